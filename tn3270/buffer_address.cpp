@@ -1,0 +1,40 @@
+#include "tn3270/buffer_address.h"
+
+namespace tn3270 {
+namespace {
+
+constexpr uint8_t kSixBitCodes[64] = {
+    0x40, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+    0x50, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F,
+    0x60, 0x61, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,
+    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F,
+};
+
+}  // namespace
+
+uint8_t sixBitCode(uint8_t value) { return kSixBitCodes[value & 0x3F]; }
+
+uint16_t decodeAddress(uint8_t first, uint8_t second) {
+  if ((first & 0xC0) == 0x00) return uint16_t(((first & 0x3F) << 8) | second);
+  return uint16_t(((first & 0x3F) << 6) | (second & 0x3F));
+}
+
+uint16_t decodeAddress16(uint8_t first, uint8_t second) { return uint16_t((first << 8) | second); }
+
+std::array<uint8_t, 2> encodeAddress(uint16_t address, AddressMode mode) {
+  switch (mode) {
+    case AddressMode::Coded12:
+      return {sixBitCode(uint8_t((address >> 6) & 0x3F)), sixBitCode(uint8_t(address & 0x3F))};
+    case AddressMode::Binary14:
+      return {uint8_t((address >> 8) & 0x3F), uint8_t(address & 0xFF)};
+    case AddressMode::Binary16:
+      break;
+  }
+  return {uint8_t(address >> 8), uint8_t(address & 0xFF)};
+}
+
+AddressMode inboundAddressMode(size_t cells) {
+  return cells > 4096 ? AddressMode::Binary14 : AddressMode::Coded12;
+}
+
+}  // namespace tn3270

@@ -1,0 +1,60 @@
+#include "tn3270/codepage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+namespace tn3270 {
+namespace {
+
+constexpr CodePage kPages[] = {
+#include "tn3270/codepage_tables.inc"
+};
+
+struct Alias {
+  std::string_view name;
+  uint16_t number;
+};
+
+// The national names 3270 emulator users are used to.
+constexpr Alias kAliases[] = {
+    {"us", 37},           {"us-intl", 37},       {"german", 273},
+    {"norwegian", 277},   {"danish", 277},       {"finnish", 278},
+    {"swedish", 278},     {"italian", 280},      {"spanish", 284},
+    {"uk", 285},          {"french", 297},       {"belgian", 500},
+    {"icelandic", 871},   {"us-euro", 1140},     {"german-euro", 1141},
+    {"norwegian-euro", 1142}, {"danish-euro", 1142}, {"finnish-euro", 1143},
+    {"swedish-euro", 1143},   {"italian-euro", 1144}, {"spanish-euro", 1145},
+    {"uk-euro", 1146},    {"french-euro", 1147}, {"belgian-euro", 1148},
+    {"icelandic-euro", 1149},
+};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+const CodePage* byNumber(uint16_t number) {
+  auto found = std::find_if(std::begin(kPages), std::end(kPages),
+                            [number](const CodePage& p) { return p.number == number; });
+  return found == std::end(kPages) ? nullptr : found;
+}
+
+}  // namespace
+
+const CodePage& defaultCodePage() { return kPages[0]; }
+
+const CodePage* findCodePage(std::string_view name) {
+  for (const Alias& alias : kAliases) {
+    if (equalsIgnoringCase(alias.name, name)) return byNumber(alias.number);
+  }
+  if (name.size() > 2 && equalsIgnoringCase(name.substr(0, 2), "cp")) name.remove_prefix(2);
+  uint16_t number = 0;
+  auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (name.empty() || error != std::errc() || end != name.data() + name.size()) return nullptr;
+  return byNumber(number);
+}
+
+}  // namespace tn3270

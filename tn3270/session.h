@@ -1,0 +1,173 @@
+// A connected 3270 host session: the engine's whole public face for the EHLLAPI layer.
+//
+// A Session owns its connection and a thread that keeps it alive: it reads from the host,
+// answers the Telnet and TN3270E negotiation, applies every host write to the presentation
+// space, answers host reads, queries and timing marks, all while the application is busy
+// elsewhere. Every call below is safe from any thread; each one sees (or changes) one
+// consistent state. Waits sleep on a condition variable that the session thread signals on
+// every change; nothing polls.
+//
+//   std::string error;
+//   auto s = tn3270::Session::open(*tn3270::parseTarget("tn3270://127.0.0.1:3270", &error),
+//                                  tn3270::SessionOptions{}, &error);
+//   if (!s) { report(error); return; }
+//   if (s->waitUntilUnlocked(std::chrono::seconds(60)) != tn3270::WaitResult::Satisfied) ...
+//   s->type("IBMUSER");
+//   s->press(tn3270::Key::Tab);
+//   s->press(tn3270::Key::Enter);           // keyboard locks until the host restores it
+//   s->waitUntilUnlocked(std::chrono::seconds(60));
+//   tn3270::Snapshot shot = s->snapshot();  // screen, OIA and update counters, one copy
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tn3270/codepage.h"
+#include "tn3270/keys.h"
+#include "tn3270/screen.h"
+#include "tn3270/session_options.h"
+
+namespace tn3270 {
+
+// Where the connection stands.
+enum class ConnectionState : uint8_t {
+  Disconnected,   // closed, refused or lost (Oia::disconnectReason says why)
+  Negotiating,    // connected, Telnet negotiation not finished
+  Nvt,            // the host talks plain Telnet (NVT) text, not 3270
+  Tn3270,         // classic TN3270: BINARY, EOR and a 3270 terminal type agreed
+  Tn3270eUnbound, // TN3270E agreed, BIND-IMAGE agreed but no BIND yet (or after UNBIND)
+  Tn3270eSscpLu,  // TN3270E, the SSCP-LU session owns the screen (SSCP-LU-DATA)
+  Tn3270eLuLu,    // TN3270E, the LU-LU session owns the screen (bound, or BIND-IMAGE not used)
+};
+
+// Why the keyboard refuses input. The first two are "busy" (the host has the keyboard), the
+// last two are "inhibited" (an operator must press Reset).
+enum class Lock : uint8_t {
+  None,
+  TerminalWait,   // X-clock: an AID key was sent; the host has not restored the keyboard yet
+  SystemWait,     // X-system: locked by the host or the system (at connect, after a query
+                  // reply, until a write with the keyboard-restore bit)
+  OperatorError,  // Oia::error says which; Reset clears it
+  NotConnected,   // no host connection
+};
+
+enum class OperatorError : uint8_t {
+  None,
+  ProtectedPosition,  // typed into a protected field or onto a field attribute ("wrong place")
+  NumericOnly,        // a non-numeric character in a numeric field
+  Overflow,           // insert mode and no room left in the field ("too much entered")
+  MinusFunction,      // the key is not available now (e.g. Attn before a BIND)
+};
+
+// The operator information area, as state.
+struct Oia {
+  ConnectionState connection = ConnectionState::Disconnected;
+  Lock lock = Lock::NotConnected;
+  OperatorError error = OperatorError::None;
+  bool insertMode = false;
+  std::string luName;            // the LU the host assigned (TN3270E), or the one asked for
+  std::string deviceType;        // the terminal type agreed, e.g. "IBM-3278-2-E"
+  bool tls = false;              // the connection is encrypted
+  std::string disconnectReason;  // why the connection ended; empty while connected
+
+  bool isBusy() const { return lock == Lock::TerminalWait || lock == Lock::SystemWait; }
+  bool isInhibited() const { return lock == Lock::OperatorError; }
+  bool operator==(const Oia&) const = default;
+};
+
+// One consistent copy of a session's state.
+struct Snapshot {
+  Screen screen;  // current size, cells, cursor; fields through screen.fields()
+  Oia oia;
+  // Count the changes the host side made since the session opened, each only ever growing:
+  // screenUpdates for every host write that touched the buffer, cursor or size; oiaUpdates
+  // for every change of the OIA that the application did not make itself (unlock by the
+  // host, connection state, disconnect). The application's own typing counts in neither.
+  uint64_t screenUpdates = 0;
+  uint64_t oiaUpdates = 0;
+  // Default (EW) and alternate (EWA) sizes of the model.
+  uint16_t defaultRows = 24, defaultCols = 80;
+  uint16_t alternateRows = 24, alternateCols = 80;
+  const CodePage* codePage = &defaultCodePage();
+};
+
+enum class WaitResult : uint8_t {
+  Satisfied,     // the condition holds
+  TimedOut,      // the time-out passed first
+  Disconnected,  // the connection ended (or was never up) before the condition held
+};
+
+// The result of an input call.
+enum class InputStatus : uint8_t {
+  Ok,
+  NotConnected,
+  Busy,             // the keyboard is locked for the host (X-clock / X-system); nothing done
+  Inhibited,        // refused by the keyboard rules, or an operator error stands; see Oia
+  InvalidPosition,  // an address outside the presentation space
+  Truncated,        // written up to the end of the presentation space or field, rest dropped
+  Unformatted,      // a field operation on a screen without fields
+};
+
+class Session {
+ public:
+  // Connects to a host over TCP (and TLS for a tn3270s target, verifying its certificate
+  // chain and host name unless options.tls.verify is false), then starts the session thread,
+  // which negotiates. Blocks for at most options.connectTimeout. On failure returns nullptr
+  // and puts a one-line reason in *error.
+  static std::unique_ptr<Session> open(const Target& target, const SessionOptions& options,
+                                       std::string* error);
+  // Takes over a socket that is already connected (one end of a socketpair from the embedded
+  // demo host, for instance). The session owns the descriptor from here on.
+  static std::unique_ptr<Session> adopt(int fd, const SessionOptions& options, std::string* error);
+
+  // Closes the connection and ends the thread.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Snapshot snapshot() const;
+
+  // Waits until the keyboard is unlocked (Lock::None). Returns Disconnected at once when the
+  // connection is down; an operator error does not end the wait early.
+  WaitResult waitUntilUnlocked(std::chrono::milliseconds timeout);
+  // Waits until either update counter has moved past the given values.
+  WaitResult waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen, std::chrono::milliseconds timeout);
+  // Waits until the predicate holds; it is called with the session state locked, first at
+  // once and then after every change, and must be quick and must not call the session.
+  WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,
+                       std::chrono::milliseconds timeout);
+
+  // Types characters (local code page bytes) at the cursor as an operator would: protection,
+  // numeric fields, insert mode and autoskip apply. Stops at the first refused character
+  // (which sets an operator error and returns Inhibited); characters before it stay typed.
+  InputStatus type(std::string_view text);
+  // Presses one key. AID keys send the screen and lock the keyboard (TerminalWait). Reset is
+  // always accepted. Attn and SysReq are accepted while the host holds the keyboard.
+  InputStatus press(Key key);
+  // Moves the cursor (0-based address). Allowed while busy, as on a real terminal.
+  InputStatus moveCursor(uint16_t address);
+  // Writes text straight into the buffer from an address, without moving the cursor, and sets
+  // the MDT of each field written. All or nothing: when any target position is protected or
+  // an attribute nothing is written (Inhibited). Text past the end of the buffer is dropped
+  // (Truncated).
+  InputStatus putText(uint16_t address, std::string_view text);
+  // Writes text into the field that holds the address, from its first data position (a field
+  // that wraps past the end of the buffer continues at 0). Longer text is cut at the end of
+  // the field (Truncated); a protected field gives Inhibited, no fields Unformatted.
+  InputStatus putField(uint16_t address, std::string_view text);
+
+  // Closes the connection now; the session stays readable (Disconnected).
+  void close();
+
+  class Impl;
+
+ private:
+  explicit Session(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tn3270

@@ -1,0 +1,67 @@
+// What a host session is opened with: where it connects, the terminal model, the host code
+// page, the LU name, the TLS settings, the connect time-out and the trace file.
+//
+//   std::string error;
+//   std::optional<Target> t = parseTarget("tn3270s://mvs.example.com:992", &error);
+//   std::optional<Model> m = parseModel("3279-4-E");   // 24x80, alternate 43x80
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tn3270/codepage.h"
+
+namespace tn3270 {
+
+// A host address from a session table: tn3270://host[:port] (plain, default port 23) or
+// tn3270s://host[:port] (direct TLS, default port 992). An IPv6 literal is written in
+// brackets: tn3270://[::1]:3270.
+struct Target {
+  bool tls = false;
+  std::string host;
+  uint16_t port = 23;
+};
+
+// Parses a target; on failure returns nothing and says why in *error.
+std::optional<Target> parseTarget(std::string_view url, std::string* error);
+
+// A 3278 (monochrome) or 3279 (colour) display, model 2 to 5, with or without the extended
+// data stream ("-E": queries, extended attributes).
+struct Model {
+  bool color = true;
+  uint8_t number = 2;
+  bool extended = true;
+
+  // The terminal type sent in TERMINAL-TYPE, e.g. "IBM-3279-2-E".
+  std::string terminalType() const;
+  // The 3278 form TN3270E asks for (colour is reported by the Color query reply).
+  std::string tn3270eDeviceType() const;
+  uint16_t alternateRows() const;
+  uint16_t alternateCols() const;
+};
+
+// Parses "3278-2" ... "3279-5", each optionally followed by "-E" (also with an "IBM-" prefix).
+std::optional<Model> parseModel(std::string_view text);
+
+struct TlsOptions {
+  bool verify = true;     // verify=no turns the chain and host-name checks off
+  std::string caFile;     // cafile=: trusted CA certificates (PEM); empty = the system's store
+  std::string certFile;   // cert=: client certificate (PEM)
+  std::string keyFile;    // key=: its private key (PEM); empty = in certFile
+};
+
+struct SessionOptions {
+  Model model;                                 // default 3279-2-E
+  const CodePage* codePage = &defaultCodePage();  // default 037
+  std::string lu;                              // LU name to ask for; empty = the host's choice
+  TlsOptions tls;
+  std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
+  // Data-stream trace file; empty = the file named by $TALVOR_TRACE, if any; no trace when
+  // neither is set.
+  std::string traceFile;
+};
+
+}  // namespace tn3270

@@ -1,0 +1,137 @@
+#include "tn3270/telnet_parser.h"
+
+#include "tn3270/telnet_codes.h"
+
+namespace tn3270::telnet {
+
+void Parser::dataByte(uint8_t b) {
+  if (recordOversize_) return;
+  if (recordMode_ && record_.size() >= kMaxRecord) {
+    recordOversize_ = true;
+    record_.clear();
+    return;
+  }
+  record_.push_back(b);
+}
+
+void Parser::flushText(std::vector<Event>& out) {
+  if (recordMode_ || record_.empty()) return;
+  Event e;
+  e.kind = Event::Kind::Text;
+  e.data.swap(record_);
+  out.push_back(std::move(e));
+}
+
+void Parser::feed(std::span<const uint8_t> bytes, std::vector<Event>& out) {
+  for (uint8_t b : bytes) {
+    switch (state_) {
+      case State::Data:
+        if (b == kIac) {
+          state_ = State::Iac;
+        } else {
+          dataByte(b);
+        }
+        break;
+
+      case State::Iac:
+        state_ = State::Data;
+        if (b == kIac) {
+          dataByte(kIac);
+        } else if (b == kEor) {
+          Event e;
+          if (recordOversize_) {
+            e.kind = Event::Kind::Oversize;
+          } else {
+            e.kind = Event::Kind::Record;
+            e.data.swap(record_);
+          }
+          record_.clear();
+          recordOversize_ = false;
+          if (recordMode_) {
+            out.push_back(std::move(e));
+          } else {
+            // EOR in stream mode: the text so far goes out as text.
+            flushText(out);
+          }
+        } else if (b == kWill || b == kWont || b == kDo || b == kDont) {
+          verb_ = b;
+          state_ = State::Verb;
+        } else if (b == kSb) {
+          sb_.clear();
+          sbOversize_ = false;
+          state_ = State::Sb;
+        } else {
+          flushText(out);
+          Event e;
+          e.kind = Event::Kind::Command;
+          e.command = b;
+          out.push_back(std::move(e));
+        }
+        break;
+
+      case State::Verb: {
+        flushText(out);
+        Event e;
+        e.kind = Event::Kind::Negotiation;
+        e.command = verb_;
+        e.option = b;
+        out.push_back(std::move(e));
+        state_ = State::Data;
+        break;
+      }
+
+      case State::Sb:
+        if (b == kIac) {
+          state_ = State::SbIac;
+        } else if (!sbOversize_) {
+          if (sb_.size() >= kMaxSubnegotiation) {
+            sbOversize_ = true;
+          } else {
+            sb_.push_back(b);
+          }
+        }
+        break;
+
+      case State::SbIac:
+        if (b == kIac) {
+          // A doubled IAC inside the subnegotiation is one data byte.
+          if (!sbOversize_ && sb_.size() < kMaxSubnegotiation) {
+            sb_.push_back(kIac);
+          } else {
+            sbOversize_ = true;
+          }
+          state_ = State::Sb;
+        } else if (b == kSe) {
+          flushText(out);
+          Event e;
+          if (sb_.empty()) {
+            // IAC SB IAC SE names no option: nothing to report.
+            state_ = State::Data;
+            break;
+          }
+          if (sbOversize_) {
+            e.kind = Event::Kind::Oversize;
+            e.option = sb_[0];
+          } else {
+            e.kind = Event::Kind::Subnegotiation;
+            e.option = sb_[0];
+            e.data.assign(sb_.begin() + 1, sb_.end());
+          }
+          out.push_back(std::move(e));
+          sb_.clear();
+          state_ = State::Data;
+        } else {
+          // IAC followed by anything else ends a broken subnegotiation (RFC 855 leaves this
+          // open); what was collected is dropped and the byte is read as a command.
+          sb_.clear();
+          state_ = State::Iac;
+          std::span<const uint8_t> one(&b, 1);
+          feed(one, out);
+        }
+        break;
+    }
+  }
+  flushText(out);
+}
+
+}  // namespace tn3270::telnet

@@ -1,0 +1,51 @@
+// The session parameters an application sets with SET_SESSION_PARMS (function 9). They apply
+// to every session of the application and last until changed or until RESET_SYSTEM.
+//
+//   SessionParms parms;
+//   auto result = applySessionOptions(parms, "STREOT,EOT=;,SRCHBKWD");
+//   // result.allValid; parms.stringMode == StringMode::Terminated; parms.eot == ';'
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace ehllapi {
+
+enum class StringMode { Length, Terminated };        // STRLEN / STREOT
+enum class AttributeMode { Blank, Raw, Null };       // NOATTRB / ATTRB / NULLATTRB
+enum class WaitMode { Timed, Long, None };           // TWAIT / LWAIT / NWAIT
+
+struct SessionParms {
+  StringMode stringMode = StringMode::Length;
+  char eot = '\0';
+  bool searchFrom = false;        // SRCHFROM: the position word bounds the search
+  bool searchBackward = false;    // SRCHBKWD
+  AttributeMode attributes = AttributeMode::Blank;
+  bool interruptiblePause = false;  // IPAUSE
+  char escape = '@';
+  bool autoReset = true;
+  WaitMode wait = WaitMode::Timed;
+  bool eab = false;
+  bool translateEab = false;      // XLATE
+  bool blankNulls = true;         // BLANK: host nulls come back as blanks
+  bool configuredSize = false;    // CFGSIZE
+  bool display = true;            // DISPLAY: non-display fields are copied as they are
+  bool putEab = false;
+  bool retry = false;
+
+  bool operator==(const SessionParms&) const = default;
+};
+
+struct OptionsResult {
+  bool allValid = true;
+  // Bytes of the option string before its first invalid option (the whole string when
+  // every option is valid).
+  std::size_t validPrefix = 0;
+};
+
+// Applies option words separated by commas or blanks, in order. Valid options take effect
+// even when others are invalid. Keywords are matched without regard to case; the byte after
+// EOT=, ESC= and TIMEOUT= is taken literally.
+OptionsResult applySessionOptions(SessionParms& parms, std::string_view options);
+
+}  // namespace ehllapi

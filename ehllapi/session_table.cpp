@@ -1,0 +1,259 @@
+#include "ehllapi/session_table.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ehllapi {
+namespace {
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+template <typename Number>
+bool parseNumber(std::string_view text, Number& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// "tn3270://host:port", "tn3270s://[::1]:992", "demo:"; returns a problem or "".
+std::string parseWhere(std::string_view where, SessionEntry& entry) {
+  if (where == "demo:") {
+    entry.transport = Transport::Demo;
+    return "";
+  }
+  std::string_view rest;
+  if (where.starts_with("tn3270://")) {
+    entry.transport = Transport::Tcp;
+    entry.port = 23;
+    rest = where.substr(9);
+  } else if (where.starts_with("tn3270s://")) {
+    entry.transport = Transport::Tls;
+    entry.port = 992;
+    rest = where.substr(10);
+  } else {
+    return "\"" + std::string(where) + "\" is not tn3270://HOST:PORT, tn3270s://HOST:PORT or demo:";
+  }
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  std::string_view host = rest;
+  std::string_view port;
+  if (rest.starts_with("[")) {
+    std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return "unclosed '[' in \"" + std::string(where) + "\"";
+    host = rest.substr(1, close - 1);
+    std::string_view after = rest.substr(close + 1);
+    if (!after.empty()) {
+      if (after[0] != ':') return "unexpected text after ']' in \"" + std::string(where) + "\"";
+      port = after.substr(1);
+      if (port.empty()) return "missing port after ':' in \"" + std::string(where) + "\"";
+    }
+  } else if (std::size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
+    host = rest.substr(0, colon);
+    port = rest.substr(colon + 1);
+    if (port.empty()) return "missing port after ':' in \"" + std::string(where) + "\"";
+    if (host.find(':') != std::string_view::npos) {
+      return "an IPv6 address needs brackets: \"" + std::string(where) + "\"";
+    }
+  }
+  if (host.empty()) return "no host name in \"" + std::string(where) + "\"";
+  if (host.find_first_of("/@?#") != std::string_view::npos) {
+    return "\"" + std::string(host) + "\" is not a host name";
+  }
+  if (!port.empty() && (!parseNumber(port, entry.port) || entry.port == 0)) {
+    return "\"" + std::string(port) + "\" is not a port number";
+  }
+  entry.host = std::string(host);
+  return "";
+}
+
+// "3278-2" ... "3279-5", with or without "-E".
+bool parseModel(std::string_view text, SessionEntry& entry) {
+  if (text.size() != 6 && !(text.size() == 8 && (text.ends_with("-E") || text.ends_with("-e")))) {
+    return false;
+  }
+  if (!text.starts_with("3278-") && !text.starts_with("3279-")) return false;
+  if (text[5] < '2' || text[5] > '5') return false;
+  entry.colour = text[3] == '9';
+  entry.model = text[5] - '0';
+  entry.extended = text.size() == 8;
+  return true;
+}
+
+std::string resolvePath(std::string_view path, std::string_view baseDirectory) {
+  if (path.starts_with("/") || baseDirectory.empty()) return std::string(path);
+  std::string resolved(baseDirectory);
+  if (!resolved.ends_with("/")) resolved += '/';
+  return resolved + std::string(path);
+}
+
+std::string parseOption(std::string_view option, SessionEntry& entry,
+                        std::string_view baseDirectory) {
+  std::size_t equals = option.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == option.size()) {
+    return "option \"" + std::string(option) + "\" is not NAME=VALUE";
+  }
+  std::string_view name = option.substr(0, equals);
+  std::string_view value = option.substr(equals + 1);
+  if (name == "model") {
+    if (!parseModel(value, entry)) {
+      return "unknown model \"" + std::string(value) + "\" (3278-2 ... 3279-5, optionally -E)";
+    }
+  } else if (name == "codepage") {
+    entry.codePage = tn3270::findCodePage(value);
+    if (entry.codePage == nullptr) return "unknown code page \"" + std::string(value) + "\"";
+  } else if (name == "lu") {
+    entry.lu = std::string(value);
+  } else if (name == "cafile") {
+    entry.caFile = resolvePath(value, baseDirectory);
+  } else if (name == "cert") {
+    entry.certFile = resolvePath(value, baseDirectory);
+  } else if (name == "key") {
+    entry.keyFile = resolvePath(value, baseDirectory);
+  } else if (name == "verify") {
+    if (value != "no" && value != "yes") return "verify takes yes or no, not \"" + std::string(value) + "\"";
+    entry.verify = value == "yes";
+  } else if (name == "timeout") {
+    if (!parseNumber(value, entry.timeoutSeconds) || entry.timeoutSeconds <= 0 ||
+        entry.timeoutSeconds > 3600) {
+      return "timeout takes seconds from 1 to 3600, not \"" + std::string(value) + "\"";
+    }
+  } else if (name == "trace") {
+    entry.traceFile = resolvePath(value, baseDirectory);
+  } else {
+    return "unknown option \"" + std::string(name) + "\"";
+  }
+  return "";
+}
+
+std::string parseLine(std::string_view line, SessionEntry& entry, const SessionTable& table,
+                      std::string_view baseDirectory) {
+  std::vector<std::string_view> words = splitWords(line);
+  if (words.size() < 3) return "expected SHORT LONG WHERE [OPTIONS]";
+  std::string_view shortName = words[0];
+  if (shortName.size() != 1 || shortName[0] < 'A' || shortName[0] > 'Z') {
+    return "short name \"" + std::string(shortName) + "\" is not a letter A to Z";
+  }
+  entry.shortName = shortName[0];
+  if (table.find(entry.shortName) != nullptr) {
+    return std::string("session ") + entry.shortName + " is defined twice";
+  }
+  if (words[1].size() > 8) return "long name \"" + std::string(words[1]) + "\" is longer than 8 characters";
+  entry.longName = std::string(words[1]);
+  if (std::string problem = parseWhere(words[2], entry); !problem.empty()) return problem;
+  for (std::size_t i = 3; i < words.size(); ++i) {
+    if (std::string problem = parseOption(words[i], entry, baseDirectory); !problem.empty()) {
+      return problem;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SessionEntry::terminalType() const {
+  std::string type = colour ? "IBM-3279-" : "IBM-3278-";
+  type += char('0' + model);
+  if (extended) type += "-E";
+  return type;
+}
+
+const SessionEntry* SessionTable::find(char shortName) const {
+  for (const SessionEntry& entry : sessions) {
+    if (entry.shortName == shortName) return &entry;
+  }
+  return nullptr;
+}
+
+SessionTable parseSessionTable(std::string_view text, std::string_view fileName,
+                               std::string_view baseDirectory) {
+  SessionTable table;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    SessionEntry entry;
+    entry.line = lineNumber;
+    if (std::string problem = parseLine(line, entry, table, baseDirectory); !problem.empty()) {
+      table.sessions.clear();
+      table.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + problem;
+      return table;
+    }
+    table.sessions.push_back(std::move(entry));
+  }
+  return table;
+}
+
+std::optional<TableLocation> sessionTableLocation(const char* talvorSessions,
+                                                  const char* xdgConfigHome, const char* home) {
+  if (talvorSessions != nullptr && *talvorSessions != '\0') return TableLocation{talvorSessions, true};
+  if (xdgConfigHome != nullptr && *xdgConfigHome == '/') {
+    return TableLocation{std::string(xdgConfigHome) + "/talvor/sessions.conf", false};
+  }
+  if (home != nullptr && *home != '\0') {
+    return TableLocation{std::string(home) + "/.config/talvor/sessions.conf", false};
+  }
+  return std::nullopt;
+}
+
+SessionTable defaultSessionTable() {
+  SessionTable table;
+  SessionEntry demo;
+  demo.shortName = 'A';
+  demo.longName = "DEMO";
+  demo.transport = Transport::Demo;
+  table.sessions.push_back(demo);
+  return table;
+}
+
+SessionTable loadSessionTable() {
+  std::optional<TableLocation> location =
+      sessionTableLocation(std::getenv("TALVOR_SESSIONS"), std::getenv("XDG_CONFIG_HOME"),
+                           std::getenv("HOME"));
+  if (!location) return defaultSessionTable();
+  std::error_code ignored;
+  if (std::filesystem::is_directory(location->path, ignored)) {
+    SessionTable table;
+    table.error = location->path + ": cannot read the session table: it is a directory";
+    return table;
+  }
+  std::ifstream file(location->path, std::ios::binary);
+  if (!file) {
+    int error = errno;
+    if (error == ENOENT && !location->explicitlyNamed) return defaultSessionTable();
+    SessionTable table;
+    table.error = location->path + ": cannot read the session table: " + std::strerror(error);
+    return table;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    SessionTable table;
+    table.error = location->path + ": cannot read the session table";
+    return table;
+  }
+  std::string base;
+  if (std::size_t slash = location->path.rfind('/'); slash != std::string::npos) {
+    base = location->path.substr(0, slash);
+  }
+  return parseSessionTable(text.str(), location->path, base);
+}
+
+}  // namespace ehllapi

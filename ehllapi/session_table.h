@@ -1,0 +1,74 @@
+// The session table: the host sessions an application can connect to, one line each.
+//
+//   # short  long   where                            options
+//   A        TSO    tn3270s://mvs.example.com:992    model=3279-2-E codepage=037 lu=TSO00001
+//   B        DEMO   demo:
+//
+// Blank lines and lines that begin with '#' are ignored. The table is read from
+// $TALVOR_SESSIONS, else $XDG_CONFIG_HOME/talvor/sessions.conf, else
+// ~/.config/talvor/sessions.conf; with no table at all, session A is the built-in demo host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tn3270/codepage.h"
+
+namespace ehllapi {
+
+enum class Transport { Demo, Tcp, Tls };
+
+struct SessionEntry {
+  char shortName = 'A';
+  std::string longName;       // 1 to 8 characters
+  Transport transport = Transport::Demo;
+  std::string host;           // without brackets for IPv6 literals
+  std::uint16_t port = 0;
+  int model = 2;              // 2 to 5
+  bool colour = true;         // 3279 rather than 3278
+  bool extended = true;       // "-E": extended attributes, TN3270E
+  const tn3270::CodePage* codePage = &tn3270::defaultCodePage();
+  std::string lu;
+  std::string caFile;
+  std::string certFile;
+  std::string keyFile;
+  bool verify = true;
+  int timeoutSeconds = 15;    // connect time-out
+  std::string traceFile;
+  int line = 0;               // where the table defines it; 0 for the built-in default
+
+  // The terminal type the session asks for, e.g. "IBM-3279-2-E".
+  std::string terminalType() const;
+};
+
+struct SessionTable {
+  std::vector<SessionEntry> sessions;  // in the order of the table
+  std::string error;                   // "FILE:LINE: problem"; empty when the table is sound
+
+  const SessionEntry* find(char shortName) const;
+};
+
+// Parses the text of a table. Relative file names in options are taken relative to
+// baseDirectory. The first problem stops the parse and is reported with its line number.
+SessionTable parseSessionTable(std::string_view text, std::string_view fileName,
+                               std::string_view baseDirectory);
+
+// Where the table is: $TALVOR_SESSIONS when set and not empty (explicit), else the XDG place.
+struct TableLocation {
+  std::string path;
+  bool explicitlyNamed = false;
+};
+std::optional<TableLocation> sessionTableLocation(const char* talvorSessions,
+                                                  const char* xdgConfigHome, const char* home);
+
+// The table when none is configured: session A on the built-in demo host.
+SessionTable defaultSessionTable();
+
+// Reads the table from the environment's location. A table named by $TALVOR_SESSIONS must
+// exist; a missing file at the default place gives the built-in default.
+SessionTable loadSessionTable();
+
+}  // namespace ehllapi

@@ -1,0 +1,182 @@
+#include "ehllapi/session_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace ehllapi {
+namespace {
+
+TEST(SessionTable, ParsesTheDocumentedExample) {
+  SessionTable table = parseSessionTable(
+      "# short  long   where                            options\r\n"
+      "A        TSO    tn3270s://mvs.example.com:992    model=3279-2-E codepage=037 lu=TSO00001\r\n"
+      "\r\n"
+      "B        DEMO   demo:\r\n",
+      "sessions.conf", "/etc/talvor");
+  ASSERT_EQ(table.error, "");
+  ASSERT_EQ(table.sessions.size(), 2u);
+  const SessionEntry& a = table.sessions[0];
+  EXPECT_EQ(a.shortName, 'A');
+  EXPECT_EQ(a.longName, "TSO");
+  EXPECT_EQ(a.transport, Transport::Tls);
+  EXPECT_EQ(a.host, "mvs.example.com");
+  EXPECT_EQ(a.port, 992);
+  EXPECT_EQ(a.terminalType(), "IBM-3279-2-E");
+  EXPECT_EQ(a.codePage->number, 37);
+  EXPECT_EQ(a.lu, "TSO00001");
+  EXPECT_TRUE(a.verify);
+  EXPECT_EQ(a.line, 2);
+  EXPECT_EQ(table.sessions[1].transport, Transport::Demo);
+  EXPECT_EQ(table.sessions[1].line, 4);
+  EXPECT_EQ(table.find('B'), &table.sessions[1]);
+  EXPECT_EQ(table.find('C'), nullptr);
+}
+
+TEST(SessionTable, OptionsAndAddresses) {
+  SessionTable table = parseSessionTable(
+      "C CICS tn3270://[::1]:2023 model=3278-4 codepage=1141 verify=no timeout=3\n"
+      "D X tn3270://host.example\n"
+      "E SECURE tn3270s://10.0.0.1 cafile=ca.pem cert=/abs/c.pem key=k.pem trace=t.log\n",
+      "t.conf", "/home/u/.config/talvor");
+  ASSERT_EQ(table.error, "");
+  const SessionEntry& c = table.sessions[0];
+  EXPECT_EQ(c.host, "::1");
+  EXPECT_EQ(c.port, 2023);
+  EXPECT_EQ(c.terminalType(), "IBM-3278-4");
+  EXPECT_EQ(c.codePage->number, 1141);
+  EXPECT_FALSE(c.verify);
+  EXPECT_EQ(c.timeoutSeconds, 3);
+  EXPECT_EQ(table.sessions[1].port, 23);
+  const SessionEntry& e = table.sessions[2];
+  EXPECT_EQ(e.port, 992);
+  EXPECT_EQ(e.caFile, "/home/u/.config/talvor/ca.pem");
+  EXPECT_EQ(e.certFile, "/abs/c.pem");
+  EXPECT_EQ(e.keyFile, "/home/u/.config/talvor/k.pem");
+  EXPECT_EQ(e.traceFile, "/home/u/.config/talvor/t.log");
+}
+
+TEST(SessionTable, AnEmptyTableNamesNoSession) {
+  SessionTable table = parseSessionTable("# nothing here\n\n   \n", "t.conf", "");
+  EXPECT_EQ(table.error, "");
+  EXPECT_TRUE(table.sessions.empty());
+}
+
+struct BadCase {
+  const char* text;
+  const char* error;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class MalformedTable : public testing::TestWithParam<BadCase> {};
+
+TEST_P(MalformedTable, IsReportedWithFileAndLine) {
+  SessionTable table = parseSessionTable(GetParam().text, "my.conf", "");
+  EXPECT_EQ(table.error, GetParam().error);
+  EXPECT_TRUE(table.sessions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedTable,
+    testing::Values(
+        BadCase{"A DEMO\n", "my.conf:1: expected SHORT LONG WHERE [OPTIONS]"},
+        BadCase{"# c\nAB DEMO demo:\n", "my.conf:2: short name \"AB\" is not a letter A to Z"},
+        BadCase{"a DEMO demo:\n", "my.conf:1: short name \"a\" is not a letter A to Z"},
+        BadCase{"A DEMO demo:\nA TWICE demo:\n", "my.conf:2: session A is defined twice"},
+        BadCase{"A NINECHARS demo:\n", "my.conf:1: long name \"NINECHARS\" is longer than 8 characters"},
+        BadCase{"A X telnet://h:23\n",
+                "my.conf:1: \"telnet://h:23\" is not tn3270://HOST:PORT, tn3270s://HOST:PORT or demo:"},
+        BadCase{"A X tn3270://h:0\n", "my.conf:1: \"0\" is not a port number"},
+        BadCase{"A X tn3270://h:99999\n", "my.conf:1: \"99999\" is not a port number"},
+        BadCase{"A X tn3270://h:\n", "my.conf:1: missing port after ':' in \"tn3270://h:\""},
+        BadCase{"A X tn3270://:23\n", "my.conf:1: no host name in \"tn3270://:23\""},
+        BadCase{"A X tn3270://::1:23\n", "my.conf:1: an IPv6 address needs brackets: \"tn3270://::1:23\""},
+        BadCase{"A X tn3270://[::1\n", "my.conf:1: unclosed '[' in \"tn3270://[::1\""},
+        BadCase{"A X tn3270://u@h\n", "my.conf:1: \"u@h\" is not a host name"},
+        BadCase{"A X demo: model=3270-2\n",
+                "my.conf:1: unknown model \"3270-2\" (3278-2 ... 3279-5, optionally -E)"},
+        BadCase{"A X demo: model=3279-6\n",
+                "my.conf:1: unknown model \"3279-6\" (3278-2 ... 3279-5, optionally -E)"},
+        BadCase{"A X demo: codepage=9999\n", "my.conf:1: unknown code page \"9999\""},
+        BadCase{"A X demo: colour=red\n", "my.conf:1: unknown option \"colour\""},
+        BadCase{"A X demo: verify\n", "my.conf:1: option \"verify\" is not NAME=VALUE"},
+        BadCase{"A X demo: verify=maybe\n", "my.conf:1: verify takes yes or no, not \"maybe\""},
+        BadCase{"A X demo: timeout=0\n", "my.conf:1: timeout takes seconds from 1 to 3600, not \"0\""},
+        BadCase{"A X demo:\r\nB Y demo: lu=\r\n", "my.conf:2: option \"lu=\" is not NAME=VALUE"}));
+
+TEST(SessionTableLocation, FollowsTheEnvironmentInOrder) {
+  auto explicitTable = sessionTableLocation("/x/s.conf", "/cfg", "/home/u");
+  ASSERT_TRUE(explicitTable);
+  EXPECT_EQ(explicitTable->path, "/x/s.conf");
+  EXPECT_TRUE(explicitTable->explicitlyNamed);
+  EXPECT_EQ(sessionTableLocation("", "/cfg", "/home/u")->path, "/cfg/talvor/sessions.conf");
+  EXPECT_EQ(sessionTableLocation(nullptr, "relative", "/home/u")->path,
+            "/home/u/.config/talvor/sessions.conf");
+  EXPECT_FALSE(sessionTableLocation(nullptr, nullptr, nullptr)->explicitlyNamed);
+}
+
+TEST(SessionTableLocation, NoHomeAndNoSettingsMeansNoTable) {
+  EXPECT_FALSE(sessionTableLocation(nullptr, nullptr, nullptr));
+}
+
+// Loading reads the environment; each case sets the variables it needs.
+class LoadTable : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ehllapi-table-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    unsetenv("TALVOR_SESSIONS");
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(LoadTable, NoFileAtTheDefaultPlaceGivesTheBuiltInDemoHost) {
+  SessionTable table = loadSessionTable();
+  EXPECT_EQ(table.error, "");
+  ASSERT_EQ(table.sessions.size(), 1u);
+  EXPECT_EQ(table.sessions[0].shortName, 'A');
+  EXPECT_EQ(table.sessions[0].transport, Transport::Demo);
+}
+
+TEST_F(LoadTable, ReadsTheXdgTable) {
+  write(dir_ / "talvor/sessions.conf", "Q QUEUE demo:\n");
+  SessionTable table = loadSessionTable();
+  ASSERT_EQ(table.sessions.size(), 1u);
+  EXPECT_EQ(table.sessions[0].shortName, 'Q');
+}
+
+TEST_F(LoadTable, ExplicitTableMustExist) {
+  std::string missing = (dir_ / "missing.conf").string();
+  setenv("TALVOR_SESSIONS", missing.c_str(), 1);
+  SessionTable table = loadSessionTable();
+  EXPECT_TRUE(table.sessions.empty());
+  EXPECT_EQ(table.error, missing + ": cannot read the session table: No such file or directory");
+}
+
+TEST_F(LoadTable, DirectoryIsReportedNotTakenForATable) {
+  setenv("TALVOR_SESSIONS", dir_.c_str(), 1);
+  SessionTable table = loadSessionTable();
+  EXPECT_EQ(table.error, dir_.string() + ": cannot read the session table: it is a directory");
+}
+
+TEST_F(LoadTable, MalformedTableNamesItsFileAndLine) {
+  std::filesystem::path path = dir_ / "bad.conf";
+  write(path, "A OK demo:\nB\n");
+  setenv("TALVOR_SESSIONS", path.c_str(), 1);
+  SessionTable table = loadSessionTable();
+  EXPECT_EQ(table.error, path.string() + ":2: expected SHORT LONG WHERE [OPTIONS]");
+}
+
+}  // namespace
+}  // namespace ehllapi

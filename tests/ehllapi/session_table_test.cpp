@@ -113,9 +113,11 @@ TEST(SessionTableLocation, FollowsTheEnvironmentInOrder) {
   EXPECT_EQ(explicitTable->path, "/x/s.conf");
   EXPECT_TRUE(explicitTable->explicitlyNamed);
   EXPECT_EQ(sessionTableLocation("", "/cfg", "/home/u")->path, "/cfg/talvor/sessions.conf");
-  EXPECT_EQ(sessionTableLocation(nullptr, "relative", "/home/u")->path,
+  auto home = sessionTableLocation(nullptr, "relative", "/home/u");
+  ASSERT_TRUE(home);
+  EXPECT_FALSE(home->explicitlyNamed);
+  EXPECT_EQ(home->path,
             "/home/u/.config/talvor/sessions.conf");
-  EXPECT_FALSE(sessionTableLocation(nullptr, nullptr, nullptr)->explicitlyNamed);
 }
 
 TEST(SessionTableLocation, NoHomeAndNoSettingsMeansNoTable) {

@@ -29,67 +29,20 @@ bool parseNumber(std::string_view text, Number& value) {
   return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
-// "tn3270://host:port", "tn3270s://[::1]:992", "demo:"; returns a problem or "".
 std::string parseWhere(std::string_view where, SessionEntry& entry) {
   if (where == "demo:") {
-    entry.transport = Transport::Demo;
+    entry.demo = true;
     return "";
   }
-  std::string_view rest;
-  if (where.starts_with("tn3270://")) {
-    entry.transport = Transport::Tcp;
-    entry.port = 23;
-    rest = where.substr(9);
-  } else if (where.starts_with("tn3270s://")) {
-    entry.transport = Transport::Tls;
-    entry.port = 992;
-    rest = where.substr(10);
-  } else {
+  if (!where.starts_with("tn3270://") && !where.starts_with("tn3270s://")) {
     return "\"" + std::string(where) + "\" is not tn3270://HOST:PORT, tn3270s://HOST:PORT or demo:";
   }
-  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  std::string_view host = rest;
-  std::string_view port;
-  if (rest.starts_with("[")) {
-    std::size_t close = rest.find(']');
-    if (close == std::string_view::npos) return "unclosed '[' in \"" + std::string(where) + "\"";
-    host = rest.substr(1, close - 1);
-    std::string_view after = rest.substr(close + 1);
-    if (!after.empty()) {
-      if (after[0] != ':') return "unexpected text after ']' in \"" + std::string(where) + "\"";
-      port = after.substr(1);
-      if (port.empty()) return "missing port after ':' in \"" + std::string(where) + "\"";
-    }
-  } else if (std::size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
-    host = rest.substr(0, colon);
-    port = rest.substr(colon + 1);
-    if (port.empty()) return "missing port after ':' in \"" + std::string(where) + "\"";
-    if (host.find(':') != std::string_view::npos) {
-      return "an IPv6 address needs brackets: \"" + std::string(where) + "\"";
-    }
-  }
-  if (host.empty()) return "no host name in \"" + std::string(where) + "\"";
-  if (host.find_first_of("/@?#") != std::string_view::npos) {
-    return "\"" + std::string(host) + "\" is not a host name";
-  }
-  if (!port.empty() && (!parseNumber(port, entry.port) || entry.port == 0)) {
-    return "\"" + std::string(port) + "\" is not a port number";
-  }
-  entry.host = std::string(host);
+  std::string error;
+  std::optional<tn3270::Target> target = tn3270::parseTarget(where, &error);
+  if (!target) return error;
+  entry.demo = false;
+  entry.target = *target;
   return "";
-}
-
-// "3278-2" ... "3279-5", with or without "-E".
-bool parseModel(std::string_view text, SessionEntry& entry) {
-  if (text.size() != 6 && !(text.size() == 8 && (text.ends_with("-E") || text.ends_with("-e")))) {
-    return false;
-  }
-  if (!text.starts_with("3278-") && !text.starts_with("3279-")) return false;
-  if (text[5] < '2' || text[5] > '5') return false;
-  entry.colour = text[3] == '9';
-  entry.model = text[5] - '0';
-  entry.extended = text.size() == 8;
-  return true;
 }
 
 std::string resolvePath(std::string_view path, std::string_view baseDirectory) {
@@ -108,30 +61,33 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
   std::string_view name = option.substr(0, equals);
   std::string_view value = option.substr(equals + 1);
   if (name == "model") {
-    if (!parseModel(value, entry)) {
+    std::optional<tn3270::Model> model = tn3270::parseModel(value);
+    if (!model) {
       return "unknown model \"" + std::string(value) + "\" (3278-2 ... 3279-5, optionally -E)";
     }
+    entry.options.model = *model;
   } else if (name == "codepage") {
-    entry.codePage = tn3270::findCodePage(value);
-    if (entry.codePage == nullptr) return "unknown code page \"" + std::string(value) + "\"";
+    entry.options.codePage = tn3270::findCodePage(value);
+    if (entry.options.codePage == nullptr) return "unknown code page \"" + std::string(value) + "\"";
   } else if (name == "lu") {
-    entry.lu = std::string(value);
+    entry.options.lu = std::string(value);
   } else if (name == "cafile") {
-    entry.caFile = resolvePath(value, baseDirectory);
+    entry.options.tls.caFile = resolvePath(value, baseDirectory);
   } else if (name == "cert") {
-    entry.certFile = resolvePath(value, baseDirectory);
+    entry.options.tls.certFile = resolvePath(value, baseDirectory);
   } else if (name == "key") {
-    entry.keyFile = resolvePath(value, baseDirectory);
+    entry.options.tls.keyFile = resolvePath(value, baseDirectory);
   } else if (name == "verify") {
     if (value != "no" && value != "yes") return "verify takes yes or no, not \"" + std::string(value) + "\"";
-    entry.verify = value == "yes";
+    entry.options.tls.verify = value == "yes";
   } else if (name == "timeout") {
-    if (!parseNumber(value, entry.timeoutSeconds) || entry.timeoutSeconds <= 0 ||
-        entry.timeoutSeconds > 3600) {
+    int seconds = 0;
+    if (!parseNumber(value, seconds) || seconds <= 0 || seconds > 3600) {
       return "timeout takes seconds from 1 to 3600, not \"" + std::string(value) + "\"";
     }
+    entry.options.connectTimeout = std::chrono::seconds(seconds);
   } else if (name == "trace") {
-    entry.traceFile = resolvePath(value, baseDirectory);
+    entry.options.traceFile = resolvePath(value, baseDirectory);
   } else {
     return "unknown option \"" + std::string(name) + "\"";
   }
@@ -162,13 +118,6 @@ std::string parseLine(std::string_view line, SessionEntry& entry, const SessionT
 }
 
 }  // namespace
-
-std::string SessionEntry::terminalType() const {
-  std::string type = colour ? "IBM-3279-" : "IBM-3278-";
-  type += char('0' + model);
-  if (extended) type += "-E";
-  return type;
-}
 
 const SessionEntry* SessionTable::find(char shortName) const {
   for (const SessionEntry& entry : sessions) {
@@ -218,7 +167,6 @@ SessionTable defaultSessionTable() {
   SessionEntry demo;
   demo.shortName = 'A';
   demo.longName = "DEMO";
-  demo.transport = Transport::Demo;
   table.sessions.push_back(demo);
   return table;
 }

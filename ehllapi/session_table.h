@@ -9,39 +9,22 @@
 // ~/.config/talvor/sessions.conf; with no table at all, session A is the built-in demo host.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tn3270/codepage.h"
+#include "tn3270/session_options.h"
 
 namespace ehllapi {
 
-enum class Transport { Demo, Tcp, Tls };
-
 struct SessionEntry {
   char shortName = 'A';
-  std::string longName;       // 1 to 8 characters
-  Transport transport = Transport::Demo;
-  std::string host;           // without brackets for IPv6 literals
-  std::uint16_t port = 0;
-  int model = 2;              // 2 to 5
-  bool colour = true;         // 3279 rather than 3278
-  bool extended = true;       // "-E": extended attributes, TN3270E
-  const tn3270::CodePage* codePage = &tn3270::defaultCodePage();
-  std::string lu;
-  std::string caFile;
-  std::string certFile;
-  std::string keyFile;
-  bool verify = true;
-  int timeoutSeconds = 15;    // connect time-out
-  std::string traceFile;
-  int line = 0;               // where the table defines it; 0 for the built-in default
-
-  // The terminal type the session asks for, e.g. "IBM-3279-2-E".
-  std::string terminalType() const;
+  std::string longName;             // 1 to 8 characters
+  bool demo = true;                 // "demo:", the built-in demo host; else target
+  tn3270::Target target;
+  tn3270::SessionOptions options;   // model, code page, LU, TLS, time-out, trace
+  int line = 0;                     // where the table defines it; 0 for the built-in default
 };
 
 struct SessionTable {

@@ -21,15 +21,16 @@ TEST(SessionTable, ParsesTheDocumentedExample) {
   const SessionEntry& a = table.sessions[0];
   EXPECT_EQ(a.shortName, 'A');
   EXPECT_EQ(a.longName, "TSO");
-  EXPECT_EQ(a.transport, Transport::Tls);
-  EXPECT_EQ(a.host, "mvs.example.com");
-  EXPECT_EQ(a.port, 992);
-  EXPECT_EQ(a.terminalType(), "IBM-3279-2-E");
-  EXPECT_EQ(a.codePage->number, 37);
-  EXPECT_EQ(a.lu, "TSO00001");
-  EXPECT_TRUE(a.verify);
+  EXPECT_FALSE(a.demo);
+  EXPECT_TRUE(a.target.tls);
+  EXPECT_EQ(a.target.host, "mvs.example.com");
+  EXPECT_EQ(a.target.port, 992);
+  EXPECT_EQ(a.options.model.terminalType(), "IBM-3279-2-E");
+  EXPECT_EQ(a.options.codePage->number, 37);
+  EXPECT_EQ(a.options.lu, "TSO00001");
+  EXPECT_TRUE(a.options.tls.verify);
   EXPECT_EQ(a.line, 2);
-  EXPECT_EQ(table.sessions[1].transport, Transport::Demo);
+  EXPECT_TRUE(table.sessions[1].demo);
   EXPECT_EQ(table.sessions[1].line, 4);
   EXPECT_EQ(table.find('B'), &table.sessions[1]);
   EXPECT_EQ(table.find('C'), nullptr);
@@ -43,19 +44,19 @@ TEST(SessionTable, OptionsAndAddresses) {
       "t.conf", "/home/u/.config/talvor");
   ASSERT_EQ(table.error, "");
   const SessionEntry& c = table.sessions[0];
-  EXPECT_EQ(c.host, "::1");
-  EXPECT_EQ(c.port, 2023);
-  EXPECT_EQ(c.terminalType(), "IBM-3278-4");
-  EXPECT_EQ(c.codePage->number, 1141);
-  EXPECT_FALSE(c.verify);
-  EXPECT_EQ(c.timeoutSeconds, 3);
-  EXPECT_EQ(table.sessions[1].port, 23);
+  EXPECT_EQ(c.target.host, "::1");
+  EXPECT_EQ(c.target.port, 2023);
+  EXPECT_EQ(c.options.model.terminalType(), "IBM-3278-4");
+  EXPECT_EQ(c.options.codePage->number, 1141);
+  EXPECT_FALSE(c.options.tls.verify);
+  EXPECT_EQ(c.options.connectTimeout, std::chrono::seconds(3));
+  EXPECT_EQ(table.sessions[1].target.port, 23);
   const SessionEntry& e = table.sessions[2];
-  EXPECT_EQ(e.port, 992);
-  EXPECT_EQ(e.caFile, "/home/u/.config/talvor/ca.pem");
-  EXPECT_EQ(e.certFile, "/abs/c.pem");
-  EXPECT_EQ(e.keyFile, "/home/u/.config/talvor/k.pem");
-  EXPECT_EQ(e.traceFile, "/home/u/.config/talvor/t.log");
+  EXPECT_EQ(e.target.port, 992);
+  EXPECT_EQ(e.options.tls.caFile, "/home/u/.config/talvor/ca.pem");
+  EXPECT_EQ(e.options.tls.certFile, "/abs/c.pem");
+  EXPECT_EQ(e.options.tls.keyFile, "/home/u/.config/talvor/k.pem");
+  EXPECT_EQ(e.options.traceFile, "/home/u/.config/talvor/t.log");
 }
 
 TEST(SessionTable, AnEmptyTableNamesNoSession) {
@@ -89,13 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"A NINECHARS demo:\n", "my.conf:1: long name \"NINECHARS\" is longer than 8 characters"},
         BadCase{"A X telnet://h:23\n",
                 "my.conf:1: \"telnet://h:23\" is not tn3270://HOST:PORT, tn3270s://HOST:PORT or demo:"},
-        BadCase{"A X tn3270://h:0\n", "my.conf:1: \"0\" is not a port number"},
-        BadCase{"A X tn3270://h:99999\n", "my.conf:1: \"99999\" is not a port number"},
-        BadCase{"A X tn3270://h:\n", "my.conf:1: missing port after ':' in \"tn3270://h:\""},
-        BadCase{"A X tn3270://:23\n", "my.conf:1: no host name in \"tn3270://:23\""},
-        BadCase{"A X tn3270://::1:23\n", "my.conf:1: an IPv6 address needs brackets: \"tn3270://::1:23\""},
-        BadCase{"A X tn3270://[::1\n", "my.conf:1: unclosed '[' in \"tn3270://[::1\""},
-        BadCase{"A X tn3270://u@h\n", "my.conf:1: \"u@h\" is not a host name"},
+        BadCase{"A X tn3270://h:0\n", "my.conf:1: invalid port in tn3270://h:0"},
+        BadCase{"A X tn3270://h:99999\n", "my.conf:1: invalid port in tn3270://h:99999"},
+        BadCase{"A X tn3270://:23\n", "my.conf:1: no valid host name in tn3270://:23"},
+        BadCase{"A X tn3270://[::1\n", "my.conf:1: unclosed [ in tn3270://[::1"},
         BadCase{"A X demo: model=3270-2\n",
                 "my.conf:1: unknown model \"3270-2\" (3278-2 ... 3279-5, optionally -E)"},
         BadCase{"A X demo: model=3279-6\n",
@@ -148,7 +146,7 @@ TEST_F(LoadTable, NoFileAtTheDefaultPlaceGivesTheBuiltInDemoHost) {
   EXPECT_EQ(table.error, "");
   ASSERT_EQ(table.sessions.size(), 1u);
   EXPECT_EQ(table.sessions[0].shortName, 'A');
-  EXPECT_EQ(table.sessions[0].transport, Transport::Demo);
+  EXPECT_TRUE(table.sessions[0].demo);
 }
 
 TEST_F(LoadTable, ReadsTheXdgTable) {

@@ -1,0 +1,77 @@
+// Byte codes of the 3270 data stream: commands, WCC bits, orders, structured fields,
+// extended attribute types and AIDs.
+#pragma once
+
+#include <cstdint>
+
+namespace tn3270::ds {
+
+// Commands, remote (SNA) and local (channel) codes.
+inline constexpr uint8_t kWrite = 0xF1, kWriteLocal = 0x01;
+inline constexpr uint8_t kEraseWrite = 0xF5, kEraseWriteLocal = 0x05;
+inline constexpr uint8_t kEraseWriteAlternate = 0x7E, kEraseWriteAlternateLocal = 0x0D;
+inline constexpr uint8_t kEraseAllUnprotected = 0x6F, kEraseAllUnprotectedLocal = 0x0F;
+inline constexpr uint8_t kWriteStructuredField = 0xF3, kWriteStructuredFieldLocal = 0x11;
+inline constexpr uint8_t kReadBuffer = 0xF2, kReadBufferLocal = 0x02;
+inline constexpr uint8_t kReadModified = 0xF6, kReadModifiedLocal = 0x06;
+inline constexpr uint8_t kReadModifiedAll = 0x6E, kReadModifiedAllLocal = 0x0E;
+inline constexpr uint8_t kNoOpLocal = 0x03;
+
+// Write control character.
+inline constexpr uint8_t kWccReset = 0x40;
+inline constexpr uint8_t kWccStartPrinter = 0x08;
+inline constexpr uint8_t kWccAlarm = 0x04;
+inline constexpr uint8_t kWccRestore = 0x02;
+inline constexpr uint8_t kWccResetMdt = 0x01;
+
+// Orders.
+inline constexpr uint8_t kStartField = 0x1D;
+inline constexpr uint8_t kStartFieldExtended = 0x29;
+inline constexpr uint8_t kSetBufferAddress = 0x11;
+inline constexpr uint8_t kSetAttribute = 0x28;
+inline constexpr uint8_t kModifyField = 0x2C;
+inline constexpr uint8_t kInsertCursor = 0x13;
+inline constexpr uint8_t kProgramTab = 0x05;
+inline constexpr uint8_t kRepeatToAddress = 0x3C;
+inline constexpr uint8_t kEraseUnprotectedToAddress = 0x12;
+inline constexpr uint8_t kGraphicEscape = 0x08;
+
+// Extended attribute types (SFE, MF, SA).
+inline constexpr uint8_t kXaAll = 0x00;  // SA only: reset all character attributes
+inline constexpr uint8_t kXaHighlight = 0x41;
+inline constexpr uint8_t kXaForeground = 0x42;
+inline constexpr uint8_t kXaCharset = 0x43;
+inline constexpr uint8_t kXaBackground = 0x45;
+inline constexpr uint8_t kXaTransparency = 0x46;
+inline constexpr uint8_t kXaFieldAttribute = 0xC0;
+inline constexpr uint8_t kXaValidation = 0xC1;
+inline constexpr uint8_t kXaOutlining = 0xC2;
+inline constexpr uint8_t kCharsetAlternate = 0xF1;
+
+// Structured field IDs (outbound) and Read Partition types.
+inline constexpr uint8_t kSfReadPartition = 0x01;
+inline constexpr uint8_t kSfEraseReset = 0x03;
+inline constexpr uint8_t kSfSetReplyMode = 0x09;
+inline constexpr uint8_t kSfOutbound3270 = 0x40;
+inline constexpr uint8_t kRpQuery = 0x02;
+inline constexpr uint8_t kRpQueryList = 0x03;
+
+// Inbound.
+inline constexpr uint8_t kSfQueryReply = 0x81;
+inline constexpr uint8_t kAidNone = 0x60;
+inline constexpr uint8_t kAidStructuredField = 0x88;
+inline constexpr uint8_t kAidReadPartition = 0x61;
+inline constexpr uint8_t kAidEnter = 0x7D;
+inline constexpr uint8_t kAidClear = 0x6D;
+inline constexpr uint8_t kAidClearPartition = 0x6A;
+inline constexpr uint8_t kAidPa1 = 0x6C, kAidPa2 = 0x6E, kAidPa3 = 0x6B;
+inline constexpr uint8_t kAidSelectorPen = 0x7E;
+inline constexpr uint8_t kAidSysReq = 0xF0;
+
+// AIDs answered with the AID byte alone (no cursor, no fields) by Read Modified.
+inline constexpr bool isShortReadAid(uint8_t aid) {
+  return aid == kAidPa1 || aid == kAidPa2 || aid == kAidPa3 || aid == kAidClear ||
+         aid == kAidClearPartition;
+}
+
+}  // namespace tn3270::ds

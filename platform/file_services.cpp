@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/named_pipe.h"
 #include "platform/pipe_names.h"
 #include "platform/pipe_open.h"
 
@@ -64,6 +65,11 @@ Os2Error DosOpen(const char* name, Handle* handle, std::uint16_t /*attribute*/,
 
 Os2Error DosQFHandState(Handle handle, std::uint16_t* state) {
     if (state == nullptr) return kInvalidParameter;
+    // A socket is always open for both directions; a pipe end knows the access it was opened with.
+    if (bool readOnly = false; namedPipeReadOnly(handle, &readOnly)) {
+        *state = readOnly ? kAccessReadOnly : kAccessReadWrite;
+        return kNoError;
+    }
     int flags = ::fcntl(handle, F_GETFL);
     if (flags < 0) return os2ErrorFromErrno(errno);
     switch (flags & O_ACCMODE) {
@@ -93,6 +99,13 @@ Os2Error DosRead(Handle handle, void* buffer, std::uint16_t length, std::uint16_
     if (buffer == nullptr || bytesRead == nullptr) return kInvalidParameter;
     *bytesRead = 0;
     auto* bytes = static_cast<char*>(buffer);
+    if (isMessagePipe(handle)) {
+        // One message per read; the rest of a longer one comes with the next reads.
+        std::size_t got = 0;
+        const Os2Error rc = readNamedPipe(handle, bytes, length, &got);
+        *bytesRead = static_cast<std::uint16_t>(got);
+        return rc;
+    }
     // A terminal in canonical mode delivers one line per read, ending in LF; keep room to
     // turn that LF into CR LF.
     const bool terminal = ::isatty(handle) == 1;
@@ -142,6 +155,8 @@ Os2Error DosWrite(Handle handle, const void* buffer, std::uint16_t length,
 }
 
 Os2Error DosClose(Handle handle) {
+    // A pipe end also gives up what this process holds for it (a server end its name).
+    if (closeNamedPipe(handle) == kNoError) return kNoError;
     if (::close(handle) != 0 && errno != EINTR) return os2ErrorFromErrno(errno);
     return kNoError;
 }

@@ -61,6 +61,10 @@ bool isOwnNamedPipe(Hpipe handle);
 // be sent through it. kFileNotFound when no such pipe exists, kPipeBusy when it has its peer.
 Os2Error openNamedPipe(const char* name, bool readWrite, int* fd);
 
+// True when the descriptor is a pipe end of this process; *readOnly tells whether it was
+// opened for reading only.
+bool namedPipeReadOnly(int fd, bool* readOnly);
+
 // True when the descriptor is a named message pipe (either end).
 bool isNamedPipe(int fd);
 

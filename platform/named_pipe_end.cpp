@@ -73,9 +73,15 @@ Os2Error openNamedPipe(const char* name, bool readWrite, int* fd) {
         return kTooManyOpenFiles;
     }
     if (!readWrite) ::shutdown(s, SHUT_WR);
-    pipes::addEnd(s, pipes::PipeEnd {});
+    pipes::PipeEnd end;
+    end.readOnly = !readWrite;
+    pipes::addEnd(s, std::move(end));
     *fd = s;
     return kNoError;
+}
+
+bool namedPipeReadOnly(int fd, bool* readOnly) {
+    return pipes::withEnd(fd, [&](pipes::PipeEnd& end) { *readOnly = end.readOnly; });
 }
 
 bool isNamedPipe(int fd) {

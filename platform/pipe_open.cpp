@@ -1,10 +1,14 @@
 #include "platform/pipe_open.h"
 
+#include "platform/named_pipe.h"
+
 namespace platform {
 
-// No pipe server exists in this build yet, so every pipe name is unknown.
-Os2Error openPipeByName(const char* /*name*/, std::uint16_t /*openMode*/, Handle* /*handle*/) {
-    return kFileNotFound;
+Os2Error openPipeByName(const char* name, std::uint16_t openMode, Handle* handle) {
+    int fd = -1;
+    const Os2Error rc = openNamedPipe(name, (openMode & kAccessMask) == kAccessReadWrite, &fd);
+    if (rc == kNoError) *handle = static_cast<Handle>(fd);
+    return rc;
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ namespace platform::pipes {
 
 struct PipeEnd {
     bool server = false;
+    bool readOnly = false;
     // Server ends: the files of the name and the descriptor that holds the name's lock.
     std::string socketPath;
     std::string lockPath;

@@ -1,0 +1,206 @@
+#include "interpreter/ehllapi_executor.h"
+
+#include <cstring>
+#include <string>
+
+#include "ehllapi/hllapi.h"
+#include "interpreter/command_names.h"
+#include "interpreter/command_split.h"
+#include "interpreter/data_expansion.h"
+#include "interpreter/host_wait.h"
+#include "interpreter/interpreter_state.h"
+#include "interpreter/replies.h"
+
+namespace interpreter {
+
+namespace {
+
+constexpr std::uint16_t kCopyPs = 5;
+constexpr std::uint16_t kConvertPosRowCol = 99;
+
+// Functions that run without a data string (they get a single blank, length 1).
+constexpr std::uint16_t kNoDataFunctions[] = {2, 4, 5, 7, 11, 12, 21};
+
+// Functions whose length word says how many bytes they return into the data area.
+constexpr std::uint16_t kDataLengthFunctions[] = {8, 10, 34};
+
+template <std::size_t N>
+bool isIn(const std::uint16_t (&set)[N], std::uint16_t number) {
+    for (std::uint16_t member : set) {
+        if (member == number) return true;
+    }
+    return false;
+}
+
+// The working storage of one call, cleared at its start.
+struct Buffers {
+    char dataArea[kDataAreaSize] = {};
+    char expansion[kExpansionCapacity] = {};
+    char message[kMessageCapacity] = {};
+    char commandCopy[kLineLimit + 1] = {};
+};
+
+// The reply being composed; what does not fit the 4096-byte report buffer is cut.
+class Report {
+public:
+    void append(std::string_view text) {
+        const std::size_t room = kReportSize - text_.size();
+        text_.append(text.substr(0, text.size() < room ? text.size() : room));
+    }
+    std::string_view text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+std::string_view asText(const char* area, std::size_t capacity) {
+    return {area, ::strnlen(area, capacity)};
+}
+
+std::int16_t refuse(platform::Handle outputHandle, const std::string& message) {
+    writeReply(outputHandle, message);
+    return -1;
+}
+
+void refuseMissingData(platform::Handle outputHandle, ChannelKind channelKind) {
+    if (channelKind == ChannelKind::Device) {
+        writeScreen("The EHLLAPI interface requires additional parameters for this command.\r\n");
+        writeScreen("Please check the EHLLAPI reference documentation for more information.\r\n");
+    } else {
+        writeReply(outputHandle,
+                   "INSFPARM: Insufficient number of parameters included in command.\r\n");
+    }
+}
+
+// A LENGTH or PSP token: its leading digits when it begins with one, else the default.
+bool readNumberToken(const char* token, std::uint16_t* word, platform::Handle outputHandle) {
+    if (token == nullptr || *token < '0' || *token > '9') return true;
+    const std::optional<std::uint16_t> value = leadingDecimal16(token);
+    if (!value) {
+        writeReply(outputHandle,
+                   formatText("NUMRANGE: Number out of range (0 to 65535): %s\r\n", token));
+        return false;
+    }
+    *word = *value;
+    return true;
+}
+
+}  // namespace
+
+std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
+                               std::string_view protectedParameter,
+                               platform::Handle outputHandle, ChannelKind channelKind,
+                               bool autoWaitOn) {
+    Buffers buffers;
+    std::strncpy(buffers.commandCopy, commandLine, kLineLimit);
+
+    const SplitCommand split = splitCommandLine(commandLine, delimiter);
+
+    // The function: leading digits, or a text name. Numbers beyond 106 are unknown, so a
+    // number too large for 16 bits never wraps into a valid one.
+    long function = -1;
+    if (split.fnum[0] >= '0' && split.fnum[0] <= '9') {
+        function = 0;
+        for (const char* p = split.fnum;
+             *p >= '0' && *p <= '9' && function <= kHighestFunctionNumber; ++p) {
+            function = function * 10 + (*p - '0');
+        }
+    } else {
+        function = lookUpCommandName(split.fnum);
+    }
+    if (function < 0 || function > kHighestFunctionNumber ||
+        !isValidFunctionNumber(static_cast<unsigned long>(function))) {
+        return refuse(outputHandle,
+                      formatText("INVALCMD: Unknown Command - %s\r\n", split.fnum));
+    }
+    const auto functionNumber = static_cast<std::uint16_t>(function);
+
+    std::uint16_t length = 1;
+    std::uint16_t position = 0;
+    std::uint16_t dataLength = 1;
+    bool lengthTokenPresent = false;
+    if (split.dataString == nullptr) {
+        if (!isIn(kNoDataFunctions, functionNumber)) {
+            refuseMissingData(outputHandle, channelKind);
+            return -1;
+        }
+        buffers.expansion[0] = ' ';
+        buffers.dataArea[0] = ' ';
+    } else {
+        const DataExpansion expansion =
+            expandDataString(split.dataString, protectedParameter, buffers.expansion);
+        if (expansion.tooLong) {
+            return refuse(outputHandle, formatText("DATALONG: Data string longer than %zu "
+                                                   "bytes after expansion.\r\n",
+                                                   kExpansionCapacity));
+        }
+        dataLength = expansion.length;
+        std::memcpy(buffers.dataArea, buffers.expansion, dataLength);
+        length = dataLength;
+        lengthTokenPresent = split.lengthToken != nullptr;
+        if (!readNumberToken(split.lengthToken, &length, outputHandle)) return -1;
+        if (!readNumberToken(split.pspToken, &position, outputHandle)) return -1;
+        if (length > kDataAreaSize && isIn(kDataLengthFunctions, functionNumber)) {
+            return refuse(outputHandle,
+                          formatText("LENLIMIT: Length %u exceeds the %zu-byte data area.\r\n",
+                                     length, kDataAreaSize));
+        }
+        if (split.waitString != nullptr) waitForString(split.waitString);
+    }
+
+    const std::uint16_t lengthBefore = length;
+    std::uint16_t callFunction = functionNumber;
+    hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
+    const std::uint16_t returnCode = position;
+    const std::uint16_t lengthAfter = length;
+
+    // Unchanged: the first lengthBefore bytes still hold the data as sent, then zero bytes.
+    const std::size_t compared = lengthBefore < kDataAreaSize ? lengthBefore : kDataAreaSize;
+    bool dataChanged = false;
+    for (std::size_t i = 0; i < compared && !dataChanged; ++i) {
+        const char sent = i < dataLength ? buffers.expansion[i] : '\0';
+        dataChanged = buffers.dataArea[i] != sent;
+    }
+    std::string_view returnedData;
+    if (functionNumber == kCopyPs) {
+        returnedData = asText(buffers.dataArea, sizeof buffers.dataArea);
+    } else if (lengthBefore != 0 && dataChanged) {
+        returnedData = lengthTokenPresent ? std::string_view(buffers.dataArea, compared)
+                                          : asText(buffers.dataArea, sizeof buffers.dataArea);
+    }
+
+    Report report;
+    if (channelKind == ChannelKind::Pipe) {
+        report.append(formatText("%u %u ", returnCode, lengthAfter));
+        report.append(returnedData);
+        if (autoWaitOn) {
+            runAutoWait(functionNumber, buffers.message);
+            report.append(asText(buffers.message, sizeof buffers.message));
+        }
+        writeReply(outputHandle, report.text());
+        return static_cast<std::int16_t>(returnCode);
+    }
+
+    if (functionNumber == kConvertPosRowCol || returnCode != 0) {
+        report.append(formatText("EHLLAPI return code is %u, for command: %s\r\n", returnCode,
+                                 buffers.commandCopy));
+    }
+    if (lengthAfter != lengthBefore) {
+        report.append(formatText("EHLLAPI returned length data: %u\r\n", lengthAfter));
+    }
+    if (functionNumber == kCopyPs) {
+        report.append(returnedData);
+        report.append("\r\n");
+    } else if (lengthBefore != 0 && dataChanged) {
+        report.append("EHLLAPI returned data:\r\n");
+        report.append(returnedData);
+        report.append("\r\n");
+    }
+    writeReply(outputHandle, report.text());
+    if (autoWaitOn && runAutoWait(functionNumber, buffers.message) != 0) {
+        writeReply(outputHandle, asText(buffers.message, sizeof buffers.message));
+    }
+    return static_cast<std::int16_t>(returnCode);
+}
+
+}  // namespace interpreter

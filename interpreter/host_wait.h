@@ -1,0 +1,21 @@
+// Keeping a script in step with the host: the wait string (searched for until it shows, or
+// until Esc) and AutoWait (an EHLLAPI WAIT after each command).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace interpreter {
+
+inline constexpr std::size_t kMessageCapacity = 256;
+
+// After functionNumber (0 to 106), unless it is exempt: one WAIT; a positive return code
+// appends its AWAITERR line to the cleared message buffer. Returns the WAIT return code, or 0
+// when no call was made.
+std::int16_t runAutoWait(std::uint16_t functionNumber, char (&message)[kMessageCapacity]);
+
+// Searches the presentation space for waitString every 208 milliseconds until a search gives
+// anything but 24 (not found) or the user presses Esc. There is no time-out.
+void waitForString(const char* waitString);
+
+}  // namespace interpreter

@@ -1,0 +1,222 @@
+#include "tn3270/file_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tn3270 {
+namespace {
+
+using dft::Bytes;
+
+// A local file in memory that can be told to fail.
+class MemoryFile : public TransferFile {
+ public:
+  explicit MemoryFile(Bytes initial = {}) : content(std::move(initial)) {}
+  std::optional<size_t> read(std::span<uint8_t> buffer) override {
+    if (failReads) return {};
+    size_t n = std::min(buffer.size(), content.size() - readAt);
+    std::copy_n(content.begin() + ptrdiff_t(readAt), n, buffer.begin());
+    readAt += n;
+    return n;
+  }
+  bool write(std::span<const uint8_t> data) override {
+    if (failWrites) return false;
+    content.insert(content.end(), data.begin(), data.end());
+    return true;
+  }
+  Bytes content;
+  size_t readAt = 0;
+  bool failReads = false;
+  bool failWrites = false;
+};
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Host bytes of a text the host's program sends with ASCII: EBCDIC through its table.
+Bytes hostAscii(const std::string& s) {
+  const CodePage& page = defaultCodePage();
+  Bytes out;
+  for (char c : s) out.push_back(indFileAscii(page.host(uint8_t(c))));
+  return out;
+}
+
+std::optional<dft::ClientReply> reply(const Bytes& record) { return dft::parseClientReply(record); }
+
+class FileTransferTest : public testing::Test {
+ protected:
+  // Ends a transfer as hosts do: close the data, send the message, close again.
+  void finishWith(FileTransfer& ft, const std::string& message) {
+    EXPECT_EQ(ft.handle(dft::closeRequest()), dft::closeAck());
+    EXPECT_FALSE(ft.finished());
+    EXPECT_EQ(ft.handle(dft::openRequest(true, 0)), dft::openAck());
+    EXPECT_TRUE(ft.handle(dft::insertRequest()).empty());
+    EXPECT_EQ(ft.handle(dft::dataInsertRequest(text(message))), dft::insertAck(1));
+    EXPECT_EQ(ft.handle(dft::closeRequest()), dft::closeAck());
+    EXPECT_TRUE(ft.finished());
+  }
+
+  // Uploads with the host asking until the end; returns the data of each record.
+  std::vector<Bytes> upload(FileTransfer& ft, uint16_t recordSize) {
+    EXPECT_EQ(ft.handle(dft::openRequest(false, recordSize)), dft::openAck());
+    EXPECT_TRUE(ft.handle(dft::setCursorRequest()).empty());
+    std::vector<Bytes> records;
+    for (uint32_t n = 1;; ++n) {
+      std::optional<dft::ClientReply> r = reply(ft.handle(dft::getRequest()));
+      if (!r || r->kind != dft::ClientReply::Kind::GetReply) {
+        EXPECT_TRUE(r && r->kind == dft::ClientReply::Kind::Error && r->error == dft::kErrorEndOfFile);
+        return records;
+      }
+      EXPECT_EQ(r->recordNumber, n);
+      records.push_back(r->data);
+    }
+  }
+
+  const CodePage& page = defaultCodePage();
+};
+
+TEST_F(FileTransferTest, UploadsInRecordsOfTheBufferSize) {
+  Bytes content(40000);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = uint8_t(i * 7);
+  MemoryFile file(content);
+  FileTransfer ft({.upload = true}, page, file);
+  std::vector<Bytes> records = upload(ft, 0x3FEF);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].size(), 16384u - 27);
+  Bytes joined;
+  for (const Bytes& r : records) joined.insert(joined.end(), r.begin(), r.end());
+  EXPECT_EQ(joined, content);
+  EXPECT_EQ(ft.bytesTransferred(), content.size());
+  EXPECT_TRUE(ft.started());
+  finishWith(ft, "TRANS03 File transfer complete$");
+  EXPECT_TRUE(ft.outcome().success());
+  EXPECT_FALSE(ft.outcome().segmented());
+  EXPECT_EQ(ft.outcome().message, "TRANS03 File transfer complete");
+}
+
+TEST_F(FileTransferTest, KeepsToTheRecordSizeTheHostOpenedWith) {
+  MemoryFile file(Bytes(5000, 0x41));
+  FileTransfer ft({.upload = true}, page, file);
+  std::vector<Bytes> records = upload(ft, 1000);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[0].size(), 990u);
+}
+
+TEST_F(FileTransferTest, AnEmptyFileIsTheEndAtOnce) {
+  MemoryFile file;
+  FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file);
+  EXPECT_TRUE(upload(ft, 0).empty());
+}
+
+TEST_F(FileTransferTest, UploadsTextTranslated) {
+  MemoryFile file(text("HELLO [1]\nbye\n"));
+  FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file);
+  std::vector<Bytes> records = upload(ft, 0);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], hostAscii("HELLO [1]\r\nbye\r\n"));
+}
+
+TEST_F(FileTransferTest, DownloadsTextTranslated) {
+  MemoryFile file;
+  FileTransfer ft({.ascii = true, .crlf = true}, page, file);
+  EXPECT_EQ(ft.handle(dft::openRequest(false, 0)), dft::openAck());
+  EXPECT_TRUE(ft.handle(dft::insertRequest()).empty());
+  EXPECT_EQ(ft.handle(dft::dataInsertRequest(hostAscii("LINE {1}\r\nLI"))), dft::insertAck(1));
+  EXPECT_EQ(ft.handle(dft::dataInsertRequest(hostAscii("NE 2\r\n"))), dft::insertAck(2));
+  finishWith(ft, "TRANS03 File transfer complete$");
+  EXPECT_EQ(file.content, text("LINE {1}\nLINE 2\n"));
+  EXPECT_EQ(ft.bytesTransferred(), file.content.size());
+}
+
+TEST_F(FileTransferTest, DownloadsBinaryUnchanged) {
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[i] = uint8_t(i);
+  MemoryFile file;
+  FileTransfer ft({}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  EXPECT_EQ(ft.handle(dft::dataInsertRequest(all)), dft::insertAck(1));
+  finishWith(ft, "TRANS03 File transfer complete$");
+  EXPECT_EQ(file.content, all);
+}
+
+TEST_F(FileTransferTest, AFailedWriteStopsTheHost) {
+  MemoryFile file;
+  file.failWrites = true;
+  FileTransfer ft({}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  EXPECT_EQ(ft.handle(dft::dataInsertRequest(text("x"))),
+            dft::errorReply(dft::kDataInsert, dft::kErrorCommandFailed));
+  EXPECT_TRUE(ft.outcome().localWriteFailed);
+  // Whatever the host still sends is refused too.
+  EXPECT_EQ(reply(ft.handle(dft::dataInsertRequest(text("y"))))->kind, dft::ClientReply::Kind::Error);
+  finishWith(ft, "TRANS14 Error reading file from host: file transfer canceled$");
+  EXPECT_FALSE(ft.outcome().success());
+  EXPECT_EQ(ft.outcome().messageNumber, 14);
+}
+
+TEST_F(FileTransferTest, AFailedReadStopsTheHost) {
+  MemoryFile file(text("abc"));
+  file.failReads = true;
+  FileTransfer ft({.upload = true}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  EXPECT_EQ(ft.handle(dft::getRequest()), dft::errorReply(dft::kGet, dft::kErrorCommandFailed));
+  EXPECT_TRUE(ft.outcome().localReadFailed);
+}
+
+TEST_F(FileTransferTest, CancelRefusesTheNextRequest) {
+  MemoryFile file(Bytes(100000, 1));
+  FileTransfer ft({.upload = true}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  EXPECT_EQ(reply(ft.handle(dft::getRequest()))->kind, dft::ClientReply::Kind::GetReply);
+  ft.cancel();
+  EXPECT_EQ(ft.handle(dft::getRequest()), dft::errorReply(dft::kGet, dft::kErrorCommandFailed));
+  EXPECT_TRUE(ft.outcome().cancelled);
+  // The message exchange still completes, so the host gets back to its prompt.
+  finishWith(ft, "TRANS13 Error writing file to host: file transfer canceled$");
+}
+
+TEST_F(FileTransferTest, KeepsTheLastGetReplyForARepeat) {
+  MemoryFile file(text("data"));
+  FileTransfer ft({.upload = true}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  Bytes sent = ft.handle(dft::getRequest());
+  EXPECT_EQ(ft.pendingReply(), sent);
+  ft.handle(dft::closeRequest());
+  EXPECT_TRUE(ft.pendingReply().empty());
+}
+
+TEST_F(FileTransferTest, ReadsTheHostMessageNumber) {
+  struct Case {
+    const char* message;
+    int number;
+    bool success;
+  } cases[] = {
+      {"TRANS03 File transfer complete$", 3, true},
+      {"TRANS04 File transfer complete with records segmented$   ", 4, true},
+      {"TRANS17 Missing or incorrect TSO data set name: file transfer canceled$", 17, false},
+      {"INW0001I File transfer complete$", 101, true},
+      {"Something else", -1, false},
+  };
+  for (const Case& c : cases) {
+    MemoryFile file;
+    FileTransfer ft({}, page, file);
+    ft.handle(dft::openRequest(true, 0));
+    ft.handle(dft::dataInsertRequest(text(c.message)));
+    EXPECT_EQ(ft.outcome().messageNumber, c.number) << c.message;
+    EXPECT_EQ(ft.outcome().success(), c.success) << c.message;
+    EXPECT_FALSE(ft.started());
+  }
+}
+
+TEST_F(FileTransferTest, RefusesRequestsOfTheOtherDirection) {
+  MemoryFile file(text("abc"));
+  FileTransfer ft({.upload = true}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  EXPECT_EQ(ft.handle(dft::dataInsertRequest(text("x"))),
+            dft::errorReply(dft::kDataInsert, dft::kErrorCommandFailed));
+  EXPECT_TRUE(file.content == text("abc"));
+}
+
+}  // namespace
+}  // namespace tn3270

@@ -14,6 +14,7 @@ namespace {
 struct EncodingCase {
     const char* ownName;
     const char* fileName;
+    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.fileName; }
 };
 
 class PipeNameEncoding : public ::testing::TestWithParam<EncodingCase> {};

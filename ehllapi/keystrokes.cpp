@@ -22,22 +22,22 @@ constexpr Mnemonic kPlain[] = {
     {'o', Key::PF24},      {'T', Key::Tab},        {'B', Key::BackTab},   {'0', Key::Home},
     {'N', Key::NewLine},   {'q', Key::End},        {'L', Key::Left},      {'Z', Key::Right},
     {'U', Key::Up},        {'V', Key::Down},       {'<', Key::Backspace}, {'D', Key::Delete},
-    {'F', Key::EraseEof},  {'I', Key::Insert},     {'R', Key::Reset},     {'$', Key::AlternateCursor},
-    {'J', Key::Jump},      {'P', Key::PrintLocal},
+    {'F', Key::EraseEof},  {'I', Key::Insert},     {'R', Key::Reset},     {'$', Key::AltCursor},
+    {'J', Key::Jump},      {'P', Key::Print},
 };
 
 // escape + 'A' + escape + code
 constexpr Mnemonic kAlt[] = {
-    {'Q', Key::Attention},      {'H', Key::SysReq},          {'J', Key::CursorSelect},
+    {'Q', Key::Attn},      {'H', Key::SysReq},          {'J', Key::CursorSelect},
     {'D', Key::WordDelete},     {'F', Key::EraseInput},      {'I', Key::InsertToggle},
-    {'R', Key::DeviceCancel},   {'L', Key::FastLeft},        {'Z', Key::FastRight},
-    {'U', Key::FastUp},         {'V', Key::FastDown},        {'y', Key::WordTabForward},
+    {'R', Key::DeviceCancel},   {'L', Key::LeftFast},        {'Z', Key::RightFast},
+    {'U', Key::UpFast},         {'V', Key::DownFast},        {'y', Key::WordTabForward},
     {'z', Key::WordTabBackward}, {'a', Key::DestructiveBackspace},
-    {'T', Key::PrintPs},        {'t', Key::PrintWorkstation},
-    {'9', Key::ReverseVideo},   {'b', Key::Underscore},      {'c', Key::HighlightReset},
-    {'d', Key::ColourRed},      {'e', Key::ColourPink},      {'f', Key::ColourGreen},
-    {'g', Key::ColourYellow},   {'h', Key::ColourBlue},      {'i', Key::ColourTurquoise},
-    {'j', Key::ColourWhite},    {'l', Key::ColourReset},
+    {'T', Key::PrintScreen},        {'t', Key::Print},
+    {'9', Key::ReverseVideo},   {'b', Key::Underscore},      {'c', Key::ResetReverseVideo},
+    {'d', Key::ColorRed},      {'e', Key::ColorPink},      {'f', Key::ColorGreen},
+    {'g', Key::ColorYellow},   {'h', Key::ColorBlue},      {'i', Key::ColorTurquoise},
+    {'j', Key::ColorWhite},    {'l', Key::ResetHostColors},
 };
 
 // escape + 'S' + escape + code; A, B and C are the erase-to-end-of-line, field advance and

@@ -7,30 +7,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "tn3270/keys.h"
+
 namespace ehllapi {
 
-// The keys of a 3270 keyboard that a keystroke string can name.
-enum class Key : std::uint8_t {
-  Enter, Clear, PA1, PA2, PA3,
-  PF1, PF2, PF3, PF4, PF5, PF6, PF7, PF8, PF9, PF10, PF11, PF12,
-  PF13, PF14, PF15, PF16, PF17, PF18, PF19, PF20, PF21, PF22, PF23, PF24,
-  Attention, SysReq, CursorSelect,
-  Tab, BackTab, Home, NewLine, End,
-  Left, Right, Up, Down, FastLeft, FastRight, FastUp, FastDown,
-  WordTabForward, WordTabBackward,
-  Backspace, DestructiveBackspace, Delete, WordDelete,
-  EraseEof, EraseEol, EraseInput,
-  Insert, InsertToggle, Reset, DeviceCancel,
-  Dup, FieldMark,
-  // Keys of the operator's workstation with nothing to do in a session of this layer.
-  AlternateCursor, Jump, PrintLocal, PrintWorkstation, PrintPs,
-  ColourRed, ColourPink, ColourGreen, ColourYellow, ColourBlue, ColourTurquoise, ColourWhite,
-  ColourReset, ReverseVideo, Underscore, HighlightReset,
-};
+using tn3270::Key;
 
 struct Keystroke {
   bool isCharacter;

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MnemonicCase{"@I", Key::Insert}, MnemonicCase{"@R", Key::Reset},
                     MnemonicCase{"@L", Key::Left}, MnemonicCase{"@Z", Key::Right},
                     MnemonicCase{"@U", Key::Up}, MnemonicCase{"@V", Key::Down},
-                    MnemonicCase{"@A@Q", Key::Attention}, MnemonicCase{"@A@H", Key::SysReq},
+                    MnemonicCase{"@A@Q", Key::Attn}, MnemonicCase{"@A@H", Key::SysReq},
                     MnemonicCase{"@A@F", Key::EraseInput}, MnemonicCase{"@A@I", Key::InsertToggle},
                     MnemonicCase{"@A@J", Key::CursorSelect}, MnemonicCase{"@A@a", Key::DestructiveBackspace},
                     MnemonicCase{"@S@x", Key::Dup}, MnemonicCase{"@S@y", Key::FieldMark},
@@ -81,7 +81,7 @@ TEST(Keystrokes, AnotherEscapeCharacterMakesTheAtSignOrdinary) {
   expected.push_back(specialKey(Key::Enter));
   expected.push_back(characterKey('#'));
   EXPECT_EQ(parse.keys, expected);
-  EXPECT_EQ(parseKeystrokes("#A#Q", '#').keys[0], specialKey(Key::Attention));
+  EXPECT_EQ(parseKeystrokes("#A#Q", '#').keys[0], specialKey(Key::Attn));
 }
 
 struct InvalidCase {

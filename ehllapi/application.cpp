@@ -1,0 +1,103 @@
+#include "ehllapi/application.h"
+
+#include <cctype>
+
+#include "ehllapi/host_connection.h"
+#include "ehllapi/report.h"
+
+namespace ehllapi {
+
+const SessionTable& Application::table() {
+  if (!table_) {
+    table_ = loadSessionTable();
+    if (!table_->error.empty()) reportProblem(table_->error);
+  }
+  return *table_;
+}
+
+const SessionEntry* Application::entry(char shortName) { return table().find(shortName); }
+
+std::optional<char> Application::psid(char byte) const {
+  if (byte == ' ' || byte == '\0') {
+    if (connected == 0) return std::nullopt;
+    return connected;
+  }
+  return char(std::toupper(static_cast<unsigned char>(byte)));
+}
+
+std::optional<char> Application::namedSession(char byte) {
+  std::optional<char> shortName = psid(byte);
+  if (!shortName || entry(*shortName) == nullptr) return std::nullopt;
+  return shortName;
+}
+
+tn3270::Session* Application::live(char shortName) {
+  auto found = sessions_.find(shortName);
+  if (found == sessions_.end()) return nullptr;
+  tn3270::Snapshot shot = found->second->snapshot();
+  if (shot.oia.connection != tn3270::ConnectionState::Disconnected) return found->second.get();
+  if (lossReported_.insert(shortName).second) {
+    std::string reason = shot.oia.disconnectReason.empty() ? "closed" : shot.oia.disconnectReason;
+    reportProblem(std::string("session ") + shortName + ": the host connection ended: " + reason);
+  }
+  return nullptr;
+}
+
+tn3270::Session* Application::connectedSession(ReturnCode* rc) {
+  tn3270::Session* session = connected == 0 ? nullptr : live(connected);
+  if (session == nullptr) *rc = kRcNotConnected;
+  return session;
+}
+
+ReturnCode Application::open(char shortName, tn3270::Session** session) {
+  const SessionEntry* configured = entry(shortName);
+  if (configured == nullptr) return table().error.empty() ? kRcNotConnected : kRcSystemError;
+  *session = live(shortName);
+  if (*session == nullptr) {
+    std::string error;
+    std::unique_ptr<tn3270::Session> opened = connectHost(*configured, &error);
+    if (!opened) {
+      reportProblem(std::string("session ") + shortName + ": " + error);
+      return kRcSystemError;
+    }
+    // The keyboard stays locked until the host's first write; give the host the connect
+    // time-out to send it.
+    opened->waitUntilUnlocked(configured->options.connectTimeout);
+    *session = opened.get();
+    sessions_[shortName] = std::move(opened);
+    lossReported_.erase(shortName);
+  }
+  return kRcOk;
+}
+
+ScreenGeometry Application::configuredGeometry(const SessionEntry& entry) const {
+  return {entry.options.model.alternateRows(), entry.options.model.alternateCols()};
+}
+
+ScreenGeometry Application::geometry(char shortName) {
+  if (tn3270::Session* session = live(shortName)) {
+    tn3270::Snapshot shot = session->snapshot();
+    return {shot.screen.rows(), shot.screen.cols()};
+  }
+  const SessionEntry* configured = entry(shortName);
+  return configured != nullptr ? configuredGeometry(*configured) : ScreenGeometry{};
+}
+
+void Application::reset() {
+  parms = SessionParms{};
+  connected = 0;
+  hostNotify.clear();
+  closeIntercept.clear();
+  keyIntercept.clear();
+  windows.clear();
+  sessions_.clear();
+  lossReported_.clear();
+  table_.reset();  // read again at the next use
+}
+
+Application& application() {
+  static Application instance;
+  return instance;
+}
+
+}  // namespace ehllapi

@@ -1,0 +1,81 @@
+// The EHLLAPI state of the application (the process): its session parameters, the session
+// table, the host connections it has opened, the host-connected PS, and what it has started
+// (host notification, intercepts, window services). Connections stay open across
+// DISCONNECT_PS and CONNECT_PS and end with RESET_SYSTEM or the process.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "ehllapi/position.h"
+#include "ehllapi/return_codes.h"
+#include "ehllapi/session_parms.h"
+#include "ehllapi/session_table.h"
+#include "tn3270/session.h"
+
+namespace ehllapi {
+
+struct HostNotify {
+  char events = 'B';  // P presentation space, O OIA, B both
+  std::uint64_t screenSeen = 0;
+  std::uint64_t oiaSeen = 0;
+};
+
+// The window record of CONNECT_PM_SRVCS and its companions: no window system exists, so the
+// record holds what the application set and gives it back.
+struct WindowRecord {
+  std::int16_t x = 0, y = 0, width = 640, height = 480;
+  std::uint32_t zOrder = 3;  // in front
+  bool visible = true;
+  bool active = true;
+  std::uint16_t sizeState = 0x1000;  // restored (0x0400 minimized, 0x0800 maximized)
+};
+
+class Application {
+ public:
+  SessionParms parms;
+
+  // The table, read once; a problem with it is reported on standard error once.
+  const SessionTable& table();
+  const SessionEntry* entry(char shortName);
+
+  // A PSID from a data string: the letter in upper case, or the host-connected PS for a
+  // blank or NUL; nothing when there is none.
+  std::optional<char> psid(char byte) const;
+  // The same, when the table names that session.
+  std::optional<char> namedSession(char byte);
+
+  char connected = 0;  // the host-connected PS, 0 when none
+
+  // The live host connection of a session, or nullptr when it is not open or was lost.
+  tn3270::Session* live(char shortName);
+  // The host-connected PS's live connection; *rc gets 1 when there is none.
+  tn3270::Session* connectedSession(ReturnCode* rc);
+  // Opens the session's host connection when it is not open (or was lost).
+  ReturnCode open(char shortName, tn3270::Session** session);
+
+  // The size a session has now, or the configured size of its model when it is not open.
+  ScreenGeometry geometry(char shortName);
+  ScreenGeometry configuredGeometry(const SessionEntry& entry) const;
+
+  std::map<char, HostNotify> hostNotify;
+  std::set<char> closeIntercept;
+  std::set<char> keyIntercept;
+  std::map<char, WindowRecord> windows;  // connected for window services
+
+  // RESET_SYSTEM: parameters to their defaults, disconnected, everything started stopped,
+  // host connections closed; the session table is read again at its next use.
+  void reset();
+
+ private:
+  std::optional<SessionTable> table_;
+  std::map<char, std::unique_ptr<tn3270::Session>> sessions_;
+  std::set<char> lossReported_;
+};
+
+Application& application();
+
+}  // namespace ehllapi

@@ -1,0 +1,52 @@
+// CONNECT_PS, DISCONNECT_PS, SET_SESSION_PARMS, RESERVE, RELEASE, RESET_SYSTEM.
+#include "ehllapi/functions.h"
+
+#include <cctype>
+
+namespace ehllapi {
+
+ReturnCode connectPs(Application& app, Call& call) {
+  char letter = call.byte(0);
+  if (!std::isalpha(static_cast<unsigned char>(letter))) return kRcNotConnected;
+  char shortName = char(std::toupper(static_cast<unsigned char>(letter)));
+  tn3270::Session* session = nullptr;
+  ReturnCode rc = app.open(shortName, &session);
+  if (rc != kRcOk) return rc;
+  app.connected = shortName;
+  return keyboardState(session->snapshot().oia);
+}
+
+ReturnCode disconnectPs(Application& app, Call&) {
+  if (app.connected == 0) return kRcNotConnected;
+  app.connected = 0;
+  return kRcOk;
+}
+
+ReturnCode setSessionParms(Application& app, Call& call) {
+  if (call.length > call.capacity) return kRcBadParameter;
+  OptionsResult result = applySessionOptions(app.parms, std::string_view(call.data, call.length));
+  if (result.allValid) return kRcOk;
+  call.length = std::uint16_t(result.validPrefix);
+  return kRcBadParameter;
+}
+
+// Without an operator keyboard beside the application, reserving the PS only needs a
+// connection.
+ReturnCode reserve(Application& app, Call&) {
+  ReturnCode rc = kRcOk;
+  app.connectedSession(&rc);
+  return rc;
+}
+
+ReturnCode release(Application& app, Call&) {
+  ReturnCode rc = kRcOk;
+  app.connectedSession(&rc);
+  return rc;
+}
+
+ReturnCode resetSystem(Application& app, Call&) {
+  app.reset();
+  return kRcOk;
+}
+
+}  // namespace ehllapi

@@ -1,0 +1,130 @@
+// COPY_PS, COPY_PS_TO_STR, COPY_OIA, COPY_STR_TO_PS, COPY_STR_TO_FIELD, COPY_FIELD_TO_STR.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ehllapi/functions.h"
+#include "ehllapi/oia_image.h"
+#include "ehllapi/ps_text.h"
+
+namespace ehllapi {
+namespace {
+
+using tn3270::InputStatus;
+
+ReturnCode putRc(InputStatus status) {
+  switch (status) {
+    case InputStatus::Ok: return kRcOk;
+    case InputStatus::NotConnected: return kRcNotConnected;
+    case InputStatus::Busy:
+    case InputStatus::Inhibited: return kRcInhibited;
+    case InputStatus::InvalidPosition: return kRcBadPosition;
+    case InputStatus::Truncated: return kRcTruncated;
+    case InputStatus::Unformatted: return kRcNotFound;
+  }
+  return kRcSystemError;
+}
+
+// The text of a copy to the PS. With EAB (or PUTEAB) the string holds a character and an
+// attribute byte per position; the engine writes characters only, so the attribute bytes
+// are skipped.
+std::string sourceText(std::string_view source, const SessionParms& parms) {
+  if (!parms.eab && !parms.putEab) return std::string(source);
+  std::string text;
+  for (std::size_t i = 0; i < source.size(); i += 2) text.push_back(source[i]);
+  return text;
+}
+
+}  // namespace
+
+ReturnCode copyPs(Application& app, Call& call) {
+  ReturnCode rc = kRcOk;
+  tn3270::Session* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  tn3270::Snapshot shot = session->snapshot();
+  CopyRules rules = copyRules(app.parms);
+  std::size_t needed = shot.screen.size() * rules.bytesPerPosition();
+  copyPositions(shot.screen, *shot.codePage, 0, shot.screen.size(), rules, call.data,
+                call.capacity);
+  if (needed > call.capacity) return kRcTruncated;
+  return keyboardState(shot.oia);
+}
+
+ReturnCode copyPsToStr(Application& app, Call& call) {
+  ReturnCode rc = kRcOk;
+  tn3270::Session* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  tn3270::Snapshot shot = session->snapshot();
+  ScreenGeometry geometry{shot.screen.rows(), shot.screen.cols()};
+  if (!geometry.validPosition(call.position)) return kRcBadPosition;
+  CopyRules rules = copyRules(app.parms);
+  std::size_t width = rules.bytesPerPosition();
+  std::size_t positions = (call.length + width - 1) / width;
+  if (call.length == 0 || call.position + positions - 1 > geometry.size()) return kRcBadParameter;
+  // A buffer shorter than asked for ends the copy at its end.
+  std::size_t bytes = std::min<std::size_t>(call.length, call.capacity);
+  copyPositions(shot.screen, *shot.codePage, addressOf(call.position),
+                std::uint16_t(positions), rules, call.data, bytes);
+  return keyboardState(shot.oia);
+}
+
+ReturnCode copyOia(Application& app, Call& call) {
+  ReturnCode rc = kRcOk;
+  tn3270::Session* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  if (call.length < kOiaSize || call.capacity < kOiaSize) return kRcBadParameter;
+  tn3270::Snapshot shot = session->snapshot();
+  auto image = oiaImage(shot.oia, app.connected, *shot.codePage);
+  std::memcpy(call.data, image.data(), image.size());
+  return keyboardState(shot.oia);
+}
+
+ReturnCode copyStrToPs(Application& app, Call& call) {
+  ReturnCode rc = kRcOk;
+  tn3270::Session* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  std::optional<std::string_view> source = sourceString(call, app.parms);
+  if (!source || source->empty()) return kRcBadParameter;
+  if (!app.geometry(app.connected).validPosition(call.position)) return kRcBadPosition;
+  return putRc(session->putText(addressOf(call.position), sourceText(*source, app.parms)));
+}
+
+ReturnCode copyStrToField(Application& app, Call& call) {
+  ReturnCode rc = kRcOk;
+  tn3270::Session* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  std::optional<std::string_view> source = sourceString(call, app.parms);
+  if (!source || source->empty()) return kRcBadParameter;
+  if (!app.geometry(app.connected).validPosition(call.position)) return kRcBadPosition;
+  return putRc(session->putField(addressOf(call.position), sourceText(*source, app.parms)));
+}
+
+ReturnCode copyFieldToStr(Application& app, Call& call) {
+  ReturnCode rc = kRcOk;
+  tn3270::Session* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  tn3270::Snapshot shot = session->snapshot();
+  const tn3270::Screen& screen = shot.screen;
+  if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
+    return kRcBadPosition;
+  }
+  if (call.length == 0) return kRcBadParameter;
+  std::optional<tn3270::Field> field = screen.fieldAt(addressOf(call.position));
+  if (!field) return kRcNotFound;
+  CopyRules rules = copyRules(app.parms);
+  std::size_t fieldBytes = field->length * rules.bytesPerPosition();
+  const std::size_t asked = call.length;
+  std::size_t room = std::min<std::size_t>(asked, call.capacity);
+  // A field that wraps past the end of the buffer continues at its start.
+  std::uint16_t first = field->firstData(screen.size());
+  std::uint16_t beforeEnd = std::uint16_t(std::min<unsigned>(field->length, screen.size() - first));
+  std::size_t written = copyPositions(screen, *shot.codePage, first, beforeEnd, rules,
+                                      call.data, room);
+  written += copyPositions(screen, *shot.codePage, 0, std::uint16_t(field->length - beforeEnd),
+                           rules, call.data + written, room - written);
+  call.length = std::uint16_t(written);
+  // Sizes that differ give 6 even when the buffer is the larger.
+  return asked == fieldBytes && written == fieldBytes ? kRcOk : kRcTruncated;
+}
+
+}  // namespace ehllapi

@@ -1,0 +1,79 @@
+// START_HOST_NOTIFY, QUERY_HOST_UPDATE, STOP_HOST_NOTIFY and the close intercept (41-43).
+// There are no semaphores or window messages to post: host updates are polled with
+// QUERY_HOST_UPDATE and end an IPAUSE; the asynchronous option byte is accepted and has no
+// effect. Nothing here asks to close a session, so QUERY_CLOSE_INTERCEPT never reports one.
+#include "ehllapi/functions.h"
+
+namespace ehllapi {
+namespace {
+
+struct Counters {
+  std::uint64_t screen = 0;
+  std::uint64_t oia = 0;
+};
+
+Counters counters(Application& app, char psid) {
+  tn3270::Session* session = app.live(psid);
+  if (session == nullptr) return {};
+  tn3270::Snapshot shot = session->snapshot();
+  return {shot.screenUpdates, shot.oiaUpdates};
+}
+
+}  // namespace
+
+ReturnCode startHostNotify(Application& app, Call& call) {
+  std::optional<char> psid = app.namedSession(call.byte(0));
+  if (!psid) return kRcNotConnected;
+  char events = call.byte(1);
+  if (events != 'P' && events != 'O' && events != 'B') return kRcBadParameter;
+  Counters now = counters(app, *psid);
+  app.hostNotify[*psid] = HostNotify{events, now.screen, now.oia};
+  return kRcOk;
+}
+
+ReturnCode queryHostUpdate(Application& app, Call& call) {
+  std::optional<char> psid = app.namedSession(call.byte(0));
+  if (!psid) return kRcNotConnected;
+  auto found = app.hostNotify.find(*psid);
+  if (found == app.hostNotify.end()) return kRcNoPriorStart;
+  HostNotify& notify = found->second;
+  Counters now = counters(app, *psid);
+  // A connection opened again starts its counters afresh.
+  if (now.screen < notify.screenSeen || now.oia < notify.oiaSeen) notify.screenSeen = notify.oiaSeen = 0;
+  bool screen = notify.events != 'O' && now.screen > notify.screenSeen;
+  bool oia = notify.events != 'P' && now.oia > notify.oiaSeen;
+  notify.screenSeen = now.screen;
+  notify.oiaSeen = now.oia;
+  if (screen && oia) return kRcPsAndOiaUpdated;
+  if (screen) return kRcPsUpdated;
+  if (oia) return kRcOiaUpdated;
+  return kRcOk;
+}
+
+ReturnCode stopHostNotify(Application& app, Call& call) {
+  std::optional<char> psid = app.namedSession(call.byte(0));
+  if (!psid) return kRcNotConnected;
+  return app.hostNotify.erase(*psid) == 1 ? kRcOk : kRcNoPriorStart;
+}
+
+ReturnCode startCloseIntercept(Application& app, Call& call) {
+  std::optional<char> psid = app.namedSession(call.byte(0));
+  if (!psid) return kRcNotConnected;
+  app.closeIntercept.insert(*psid);
+  return kRcOk;
+}
+
+ReturnCode queryCloseIntercept(Application& app, Call& call) {
+  std::optional<char> psid = app.namedSession(call.byte(0));
+  if (!psid) return kRcNotConnected;
+  if (app.closeIntercept.count(*psid) == 0) return kRcNoPriorStart;
+  return kRcOk;
+}
+
+ReturnCode stopCloseIntercept(Application& app, Call& call) {
+  std::optional<char> psid = app.namedSession(call.byte(0));
+  if (!psid) return kRcNotConnected;
+  return app.closeIntercept.erase(*psid) == 1 ? kRcOk : kRcNoPriorStart;
+}
+
+}  // namespace ehllapi

@@ -1,0 +1,19 @@
+// The 103 bytes of COPY_OIA, made from the engine's keyboard and connection state: the
+// format byte, an 80-byte OIA line image and the 22 group indicator bytes. The engine keeps
+// no 3270-PC OIA image, so the line image carries only the short session name and a lock
+// marker; the group bits are what programs test.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "tn3270/session.h"
+
+namespace ehllapi {
+
+inline constexpr std::size_t kOiaSize = 103;
+
+std::array<std::uint8_t, kOiaSize> oiaImage(const tn3270::Oia& oia, char shortName,
+                                            const tn3270::CodePage& page);
+
+}  // namespace ehllapi

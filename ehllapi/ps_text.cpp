@@ -1,0 +1,133 @@
+#include "ehllapi/ps_text.h"
+
+#include <optional>
+
+namespace ehllapi {
+namespace {
+
+using tn3270::Cell;
+using tn3270::ExtendedAttributes;
+
+// The 3270 form: highlighting in the top two bits, colour in the next three.
+std::uint8_t rawEab(std::uint8_t highlight, std::uint8_t colour) {
+  std::uint8_t bits = 0;
+  switch (highlight) {
+    case 0xF1: bits = 0x40; break;  // blink
+    case 0xF2: bits = 0x80; break;  // reverse
+    case 0xF4: bits = 0xC0; break;  // underscore
+    default: break;
+  }
+  if (colour >= 0xF1 && colour <= 0xF7) bits = std::uint8_t(bits | ((colour - 0xF0) << 3));
+  return bits;
+}
+
+// PC colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white, +8 bright.
+std::uint8_t pcColour(std::uint8_t colour, std::uint8_t fieldAttribute) {
+  switch (colour) {
+    case 0xF1: return 1;
+    case 0xF2: return 4;
+    case 0xF3: return 5;
+    case 0xF4: return 2;
+    case 0xF5: return 3;
+    case 0xF6: return 14;
+    case 0xF7: return 15;
+    default: break;
+  }
+  // The base colours of a 3279 for fields without a colour of their own.
+  bool isProtected = (fieldAttribute & tn3270::kAttrProtected) != 0;
+  bool intensified = (fieldAttribute & tn3270::kAttrDisplayMask) == tn3270::kAttrIntensified;
+  if (isProtected) return intensified ? 15 : 1;
+  return intensified ? 4 : 2;
+}
+
+struct Walker {
+  const tn3270::Screen& screen;
+  std::optional<std::uint16_t> field;  // the governing attribute position
+
+  Walker(const tn3270::Screen& s, std::uint16_t address)
+      : screen(s), field(s.attributeFor(address)) {}
+
+  void enter(std::uint16_t address) {
+    if (screen.cell(address).isAttribute) field = address;
+  }
+  std::uint8_t fieldAttribute() const { return field ? screen.cell(*field).value : 0; }
+  const ExtendedAttributes& fieldExt() const {
+    static const ExtendedAttributes kNone;
+    return field ? screen.cell(*field).ext : kNone;
+  }
+};
+
+std::uint8_t positionByte(const Cell& cell, std::uint8_t fieldAttribute,
+                          const tn3270::CodePage& page, const CopyRules& rules) {
+  if (cell.isAttribute) {
+    switch (rules.attributes) {
+      case AttributeMode::Blank: return ' ';
+      case AttributeMode::Raw: return attributeByte(cell.value);
+      case AttributeMode::Null: return 0;
+    }
+  }
+  bool hidden = (fieldAttribute & tn3270::kAttrDisplayMask) == tn3270::kAttrNonDisplay;
+  std::uint8_t ebcdic = hidden && !rules.display ? 0 : cell.value;
+  if (ebcdic == 0) return rules.blankNulls ? ' ' : 0;
+  std::uint8_t local = page.local(ebcdic);
+  bool control = local < 0x20 || (local >= 0x7F && local < 0xA0);
+  if (control && rules.attributes != AttributeMode::Raw) return ' ';
+  return local;
+}
+
+}  // namespace
+
+CopyRules copyRules(const SessionParms& parms) {
+  CopyRules rules;
+  rules.attributes = parms.attributes;
+  rules.blankNulls = parms.blankNulls;
+  rules.display = parms.display;
+  rules.eab = parms.eab;
+  rules.translateEab = parms.translateEab;
+  return rules;
+}
+
+CopyRules searchRules(const SessionParms& parms) {
+  CopyRules rules;
+  rules.display = parms.display;
+  return rules;
+}
+
+std::uint8_t eabByte(const ExtendedAttributes& own, const ExtendedAttributes& field,
+                     std::uint8_t fieldAttribute, bool translate) {
+  std::uint8_t highlight = own.highlight != 0 ? own.highlight : field.highlight;
+  std::uint8_t colour = own.foreground != 0 ? own.foreground : field.foreground;
+  if (!translate) return rawEab(highlight, colour);
+  std::uint8_t foreground = pcColour(colour, fieldAttribute);
+  std::uint8_t background = 0;
+  if (highlight == 0xF2) std::swap(foreground, background);
+  return std::uint8_t(background << 4 | foreground);
+}
+
+std::size_t copyPositions(const tn3270::Screen& screen, const tn3270::CodePage& page,
+                          std::uint16_t address, std::uint16_t count, const CopyRules& rules,
+                          char* out, std::size_t maxBytes) {
+  Walker walker(screen, address);
+  std::size_t written = 0;
+  for (std::uint16_t i = 0; i < count && written < maxBytes; ++i) {
+    std::uint16_t at = std::uint16_t(address + i);
+    walker.enter(at);
+    const Cell& cell = screen.cell(at);
+    out[written++] = char(positionByte(cell, walker.fieldAttribute(), page, rules));
+    if (rules.eab && written < maxBytes) {
+      const ExtendedAttributes& own = cell.isAttribute ? ExtendedAttributes{} : cell.ext;
+      out[written++] = char(eabByte(own, walker.fieldExt(), walker.fieldAttribute(),
+                                    rules.translateEab));
+    }
+  }
+  return written;
+}
+
+std::string searchText(const tn3270::Screen& screen, const tn3270::CodePage& page,
+                       const CopyRules& rules) {
+  std::string text(screen.size(), ' ');
+  copyPositions(screen, page, 0, screen.size(), rules, text.data(), text.size());
+  return text;
+}
+
+}  // namespace ehllapi

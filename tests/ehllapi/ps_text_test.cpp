@@ -1,0 +1,149 @@
+#include "ehllapi/ps_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ehllapi {
+namespace {
+
+using tn3270::Screen;
+
+// One 10x4 screen: a protected label, an input field holding "ab" and a null, a
+// non-display field holding "pw", and a last field holding a DUP control character.
+//   0: attr prot   1-4 "Name"   5: attr input  6-8 "ab\0"   9: attr nondisplay 10-11 "pw"
+//  12: attr input  13 DUP 14-39 nulls
+class PsTextTest : public testing::Test {
+ protected:
+  PsTextTest() : screen(4, 10), page(tn3270::defaultCodePage()) {
+    screen.cell(0).setAttribute(tn3270::kAttrProtected);
+    put(1, "Name");
+    screen.cell(5).setAttribute(0);
+    put(6, "ab");
+    screen.cell(9).setAttribute(tn3270::kAttrNonDisplay);
+    put(10, "pw");
+    screen.cell(12).setAttribute(tn3270::kAttrModified);
+    screen.cell(13).setChar(0x1C);
+  }
+  void put(std::uint16_t at, std::string_view text) {
+    for (char c : text) screen.cell(at++).setChar(page.host(std::uint8_t(c)));
+  }
+  std::string copy(const CopyRules& rules, std::uint16_t at, std::uint16_t count) {
+    std::string out(count * rules.bytesPerPosition(), '?');
+    out.resize(copyPositions(screen, page, at, count, rules, out.data(), out.size()));
+    return out;
+  }
+  Screen screen;
+  const tn3270::CodePage& page;
+};
+
+TEST_F(PsTextTest, DefaultsShowAttributesNullsAndControlsAsBlanks) {
+  EXPECT_EQ(copy(CopyRules{}, 0, 16), std::string(" Name ab  pw    "));
+}
+
+struct RulesCase {
+  const char* name;
+  CopyRules rules;
+  std::string expected;  // positions 0..15
+};
+
+class CopyRulesTest : public PsTextTest, public testing::WithParamInterface<RulesCase> {};
+
+TEST_P(CopyRulesTest, ShapesTheCopy) {
+  EXPECT_EQ(copy(GetParam().rules, 0, 16), GetParam().expected) << GetParam().name;
+}
+
+CopyRules with(AttributeMode attributes, bool blankNulls, bool display) {
+  CopyRules r;
+  r.attributes = attributes;
+  r.blankNulls = blankNulls;
+  r.display = display;
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopyRulesTest,
+    testing::Values(
+        RulesCase{"ATTRB", with(AttributeMode::Raw, true, true),
+                  std::string("\xE0Name\xC0" "ab \xCCpw\xC1\x1C  ", 16)},
+        RulesCase{"NULLATTRB", with(AttributeMode::Null, true, true),
+                  std::string("\0Name\0ab \0pw\0   ", 16)},
+        RulesCase{"NOBLANK", with(AttributeMode::Blank, false, true),
+                  std::string(" Name ab\0 pw  \0\0", 16)},
+        RulesCase{"NODISPLAY", with(AttributeMode::Blank, true, false),
+                  std::string(" Name ab        ", 16)},
+        RulesCase{"NODISPLAY,NOBLANK", with(AttributeMode::Blank, false, false),
+                  std::string(" Name ab\0 \0\0  \0\0", 16)}),
+    [](const testing::TestParamInfo<RulesCase>& param) {
+      std::string name;
+      for (const char* c = param.param.name; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+      return name;
+    });
+
+TEST_F(PsTextTest, CopyFromTheMiddleKnowsTheFieldItStartsIn) {
+  // Position 10 lies in the non-display field that starts at 9.
+  CopyRules hide = with(AttributeMode::Blank, true, false);
+  EXPECT_EQ(copy(hide, 10, 2), "  ");
+  EXPECT_EQ(copy(CopyRules{}, 10, 2), "pw");
+}
+
+TEST_F(PsTextTest, NeverWritesPastTheRoomGiven) {
+  CopyRules rules;
+  rules.eab = true;
+  std::string out(7, '#');
+  std::size_t written = copyPositions(screen, page, 0, 40, rules, out.data(), 5);
+  EXPECT_EQ(written, 5u);
+  EXPECT_EQ(out.substr(5), "##");
+}
+
+TEST_F(PsTextTest, EabFollowsEachCharacter) {
+  screen.cell(5).ext.foreground = 0xF2;  // the input field is red
+  screen.cell(7).ext.highlight = 0xF4;   // b underscored
+  CopyRules rules;
+  rules.eab = true;
+  std::string out = copy(rules, 5, 3);
+  EXPECT_EQ(out, std::string("\x20\x10" "a\x10" "b\xD0", 6));
+}
+
+struct EabCase {
+  std::uint8_t highlight, colour, fieldAttribute;
+  std::uint8_t raw, translated;
+};
+
+class EabByte : public testing::TestWithParam<EabCase> {};
+
+TEST_P(EabByte, RawAndTranslatedForms) {
+  tn3270::ExtendedAttributes own;
+  own.highlight = GetParam().highlight;
+  own.foreground = GetParam().colour;
+  tn3270::ExtendedAttributes none;
+  EXPECT_EQ(eabByte(own, none, GetParam().fieldAttribute, false), GetParam().raw);
+  EXPECT_EQ(eabByte(own, none, GetParam().fieldAttribute, true), GetParam().translated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EabByte,
+    testing::Values(EabCase{0, 0, 0, 0x00, 0x02},           // default unprotected: green
+                    EabCase{0, 0, 0x20, 0x00, 0x01},        // default protected: blue
+                    EabCase{0, 0, 0x28, 0x00, 0x0F},        // protected intensified: white
+                    EabCase{0, 0, 0x08, 0x00, 0x04},        // intensified: red
+                    EabCase{0xF1, 0xF1, 0, 0x48, 0x01},     // blink, blue
+                    EabCase{0xF2, 0xF4, 0, 0xA0, 0x20},     // reverse green: green background
+                    EabCase{0xF4, 0xF7, 0, 0xF8, 0x0F},     // underscore white
+                    EabCase{0, 0xF3, 0, 0x18, 0x05},        // pink
+                    EabCase{0, 0xF5, 0, 0x28, 0x03},        // turquoise
+                    EabCase{0, 0xF6, 0, 0x30, 0x0E}));      // yellow
+
+TEST_F(PsTextTest, AttributeByteHasTheTopBitsSet) {
+  EXPECT_EQ(attributeByte(0x20), 0xE0);
+  EXPECT_EQ(attributeByte(0x0C | 0x01), 0xCD);
+}
+
+TEST_F(PsTextTest, SearchTextIsTheWholeBufferOneBytePerPosition) {
+  std::string text = searchText(screen, page, CopyRules{});
+  ASSERT_EQ(text.size(), 40u);
+  EXPECT_EQ(text.substr(0, 13), " Name ab  pw ");
+}
+
+}  // namespace
+}  // namespace ehllapi

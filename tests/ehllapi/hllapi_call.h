@@ -1,0 +1,37 @@
+// Calls the library's bounded entry point as the interpreter does, with a cleared data area.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "ehllapi/hllapi.h"
+
+namespace ehllapi::testing_support {
+
+struct Result {
+  std::uint16_t rc;
+  std::uint16_t length;
+};
+
+class Caller {
+ public:
+  // data is copied into the cleared area; length defaults to its size.
+  Result call(std::uint16_t function, std::string_view data, int length = -1,
+              std::uint16_t position = 0) {
+    std::memset(area, 0, sizeof area);
+    std::memcpy(area, data.data(), data.size());
+    std::uint16_t fn = function;
+    std::uint16_t len = std::uint16_t(length < 0 ? data.size() : unsigned(length));
+    std::uint16_t pos = position;
+    hllapiBounded(&fn, area, capacity, &len, &pos);
+    return {pos, len};
+  }
+  std::string text(std::size_t from, std::size_t count) const { return std::string(area + from, count); }
+
+  char area[4096];
+  std::size_t capacity = sizeof area;
+};
+
+}  // namespace ehllapi::testing_support

@@ -23,7 +23,12 @@ void Parser::flushText(std::vector<Event>& out) {
 }
 
 void Parser::feed(std::span<const uint8_t> bytes, std::vector<Event>& out) {
-  for (uint8_t b : bytes) {
+  while (!bytes.empty()) bytes = bytes.subspan(feedUntilNegotiation(bytes, out));
+}
+
+size_t Parser::feedUntilNegotiation(std::span<const uint8_t> bytes, std::vector<Event>& out) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t b = bytes[i];
     switch (state_) {
       case State::Data:
         if (b == kIac) {
@@ -77,7 +82,8 @@ void Parser::feed(std::span<const uint8_t> bytes, std::vector<Event>& out) {
         e.option = b;
         out.push_back(std::move(e));
         state_ = State::Data;
-        break;
+        flushText(out);
+        return i + 1;
       }
 
       case State::Sb:
@@ -120,18 +126,20 @@ void Parser::feed(std::span<const uint8_t> bytes, std::vector<Event>& out) {
           out.push_back(std::move(e));
           sb_.clear();
           state_ = State::Data;
+          return i + 1;
         } else {
           // IAC followed by anything else ends a broken subnegotiation (RFC 855 leaves this
           // open); what was collected is dropped and the byte is read as a command.
           sb_.clear();
           state_ = State::Iac;
-          std::span<const uint8_t> one(&b, 1);
-          feed(one, out);
+          // (One byte after IAC can never complete a negotiation.)
+          feedUntilNegotiation(std::span<const uint8_t>(&b, 1), out);
         }
         break;
     }
   }
   flushText(out);
+  return bytes.size();
 }
 
 }  // namespace tn3270::telnet

@@ -49,6 +49,9 @@ class Parser {
   bool recordMode() const { return recordMode_; }
 
   void feed(std::span<const uint8_t> bytes, std::vector<Event>& out);
+  // Like feed, but returns after the first negotiation or subnegotiation, with the number of
+  // bytes used, so the caller can change the mode before the bytes that follow are read.
+  size_t feedUntilNegotiation(std::span<const uint8_t> bytes, std::vector<Event>& out);
 
  private:
   enum class State : uint8_t { Data, Iac, Verb, Sb, SbIac };

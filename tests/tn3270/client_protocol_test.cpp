@@ -1,0 +1,225 @@
+#include "tn3270/client_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/tn3270/hex.h"
+#include "tn3270/session.h"
+
+namespace tn3270 {
+namespace {
+
+using test::ascii;
+using test::concat;
+using test::hex;
+using test::toHex;
+
+class ClientProtocolTest : public testing::Test {
+ protected:
+  explicit ClientProtocolTest(SessionOptions o = {}) : options(o), p(options) { p.connected(false); }
+
+  std::string hostSends(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    p.receive(bytes, out);
+    return toHex(out);
+  }
+  std::string hostSends(const char* h) { return hostSends(hex(h)); }
+
+  // Classic negotiation as a z/OS host does it.
+  void classic() {
+    hostSends("FF FD 18");
+    hostSends("FF FA 18 01 FF F0");
+    hostSends("FF FD 19 FF FB 19 FF FD 00 FF FB 00");
+    ASSERT_EQ(p.oia().connection, ConnectionState::Tn3270);
+  }
+  // TN3270E with the functions given in the host's FUNCTIONS IS.
+  void tn3270e(const char* functions) {
+    hostSends("FF FD 28");
+    hostSends("FF FA 28 08 02 FF F0");
+    hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("01"), ascii("LU000001"), hex("FF F0")}));
+    hostSends(concat({hex("FF FA 28 03 04"), hex(functions), hex("FF F0")}));
+  }
+
+  SessionOptions options;
+  ClientProtocol p;
+};
+
+TEST_F(ClientProtocolTest, ClassicNegotiationAsRecorded) {
+  EXPECT_EQ(hostSends("FF FD 18"), "FF FB 18");
+  EXPECT_EQ(hostSends("FF FA 18 01 FF F0"), toHex(concat({hex("FF FA 18 00"), ascii("IBM-3279-2-E"), hex("FF F0")})));
+  EXPECT_EQ(hostSends("FF FD 19 FF FB 19 FF FD 00 FF FB 00"), "FF FB 19 FF FD 19 FF FB 00 FF FD 00");
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270);
+  EXPECT_EQ(p.oia().deviceType, "IBM-3279-2-E");
+  EXPECT_EQ(p.oia().lock, Lock::SystemWait);  // until the host's first restore
+  hostSends("F5 C3 FF EF");
+  EXPECT_EQ(p.oia().lock, Lock::None);
+}
+
+TEST_F(ClientProtocolTest, RequestsAreAnsweredOnlyWhenTheyChangeState) {
+  EXPECT_EQ(hostSends("FF FD 18"), "FF FB 18");
+  EXPECT_EQ(hostSends("FF FD 18"), "");          // already on: no answer, no loop
+  EXPECT_EQ(hostSends("FF FD 1F"), "FF FC 1F");  // NAWS refused once
+  EXPECT_EQ(hostSends("FF FB 01"), "FF FE 01");  // ECHO from the host refused
+  EXPECT_EQ(hostSends("FF FC 01"), "");          // already off
+  EXPECT_EQ(hostSends("FF FD 2E"), "FF FC 2E");  // no START_TLS
+  EXPECT_EQ(hostSends("FF FE 18"), "FF FC 18");
+}
+
+TEST_F(ClientProtocolTest, TimingMarkIsAnsweredEveryTime) {
+  classic();
+  EXPECT_EQ(hostSends("FF FD 06"), "FF FC 06");
+  EXPECT_EQ(hostSends("FF FD 06"), "FF FC 06");
+}
+
+TEST_F(ClientProtocolTest, Tn3270eNegotiationAsRecorded) {
+  EXPECT_EQ(hostSends("FF FD 28"), "FF FB 28");
+  EXPECT_EQ(hostSends("FF FA 28 08 02 FF F0"),
+            toHex(concat({hex("FF FA 28 02 07"), ascii("IBM-3278-2-E"), hex("FF F0")})));
+  EXPECT_EQ(hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("01"), ascii("LU000001"), hex("FF F0")})),
+            "FF FA 28 03 07 00 02 04 FF F0");
+  EXPECT_EQ(hostSends("FF FA 28 03 04 00 02 04 FF F0"), "");
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eUnbound);
+  EXPECT_EQ(p.oia().luName, "LU000001");
+  hostSends("03 00 00 00 00 31 01 03 03 B1 90 30 80 FF EF");  // BIND-IMAGE
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eLuLu);
+}
+
+class ClientProtocolWithLu : public ClientProtocolTest {
+ protected:
+  static SessionOptions withLu() {
+    SessionOptions o;
+    o.lu = "LUTEST01";
+    return o;
+  }
+  ClientProtocolWithLu() : ClientProtocolTest(withLu()) {}
+};
+
+TEST_F(ClientProtocolWithLu, AsksForTheLuAndFallsBackToClassicOnReject) {
+  hostSends("FF FD 28");
+  EXPECT_EQ(hostSends("FF FA 28 08 02 FF F0"),
+            toHex(concat({hex("FF FA 28 02 07"), ascii("IBM-3278-2-E"), hex("01"), ascii("LUTEST01"), hex("FF F0")})));
+  EXPECT_EQ(hostSends("FF FA 28 02 06 05 01 FF F0"), "FF FC 28");  // DEVICE-IN-USE: give up TN3270E
+  EXPECT_EQ(hostSends("FF FD 18"), "FF FB 18");
+  EXPECT_EQ(hostSends("FF FA 18 01 FF F0"),
+            toHex(concat({hex("FF FA 18 00"), ascii("IBM-3279-2-E@LUTEST01"), hex("FF F0")})));
+  hostSends("FF FD 19 FF FB 19 FF FD 00 FF FB 00");
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270);
+}
+
+TEST_F(ClientProtocolTest, FunctionsCounterProposalIsAccepted) {
+  hostSends("FF FD 28");
+  hostSends("FF FA 28 08 02 FF F0");
+  hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("FF F0")}));
+  EXPECT_EQ(hostSends("FF FA 28 03 07 02 04 FF F0"), "FF FA 28 03 04 02 04 FF F0");
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eLuLu);  // no BIND-IMAGE: bound at once
+  // A proposal with something unknown gets the subset back as a new request.
+  EXPECT_EQ(hostSends("FF FA 28 03 07 02 05 FF F0"), "FF FA 28 03 07 02 FF F0");
+}
+
+TEST_F(ClientProtocolTest, Tn3270eResponsesWhenAsked) {
+  tn3270e("02 04");
+  // ALWAYS-RESPONSE on a write that sends nothing back: positive response, sequence copied.
+  EXPECT_EQ(hostSends("00 00 02 00 07 F5 C3 FF EF"), "02 00 00 00 07 00 FF EF");
+  // ERROR-RESPONSE on a good write: nothing.
+  EXPECT_EQ(hostSends("00 00 01 00 08 F1 C3 FF EF"), "");
+  // ERROR-RESPONSE on a write past the end of the buffer: negative.
+  EXPECT_EQ(hostSends("00 00 01 00 09 F1 C3 11 7F 7F FF EF"), "02 00 01 00 09 02 FF EF");
+  // A bad command with no response asked: nothing.
+  EXPECT_EQ(hostSends("00 00 00 00 0A 99 FF EF"), "");
+  // A sequence number with FF in it travels doubled both ways.
+  EXPECT_EQ(hostSends("00 00 02 00 FF FF F5 C3 FF EF"), "02 00 00 00 FF FF 00 FF EF");
+}
+
+TEST_F(ClientProtocolTest, QueryIsAnsweredWithHeaderAndLocksUntilRestore) {
+  tn3270e("02 04");
+  hostSends("00 00 00 00 00 F5 C3 FF EF");
+  ASSERT_EQ(p.oia().lock, Lock::None);
+  std::string reply = hostSends("00 00 00 00 01 F3 00 05 01 FF FF 02 FF EF");
+  EXPECT_EQ(reply.substr(0, 18), "00 00 00 00 00 88 ");
+  EXPECT_EQ(p.oia().lock, Lock::SystemWait);
+}
+
+TEST_F(ClientProtocolTest, AttnBeforeBindIsMinusFunctionAndIpAfter) {
+  tn3270e("00 02 04");
+  hostSends("00 00 00 00 00 F5 C3 FF EF");
+  std::vector<uint8_t> out;
+  EXPECT_EQ(p.press(Key::Attn, out), InputStatus::Inhibited);
+  EXPECT_EQ(p.oia().error, OperatorError::MinusFunction);
+  p.press(Key::Reset, out);
+  hostSends("03 00 00 00 00 31 FF EF");
+  EXPECT_EQ(p.press(Key::Attn, out), InputStatus::Ok);
+  EXPECT_EQ(p.press(Key::SysReq, out), InputStatus::Ok);
+  EXPECT_EQ(toHex(out), "FF F4 FF F5");
+}
+
+TEST_F(ClientProtocolTest, UnbindClearsTheScreenAndLocks) {
+  tn3270e("00 02");
+  hostSends("03 00 00 00 00 31 FF EF");
+  hostSends("00 00 00 00 00 F5 C3 C1 C2 FF EF");
+  ASSERT_EQ(p.oia().lock, Lock::None);
+  hostSends("04 00 00 00 00 01 FF EF");
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eUnbound);
+  EXPECT_EQ(p.oia().lock, Lock::SystemWait);
+  EXPECT_EQ(p.terminal().screen.cell(0).value, 0);
+}
+
+TEST_F(ClientProtocolTest, EnterInTn3270eCarriesACountingHeader) {
+  tn3270e("02 04");
+  hostSends("00 00 00 00 00 F5 C3 1D 40 13 FF EF");
+  std::vector<uint8_t> out;
+  EXPECT_EQ(p.type("AB", out), InputStatus::Ok);
+  EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Ok);
+  EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Busy);
+  EXPECT_EQ(toHex(out), "00 00 00 00 00 7D 40 C3 11 40 C1 C1 C2 FF EF");
+  hostSends("00 00 00 00 01 F1 C2 FF EF");
+  out.clear();
+  p.press(Key::PA1, out);
+  EXPECT_EQ(toHex(out), "00 00 00 00 01 6C FF EF");
+}
+
+TEST_F(ClientProtocolTest, WholeSessionGivesTheSameScreenInAnyChunking) {
+  std::vector<uint8_t> wire = hex(
+      "FF FD 18 FF FA 18 01 FF F0 FF FD 19 FF FB 19 FF FD 00 FF FB 00"
+      "F5 C3 1D 60 C8 C9 11 C1 50 1D 40 13 FF EF F1 C2 11 40 45 C1 FF FF FF EF");
+  ClientProtocol whole(options);
+  whole.connected(false);
+  std::vector<uint8_t> wholeOut;
+  whole.receive(wire, wholeOut);
+  ASSERT_EQ(whole.oia().lock, Lock::None);
+  for (size_t cut = 1; cut < wire.size(); ++cut) {
+    ClientProtocol split(options);
+    split.connected(false);
+    std::vector<uint8_t> out;
+    split.receive(std::span(wire).first(cut), out);
+    split.receive(std::span(wire).subspan(cut), out);
+    ASSERT_EQ(split.terminal(), whole.terminal()) << "cut at " << cut;
+    ASSERT_EQ(out, wholeOut) << "cut at " << cut;
+  }
+}
+
+TEST_F(ClientProtocolTest, InputRefusedWhenDisconnected) {
+  classic();
+  p.disconnected("host closed the connection");
+  std::vector<uint8_t> out;
+  EXPECT_EQ(p.type("A", out), InputStatus::NotConnected);
+  EXPECT_EQ(p.press(Key::Enter, out), InputStatus::NotConnected);
+  EXPECT_EQ(p.moveCursor(1), InputStatus::NotConnected);
+  EXPECT_EQ(p.oia().disconnectReason, "host closed the connection");
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(ClientProtocolTest, PutTextIsAllOrNothingAndPutFieldCutsAtTheFieldEnd) {
+  classic();
+  hostSends("F5 C3 1D 60 C1 1D 40 40 40 40 1D 60 FF EF");  // protected 0-1, input 3-5, protected 6
+  EXPECT_EQ(p.putText(1, "XYZ"), InputStatus::Inhibited);
+  EXPECT_EQ(p.terminal().screen.cell(3).value, 0x40);  // nothing written
+  EXPECT_EQ(p.putText(3, "XYZ"), InputStatus::Ok);
+  EXPECT_TRUE(p.terminal().screen.fieldAt(3)->isModified());
+  EXPECT_EQ(p.putField(4, "ABCD"), InputStatus::Truncated);
+  EXPECT_EQ(p.terminal().screen.cell(5).value, 0xC3);
+  EXPECT_EQ(p.putField(0, "A"), InputStatus::Inhibited);
+  EXPECT_EQ(p.putText(1920, "A"), InputStatus::InvalidPosition);
+  EXPECT_EQ(p.putText(1919, "AB"), InputStatus::Inhibited);  // 1919 is in the protected field
+}
+
+}  // namespace
+}  // namespace tn3270

@@ -1,0 +1,84 @@
+// The whole client side of one TN3270(E) connection without the connection itself: the
+// Telnet tokenizer, the negotiation, the TN3270E headers and responses, the 3270 data
+// stream, the keyboard and the OIA, and the trace. Bytes from the host go in; bytes for the
+// host come out; the session around it owns the socket, the thread and the lock.
+//
+//   ClientProtocol p(options);
+//   p.connected(false);
+//   std::vector<uint8_t> out;
+//   p.receive(bytesFromHost, out);   // answers negotiation, applies writes, answers reads
+//   p.press(Key::Enter, out);        // the AID record, ready for the socket
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tn3270/keys.h"
+#include "tn3270/negotiator.h"
+#include "tn3270/oia.h"
+#include "tn3270/session_options.h"
+#include "tn3270/telnet_parser.h"
+#include "tn3270/terminal.h"
+#include "tn3270/trace.h"
+
+namespace tn3270 {
+
+struct Snapshot;
+
+class ClientProtocol {
+ public:
+  explicit ClientProtocol(const SessionOptions& options);
+
+  // Not owned; may be null (no trace).
+  void setTrace(Trace* trace) { trace_ = trace; }
+
+  void connected(bool tls);
+  void receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
+  void disconnected(const std::string& reason);
+
+  InputStatus type(std::string_view text, std::vector<uint8_t>& out);
+  InputStatus press(Key key, std::vector<uint8_t>& out);
+  InputStatus moveCursor(uint16_t address);
+  InputStatus putText(uint16_t address, std::string_view text);
+  InputStatus putField(uint16_t address, std::string_view text);
+
+  const Terminal& terminal() const { return terminal_; }
+  const Oia& oia() const { return oia_; }
+  uint64_t screenUpdates() const { return screenUpdates_; }
+  uint64_t oiaUpdates() const { return oiaUpdates_; }
+  void fillSnapshot(Snapshot& s) const;
+
+ private:
+  void handle(const telnet::Event& e, std::vector<uint8_t>& out);
+  void onRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out);
+  void onTn3270eRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out);
+  // Applies a 3270 write; returns its verdict (and sends any reply).
+  struct Applied;
+  Applied applyHostData(std::span<const uint8_t> data, std::vector<uint8_t>& out);
+  void sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out);
+  void sendResponse(uint16_t seq, bool positive, uint8_t code, std::vector<uint8_t>& out);
+  void traceTelnetOut(std::span<const uint8_t> bytes);
+  void updateMode();
+  void setLock(Lock lock);
+  InputStatus gate(bool allowBusy) const;
+
+  SessionOptions options_;
+  Trace* trace_ = nullptr;
+  telnet::Parser parser_;
+  Negotiator negotiator_;
+  Terminal terminal_;
+  Oia oia_;
+  NegotiatedMode mode_ = NegotiatedMode::Negotiating;
+  bool bound_ = false;
+  bool sscp_ = false;
+  bool sawText_ = false;
+  uint16_t sendSequence_ = 0;
+  uint64_t screenUpdates_ = 0;
+  uint64_t oiaUpdates_ = 0;
+  std::vector<telnet::Event> events_;
+};
+
+}  // namespace tn3270

@@ -1,0 +1,71 @@
+// The client's Telnet and TN3270E negotiation policy: which options it takes (one table),
+// what it answers, and the mode that results. Pure: events in, bytes to send out.
+//
+// It answers only requests that change an option's state (RFC 1143), so two peers never
+// loop; an unknown DO gets WONT and an unknown WILL gets DONT, once. DO TIMING-MARK is
+// answered every time (WONT, as x3270 does), which is what keeps z/OS from dropping an idle
+// session. TN3270E: DEVICE-TYPE REQUEST with CONNECT when an LU is set, FUNCTIONS
+// BIND-IMAGE RESPONSES SYSREQ, any subset the host counter-proposes; a REJECT makes it
+// refuse TN3270E (WONT) so the host falls back to classic TN3270, where the LU travels as
+// "type@LU" in TERMINAL-TYPE.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tn3270 {
+
+enum class NegotiatedMode : uint8_t { Negotiating, Tn3270, Tn3270e };
+
+struct NegotiatorConfig {
+  std::string terminalType;  // classic TN3270, e.g. "IBM-3279-2-E"
+  std::string deviceType;    // TN3270E, e.g. "IBM-3278-2-E"
+  std::string lu;            // empty: the host's choice
+};
+
+// The option table: name and whether the client enables it on its side (WILL) and accepts
+// it on the host's side (DO).
+struct OptionRow {
+  uint8_t option;
+  const char* name;
+  bool local;
+  bool remote;
+};
+const OptionRow* findOption(uint8_t option);
+const char* optionName(uint8_t option);  // "BINARY", ..., or "?" when unknown
+
+class Negotiator {
+ public:
+  explicit Negotiator(NegotiatorConfig config);
+
+  void onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t>& out);
+  void onSubnegotiation(uint8_t option, std::span<const uint8_t> data, std::vector<uint8_t>& out);
+
+  NegotiatedMode mode() const;
+  bool functionAgreed(uint8_t function) const;
+  const std::string& deviceType() const { return agreedType_; }
+  const std::string& luName() const { return luName_; }
+  // Set when the host refused the TN3270E device type (text for the trace).
+  const std::string& rejection() const { return rejection_; }
+
+  static constexpr uint8_t kFunctionBindImage = 0x00;
+  static constexpr uint8_t kFunctionResponses = 0x02;
+  static constexpr uint8_t kFunctionSysReq = 0x04;
+
+ private:
+  void onTn3270e(std::span<const uint8_t> data, std::vector<uint8_t>& out);
+  void sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> body);
+
+  NegotiatorConfig config_;
+  bool mine_[256] = {};
+  bool his_[256] = {};
+  bool functionsDone_ = false;
+  std::vector<uint8_t> functions_;
+  std::string agreedType_;
+  std::string luName_;
+  std::string rejection_;
+};
+
+}  // namespace tn3270

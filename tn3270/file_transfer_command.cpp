@@ -208,4 +208,13 @@ ParsedArguments parseIndFileArguments(std::string_view text, bool upload) {
   return {std::move(o), ArgumentError::None};
 }
 
+ParsedArguments parseIndFileCommand(std::string_view line) {
+  std::vector<std::string_view> w = words(line);
+  if (w.size() < 2 || upper(w[0]) != "IND$FILE") return {{}, ArgumentError::Request};
+  std::string request = upper(w[1]);
+  if (request != "PUT" && request != "GET") return {{}, ArgumentError::Request};
+  return parseIndFileArguments(line.substr(size_t(w[1].data() + w[1].size() - line.data())),
+                               request == "PUT");
+}
+
 }  // namespace tn3270

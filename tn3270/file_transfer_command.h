@@ -45,11 +45,15 @@ std::string indFileCommand(const TransferOptions& options);
 // without a "(" the words after the first count as a CMS name unless all are options.
 // Names are checked for their shape only (quotes, word count); hostFile keeps them as typed,
 // a CMS name with single blanks. On an error, options is empty and error says what was wrong.
-enum class ArgumentError : uint8_t { None, Name, Option };
+enum class ArgumentError : uint8_t { None, Request, Name, Option };
 struct ParsedArguments {
   std::optional<TransferOptions> options;
   ArgumentError error = ArgumentError::None;
 };
 ParsedArguments parseIndFileArguments(std::string_view text, bool upload);
+
+// Reads a whole command line as indFileCommand writes it: IND$FILE, PUT or GET (any letter
+// case), then the arguments; error Request when the line is not an IND$FILE PUT or GET.
+ParsedArguments parseIndFileCommand(std::string_view line);
 
 }  // namespace tn3270

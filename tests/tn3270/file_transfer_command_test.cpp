@@ -132,5 +132,23 @@ TEST(ParseArgumentsErrors, SayWhatIsWrong) {
   }
 }
 
+// What indFileCommand writes, parseIndFileCommand reads back.
+TEST(IndFileCommand, CommandLinesReadBack) {
+  TransferOptions o = cms("DATA FILE B1", true);
+  o.ascii = o.crlf = o.append = true;
+  o.lrecl = 80;
+  ParsedArguments p = parseIndFileCommand(indFileCommand(o));
+  ASSERT_TRUE(p.options);
+  EXPECT_TRUE(p.options->upload);
+  EXPECT_EQ(p.options->hostFile, "DATA FILE B1");
+  EXPECT_EQ(indFileCommand(*p.options), indFileCommand(o));
+  p = parseIndFileCommand("ind$file get x");
+  ASSERT_TRUE(p.options);
+  EXPECT_FALSE(p.options->upload);
+  for (const char* bad : {"", "IND$FILE", "IND$FILE SEND X", "INDFILE PUT X"}) {
+    EXPECT_EQ(parseIndFileCommand(bad).error, ArgumentError::Request) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace tn3270

@@ -101,6 +101,9 @@ Os2Error readNamedPipe(int fd, void* buffer, std::size_t size, std::size_t* byte
 
     // The whole length of the next message, without taking it.
     const ssize_t whole = receive(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    // A peer that closed its end while replies were still unread there resets the
+    // connection: for this end that is the end of its input all the same.
+    if (whole < 0 && errno == ECONNRESET) return kNoError;
     if (whole < 0) return os2ErrorFromErrno(errno);
     const auto length = static_cast<std::size_t>(whole);
     if (length <= size) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -73,6 +74,34 @@ TEST_F(NamedPipe, ClosingTheServerEndIsTheEndOfThePeersInput) {
     char reply[16];
     std::size_t got = 0;
     ASSERT_EQ(DosTransactNmPipe(pipe, "a", 1, reply, sizeof reply, &got), kNoError);
+    closeNamedPipe(pipe);
+    EXPECT_EQ(exitStatusOf(peer), 0);
+}
+
+// A client that closes while a reply is still unread on its side resets the connection; the
+// peer sees that as the end of its input, not as a read failure.
+TEST_F(NamedPipe, ClosingWithAReplyUnreadIsStillTheEndOfThePeersInput) {
+    const Hpipe pipe = make("\\pipe\\unread");
+    const pid_t peer = runPeer([] {
+        int fd = -1;
+        if (openNamedPipe("\\pipe\\unread", true, &fd) != kNoError) return 10;
+        char buffer[512];
+        std::size_t got = 0;
+        std::size_t written = 0;
+        if (readNamedPipe(fd, buffer, sizeof buffer, &got) != kNoError || got == 0) return 11;
+        writeNamedPipe(fd, "first", 5, &written);
+        writeNamedPipe(fd, "second", 6, &written);
+        const Os2Error rc = readNamedPipe(fd, buffer, sizeof buffer, &got);
+        return rc == kNoError && got == 0 ? 0 : 12;
+    });
+    ASSERT_EQ(connectEventually(pipe), kNoError);
+    char reply[16];
+    std::size_t got = 0;
+    ASSERT_EQ(DosTransactNmPipe(pipe, "a\r\n", 3, reply, sizeof reply, &got), kNoError);
+    EXPECT_EQ(std::string(reply, got), "first");
+    // Closing before the second reply has arrived would not reset; wait until it is there.
+    pollfd p {pipe, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 30000), 1);
     closeNamedPipe(pipe);
     EXPECT_EQ(exitStatusOf(peer), 0);
 }

@@ -1,0 +1,100 @@
+// The demo application every session runs: a logon panel, a READY line-mode prompt with a few
+// commands, and a profile form. It sees keys and field text, and answers with panels; it
+// knows nothing of telnet or of the data stream's bytes.
+//
+//   DemoApplication app(settings, info);
+//   AppReply first = app.start();
+//   AppReply next = app.input(AppInput{ds::kAidEnter, cursor, {{address, "DEMO"}}});
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demohost/panel.h"
+#include "demohost/panel_writer.h"
+
+namespace demohost {
+
+struct AppSettings {
+  std::string user = "DEMO";      // the logon pair; both can be changed by the host's options
+  std::string password = "DEMO";
+};
+
+struct SessionInfo {
+  std::string luName;
+  std::string terminalType;
+  Display display;
+};
+
+// One AID from the terminal, its cursor address and its modified fields in local text.
+struct AppInput {
+  uint8_t aid = 0;
+  uint16_t cursor = 0;
+  std::vector<std::pair<uint16_t, std::string>> fields;  // address of the first data cell
+};
+
+// A summary of the terminal's buffer, the answer to a Read Buffer the application asked for.
+struct BufferSummary {
+  size_t fields = 0;
+  size_t inputFields = 0;
+};
+
+struct AppReply {
+  enum class Kind {
+    Screen,      // write `panel` as the whole screen
+    Update,      // write `update` over the current screen
+    Restore,     // only unlock the keyboard
+    ReadBuffer,  // read the terminal's buffer, then call bufferRead()
+    End,         // end the session
+  };
+  Kind kind = Kind::Restore;
+  Panel panel;
+  PanelUpdate update;
+};
+
+// Local wall-clock time; tests give a fixed one.
+using WallClock = std::function<std::time_t()>;
+
+class DemoApplication {
+ public:
+  DemoApplication(AppSettings settings, SessionInfo info, WallClock clock = {});
+
+  AppReply start();
+  AppReply input(const AppInput& in);
+  AppReply bufferRead(const BufferSummary& summary);
+
+ private:
+  enum class State { Logon, Ready, Profile };
+
+  AppReply logonPanel(std::string message);
+  AppReply logonInput(const AppInput& in);
+  AppReply readyScreen();
+  AppReply readyInput(const AppInput& in);
+  AppReply command(std::string line);
+  AppReply profilePanel(std::string message);
+  AppReply profileInput(const AppInput& in);
+  AppReply messageUpdate(std::string message, std::vector<FieldMark> marks = {});
+
+  void say(std::string line);
+  void takeFields(const AppInput& in);
+  std::string value(int id) const;
+  std::string clockText(const char* format) const;
+
+  AppSettings settings_;
+  SessionInfo info_;
+  WallClock clock_;
+  State state_ = State::Logon;
+  Panel panel_;                      // the screen the terminal shows
+  std::map<int, std::string> values_;  // input fields by id, as last seen
+  std::vector<std::string> lines_;   // READY mode output, oldest first
+  std::string user_;
+  std::time_t logonTime_ = 0;
+  std::map<int, std::string> profile_;  // saved profile values
+};
+
+}  // namespace demohost

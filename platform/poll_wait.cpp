@@ -1,0 +1,81 @@
+#include "platform/poll_wait.h"
+
+#include "platform/signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+bool pollWait(std::span<PollEntry> entries, int timeoutMs) {
+  std::vector<pollfd> fds(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    fds[i].fd = entries[i].fd;
+    fds[i].events = short((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
+  }
+  int rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
+  if (rc < 0 && errno != EINTR) return false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    short got = rc > 0 ? fds[i].revents : short(0);
+    entries[i].readable = (got & POLLIN) != 0;
+    entries[i].writable = (got & POLLOUT) != 0;
+    entries[i].hangup = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  }
+  return true;
+}
+
+int64_t monotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+Waker::Waker() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+Waker::~Waker() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Waker::ring() {
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(fd_, &one, sizeof one);
+}
+
+void Waker::drain() {
+  uint64_t count = 0;
+  [[maybe_unused]] ssize_t n = ::read(fd_, &count, sizeof count);
+}
+
+StopSignals watchStopSignals() {
+  ignoreBrokenPipes();
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+    return {-1, std::string("pthread_sigmask: ") + std::strerror(errno)};
+  int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd < 0) return {-1, std::string("signalfd: ") + std::strerror(errno)};
+  return {fd, {}};
+}
+
+std::string takeStopSignal(int fd) {
+  signalfd_siginfo info{};
+  if (::read(fd, &info, sizeof info) != ssize_t(sizeof info)) return "a signal";
+  switch (info.ssi_signo) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+  }
+  return "signal " + std::to_string(info.ssi_signo);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Waiting on several descriptors at once, a wake-up another thread can ring, the signals that
+// ask a server to stop, and the monotonic clock a server loop measures its deadlines with.
+//
+//   std::vector<platform::PollEntry> entries{{listenFd, true, false}};
+//   platform::pollWait(entries, 1000);
+//   if (entries[0].readable) ...
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+struct PollEntry {
+  int fd = -1;
+  bool wantRead = false;
+  bool wantWrite = false;
+  // Filled in by pollWait.
+  bool readable = false;
+  bool writable = false;
+  bool hangup = false;  // error or hang-up: a read will tell which
+};
+
+// Waits until an entry is ready or timeoutMs has passed (-1: no limit). Returns false only on
+// a failure other than an interrupting signal.
+bool pollWait(std::span<PollEntry> entries, int timeoutMs);
+
+// Milliseconds of a clock that never jumps.
+int64_t monotonicMs();
+
+// An eventfd that another thread (or a signal handler) rings to wake a waiting loop.
+class Waker {
+ public:
+  Waker();
+  ~Waker();
+  Waker(const Waker&) = delete;
+  Waker& operator=(const Waker&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void ring();
+  void drain();
+
+ private:
+  int fd_;
+};
+
+// Blocks SIGINT, SIGTERM and SIGHUP for the calling thread and its later threads, ignores
+// SIGPIPE, and returns a signalfd that becomes readable when one of them arrives (-1 and a
+// message on failure).
+struct StopSignals {
+  int fd = -1;
+  std::string error;
+};
+StopSignals watchStopSignals();
+
+// Reads the pending stop signal off the descriptor and returns its name ("SIGTERM").
+std::string takeStopSignal(int fd);
+
+}  // namespace platform

@@ -84,12 +84,17 @@ DemoApplication::DemoApplication(AppSettings settings, SessionInfo info, WallClo
   if (!clock_) clock_ = [] { return std::time(nullptr); };
 }
 
-std::string DemoApplication::clockText(const char* format) const {
+std::string DemoApplication::clockText(ClockPart part) const {
   std::time_t now = clock_();
   std::tm local{};
   localtime_r(&now, &local);
-  char text[64];
-  std::strftime(text, sizeof text, format, &local);
+  char text[32];
+  if (part == ClockPart::Time) {
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  } else {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+  }
   return text;
 }
 
@@ -140,7 +145,8 @@ static void frame(Panel& p, const Display& d, std::string title, std::string rig
   t.colour = Colour::Turquoise;
   t.accent = Accent{0, 6, Colour::Yellow};
   p.fields.push_back(t);
-  PanelField r = label(0, uint16_t(d.columns - 1 - right.size() - 1), std::move(right));
+  uint16_t rightColumn = uint16_t(d.columns - 2 - right.size());
+  PanelField r = label(0, rightColumn, std::move(right));
   r.colour = Colour::Turquoise;
   p.fields.push_back(r);
   PanelField rule = label(1, 0, {});
@@ -203,7 +209,7 @@ AppReply DemoApplication::logonInput(const AppInput& in) {
   logonTime_ = clock_();
   state_ = State::Ready;
   lines_.clear();
-  say("DEMO005I " + user_ + " logged on at " + clockText("%H:%M:%S") + ".");
+  say("DEMO005I " + user_ + " logged on at " + clockText(ClockPart::Time) + ".");
   say("READY");
   return readyScreen();
 }
@@ -258,7 +264,7 @@ AppReply DemoApplication::command(std::string line) {
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%02ld:%02ld:%02ld", session / 3600,
                   (session / 60) % 60, session % 60);
-    say("DEMO010I TIME-" + clockText("%H:%M:%S") + " DATE-" + clockText("%Y-%m-%d") +
+    say("DEMO010I TIME-" + clockText(ClockPart::Time) + " DATE-" + clockText(ClockPart::Date) +
         " SESSION-" + elapsed);
   } else if (verb == "LISTCAT") {
     say("IN CATALOG: CATALOG.DEMO.USERCAT");

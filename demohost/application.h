@@ -83,7 +83,8 @@ class DemoApplication {
   void say(std::string line);
   void takeFields(const AppInput& in);
   std::string value(int id) const;
-  std::string clockText(const char* format) const;
+  enum class ClockPart { Time, Date };
+  std::string clockText(ClockPart part) const;
 
   AppSettings settings_;
   SessionInfo info_;

@@ -1,0 +1,53 @@
+#include "demohost/embedded.h"
+
+#include <system_error>
+
+#include "demohost/server.h"
+#include "platform/socket_io.h"
+
+namespace demohost {
+
+EmbeddedHost::EmbeddedHost(const HostConfig& config, int hostFd, int clientFd, LogSink log)
+    : clientFd_(clientFd) {
+  if (!stop_.ok()) {
+    platform::closeFd(hostFd);
+    return;
+  }
+  int stopFd = stop_.fd();
+  thread_ = std::thread([config, hostFd, stopFd, log] {
+    Server server(config, log);
+    server.addConnection(hostFd, "embedded");
+    server.run(stopFd);
+  });
+}
+
+EmbeddedHost::~EmbeddedHost() { stop(); }
+
+void EmbeddedHost::stop() {
+  if (!thread_.joinable()) return;
+  stop_.ring();
+  thread_.join();
+}
+
+std::unique_ptr<EmbeddedHost> startEmbedded(const HostConfig& config, std::string& error,
+                                            LogSink log) {
+  platform::SocketPair pair = platform::socketPair();
+  if (!pair.ok()) {
+    error = pair.error;
+    return nullptr;
+  }
+  try {
+    auto host = std::make_unique<EmbeddedHost>(config, pair.first, pair.second, std::move(log));
+    if (host->running()) return host;
+    platform::closeFd(pair.second);
+    error = "cannot start the embedded host: no wake-up descriptor";
+    return nullptr;
+  } catch (const std::system_error& e) {
+    platform::closeFd(pair.first);
+    platform::closeFd(pair.second);
+    error = std::string("cannot start the embedded host: ") + e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace demohost

@@ -1,0 +1,316 @@
+#include "demohost/host_session.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "demohost/bind_image.h"
+#include "demohost/ds_codes.h"
+#include "demohost/inbound.h"
+#include "demohost/panel_writer.h"
+#include "demohost/screen_builder.h"
+#include "tn3270/codepage.h"
+#include "tn3270/telnet_codes.h"
+#include "tn3270/telnet_writer.h"
+
+namespace demohost {
+namespace {
+
+namespace tn = tn3270::telnet;
+
+// TN3270E data header: DATA-TYPE, REQUEST-FLAG, RESPONSE-FLAG, SEQ-NUMBER (two bytes).
+constexpr size_t kHeaderSize = 5;
+constexpr uint8_t kType3270Data = 0x00;
+constexpr uint8_t kTypeResponse = 0x02;
+constexpr uint8_t kTypeBindImage = 0x03;
+constexpr uint8_t kTypeUnbind = 0x04;
+constexpr uint8_t kErrorResponse = 0x01;     // in host records: answer only on error
+constexpr uint8_t kNegativeResponse = 0x01;  // in client RESPONSE records
+
+const char* negativeReason(uint8_t code) {
+  switch (code) {
+    case 0x00: return "command reject";
+    case 0x01: return "intervention required";
+    case 0x02: return "operation check";
+    case 0x03: return "component disconnected";
+  }
+  return "unknown reason";
+}
+
+std::string hex(uint8_t b) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", b);
+  return text;
+}
+
+// The screen the host writes for a terminal: the alternate size when it differs from
+// 24x80 and is one the host can address, else the default size.
+Display displayFor(const TerminalType& t, const QueryInfo* q) {
+  Display d;
+  d.extended = t.extended;
+  uint16_t rows = t.alternateRows;
+  uint16_t columns = t.alternateColumns;
+  if (q) {
+    if (q->alternateRows && q->alternateColumns) {
+      rows = q->alternateRows;
+      columns = q->alternateColumns;
+    } else if (q->usableRows && q->usableColumns) {
+      rows = q->usableRows;
+      columns = q->usableColumns;
+    }
+    d.colour = q->colour;
+    d.highlighting = q->highlighting;
+  }
+  bool usable = rows >= 24 && columns >= 80 && size_t(rows) * columns <= 16383 && rows <= 255 &&
+                columns <= 255;
+  if (usable && (rows != 24 || columns != 80)) {
+    d.rows = rows;
+    d.columns = columns;
+    d.alternate = true;
+  }
+  return d;
+}
+
+}  // namespace
+
+HostSession::HostSession(const HostConfig& config, LuPool& pool, std::string peer, LogSink log,
+                         int64_t now, WallClock clock)
+    : config_(config),
+      peer_(std::move(peer)),
+      log_(std::move(log)),
+      clock_(std::move(clock)),
+      negotiation_(pool),
+      negotiationDeadline_(now + kNegotiationTimeoutMs) {
+  parser_.setRecordMode(false);
+  negotiation_.begin(out_);
+}
+
+void HostSession::log(const std::string& line) const {
+  if (log_) log_(peer_ + ": " + line);
+}
+
+void HostSession::end(const std::string& why) {
+  if (phase_ == Phase::Ended) return;
+  if (!why.empty()) log(why);
+  phase_ = Phase::Ended;
+  queue_.clear();
+}
+
+int64_t HostSession::deadline() const {
+  if (holding_) return heldUntil_;
+  if (phase_ == Phase::Negotiating) return negotiationDeadline_;
+  if (phase_ == Phase::Querying) return queryDeadline_;
+  return -1;
+}
+
+void HostSession::receive(std::span<const uint8_t> bytes, int64_t now) {
+  // Until 3270 mode is up, data is NVT text that must not end up in the first record: the
+  // bytes go through the tokenizer in stream mode one at a time, so that record mode starts
+  // exactly after the byte that completed the negotiation.
+  while (!bytes.empty() && phase_ == Phase::Negotiating) {
+    receiveEvents(bytes.first(1), now);
+    bytes = bytes.subspan(1);
+  }
+  if (!bytes.empty()) receiveEvents(bytes, now);
+  pump(now);
+}
+
+void HostSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
+  if (phase_ == Phase::Ended) return;
+  std::vector<tn::Event> events;
+  parser_.feed(bytes, events);
+  for (const tn::Event& e : events) {
+    if (phase_ == Phase::Ended) break;
+    switch (e.kind) {
+      case tn::Event::Kind::Record:
+        if (phase_ != Phase::Negotiating) queue_.push_back({false, e.data});
+        break;
+      case tn::Event::Kind::Oversize:
+        log(e.option == 0 ? "dropped a record over the size limit"
+                          : "dropped a subnegotiation over the size limit");
+        break;
+      case tn::Event::Kind::Command:
+        if (phase_ != Phase::Negotiating &&
+            (e.command == tn::kIp || e.command == tn::kBreak || e.command == tn::kAo))
+          queue_.push_back({true, {}});
+        break;
+      case tn::Event::Kind::Text:
+        break;  // NVT text has no meaning to this host
+      default:
+        negotiationEvent(e, now);
+        break;
+    }
+  }
+}
+
+void HostSession::negotiationEvent(const tn::Event& e, int64_t now) {
+  bool wasReady = negotiation_.state() == ServerNegotiation::State::Ready;
+  negotiation_.handle(e, out_);
+  const std::string& failure = negotiation_.failure();
+  if (negotiation_.state() == ServerNegotiation::State::Failed) {
+    end("negotiation failed: " + failure);
+    return;
+  }
+  if (!failure.empty() && failure != loggedFailure_) log("device type rejected: " + failure);
+  loggedFailure_ = failure;
+  if (phase_ == Phase::Negotiating && negotiation_.state() == ServerNegotiation::State::Ready) {
+    ready(now);
+  } else if (wasReady && negotiation_.state() != ServerNegotiation::State::Ready) {
+    end("client renegotiated a running session");
+  }
+}
+
+void HostSession::ready(int64_t now) {
+  log(negotiation_.describe());
+  parser_.setRecordMode(true);
+  const TerminalType& t = negotiation_.terminal();
+  if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e && negotiation_.functions().bindImage)
+    sendRecord(kTypeBindImage, bindImage(t));
+  display_ = displayFor(t, nullptr);
+  if (t.extended) {
+    phase_ = Phase::Querying;
+    queryDeadline_ = now + kQueryTimeoutMs;
+    send3270(readPartitionQuery());
+  } else {
+    startApplication();
+  }
+}
+
+void HostSession::startApplication() {
+  const TerminalType& t = negotiation_.terminal();
+  display_ = displayFor(t, queried_ ? &query_ : nullptr);
+  phase_ = Phase::Running;
+  SessionInfo info{negotiation_.luName(), t.name, display_};
+  app_ = std::make_unique<DemoApplication>(config_.logon, info, clock_);
+  apply(app_->start());
+}
+
+void HostSession::tick(int64_t now) {
+  if (holding_ && now >= heldUntil_) {
+    holding_ = false;
+    out_.insert(out_.end(), held_.begin(), held_.end());
+    held_.clear();
+  }
+  if (phase_ == Phase::Negotiating && now >= negotiationDeadline_) {
+    end("negotiation failed: no answer within " + std::to_string(kNegotiationTimeoutMs / 1000) +
+        " seconds");
+  } else if (phase_ == Phase::Querying && now >= queryDeadline_) {
+    log("no query reply; using the size of the terminal type");
+    startApplication();
+  }
+  pump(now);
+}
+
+void HostSession::pump(int64_t now) {
+  while (!holding_ && !queue_.empty() &&
+         (phase_ == Phase::Running || phase_ == Phase::Querying)) {
+    Inbound in = std::move(queue_.front());
+    queue_.pop_front();
+    if (config_.delayMs > 0) {
+      holding_ = true;
+      heldUntil_ = now + config_.delayMs;
+    }
+    process(in, now);
+    if (held_.empty()) holding_ = false;
+  }
+}
+
+void HostSession::process(const Inbound& in, int64_t) {
+  if (in.attention) {
+    if (phase_ == Phase::Running) send3270(writeRestore());
+    return;
+  }
+  std::span<const uint8_t> record(in.record);
+  if (negotiation_.mode() == ServerNegotiation::Mode::Classic) {
+    process3270(record);
+    return;
+  }
+  if (record.size() < kHeaderSize) {
+    log("dropped a record shorter than the TN3270E header");
+    return;
+  }
+  uint8_t type = record[0];
+  if (type == kType3270Data) {
+    process3270(record.subspan(kHeaderSize));
+  } else if (type == kTypeResponse && record[2] == kNegativeResponse) {
+    uint8_t code = record.size() > kHeaderSize ? record[kHeaderSize] : 0xFF;
+    log("negative response to record " + std::to_string((record[3] << 8) | record[4]) + ": " +
+        negativeReason(code));
+  }
+}
+
+void HostSession::process3270(std::span<const uint8_t> data) {
+  if (data.empty()) return;
+  if (data[0] == ds::kAidStructuredField) {
+    if (phase_ != Phase::Querying) return;
+    query_ = parseQueryReply(data.subspan(1));
+    queried_ = true;
+    if (!query_.error.empty()) log("query reply: " + query_.error);
+    startApplication();
+    return;
+  }
+  if (phase_ != Phase::Running) return;
+  if (awaitingBuffer_) {
+    awaitingBuffer_ = false;
+    auto image = parseReadBuffer(data, display_.cells());
+    if (!image.ok()) log("read buffer answer: " + image.error);
+    BufferSummary summary;
+    summary.fields = image.value.attributes.size();
+    for (const auto& [position, attribute] : image.value.attributes)
+      if ((attribute & ds::kAttrProtected) == 0) ++summary.inputFields;
+    apply(app_->bufferRead(summary));
+    return;
+  }
+  auto parsed = parseReadModified(data, display_.cells());
+  if (!parsed.ok()) {
+    log("inbound record: " + parsed.error + " (AID " + hex(data[0]) + ")");
+    send3270(writeRestore());
+    return;
+  }
+  const tn3270::CodePage& cp = tn3270::defaultCodePage();
+  AppInput input;
+  input.aid = parsed.value.aid;
+  input.cursor = parsed.value.cursor;
+  for (const InboundField& f : parsed.value.fields) {
+    std::string text;
+    for (uint8_t b : f.data) text.push_back(char(cp.local(b)));
+    input.fields.emplace_back(f.address, std::move(text));
+  }
+  apply(app_->input(input));
+}
+
+void HostSession::apply(const AppReply& reply) {
+  const tn3270::CodePage& cp = tn3270::defaultCodePage();
+  switch (reply.kind) {
+    case AppReply::Kind::Screen: send3270(writePanel(reply.panel, display_, cp)); break;
+    case AppReply::Kind::Update: send3270(writeUpdate(reply.update, display_, cp)); break;
+    case AppReply::Kind::Restore: send3270(writeRestore()); break;
+    case AppReply::Kind::ReadBuffer:
+      awaitingBuffer_ = true;
+      send3270(readBufferCommand());
+      break;
+    case AppReply::Kind::End:
+      if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e &&
+          negotiation_.functions().bindImage)
+        sendRecord(kTypeUnbind, unbindNormal());
+      end("session ended by the operator");
+      break;
+  }
+}
+
+void HostSession::send3270(const std::vector<uint8_t>& record) {
+  sendRecord(kType3270Data, record);
+}
+
+void HostSession::sendRecord(uint8_t dataType, std::span<const uint8_t> payload) {
+  std::vector<uint8_t> data;
+  if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e) {
+    bool ask = dataType == kType3270Data && negotiation_.functions().responses;
+    data = {dataType, 0x00, uint8_t(ask ? kErrorResponse : 0x00), uint8_t(sequence_ >> 8),
+            uint8_t(sequence_ & 0xFF)};
+    ++sequence_;
+  }
+  data.insert(data.end(), payload.begin(), payload.end());
+  tn::appendRecord(holding_ ? held_ : out_, data);
+}
+
+}  // namespace demohost

@@ -1,0 +1,90 @@
+// One terminal connection to the host: telnet negotiation, TN3270E framing, the 3270 records
+// both ways, and the demo application. It does no I/O: the server loop feeds it the bytes it
+// reads and the time, and writes out what it produces.
+//
+//   HostSession s(config, pool, "127.0.0.1:40112", log, now);
+//   s.receive(bytes, now);                 // any chunking
+//   write(s.output()); s.output().clear();
+//   if (s.finished()) close();
+//
+// After an AID the terminal's keyboard stays locked until the reply is written: every reply
+// is one record whose WCC restores the keyboard, held back for the configured delay.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "demohost/application.h"
+#include "demohost/host_config.h"
+#include "demohost/negotiation.h"
+#include "demohost/query_reply.h"
+#include "tn3270/telnet_parser.h"
+
+namespace demohost {
+
+class HostSession {
+ public:
+  static constexpr int64_t kNegotiationTimeoutMs = 30000;
+  static constexpr int64_t kQueryTimeoutMs = 5000;
+
+  HostSession(const HostConfig& config, LuPool& pool, std::string peer, LogSink log, int64_t now,
+              WallClock clock = {});
+
+  void receive(std::span<const uint8_t> bytes, int64_t now);
+  void tick(int64_t now);
+  // The next time tick() has something to do, or -1.
+  int64_t deadline() const;
+
+  // Bytes to send; the caller removes what it has written.
+  std::vector<uint8_t>& output() { return out_; }
+  // The session is over; close once output() is written.
+  bool finished() const { return phase_ == Phase::Ended && !holding_; }
+
+ private:
+  enum class Phase { Negotiating, Querying, Running, Ended };
+  struct Inbound {
+    bool attention = false;  // ATTN or SYSREQ as a telnet command
+    std::vector<uint8_t> record;
+  };
+
+  void receiveEvents(std::span<const uint8_t> bytes, int64_t now);
+  void negotiationEvent(const tn3270::telnet::Event& e, int64_t now);
+  void ready(int64_t now);
+  void startApplication();
+  void pump(int64_t now);
+  void process(const Inbound& in, int64_t now);
+  void process3270(std::span<const uint8_t> data);
+  void apply(const AppReply& reply);
+  void send3270(const std::vector<uint8_t>& record);
+  void sendRecord(uint8_t dataType, std::span<const uint8_t> payload);
+  void end(const std::string& why);
+  void log(const std::string& line) const;
+
+  const HostConfig& config_;
+  std::string peer_;
+  LogSink log_;
+  WallClock clock_;
+  tn3270::telnet::Parser parser_;
+  ServerNegotiation negotiation_;
+  std::string loggedFailure_;
+  Phase phase_ = Phase::Negotiating;
+  int64_t negotiationDeadline_;
+  int64_t queryDeadline_ = -1;
+  QueryInfo query_;
+  bool queried_ = false;
+  Display display_;
+  std::unique_ptr<DemoApplication> app_;
+  bool awaitingBuffer_ = false;
+  std::deque<Inbound> queue_;
+  bool holding_ = false;
+  int64_t heldUntil_ = -1;
+  std::vector<uint8_t> held_;
+  std::vector<uint8_t> out_;
+  uint16_t sequence_ = 0;
+};
+
+}  // namespace demohost

@@ -1,0 +1,144 @@
+#include "demohost/server.h"
+
+#include <algorithm>
+
+#include "platform/poll_wait.h"
+
+namespace demohost {
+
+Server::Server(const HostConfig& config, LogSink log, WallClock clock)
+    : config_(config), log_(std::move(log)), clock_(std::move(clock)), pool_(config.luNames) {}
+
+Server::~Server() {
+  for (const Listener& l : listeners_) platform::closeFd(l.fd);
+  for (Connection& c : connections_) {
+    c.session.reset();
+    c.transport.reset();
+    platform::closeFd(c.fd);
+  }
+}
+
+void Server::log(const std::string& line) const {
+  if (log_) log_(line);
+}
+
+void Server::addListener(int fd, const TlsContext* tls) { listeners_.push_back({fd, tls}); }
+
+void Server::addConnection(int fd, std::string peer) {
+  platform::setNonBlocking(fd);
+  Connection c{fd, std::move(peer), std::make_unique<PlainTransport>(fd), nullptr, {}};
+  c.session = std::make_unique<HostSession>(config_, pool_, c.peer, log_, platform::monotonicMs(),
+                                            clock_);
+  connections_.push_back(std::move(c));
+}
+
+void Server::acceptAll(const Listener& listener) {
+  for (;;) {
+    platform::Accepted a = platform::acceptConnection(listener.fd);
+    if (a.fd < 0) {
+      if (!a.error.empty()) log(a.error);
+      return;
+    }
+    if (connections_.size() >= kMaxConnections) {
+      log(a.peer + ": refused, " + std::to_string(kMaxConnections) + " connections already");
+      platform::closeFd(a.fd);
+      continue;
+    }
+    std::unique_ptr<Transport> transport =
+        listener.tls ? listener.tls->accept(a.fd) : std::make_unique<PlainTransport>(a.fd);
+    if (!transport) {
+      log(a.peer + ": refused, cannot set up TLS");
+      platform::closeFd(a.fd);
+      continue;
+    }
+    log(a.peer + ": connected" + (listener.tls ? " (TLS)" : ""));
+    Connection c{a.fd, a.peer, std::move(transport), nullptr, {}};
+    c.session = std::make_unique<HostSession>(config_, pool_, c.peer, log_,
+                                              platform::monotonicMs(), clock_);
+    connections_.push_back(std::move(c));
+  }
+}
+
+void Server::readFrom(Connection& c) {
+  uint8_t buffer[16384];
+  // A bounded number of reads per turn, so one busy client cannot starve the others.
+  for (int turn = 0; turn < 16 && c.closeReason.empty(); ++turn) {
+    platform::IoResult r = c.transport->read(buffer);
+    switch (r.status) {
+      case platform::IoStatus::Done:
+        c.session->receive(std::span<const uint8_t>(buffer, r.count), platform::monotonicMs());
+        break;
+      case platform::IoStatus::WouldBlock: return;
+      case platform::IoStatus::Closed: c.closeReason = "closed by the client"; return;
+      case platform::IoStatus::Failed: c.closeReason = "connection failed"; return;
+    }
+  }
+}
+
+void Server::flush(Connection& c) {
+  std::vector<uint8_t>& out = c.session->output();
+  while (!out.empty() && c.closeReason.empty()) {
+    platform::IoResult r = c.transport->write(out);
+    switch (r.status) {
+      case platform::IoStatus::Done:
+        out.erase(out.begin(), out.begin() + long(r.count));
+        break;
+      case platform::IoStatus::WouldBlock:
+        if (out.size() > kMaxPendingOutput) c.closeReason = "client does not read its output";
+        return;
+      case platform::IoStatus::Closed: c.closeReason = "closed by the client"; return;
+      case platform::IoStatus::Failed: c.closeReason = "connection failed"; return;
+    }
+  }
+}
+
+void Server::run(int stopFd) {
+  for (Connection& c : connections_) flush(c);
+  while (!listeners_.empty() || !connections_.empty()) {
+    std::vector<platform::PollEntry> entries;
+    entries.push_back({stopFd, true, false});
+    for (const Listener& l : listeners_) entries.push_back({l.fd, true, false});
+    int64_t now = platform::monotonicMs();
+    int64_t next = -1;
+    for (Connection& c : connections_) {
+      bool wantWrite = !c.session->output().empty() && !c.transport->waitsForRead();
+      entries.push_back({c.fd, true, wantWrite});
+      int64_t d = c.session->deadline();
+      if (d >= 0 && (next < 0 || d < next)) next = d;
+    }
+    int timeout = next < 0 ? -1 : int(std::clamp<int64_t>(next - now, 0, 60000));
+    if (!platform::pollWait(entries, timeout)) {
+      log("poll failed; the host stops");
+      return;
+    }
+    if (entries[0].readable) return;
+    size_t at = 1;
+    for (const Listener& l : listeners_)
+      if (entries[at++].readable) acceptAll(l);
+    now = platform::monotonicMs();
+    for (Connection& c : connections_) {
+      if (at >= entries.size()) break;  // accepted in this turn: served from the next one
+      const platform::PollEntry& e = entries[at++];
+      if (e.readable || e.hangup) readFrom(c);
+    }
+    now = platform::monotonicMs();
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      Connection& c = *it;
+      c.session->tick(now);
+      flush(c);
+      if (c.closeReason.empty() && c.session->finished() && c.session->output().empty())
+        c.closeReason = "closed by the host";
+      if (c.closeReason.empty()) {
+        ++it;
+        continue;
+      }
+      log(c.peer + ": " + c.closeReason);
+      c.session.reset();  // gives its LU back
+      c.transport.reset();
+      platform::closeFd(c.fd);
+      it = connections_.erase(it);
+    }
+  }
+}
+
+}  // namespace demohost

@@ -1,0 +1,69 @@
+// One event loop serving many host sessions: listening sockets (plain or TLS), connections
+// handed in from elsewhere (an in-memory socket pair), deadlines for delays and timeouts. A
+// client that sends garbage, stalls or disappears costs only its own session.
+//
+//   Server server(config, log);
+//   server.addListener(fd, nullptr);
+//   server.run(stopFd);   // returns when stopFd becomes readable
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demohost/host_config.h"
+#include "demohost/host_session.h"
+#include "demohost/lu_pool.h"
+#include "demohost/tls_transport.h"
+#include "demohost/transport.h"
+
+namespace demohost {
+
+class Server {
+ public:
+  static constexpr size_t kMaxConnections = 256;
+  // Output a client has not read beyond this ends its session.
+  static constexpr size_t kMaxPendingOutput = 1 << 20;
+
+  Server(const HostConfig& config, LogSink log, WallClock clock = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Both take ownership of the descriptor. tls may be null; it must outlive the server.
+  void addListener(int fd, const TlsContext* tls);
+  void addConnection(int fd, std::string peer);
+
+  // Serves until stopFd is readable; also returns when nothing is left to serve (no
+  // listener and no connection).
+  void run(int stopFd);
+
+ private:
+  struct Listener {
+    int fd;
+    const TlsContext* tls;
+  };
+  struct Connection {
+    int fd;
+    std::string peer;
+    std::unique_ptr<Transport> transport;
+    std::unique_ptr<HostSession> session;
+    std::string closeReason;  // set once the connection is to be closed
+  };
+
+  void acceptAll(const Listener& listener);
+  void readFrom(Connection& c);
+  void flush(Connection& c);
+  void log(const std::string& line) const;
+
+  HostConfig config_;
+  LogSink log_;
+  WallClock clock_;
+  LuPool pool_;
+  std::vector<Listener> listeners_;
+  std::list<Connection> connections_;
+};
+
+}  // namespace demohost

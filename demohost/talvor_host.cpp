@@ -1,0 +1,63 @@
+// talvor-host: the demo host as a program listening on a TCP port.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demohost/host_options.h"
+#include "demohost/server.h"
+#include "demohost/tls_transport.h"
+#include "platform/poll_wait.h"
+#include "platform/socket_io.h"
+
+namespace {
+
+void logLine(const std::string& line) { std::fprintf(stderr, "talvor-host: %s\n", line.c_str()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The password should not stay readable in the process list.
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--password") == 0) std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
+
+  demohost::ProgramOptions options;
+  std::string error;
+  if (!demohost::parseProgramOptions(args, options, error)) {
+    std::fprintf(stderr, "talvor-host: %s\nTry 'talvor-host --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(demohost::usageText(), stdout);
+    return 0;
+  }
+
+  std::unique_ptr<demohost::TlsContext> tls;
+  if (!options.tlsCertificate.empty()) {
+    tls = demohost::TlsContext::load(options.tlsCertificate, options.tlsKey, error);
+    if (!tls) {
+      logLine(error);
+      return 1;
+    }
+  }
+  platform::StopSignals stop = platform::watchStopSignals();
+  if (stop.fd < 0) {
+    logLine(stop.error);
+    return 1;
+  }
+  platform::SocketResult listener = platform::listenTcp(options.host, options.port);
+  if (!listener.ok()) {
+    logLine("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " +
+            listener.error);
+    return 1;
+  }
+  std::printf("listening on %s\n", platform::localAddress(listener.fd).c_str());
+  std::fflush(stdout);
+
+  demohost::Server server(options.config, logLine);
+  server.addListener(listener.fd, tls.get());
+  server.run(stop.fd);
+  logLine("stopping on " + platform::takeStopSignal(stop.fd));
+  return 0;
+}

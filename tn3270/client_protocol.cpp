@@ -230,8 +230,22 @@ ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> d
   if (trace_ && r.verdict != Verdict::Ok) trace_->note("data stream error: " + r.problem);
   if (r.screenChanged) ++screenUpdates_;
   if (r.restoreKeyboard && oia_.isBusy()) setLock(Lock::None);
+  // A Read Modified while an upload record may not have reached the host asks for it again.
+  bool readModified = !data.empty() && (data[0] == ds::kReadModified || data[0] == ds::kReadModifiedLocal);
+  if (readModified && transfer_ && !transfer_->pendingReply().empty()) r.reply = transfer_->pendingReply();
   bool replied = !r.reply.empty();
   if (replied) sendRecord(r.reply, out);
+  for (const std::vector<uint8_t>& field : r.fileTransferFields) {
+    if (!transfer_) {
+      if (trace_) trace_->note("file-transfer field with no transfer running, ignored");
+      continue;
+    }
+    std::vector<uint8_t> answer = transfer_->handle(field);
+    if (!answer.empty()) {
+      sendRecord(answer, out);
+      replied = true;
+    }
+  }
   // After its query replies a terminal waits for the host's next restore.
   if (r.queryReplied && oia_.lock == Lock::None) setLock(Lock::SystemWait);
   return Applied{r.verdict, replied};

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tn3270/file_transfer.h"
 #include "tn3270/keys.h"
 #include "tn3270/negotiator.h"
 #include "tn3270/oia.h"
@@ -34,6 +35,9 @@ class ClientProtocol {
 
   // Not owned; may be null (no trace).
   void setTrace(Trace* trace) { trace_ = trace; }
+  // The IND$FILE transfer the host's file-transfer fields go to (not owned); null when none
+  // runs, and then the fields are only traced.
+  void setTransfer(FileTransfer* transfer) { transfer_ = transfer; }
 
   void connected(bool tls);
   void receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
@@ -67,6 +71,7 @@ class ClientProtocol {
 
   SessionOptions options_;
   Trace* trace_ = nullptr;
+  FileTransfer* transfer_ = nullptr;
   telnet::Parser parser_;
   Negotiator negotiator_;
   Terminal terminal_;

@@ -64,7 +64,7 @@ class FileTransfer {
   FileTransfer(TransferMode mode, const CodePage& page, TransferFile& file,
                size_t bufferSize = kDefaultBufferSize);
 
-  static constexpr size_t kDefaultBufferSize = 16384;
+  static constexpr size_t kDefaultBufferSize = dft::kBufferSize;
 
   // Handles one D0 field (from its LL LL on). Returns the inbound record to send, or nothing
   // for requests that need no answer (Set Cursor, Insert) and fields it cannot read.

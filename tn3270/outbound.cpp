@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "tn3270/buffer_address.h"
+#include "tn3270/file_transfer_fields.h"
 #include "tn3270/inbound.h"
 #include "tn3270/query_reply.h"
 
@@ -398,6 +399,10 @@ void applyStructuredFields(std::span<const uint8_t> record, Terminal& t, Outboun
         }
         t.replyMode = static_cast<ReplyMode>(body[1]);
         t.characterReplyTypes.assign(body.begin() + 2, body.end());
+        break;
+      case dft::kFieldId:
+        r.fileTransferFields.emplace_back(record.begin() + ptrdiff_t(offset),
+                                          record.begin() + ptrdiff_t(offset + length));
         break;
       case kSfOutbound3270: {
         if (body.size() < 2) {

@@ -37,6 +37,9 @@ struct OutboundResult {
   bool alarm = false;
   bool queryReplied = false;     // reply holds Query Replies (the keyboard stays locked)
   std::vector<uint8_t> reply;    // an inbound record to send at once (no TN3270E header)
+  // File-transfer (D0) structured fields, whole (from their length bytes), in record order,
+  // for the session's file-transfer driver.
+  std::vector<std::vector<uint8_t>> fileTransferFields;
 };
 
 OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& terminal);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tn3270/file_transfer_fields.h"
+
 namespace tn3270 {
 
 namespace {
@@ -13,12 +15,13 @@ constexpr uint8_t kCharacterSets = 0x85;
 constexpr uint8_t kColor = 0x86;
 constexpr uint8_t kHighlighting = 0x87;
 constexpr uint8_t kReplyModes = 0x88;
+constexpr uint8_t kDdm = 0x95;  // IND$FILE in DFT mode
 constexpr uint8_t kImplicitPartition = 0xA6;
 constexpr uint8_t kNull = 0xFF;
 
 // Every reply this terminal sends, in the order it sends them.
 constexpr uint8_t kSupported[] = {kSummary, kUsableArea, kAlphanumericPartitions, kCharacterSets,
-                                  kColor, kHighlighting, kReplyModes, kImplicitPartition};
+                                  kColor, kHighlighting, kReplyModes, kDdm, kImplicitPartition};
 
 void put16(std::vector<uint8_t>& out, size_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -76,6 +79,12 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       break;
     case kReplyModes:
       b = {0x00, 0x01, 0x02};
+      break;
+    case kDdm:
+      b = {0x00, 0x00};  // flags
+      put16(b, dft::kBufferSize);  // LIMIN: largest DDM field inbound
+      put16(b, dft::kBufferSize);  // LIMOUT: outbound
+      b.insert(b.end(), {0x01, 0x01});  // one subset, DDM subset 1
       break;
     case kImplicitPartition:
       b = {0x00, 0x00, 0x0B, 0x01, 0x00};

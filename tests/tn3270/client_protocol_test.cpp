@@ -223,3 +223,53 @@ TEST_F(ClientProtocolTest, PutTextIsAllOrNothingAndPutFieldCutsAtTheFieldEnd) {
 
 }  // namespace
 }  // namespace tn3270
+
+namespace tn3270 {
+namespace {
+
+class StringFile : public TransferFile {
+ public:
+  std::optional<size_t> read(std::span<uint8_t> buffer) override {
+    size_t n = std::min(buffer.size(), content.size() - at);
+    std::copy_n(content.begin() + ptrdiff_t(at), n, buffer.begin());
+    at += n;
+    return n;
+  }
+  bool write(std::span<const uint8_t> data) override {
+    content.insert(content.end(), data.begin(), data.end());
+    return true;
+  }
+  std::vector<uint8_t> content;
+  size_t at = 0;
+};
+
+// The host's file-transfer fields reach the transfer, its answers go back as records, and
+// data bytes FF cross the Telnet layer doubled.
+TEST_F(ClientProtocolTest, FileTransferFieldsGoToTheTransferAndBack) {
+  classic();
+  StringFile file;
+  FileTransfer ft({}, defaultCodePage(), file);
+  p.setTransfer(&ft);
+  EXPECT_EQ(hostSends(concat({hex("F3 00 06 40 00 F1 C2"), dft::openRequest(false, 0), hex("FF EF")})),
+            "88 00 05 D0 00 09 FF EF");
+  EXPECT_EQ(hostSends("F3 00 0A D0 47 11 01 05 00 80 00 00 0C D0 47 04 C0 80 61 00 07 FF FF 41 FF EF"),
+            "88 00 0B D0 47 05 63 06 00 00 00 01 FF EF");
+  EXPECT_EQ(file.content, (std::vector<uint8_t>{0xFF, 0x41}));
+  p.setTransfer(nullptr);
+  EXPECT_EQ(hostSends("F3 00 05 D0 41 12 FF EF"), "");
+}
+
+TEST_F(ClientProtocolTest, ReadModifiedDuringAnUploadRepeatsTheLastRecord) {
+  classic();
+  StringFile file;
+  file.content = {'a', 'b'};
+  FileTransfer ft({.upload = true}, defaultCodePage(), file);
+  p.setTransfer(&ft);
+  hostSends(concat({hex("F3"), dft::openRequest(false, 0x3FEF), hex("FF EF")}));
+  std::string sent = hostSends("F3 00 09 D0 46 11 01 04 00 80 FF EF");
+  EXPECT_EQ(sent, "88 00 12 D0 46 05 63 06 00 00 00 01 C0 80 61 00 07 61 62 FF EF");
+  EXPECT_EQ(hostSends("F6 FF EF"), sent);
+}
+
+}  // namespace
+}  // namespace tn3270

@@ -251,7 +251,7 @@ TEST(Outbound, ReadPartitionQueryIsAnsweredWithQueryReplies) {
   // them for a model 4 on code page 037, without the file-transfer and RPQ replies.
   EXPECT_EQ(test::toHex(r.reply),
             test::toHex(hex("88"
-                            "00 0C 81 80 80 81 84 85 86 87 88 A6"
+                            "00 0D 81 80 80 81 84 85 86 87 88 95 A6"
                             "00 17 81 81 01 00 00 50 00 2B 01 00 0A 02 E5 00 02 00 6F 09 0C 0D 70"
                             "00 08 81 84 00 0D 70 00"
                             "00 1B 81 85 82 00 09 0C 00 00 00 00 07 00 10 00 02 B9 00 25"
@@ -260,6 +260,7 @@ TEST(Outbound, ReadPartitionQueryIsAnsweredWithQueryReplies) {
                             "F8 F8 F9 F9 FA FA FB FB FC FC FD FD FE FE FF FF"
                             "00 0F 81 87 05 00 F0 F1 F1 F2 F2 F4 F4 F8 F8"
                             "00 07 81 88 00 01 02"
+                            "00 0C 81 95 00 00 40 00 40 00 01 01"
                             "00 11 81 A6 00 00 0B 01 00 00 50 00 18 00 50 00 2B")));
 }
 
@@ -268,7 +269,20 @@ TEST(Outbound, QueryListAnswersOnlyWhatWasAskedOrNull) {
   OutboundResult r = applyOutbound(hex("F3 00 07 01 FF 03 00 88"), t);
   EXPECT_EQ(test::toHex(r.reply), "88 00 07 81 88 00 01 02");
   r = applyOutbound(hex("F3 00 07 01 FF 03 00 95"), t);
+  EXPECT_EQ(test::toHex(r.reply), "88 00 0C 81 95 00 00 40 00 40 00 01 01");
+  r = applyOutbound(hex("F3 00 07 01 FF 03 00 A1"), t);
   EXPECT_EQ(test::toHex(r.reply), "88 00 04 81 FF");
+}
+
+// File-transfer fields are handed on whole, in order, and the write beside them still applies.
+TEST(Outbound, FileTransferFieldsAreHandedOn) {
+  Terminal t = model2();
+  OutboundResult r = applyOutbound(hex("F3 00 06 40 00 F1 C2 00 05 D0 41 12 00 09 D0 46 11 01 04 00 80"), t);
+  EXPECT_EQ(r.verdict, Verdict::Ok);
+  EXPECT_TRUE(r.restoreKeyboard);
+  ASSERT_EQ(r.fileTransferFields.size(), 2u);
+  EXPECT_EQ(test::toHex(r.fileTransferFields[0]), "00 05 D0 41 12");
+  EXPECT_EQ(test::toHex(r.fileTransferFields[1]), "00 09 D0 46 11 01 04 00 80");
 }
 
 TEST(Outbound, EraseResetStructuredFieldPicksTheSize) {

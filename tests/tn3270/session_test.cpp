@@ -1,0 +1,165 @@
+#include "tn3270/session.h"
+
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/tn3270/fake_host.h"
+
+namespace tn3270 {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ascii;
+using test::concat;
+using test::FakeHost;
+using test::hex;
+
+// A session on one end of a socketpair and a scripted host on the other, negotiated to
+// classic TN3270.
+class SessionTest : public testing::Test {
+ protected:
+  void open(SessionOptions options = {}) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    host = std::make_unique<FakeHost>(fds[0]);
+    std::string error;
+    session = Session::adopt(fds[1], options, &error);
+    ASSERT_TRUE(session) << error;
+    host->send("FF FD 18");
+    EXPECT_EQ(host->readExactly(3), "FF FB 18");
+    host->send("FF FA 18 01 FF F0");
+    host->readUntil(hex("FF F0"));
+    host->send("FF FD 19 FF FB 19 FF FD 00 FF FB 00");
+    EXPECT_EQ(host->readExactly(12), "FF FB 19 FF FD 19 FF FB 00 FF FD 00");
+  }
+
+  // A logon panel: user id field data at 6..18 (cursor at 11), password (non-display) at 81..90.
+  void logonPanel() {
+    host->send("F5 C3 1D 60 E4 E2 C5 D9 1D 40 11 40 53 1D 60 11 C1 50 1D 4C 11 C1 5B 1D 60"
+               "11 40 4B 13 FF EF");
+  }
+
+  std::unique_ptr<FakeHost> host;
+  std::unique_ptr<Session> session;
+};
+
+TEST_F(SessionTest, LogonRoundTrip) {
+  open();
+  EXPECT_EQ(session->snapshot().oia.lock, Lock::SystemWait);
+  logonPanel();
+  ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  Snapshot shot = session->snapshot();
+  EXPECT_EQ(shot.oia.connection, ConnectionState::Tn3270);
+  EXPECT_EQ(shot.screen.cursor(), 11);
+  EXPECT_EQ(shot.screen.rowText(0, *shot.codePage).substr(0, 5), " USER");
+  EXPECT_EQ(session->type("IBMUSER"), InputStatus::Ok);
+  EXPECT_EQ(session->press(Key::Tab), InputStatus::Ok);
+  EXPECT_EQ(session->type("SECRET"), InputStatus::Ok);
+  EXPECT_EQ(session->press(Key::Enter), InputStatus::Ok);
+  EXPECT_EQ(session->snapshot().oia.lock, Lock::TerminalWait);
+  EXPECT_EQ(host->readRecord(),
+            "7D C1 D7 11 40 C6 C9 C2 D4 E4 E2 C5 D9 11 C1 D1 E2 C5 C3 D9 C5 E3 FF EF");
+  uint64_t seen = session->snapshot().screenUpdates;
+  host->send("F5 C3 D9 C5 C1 C4 E8 FF EF");  // "READY", keyboard restored
+  ASSERT_EQ(session->waitForUpdate(seen, UINT64_MAX - 1, 30s), WaitResult::Satisfied);
+  ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  EXPECT_EQ(session->snapshot().screen.rowText(0, defaultCodePage()).substr(0, 5), "READY");
+}
+
+TEST_F(SessionTest, TimingMarkIsAnsweredWhileTheApplicationIsIdle) {
+  open();
+  host->send("FF FD 06");
+  EXPECT_EQ(host->readExactly(3), "FF FC 06");
+}
+
+TEST_F(SessionTest, HostDroppingTheConnectionEndsAWait) {
+  open();
+  logonPanel();
+  ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  session->press(Key::Enter);
+  host->readRecord();
+  host->closeNow();
+  EXPECT_EQ(session->waitUntilUnlocked(60s), WaitResult::Disconnected);
+  Snapshot shot = session->snapshot();
+  EXPECT_EQ(shot.oia.connection, ConnectionState::Disconnected);
+  EXPECT_EQ(shot.oia.lock, Lock::NotConnected);
+  EXPECT_FALSE(shot.oia.disconnectReason.empty());
+  EXPECT_EQ(session->type("X"), InputStatus::NotConnected);
+  EXPECT_EQ(session->waitUntilUnlocked(60s), WaitResult::Disconnected);  // at once
+}
+
+TEST_F(SessionTest, WaitTimesOutWhileTheHostKeepsTheKeyboard) {
+  open();
+  EXPECT_EQ(session->waitUntilUnlocked(1ms), WaitResult::TimedOut);
+}
+
+TEST_F(SessionTest, WaitUntilSeesTextArrive) {
+  open();
+  logonPanel();
+  host->send("F1 C3 11 C3 F0 C4 D6 D5 C5 FF EF");  // "DONE" at row 4
+  EXPECT_EQ(session->waitUntil(
+                [](const Snapshot& s) { return s.screen.rowText(3, *s.codePage).substr(0, 4) == "DONE"; },
+                30s),
+            WaitResult::Satisfied);
+}
+
+TEST_F(SessionTest, CloseDisconnectsAndTheHostSeesTheEnd) {
+  open();
+  session->close();
+  EXPECT_EQ(session->snapshot().oia.connection, ConnectionState::Disconnected);
+  EXPECT_EQ(host->readRecord(), "");  // end of stream
+}
+
+TEST_F(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
+  std::string path = testing::TempDir() + "tn3270_trace_" + std::to_string(::getpid()) + ".txt";
+  std::remove(path.c_str());
+  SessionOptions o;
+  o.traceFile = path;
+  open(o);
+  logonPanel();
+  ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  session->type("IBMUSER");
+  session->press(Key::Tab);
+  session->type("PASSWORD9");
+  session->press(Key::Enter);
+  host->readRecord();
+  session->close();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string trace = text.str();
+  EXPECT_NE(trace.find("EraseWrite WCC(reset,restore,resetMDT)"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("SF(unprotected,nondisplay)"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("'IBMUSER'"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("hidden"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("PASSWORD"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("D7 C1 E2 E2"), std::string::npos) << trace;  // not in hex either
+  std::remove(path.c_str());
+}
+
+TEST(SessionOpen, UnreachableHostGivesAReason) {
+  std::string error;
+  std::optional<Target> t = parseTarget("tn3270://127.0.0.1:1", &error);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(Session::open(*t, SessionOptions{}, &error), nullptr);
+  EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
+}
+
+TEST(SessionOpen, UnwritableTraceFileIsReported) {
+  SessionOptions o;
+  o.traceFile = "/nonexistent-dir/trace.txt";
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  std::string error;
+  EXPECT_EQ(Session::adopt(fds[1], o, &error), nullptr);
+  EXPECT_NE(error.find("trace"), std::string::npos);
+  ::close(fds[0]);
+}
+
+}  // namespace
+}  // namespace tn3270

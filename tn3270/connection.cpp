@@ -1,0 +1,163 @@
+#include "tn3270/connection.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include "platform/tcp_client.h"
+
+namespace tn3270 {
+
+namespace {
+
+std::string sslErrors() {
+  std::string s;
+  unsigned long e;
+  while ((e = ERR_get_error()) != 0) {
+    char buf[256];
+    ERR_error_string_n(e, buf, sizeof buf);
+    if (!s.empty()) s += "; ";
+    s += buf;
+  }
+  return s.empty() ? "unknown TLS error" : s;
+}
+
+bool isIpLiteral(const std::string& host) {
+  return host.find(':') != std::string::npos ||
+         host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+}  // namespace
+
+class Connection::Tls {
+ public:
+  ~Tls() {
+    if (ssl) SSL_free(ssl);
+    if (ctx) SSL_CTX_free(ctx);
+  }
+  SSL_CTX* ctx = nullptr;
+  SSL* ssl = nullptr;
+};
+
+Connection::Connection(int fd, std::unique_ptr<Tls> tls) : fd_(fd), tls_(std::move(tls)) {}
+
+Connection::~Connection() {
+  if (tls_) SSL_shutdown(tls_->ssl);  // best effort close_notify; non-blocking
+  tls_.reset();
+  platform::closeSocket(fd_);
+}
+
+std::unique_ptr<Connection> Connection::adopt(int fd) {
+  platform::prepareSocket(fd);
+  return std::unique_ptr<Connection>(new Connection(fd, nullptr));
+}
+
+std::unique_ptr<Connection> Connection::open(const Target& target, const SessionOptions& options,
+                                             std::string* error) {
+  auto deadline = std::chrono::steady_clock::now() + options.connectTimeout;
+  int fd = platform::tcpConnect(target.host, target.port, options.connectTimeout, error);
+  if (fd < 0) return nullptr;
+  if (!target.tls) return std::unique_ptr<Connection>(new Connection(fd, nullptr));
+
+  auto fail = [&](const std::string& why) -> std::unique_ptr<Connection> {
+    *error = "TLS with " + target.host + ": " + why;
+    platform::closeSocket(fd);
+    return nullptr;
+  };
+  auto tls = std::make_unique<Tls>();
+  tls->ctx = SSL_CTX_new(TLS_client_method());
+  if (!tls->ctx) return fail(sslErrors());
+  SSL_CTX_set_min_proto_version(tls->ctx, TLS1_2_VERSION);
+  const TlsOptions& t = options.tls;
+  if (t.verify) {
+    SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
+    int ok = t.caFile.empty() ? SSL_CTX_set_default_verify_paths(tls->ctx)
+                              : SSL_CTX_load_verify_locations(tls->ctx, t.caFile.c_str(), nullptr);
+    if (ok != 1) return fail("cannot load CA certificates" + (t.caFile.empty() ? std::string() : " from " + t.caFile) + ": " + sslErrors());
+  } else {
+    SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_NONE, nullptr);
+  }
+  if (!t.certFile.empty()) {
+    const std::string& key = t.keyFile.empty() ? t.certFile : t.keyFile;
+    if (SSL_CTX_use_certificate_chain_file(tls->ctx, t.certFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls->ctx, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(tls->ctx) != 1) {
+      return fail("cannot use client certificate " + t.certFile + ": " + sslErrors());
+    }
+  }
+  tls->ssl = SSL_new(tls->ctx);
+  if (!tls->ssl || SSL_set_fd(tls->ssl, fd) != 1) return fail(sslErrors());
+  if (!isIpLiteral(target.host)) SSL_set_tlsext_host_name(tls->ssl, target.host.c_str());
+  if (t.verify) {
+    X509_VERIFY_PARAM* param = SSL_get0_param(tls->ssl);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    int ok = isIpLiteral(target.host) ? X509_VERIFY_PARAM_set1_ip_asc(param, target.host.c_str())
+                                      : X509_VERIFY_PARAM_set1_host(param, target.host.c_str(), 0);
+    if (ok != 1) return fail("cannot check the name " + target.host);
+  }
+  while (true) {
+    int rc = SSL_connect(tls->ssl);
+    if (rc == 1) break;
+    int e = SSL_get_error(tls->ssl, rc);
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 ||
+          platform::waitForSocket(fd, e == SSL_ERROR_WANT_WRITE, -1, static_cast<int>(left.count())) == 0) {
+        return fail("handshake timed out");
+      }
+      continue;
+    }
+    long verify = SSL_get_verify_result(tls->ssl);
+    if (verify != X509_V_OK) {
+      return fail(std::string("certificate not accepted: ") + X509_verify_cert_error_string(verify));
+    }
+    return fail("handshake failed: " + sslErrors());
+  }
+  return std::unique_ptr<Connection>(new Connection(fd, std::move(tls)));
+}
+
+long Connection::read(void* buffer, size_t size) {
+  wantWrite_ = false;
+  if (!tls_) {
+    long n = platform::readSome(fd_, buffer, size);
+    if (n == platform::kIoError) error_ = platform::lastIoError();
+    return n;
+  }
+  size_t got = 0;
+  int rc = SSL_read_ex(tls_->ssl, buffer, size, &got);
+  if (rc == 1) return static_cast<long>(got);
+  switch (SSL_get_error(tls_->ssl, rc)) {
+    case SSL_ERROR_WANT_READ: return platform::kIoWouldBlock;
+    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return platform::kIoWouldBlock;
+    case SSL_ERROR_ZERO_RETURN: return platform::kIoClosed;
+    case SSL_ERROR_SYSCALL:
+      error_ = "connection reset";
+      return ERR_peek_error() == 0 ? platform::kIoClosed : platform::kIoError;
+    default:
+      error_ = sslErrors();
+      return platform::kIoError;
+  }
+}
+
+long Connection::write(const void* data, size_t size) {
+  wantWrite_ = false;
+  if (!tls_) {
+    long n = platform::writeSome(fd_, data, size);
+    if (n == platform::kIoError) error_ = platform::lastIoError();
+    return n;
+  }
+  size_t put = 0;
+  int rc = SSL_write_ex(tls_->ssl, data, size, &put);
+  if (rc == 1) return static_cast<long>(put);
+  switch (SSL_get_error(tls_->ssl, rc)) {
+    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return platform::kIoWouldBlock;
+    case SSL_ERROR_WANT_READ: return platform::kIoWouldBlock;
+    default:
+      error_ = sslErrors();
+      return platform::kIoError;
+  }
+}
+
+bool Connection::hasPending() const { return tls_ && SSL_pending(tls_->ssl) > 0; }
+
+}  // namespace tn3270

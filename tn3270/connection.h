@@ -1,0 +1,52 @@
+// One host connection as the session thread sees it: a non-blocking socket, with TLS on top
+// for tn3270s:// targets. TLS verifies the host's certificate chain (the system's store, or
+// the cafile given) and its name (or IP address) by default, sends SNI, and can present a
+// client certificate; verify=no is the only way to skip the checks.
+//
+//   std::string error;
+//   auto c = Connection::open(target, options, &error);   // TCP + TLS handshake, time-out bound
+//   long n = c->read(buf, sizeof buf);                      // > 0, kIoClosed, kIoWouldBlock, kIoError
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "tn3270/session_options.h"
+
+namespace tn3270 {
+
+class Connection {
+ public:
+  static std::unique_ptr<Connection> open(const Target& target, const SessionOptions& options,
+                                          std::string* error);
+  static std::unique_ptr<Connection> adopt(int fd);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  int fd() const { return fd_; }
+  bool isTls() const { return tls_ != nullptr; }
+
+  // As platform::readSome/writeSome; with TLS a would-block may need the socket writable
+  // (wantsWrite) before the call can go on.
+  long read(void* buffer, size_t size);
+  long write(const void* data, size_t size);
+  bool wantsWrite() const { return wantWrite_; }
+  // Bytes TLS has decrypted but not handed out yet: read again before waiting.
+  bool hasPending() const;
+  const std::string& lastError() const { return error_; }
+
+  class Tls;
+
+ private:
+  Connection(int fd, std::unique_ptr<Tls> tls);
+
+  int fd_;
+  std::unique_ptr<Tls> tls_;
+  bool wantWrite_ = false;
+  std::string error_;
+};
+
+}  // namespace tn3270

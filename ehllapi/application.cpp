@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "ehllapi/host_connection.h"
 #include "ehllapi/report.h"
 
 namespace ehllapi {
@@ -34,8 +33,8 @@ std::optional<char> Application::namedSession(char byte) {
 tn3270::Session* Application::live(char shortName) {
   auto found = sessions_.find(shortName);
   if (found == sessions_.end()) return nullptr;
-  tn3270::Snapshot shot = found->second->snapshot();
-  if (shot.oia.connection != tn3270::ConnectionState::Disconnected) return found->second.get();
+  tn3270::Snapshot shot = found->second.session->snapshot();
+  if (shot.oia.connection != tn3270::ConnectionState::Disconnected) return found->second.session.get();
   if (lossReported_.insert(shortName).second) {
     std::string reason = shot.oia.disconnectReason.empty() ? "closed" : shot.oia.disconnectReason;
     reportProblem(std::string("session ") + shortName + ": the host connection ended: " + reason);
@@ -55,15 +54,15 @@ ReturnCode Application::open(char shortName, tn3270::Session** session) {
   *session = live(shortName);
   if (*session == nullptr) {
     std::string error;
-    std::unique_ptr<tn3270::Session> opened = connectHost(*configured, &error);
-    if (!opened) {
+    HostConnection opened = connectHost(*configured, &error);
+    if (!opened.session) {
       reportProblem(std::string("session ") + shortName + ": " + error);
       return kRcSystemError;
     }
     // The keyboard stays locked until the host's first write; give the host the connect
     // time-out to send it.
-    opened->waitUntilUnlocked(configured->options.connectTimeout);
-    *session = opened.get();
+    opened.session->waitUntilUnlocked(configured->options.connectTimeout);
+    *session = opened.session.get();
     sessions_[shortName] = std::move(opened);
     lossReported_.erase(shortName);
   }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "ehllapi/host_connection.h"
 #include "ehllapi/position.h"
 #include "ehllapi/return_codes.h"
 #include "ehllapi/session_parms.h"
@@ -72,7 +73,7 @@ class Application {
 
  private:
   std::optional<SessionTable> table_;
-  std::map<char, std::unique_ptr<tn3270::Session>> sessions_;
+  std::map<char, HostConnection> sessions_;
   std::set<char> lossReported_;
 };
 

@@ -2,12 +2,17 @@
 
 namespace ehllapi {
 
-std::unique_ptr<tn3270::Session> connectHost(const SessionEntry& entry, std::string* error) {
-  if (entry.demo) {
-    *error = "the built-in demo host is not part of this build";
-    return nullptr;
+HostConnection connectHost(const SessionEntry& entry, std::string* error) {
+  HostConnection connection;
+  if (!entry.demo) {
+    connection.session = tn3270::Session::open(entry.target, entry.options, error);
+    return connection;
   }
-  return tn3270::Session::open(entry.target, entry.options, error);
+  connection.demoHost = demohost::startEmbedded(demohost::HostConfig{}, *error);
+  if (!connection.demoHost) return connection;
+  connection.session = tn3270::Session::adopt(connection.demoHost->clientFd(), entry.options, error);
+  if (!connection.session) connection.demoHost.reset();
+  return connection;
 }
 
 }  // namespace ehllapi

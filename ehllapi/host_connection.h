@@ -5,11 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "demohost/embedded.h"
 #include "ehllapi/session_table.h"
 #include "tn3270/session.h"
 
 namespace ehllapi {
 
-std::unique_ptr<tn3270::Session> connectHost(const SessionEntry& entry, std::string* error);
+struct HostConnection {
+  // The demo host behind a demo: session; it ends after the session has closed its end.
+  std::unique_ptr<demohost::EmbeddedHost> demoHost;
+  std::unique_ptr<tn3270::Session> session;
+};
+
+// nullptr session and a one-line reason in *error when the host cannot be reached.
+HostConnection connectHost(const SessionEntry& entry, std::string* error);
 
 }  // namespace ehllapi

@@ -38,6 +38,13 @@ protected:
     }
     static std::vector<std::string> command(const std::string& pipe) { return {TUBEDEMO, pipe}; }
 
+    // The talvor that tubedemo started, once tubedemo prompts; 0 when there is not exactly one.
+    static pid_t startedTalvor(ProgramRun& run) {
+        if (!run.waitScreen("ToPipe >>")) return 0;
+        const std::vector<pid_t> started = run.children();
+        return started.size() == 1 ? started[0] : 0;
+    }
+
     // Types a line and waits for its whole round: the reply prompt, then the next prompt.
     static void exchange(ProgramRun& run, const std::string& line) {
         run.type(line + "\r");
@@ -104,13 +111,12 @@ TEST_F(Tubedemo, EhllapiRepliesHaveNoLineEndOfTheirOwn) {
 
 TEST_F(Tubedemo, AfterExitEveryLineGetsAnErrorAndThePromptsGoOn) {
     ProgramRun run(command("\\pipe\\tubeexit"), options());
-    ASSERT_TRUE(run.waitScreen("ToPipe >>"));
-    const std::vector<pid_t> started = run.children();
-    ASSERT_EQ(started.size(), 1U);
+    const pid_t talvor = startedTalvor(run);
+    ASSERT_GT(talvor, 0);
     exchange(run, "EXIT");
     EXPECT_TRUE(run.waitOutput("*** Error *** Broken Pipe!\r\n"));
     // talvor has ended and tubedemo, still running, has reaped it: no zombie.
-    EXPECT_TRUE(e2e::endsWithoutZombie(started[0]));
+    EXPECT_TRUE(e2e::endsWithoutZombie(talvor));
     exchange(run, "* anyone there");
     EXPECT_TRUE(run.waitOutput("*** Error *** Broken Pipe!\r\n"));
     run.type("closepipe\r");
@@ -129,14 +135,13 @@ TEST_F(Tubedemo, AnEmptyLineEndsTalvorsInput) {
 
 TEST_F(Tubedemo, EndOfStandardInputEndsBothPrograms) {
     ProgramRun run(command("\\pipe\\tubeeof"), options());
-    ASSERT_TRUE(run.waitScreen("ToPipe >>"));
-    const std::vector<pid_t> started = run.children();
-    ASSERT_EQ(started.size(), 1U);
+    const pid_t talvor = startedTalvor(run);
+    ASSERT_GT(talvor, 0);
     exchange(run, "* one");
     run.type("\x04");  // Ctrl+D: the end of input on a terminal
     EXPECT_EQ(run.exitStatus(), 0);
-    const int talvor = e2e::exitStatusOfOrphan(started[0]);
-    EXPECT_TRUE(talvor == 0 || talvor == e2e::kReapedByItsParent) << talvor;
+    const int ended = e2e::exitStatusOfOrphan(talvor);
+    EXPECT_TRUE(ended == 0 || ended == e2e::kReapedByItsParent) << ended;
 }
 
 // A client killed in the middle of the conversation: talvor sees the end of its input and
@@ -149,14 +154,13 @@ TEST_F(Tubedemo, TalvorEndsCleanlyWhenItsClientDisappears) {
     ASSERT_EQ(::chdir(dir), 0);
     ProgramRun run(command("\\pipe\\tubekill"), options());
     ASSERT_EQ(::chdir(old), 0);
-    ASSERT_TRUE(run.waitScreen("ToPipe >>"));
+    const pid_t talvor = startedTalvor(run);
+    ASSERT_GT(talvor, 0);
     exchange(run, "* before");
-    const std::vector<pid_t> started = run.children();
-    ASSERT_EQ(started.size(), 1U);
     const std::string outputBefore = run.output();
     ::kill(run.pid(), SIGKILL);
     EXPECT_EQ(run.exitStatus(), -1);
-    EXPECT_EQ(e2e::exitStatusOfOrphan(started[0]), 0);
+    EXPECT_EQ(e2e::exitStatusOfOrphan(talvor), 0);
     EXPECT_EQ(run.output(), outputBefore);
     EXPECT_EQ(run.error(), "");
     EXPECT_EQ(::rmdir(dir), 0) << "nothing was written into the working directory";
@@ -209,16 +213,15 @@ TEST_F(Tubedemo, RefusesAConsoleLineTooLongForItsBuffer) {
 // come) instead of waiting forever.
 TEST_F(Tubedemo, CapitalPipeNameGetsRepliesOnStandardOutput) {
     ProgramRun run(command("\\PIPE\\tubecaps"), options());
-    ASSERT_TRUE(run.waitScreen("ToPipe >>"));
-    const std::vector<pid_t> started = run.children();
-    ASSERT_EQ(started.size(), 1U);
+    const pid_t talvor = startedTalvor(run);
+    ASSERT_GT(talvor, 0);
     exchange(run, "* to stdout");
     EXPECT_TRUE(run.waitOutputAnywhere("*** Error *** Broken Pipe!\r\n")) << run.output();
     EXPECT_TRUE(run.waitOutputAnywhere("OK\r\n")) << run.output();
     run.type("closepipe\r");
     EXPECT_EQ(run.exitStatus(), 0);
-    const int talvor = e2e::exitStatusOfOrphan(started[0]);
-    EXPECT_TRUE(talvor == 0 || talvor == e2e::kReapedByItsParent) << talvor;
+    const int ended = e2e::exitStatusOfOrphan(talvor);
+    EXPECT_TRUE(ended == 0 || ended == e2e::kReapedByItsParent) << ended;
 }
 
 }  // namespace

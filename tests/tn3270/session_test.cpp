@@ -1,5 +1,7 @@
 #include "tn3270/session.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -140,6 +142,75 @@ TEST_F(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
   EXPECT_EQ(trace.find("PASSWORD"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("D7 C1 E2 E2"), std::string::npos) << trace;  // not in hex either
   std::remove(path.c_str());
+}
+
+// A listening socket on a loopback address of either family, port chosen by the system.
+struct Listener {
+  explicit Listener(int family) {
+    fd = ::socket(family, SOCK_STREAM, 0);
+    sockaddr_storage ss{};
+    socklen_t len;
+    if (family == AF_INET6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
+      a->sin6_family = AF_INET6;
+      a->sin6_addr = in6addr_loopback;
+      len = sizeof *a;
+    } else {
+      auto* a = reinterpret_cast<sockaddr_in*>(&ss);
+      a->sin_family = AF_INET;
+      a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      len = sizeof *a;
+    }
+    ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) == 0 && ::listen(fd, 1) == 0;
+    if (ok) {
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len);
+      port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                                      : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+    }
+  }
+  ~Listener() { ::close(fd); }
+  int fd;
+  bool ok = false;
+  uint16_t port = 0;
+};
+
+TEST(SessionOpen, ConnectsOverIpv4AndIpv6) {
+  for (auto [family, host] : {std::pair{AF_INET, "127.0.0.1"}, std::pair{AF_INET6, "[::1]"}}) {
+    Listener l(family);
+    if (!l.ok) GTEST_SKIP() << "no loopback address for " << host;
+    std::string error;
+    std::optional<Target> t = parseTarget(std::string("tn3270://") + host + ":" + std::to_string(l.port), &error);
+    ASSERT_TRUE(t) << error;
+    std::unique_ptr<Session> s = Session::open(*t, SessionOptions{}, &error);
+    ASSERT_TRUE(s) << error;
+    FakeHost h(::accept(l.fd, nullptr, nullptr));
+    h.send("FF FD 18");
+    EXPECT_EQ(h.readExactly(3), "FF FB 18") << host;
+  }
+}
+
+TEST(SessionOpen, ConnectTimeOutEndsAHangingConnect) {
+  // A listener whose queue is full drops further SYNs, so the connect hangs.
+  Listener l(AF_INET);
+  ASSERT_TRUE(l.ok);
+  ::listen(l.fd, 0);
+  std::vector<int> fillers;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(l.port);
+  for (int i = 0; i < 4; ++i) {
+    int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(f);
+  }
+  SessionOptions o;
+  o.connectTimeout = 300ms;
+  std::string error;
+  std::optional<Target> t = parseTarget("tn3270://127.0.0.1:" + std::to_string(l.port), &error);
+  EXPECT_EQ(Session::open(*t, o, &error), nullptr);
+  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+  for (int f : fillers) ::close(f);
 }
 
 TEST(SessionOpen, UnreachableHostGivesAReason) {

@@ -1,0 +1,189 @@
+// TLS against a small server in the test, with a CA made at test time by the openssl tool.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/tn3270/hex.h"
+#include "tn3270/session.h"
+
+namespace tn3270 {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string dir;
+
+// A CA, a server certificate for localhost/127.0.0.1, one for another name only, one from a
+// CA the client does not know, and a client certificate.
+void makeCertificates() {
+  dir = testing::TempDir() + "tn3270_tls_" + std::to_string(::getpid());
+  std::string script = R"(set -e
+mkdir -p "$D" && cd "$D"
+q() { "$@" >/dev/null 2>&1; }
+q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA
+q openssl req -x509 -newkey rsa:2048 -nodes -keyout other-ca.key -out other-ca.pem -days 2 -subj /CN=OtherCA
+sign() {  # name ca san
+  q openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr -subj /CN=$1
+  printf 'subjectAltName=%s\n' "$3" > $1.ext
+  q openssl x509 -req -in $1.csr -CA $2.pem -CAkey $2.key -CAcreateserial -out $1.pem -days 2 -extfile $1.ext
+}
+sign good ca 'DNS:localhost,IP:127.0.0.1'
+sign wrongname ca 'DNS:other.example'
+sign stranger other-ca 'DNS:localhost,IP:127.0.0.1'
+sign client ca 'DNS:client'
+)";
+  std::string command = "D='" + dir + "' sh -c '" + [&] {
+    std::string s;
+    for (char c : script) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return s;
+  }() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "openssl failed";
+}
+
+// Accepts one TLS connection, sends DO TERMINAL-TYPE and reports what came back.
+class TlsServer {
+ public:
+  TlsServer(const std::string& cert, bool requireClientCert) {
+    ctx_ = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_chain_file(ctx_, (dir + "/" + cert + ".pem").c_str());
+    SSL_CTX_use_PrivateKey_file(ctx_, (dir + "/" + cert + ".key").c_str(), SSL_FILETYPE_PEM);
+    if (requireClientCert) {
+      SSL_CTX_load_verify_locations(ctx_, (dir + "/ca.pem").c_str(), nullptr);
+      SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    }
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listen_, 4);
+    socklen_t len = sizeof a;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TlsServer() {
+    ::shutdown(listen_, SHUT_RDWR);
+    ::close(listen_);
+    thread_.join();
+    SSL_CTX_free(ctx_);
+  }
+  uint16_t port() const { return port_; }
+  std::string answer() {
+    thread_.join();
+    thread_ = std::thread([] {});
+    return answer_;
+  }
+
+ private:
+  void serve() {
+    int fd = ::accept(listen_, nullptr, nullptr);
+    if (fd < 0) return;
+    SSL* ssl = SSL_new(ctx_);
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) == 1) {
+      uint8_t doTtype[] = {0xFF, 0xFD, 0x18};
+      SSL_write(ssl, doTtype, sizeof doTtype);
+      uint8_t buf[16];
+      int n = SSL_read(ssl, buf, sizeof buf);
+      if (n > 0) answer_ = test::toHex(std::vector<uint8_t>(buf, buf + n));
+    }
+    SSL_free(ssl);
+    ::close(fd);
+  }
+
+  SSL_CTX* ctx_;
+  int listen_;
+  uint16_t port_ = 0;
+  std::thread thread_;
+  std::string answer_;
+};
+
+class Tls : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { makeCertificates(); }
+  static void TearDownTestSuite() { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  std::unique_ptr<Session> connect(const std::string& host, uint16_t port, TlsOptions tls, std::string* error) {
+    std::optional<Target> t = parseTarget("tn3270s://" + host + ":" + std::to_string(port), error);
+    SessionOptions o;
+    o.tls = std::move(tls);
+    o.connectTimeout = 30s;
+    return Session::open(*t, o, error);
+  }
+};
+
+struct TlsCase {
+  const char* name;
+  const char* serverCert;
+  const char* host;
+  bool useCa;
+  bool verify;
+  bool connects;
+};
+
+class TlsVerification : public Tls, public testing::WithParamInterface<TlsCase> {};
+
+TEST_P(TlsVerification, AcceptsOnlyWhatItShould) {
+  const TlsCase& c = GetParam();
+  TlsServer server(c.serverCert, false);
+  TlsOptions tls;
+  if (c.useCa) tls.caFile = dir + "/ca.pem";
+  tls.verify = c.verify;
+  std::string error;
+  std::unique_ptr<Session> s = connect(c.host, server.port(), tls, &error);
+  if (!c.connects) {
+    EXPECT_EQ(s, nullptr);
+    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+    return;
+  }
+  ASSERT_TRUE(s) << error;
+  EXPECT_TRUE(s->snapshot().oia.tls);
+  EXPECT_EQ(server.answer(), "FF FB 18");  // Telnet runs inside TLS
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, TlsVerification,
+    testing::Values(TlsCase{"GoodCertificateByName", "good", "localhost", true, true, true},
+                    TlsCase{"GoodCertificateByAddress", "good", "127.0.0.1", true, true, true},
+                    TlsCase{"WrongHostName", "wrongname", "localhost", true, true, false},
+                    TlsCase{"UnknownCa", "stranger", "localhost", true, true, false},
+                    TlsCase{"UnknownCaWithTheSystemStore", "good", "localhost", false, true, false},
+                    TlsCase{"VerifyNoTakesAnyCertificate", "stranger", "localhost", true, false, true},
+                    TlsCase{"VerifyNoTakesAWrongName", "wrongname", "localhost", false, false, true}),
+    [](const testing::TestParamInfo<TlsCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Tls, PresentsAClientCertificate) {
+  TlsServer server("good", true);
+  TlsOptions tls;
+  tls.caFile = dir + "/ca.pem";
+  tls.certFile = dir + "/client.pem";
+  tls.keyFile = dir + "/client.key";
+  std::string error;
+  std::unique_ptr<Session> s = connect("localhost", server.port(), tls, &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(server.answer(), "FF FB 18");
+}
+
+TEST_F(Tls, MissingClientKeyIsReported) {
+  TlsOptions tls;
+  tls.caFile = dir + "/ca.pem";
+  tls.certFile = dir + "/client.pem";
+  tls.keyFile = dir + "/no-such.key";
+  TlsServer server("good", false);
+  std::string error;
+  EXPECT_EQ(connect("localhost", server.port(), tls, &error), nullptr);
+  EXPECT_NE(error.find("client certificate"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tn3270

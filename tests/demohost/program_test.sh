@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# talvor-host as a user runs it: help, bad options, a port it cannot have, a stop by signal.
+set -uo pipefail
+host=$1
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$host" --help >"$work/help" 2>&1; rc=$?
+[ $rc -eq 0 ] || fail "--help ended with $rc"
+grep -q "^Usage: talvor-host" "$work/help" || fail "--help shows no usage"
+
+"$host" --delay soon >"$work/out" 2>"$work/err"; rc=$?
+[ $rc -eq 2 ] || fail "a bad option ended with $rc"
+grep -q "talvor-host: --delay wants milliseconds" "$work/err" || fail "no message for a bad option"
+
+"$host" --tls-cert /nonexistent/c.pem --tls-key /nonexistent/k.pem >"$work/out" 2>"$work/err"; rc=$?
+[ $rc -eq 1 ] || fail "a missing certificate ended with $rc"
+grep -q "cannot use certificate /nonexistent/c.pem" "$work/err" || fail "no message for a missing certificate"
+
+# A first host takes a port; a second one on the same port must say it cannot listen.
+mkfifo "$work/first"
+"$host" --listen 127.0.0.1:0 >"$work/first" 2>"$work/first.err" &
+pids+=($!)
+first=$!
+read -r -t 30 line <"$work/first" || fail "the first host did not start"
+port=${line##*:}
+"$host" --listen "127.0.0.1:$port" >"$work/out" 2>"$work/err"; rc=$?
+[ $rc -eq 1 ] || fail "a busy port ended with $rc"
+grep -q "talvor-host: cannot listen on 127.0.0.1:$port: bind: " "$work/err" || fail "no message for a busy port: $(cat "$work/err")"
+[ -s "$work/out" ] && fail "a host that cannot listen printed $(cat "$work/out")"
+
+# One log line per connection: a client that connects and leaves.
+# Its greeting (IAC DO TN3270E) shows the host has accepted it before the signal comes.
+exec 3<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect"
+timeout 30 head -c 3 <&3 >"$work/greeting"
+[ "$(od -An -tx1 "$work/greeting" | tr -d ' \n')" = "fffd28" ] || fail "no greeting"
+exec 3>&-
+kill -TERM "$first"
+wait "$first"; rc=$?
+[ $rc -eq 0 ] || fail "SIGTERM ended the host with $rc"
+grep -q "talvor-host: 127.0.0.1:[0-9]*: connected$" "$work/first.err" || fail "no connection line: $(cat "$work/first.err")"
+grep -q "talvor-host: stopping on SIGTERM" "$work/first.err" || fail "no stop line"
+echo "program checks complete"

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# s3270, an emulator written elsewhere, logs on to talvor-host over loopback and walks through
+# the demo application: logon panel, READY commands, the profile form, LOGOFF.
+#
+#   walk.sh TALVOR_HOST tn3270e|classic MODEL plain|tls [DELAY_MS]
+set -euo pipefail
+
+host_program=$1 protocol=$2 model=$3 security=$4 delay=${5:-0}
+work=$(mktemp -d)
+host_pid="" s3270_pid=""
+cleanup() {
+  [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && wait "$host_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- last screen:" >&2; printf '%s\n' "$screen" >&2
+  echo "--- host log:" >&2; cat "$work/host.err" >&2 || true
+  exit 1
+}
+
+host_args=(--listen 127.0.0.1:0 --delay "$delay")
+prefix=""
+if [ "$security" = tls ]; then
+  # A certificate for 127.0.0.1 made for this run only; s3270 verifies it against itself.
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1" -keyout "$work/key.pem" -out "$work/cert.pem" \
+    2>/dev/null
+  host_args+=(--tls-cert "$work/cert.pem" --tls-key "$work/key.pem")
+  prefix="L:"
+fi
+[ "$protocol" = classic ] && prefix="N:$prefix"
+
+mkfifo "$work/listening"
+"$host_program" "${host_args[@]}" >"$work/listening" 2>"$work/host.err" &
+host_pid=$!
+read -r -t 30 line <"$work/listening" || { screen=""; fail "talvor-host did not start"; }
+[[ "$line" =~ ^listening\ on\ 127\.0\.0\.1:([0-9]+)$ ]] || { screen=""; fail "odd first line: $line"; }
+port=${BASH_REMATCH[1]}
+
+s3270_args=(-model "3279-$model")
+[ "$security" = tls ] && s3270_args+=(-cafile "$work/cert.pem")
+coproc S3270 { exec s3270 "${s3270_args[@]}" 2>&1; }
+s3270_pid=$S3270_PID
+
+screen=""
+# Runs one s3270 action; its data lines land in $screen. Returns 1 when the action failed.
+act() {
+  echo "$1" >&"${S3270[1]}"
+  screen=""
+  local reply
+  while IFS= read -r -t 60 reply <&"${S3270[0]}"; do
+    case "$reply" in
+      ok) return 0 ;;
+      error) return 1 ;;
+      data:*) screen+="${reply#data: }"$'\n' ;;
+    esac
+  done
+  fail "s3270 gave no answer to $1"
+}
+must() { act "$1" || fail "action $1 failed: $screen"; }
+shows() { grep -qF -- "$1" <<<"$screen" || fail "screen does not show \"$1\""; }
+enter() { must "Enter()"; must "Wait(30,Unlock)"; must "Ascii()"; }
+command() { must "String(\"$1\")"; enter; }
+cursor_at() { must "Query(Cursor)"; [ "$(tr -d '\n' <<<"$screen")" = "$1" ] || fail "cursor at $screen, not $1"; }
+
+case $model in
+  2) size="24 80" ;;
+  4) size="43 80" ;;
+  5) size="27 132" ;;
+esac
+
+must "Connect(${prefix}127.0.0.1:$port)"
+must "Wait(30,InputField)"
+must "Ascii()"
+shows "TALVOR DEMONSTRATION HOST"
+shows "User id  . . ."
+shows "Password . . ."
+shows "Screen ${size/ /x}"
+must "Query(ScreenCurSize)"
+[ "$(tr -d '\n' <<<"$screen")" = "$size" ] || fail "screen size $screen, not $size"
+cursor_at "7 16"
+
+# A wrong pair: a message, and the fields stay as typed.
+must 'String("demo")'
+must "Tab()"
+must 'String("nope")'
+enter
+shows "DEMO002E User id or password not valid."
+shows "User id  . . . demo"
+grep -qF "nope" <<<"$screen" && fail "the password shows on the screen"
+cursor_at "7 16"
+must "EraseEOF()"
+must 'String("DEMO")'
+must "Tab()"
+must "EraseEOF()"
+must 'String("DEMO")'
+enter
+shows "DEMO005I DEMO logged on at"
+shows "READY"
+
+command "time"
+shows "DEMO010I TIME-"
+command "listcat"
+shows "IN CATALOG: CATALOG.DEMO.USERCAT"
+shows "DEMO.JCL.CNTL"
+command "echo Hello from s3270"
+shows " Hello from s3270"
+command "frobnicate now"
+shows "DEMO020E Command FROBNICATE not found."
+command "screen"
+shows "DEMO040I Screen ${size/ /x}"
+
+command "profile"
+shows "TALVOR PROFILE"
+shows "Department . . . . ."
+cursor_at "5 22"
+must 'String("Ada Lovelace")'
+must "Tab()"
+cursor_at "6 22"
+must 'String("12A")'        # s3270 types letters into a numeric field; the host refuses them
+must "Tab()"
+cursor_at "7 22"
+must 'String("4711")'
+must "Tab()"
+cursor_at "8 22"
+must 'String("DEMO")'
+enter
+shows "DEMO031E Department must be numeric."
+cursor_at "6 22"
+must "EraseEOF()"
+must 'String("42")'
+enter
+shows "DEMO034I Profile saved."
+shows "Ada Lovelace"
+shows "Department . . . . . 42"
+# A protected label refuses input: s3270 reports an operator error.
+must "MoveCursor(3,5)"
+act 'String("x")' && fail "typing into a protected field was accepted"
+grep -qF "Keyboard locked" <<<"$screen" || fail "no keyboard lock on a protected field: $screen"
+must "Reset()"
+must "PF(3)"
+must "Wait(30,Unlock)"
+must "Ascii()"
+shows "READY"
+
+command "logoff"
+shows "DEMO003I DEMO logged off."
+shows "TALVOR DEMONSTRATION HOST"
+must "Disconnect()"
+echo "walk complete: $protocol model $model $security"

@@ -6,8 +6,6 @@
 namespace demohost {
 namespace {
 
-constexpr uint8_t kAidClearPartition = 0x6A;
-
 // Reads a two-byte address at record[at]; false when it is missing or beyond the screen.
 bool readAddress(std::span<const uint8_t> record, size_t at, size_t cells, uint16_t& address,
                  std::string& error) {
@@ -25,10 +23,6 @@ bool readAddress(std::span<const uint8_t> record, size_t at, size_t cells, uint1
 
 }  // namespace
 
-bool isShortReadAid(uint8_t aid) {
-  return aid == ds::kAidPa1 || aid == ds::kAidPa2 || aid == ds::kAidPa3 ||
-         aid == ds::kAidClear || aid == kAidClearPartition;
-}
 
 InboundParse<ReadModified> parseReadModified(std::span<const uint8_t> record, size_t cells) {
   InboundParse<ReadModified> out;
@@ -38,7 +32,7 @@ InboundParse<ReadModified> parseReadModified(std::span<const uint8_t> record, si
   }
   ReadModified& rm = out.value;
   rm.aid = record[0];
-  if (record.size() == 1 && isShortReadAid(rm.aid)) {
+  if (record.size() == 1 && ds::isShortReadAid(rm.aid)) {
     rm.shortRead = true;
     return out;
   }
@@ -96,7 +90,7 @@ InboundParse<BufferImage> parseReadBuffer(std::span<const uint8_t> record, size_
       size_t pairs = record[i + 1];
       uint8_t attribute = 0;
       for (size_t p = 0; p < pairs; ++p) {
-        if (record[i + 2 + 2 * p] == ds::kXaBasic) attribute = record[i + 3 + 2 * p] & 0x3F;
+        if (record[i + 2 + 2 * p] == ds::kXaFieldAttribute) attribute = record[i + 3 + 2 * p] & 0x3F;
       }
       image.attributes.emplace_back(uint16_t(image.characters.size()), attribute);
       if (!place(0)) return out;

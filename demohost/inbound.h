@@ -48,7 +48,4 @@ struct BufferImage {
 
 InboundParse<BufferImage> parseReadBuffer(std::span<const uint8_t> record, size_t cells);
 
-// True for the keys that send their AID alone.
-bool isShortReadAid(uint8_t aid);
-
 }  // namespace demohost

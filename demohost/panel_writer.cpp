@@ -33,7 +33,7 @@ std::vector<ExtendedAttribute> lookPairs(Colour colour, Highlight highlight,
   if (display.colour && colour != Colour::Default)
     pairs.emplace_back(ds::kXaForeground, uint8_t(colour));
   if (display.highlighting && highlight != Highlight::Default)
-    pairs.emplace_back(ds::kXaHighlighting, uint8_t(highlight));
+    pairs.emplace_back(ds::kXaHighlight, uint8_t(highlight));
   return pairs;
 }
 
@@ -70,7 +70,7 @@ void writeText(ScreenBuilder& b, const PanelField& f, uint16_t length, bool pad,
     b.text(all.first(f.accent->offset));
     b.setAttribute(ds::kXaForeground, uint8_t(f.accent->colour));
     b.text(all.subspan(f.accent->offset, end - f.accent->offset));
-    b.setAttribute(ds::kXaAllDefault, 0x00);
+    b.setAttribute(ds::kXaAll, 0x00);
     b.text(all.subspan(end));
   } else {
     b.text(all);

@@ -62,7 +62,7 @@ QueryInfo parseQueryReply(std::span<const uint8_t> record) {
       break;
     }
     auto sf = record.subspan(at, length);
-    if (sf[2] != ds::kQueryReply) {
+    if (sf[2] != ds::kSfQueryReply) {
       info.error = "not a query reply";
       break;
     }

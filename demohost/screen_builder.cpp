@@ -28,7 +28,7 @@ void ScreenBuilder::startFieldExtended(uint8_t attribute,
                                        std::span<const ExtendedAttribute> extended) {
   bytes_.push_back(ds::kStartFieldExtended);
   bytes_.push_back(uint8_t(1 + extended.size()));
-  bytes_.push_back(ds::kXaBasic);
+  bytes_.push_back(ds::kXaFieldAttribute);
   bytes_.push_back(graphicAttribute(attribute));
   for (const auto& [type, value] : extended) {
     bytes_.push_back(type);
@@ -45,7 +45,7 @@ void ScreenBuilder::modifyField(std::span<const ExtendedAttribute> pairs) {
   bytes_.push_back(uint8_t(pairs.size()));
   for (const auto& [type, value] : pairs) {
     bytes_.push_back(type);
-    bytes_.push_back(type == ds::kXaBasic ? graphicAttribute(value) : value);
+    bytes_.push_back(type == ds::kXaFieldAttribute ? graphicAttribute(value) : value);
   }
 }
 
@@ -68,7 +68,7 @@ void ScreenBuilder::text(std::span<const uint8_t> ebcdic) {
 
 std::vector<uint8_t> readPartitionQuery() {
   return {ds::kWriteStructuredField, 0x00, 0x05, ds::kSfReadPartition, 0xFF,
-          ds::kReadPartitionQuery};
+          ds::kRpQuery};
 }
 
 std::vector<uint8_t> readBufferCommand() { return {ds::kReadBuffer}; }

@@ -33,7 +33,7 @@ TEST_P(OrderTest, WritesTheOrderBytes) {
   EXPECT_EQ(toHex(b.bytes()), toHex(expected));
 }
 
-const ExtendedAttribute kRedReverse[] = {{ds::kXaForeground, 0xF2}, {ds::kXaHighlighting, 0xF2}};
+const ExtendedAttribute kRedReverse[] = {{ds::kXaForeground, 0xF2}, {ds::kXaHighlight, 0xF2}};
 
 INSTANTIATE_TEST_SUITE_P(
     EveryOrder, OrderTest,
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ScreenBuilder& b) { b.modifyField(kRedReverse); }, "2C 02 42 F2 41 F2"},
         OrderCase{"MfBasicInGraphicForm", AddressMode::Coded12,
                   [](ScreenBuilder& b) {
-                    const ExtendedAttribute basic[] = {{ds::kXaBasic, ds::kAttrIntensified}};
+                    const ExtendedAttribute basic[] = {{ds::kXaFieldAttribute, ds::kAttrIntensified}};
                     b.modifyField(basic);
                   },
                   "2C 01 C0 C8"},

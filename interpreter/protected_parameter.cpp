@@ -56,12 +56,13 @@ void promptProtectedParameter(std::string& protectedParameter, platform::Handle 
     platform::DosSetSigHandler(abortProtectedInput, platform::kSigActionAccept,
                                platform::kSignalCtrlC);
     platform::VioSetAnsi(platform::kAnsiOn, platform::kVioHandle);
-    writeScreen(kNormal);
-    writeScreen(kPrompt);
     std::string line;
     LineRead result;
     {
+        // Echo goes off before the prompt shows, so that nothing typed after it is seen.
         platform::StandardInputUnechoed unechoed;
+        writeScreen(kNormal);
+        writeScreen(kPrompt);
         result = readStandardInputLine(line);
     }
     writeScreen(kNormal);

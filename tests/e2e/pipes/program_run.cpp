@@ -58,6 +58,14 @@ ProgramRun::ProgramRun(const std::vector<std::string>& argv, const Options& opti
         if (::pipe(report) != 0 || ::pipe(hold) != 0) std::abort();
         holder_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
         if (holder_ == 0) {
+            // No echo of typed keys and no output processing: the screen shows exactly the
+            // bytes the programs write.
+            termios modes {};
+            if (::tcgetattr(0, &modes) == 0) {
+                modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+                modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+                ::tcsetattr(0, TCSANOW, &modes);
+            }
             ::close(report[0]);
             ::close(hold[1]);
             const pid_t program = ::fork();

@@ -14,7 +14,7 @@ namespace e2e {
 class ProgramRun {
 public:
     struct Options {
-        bool terminal = true;   // keyboard and screen on a pseudo-terminal
+        bool terminal = true;   // keyboard and screen on a pseudo-terminal, typed keys not echoed, output bytes as written
         std::string input;      // without a terminal: all of standard input
         std::vector<std::string> environment;  // NAME=value, added to the test's own
     };

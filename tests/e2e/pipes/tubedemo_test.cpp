@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -84,14 +85,18 @@ TEST_F(Tubedemo, RelaysLinesAndRepliesUntilClosepipe) {
     exchange(run, "#");
     run.type("closepipe and more\r");
     EXPECT_EQ(run.exitStatus(), 0);
-    // Replies reach standard output unchanged, prompts only the screen.
-    EXPECT_EQ(run.output().find("ToPipe"), std::string::npos);
-    EXPECT_NE(run.screen().find("FromPipe << "), std::string::npos);
-    EXPECT_EQ(run.screen().find("OK\r\n"), std::string::npos) << "replies are not on the screen";
-    const std::string last = "CLOSEPIPE\r\n ";
-    EXPECT_TRUE(run.output().size() >= last.size() &&
-                run.output().substr(run.output().size() - last.size()) == last)
-        << "the one-blank reply is the last thing written";
+    // Standard output holds tubedemo's messages and the replies, byte for byte; talvor adds
+    // no banner or prompt of its own anywhere.
+    const std::string afterConnection = run.output().substr(
+        run.output().find("Connection made...\r\n") + std::strlen("Connection made...\r\n"));
+    EXPECT_EQ(afterConnection, "OK\r\n"
+                               "NOECHOAV: Command -e not supported for piped output.\r\n"
+                               "CMDNTAVL: Command ? not supported for piped output.\r\n"
+                               "INVALCMD: Unknown Command - CLOSEPIPE\r\n"
+                               " ");
+    std::string prompts = "ToPipe >>";
+    for (int i = 0; i < 5; ++i) prompts += "FromPipe << \r\nToPipe >>";
+    EXPECT_EQ(run.screen(), prompts);
 }
 
 TEST_F(Tubedemo, EhllapiRepliesHaveNoLineEndOfTheirOwn) {

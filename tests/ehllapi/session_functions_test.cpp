@@ -1,0 +1,384 @@
+// The functions on a live session of the demo host, over the in-memory connection of the
+// built-in host and over TCP.
+#include <gtest/gtest.h>
+
+#include "tests/ehllapi/run_program.h"
+#include "tests/ehllapi/session_test.h"
+
+namespace ehllapi {
+namespace {
+
+using testing_support::kPasswordField;
+using testing_support::kUserField;
+using testing_support::Result;
+using testing_support::SessionTest;
+using testing_support::Transport;
+
+TEST_P(SessionTest, WholeLogonByEhllapiCalls) {
+  ASSERT_EQ(c.call(1, "A").rc, 0);
+  ASSERT_EQ(c.call(4, " ").rc, 0);
+  std::string logon = screen();
+  ASSERT_EQ(logon.size(), 1920u);
+  EXPECT_NE(logon.find("TALVOR DEMONSTRATION HOST"), std::string::npos);
+  Result found = c.call(6, "User id");
+  EXPECT_EQ(found.rc, 0);
+  EXPECT_EQ(found.length, 562);  // row 8 column 2, after the label's attribute
+  EXPECT_EQ(c.call(7, " ", 1).length, kUserField);
+  ASSERT_EQ(c.call(3, "demo@TDEMO").rc, 0);
+  // The password sits in a non-display field: shown as it is by default, hidden with NODISPLAY.
+  EXPECT_EQ(screen().substr(kPasswordField - 1, 4), "DEMO");
+  ASSERT_EQ(c.call(9, "NODISPLAY").rc, 0);
+  EXPECT_EQ(screen().substr(kPasswordField - 1, 4), "    ");
+  EXPECT_EQ(screen().substr(kUserField - 1, 4), "demo");
+  ASSERT_EQ(c.call(3, "@E").rc, 0);
+  ASSERT_EQ(c.call(4, " ").rc, 0);
+  Result ready = c.call(6, "READY");
+  ASSERT_EQ(ready.rc, 0) << screen();
+  EXPECT_EQ(ready.length, 82);  // row 2, after the logon message
+  EXPECT_NE(screen().find("DEMO005I DEMO logged on at"), std::string::npos);
+}
+
+TEST_P(SessionTest, FieldsOfTheLogonPanel) {
+  connect();
+  Result r = c.call(31, "NU", -1, 1);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.length, kUserField);
+  EXPECT_EQ(c.call(32, "NU", -1, 1).length, 8);
+  EXPECT_EQ(c.call(31, "NU", -1, kUserField).length, kPasswordField);
+  EXPECT_EQ(c.call(31, "PU", -1, kPasswordField).length, kUserField);
+  EXPECT_EQ(c.call(31, "T ", -1, kUserField + 3).length, kUserField);
+  EXPECT_EQ(c.call(31, "  ", -1, kUserField + 3).length, kUserField);
+  EXPECT_EQ(c.call(31, "XX", -1, kUserField).rc, 2);
+  // Field attributes: protected label, intensified input, non-display password.
+  Result attr = c.call(14, " ", 1, 1);
+  EXPECT_EQ(attr.rc, 0);
+  EXPECT_EQ(attr.length & 0xE0, 0xE0);
+  EXPECT_EQ(c.call(14, " ", 1, kUserField).length, 0xC8);
+  EXPECT_EQ(c.call(14, " ", 1, kPasswordField).length, 0xCC);
+
+  EXPECT_EQ(c.call(33, "DEMO", -1, kUserField + 2).rc, 0);  // copying starts at the field's start
+  EXPECT_EQ(c.call(14, " ", 1, kUserField).length, 0xC9);   // now modified
+  r = c.call(34, "", 8, kUserField);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.length, 8);
+  EXPECT_EQ(c.text(0, 8), "DEMO    ");
+  r = c.call(34, "", 3, kUserField);
+  EXPECT_EQ(r.rc, 6);
+  EXPECT_EQ(r.length, 3);
+  EXPECT_EQ(c.text(0, 4), std::string("DEM\0", 4));
+  r = c.call(34, "", 20, kUserField);
+  EXPECT_EQ(r.rc, 6);  // the buffer is larger than the field
+  EXPECT_EQ(r.length, 8);
+  Result search = c.call(30, "EMO", -1, kUserField + 5);
+  EXPECT_EQ(search.rc, 0);
+  EXPECT_EQ(search.length, kUserField + 1);
+  search = c.call(30, "EMO", -1, kPasswordField);
+  EXPECT_EQ(search.rc, 24);
+  EXPECT_EQ(search.length, 0);
+  EXPECT_EQ(c.call(8, "", 8, kUserField).rc, 0);
+  EXPECT_EQ(c.text(0, 8), "DEMO    ");
+
+  EXPECT_EQ(c.call(33, "TOOLONGFORIT", -1, kPasswordField).rc, 6);
+  EXPECT_EQ(c.call(33, "DEMO    ", -1, kPasswordField).rc, 0);
+  EXPECT_EQ(c.call(33, "X", -1, 1).rc, 5);    // protected field
+  EXPECT_EQ(c.call(15, "X", -1, 1).rc, 5);    // protected position
+  EXPECT_EQ(c.call(15, "X", -1, kUserField - 1).rc, 5);  // the attribute position itself
+  // The fields filled by copies log on like typed ones.
+  ASSERT_EQ(c.call(3, "@E").rc, 0);
+  ASSERT_EQ(c.call(4, " ").rc, 0);
+  EXPECT_EQ(c.call(6, "READY").rc, 0) << screen();
+}
+
+TEST_P(SessionTest, InvalidPositionsAnswerSeven) {
+  connect();
+  for (std::uint16_t position : {std::uint16_t(0), std::uint16_t(1921)}) {
+    for (int fn : {8, 14, 15, 30, 31, 32, 33, 34, 40}) {
+      EXPECT_EQ(c.call(std::uint16_t(fn), "NU", -1, position).rc, 7) << fn << " at " << position;
+    }
+  }
+  ASSERT_EQ(c.call(9, "SRCHFROM").rc, 0);
+  EXPECT_EQ(c.call(6, "DEMO", -1, 1921).rc, 7);
+}
+
+TEST_P(SessionTest, CursorAndPositionConversion) {
+  connect();
+  EXPECT_EQ(c.call(40, "", 0, 100).rc, 0);
+  Result r = c.call(7, " ", 1);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.length, 100);
+  EXPECT_EQ(c.call(40, "", 0, 1920).rc, 0);
+  EXPECT_EQ(c.call(7, " ", 1).length, 1920);
+  r = c.call(99, "AP", 0, 1920);
+  EXPECT_EQ(r.rc, 80);
+  EXPECT_EQ(r.length, 24);
+  r = c.call(99, " R", 12, 40);  // the connected session
+  EXPECT_EQ(r.rc, 920);
+  EXPECT_EQ(c.call(7, " ", 1).length, 1920);  // conversion does not move the cursor
+}
+
+TEST_P(SessionTest, OperatorErrorLocksUntilReset) {
+  connect();
+  ASSERT_EQ(c.call(9, "NORESET").rc, 0);
+  ASSERT_EQ(c.call(40, "", 0, 1).rc, 0);
+  EXPECT_EQ(c.call(3, "x").rc, 5);  // typed onto a protected field
+  Result oia = c.call(13, "", 103);
+  EXPECT_EQ(oia.rc, 5);
+  EXPECT_EQ(oia.length, 103);
+  EXPECT_EQ(std::uint8_t(c.area[0]), 1);
+  EXPECT_EQ(std::uint8_t(c.area[90]) & 0x08, 0x08);  // wrong place
+  EXPECT_EQ(c.call(4, " ").rc, 5);
+  EXPECT_EQ(c.call(5, " ").rc, 5);
+  EXPECT_EQ(c.call(3, "@0").rc, 5);  // NORESET: the error stands
+  ASSERT_EQ(c.call(9, "AUTORESET").rc, 0);
+  EXPECT_EQ(c.call(3, "@0").rc, 0);  // AUTORESET clears it first
+  oia = c.call(13, "", 103);
+  EXPECT_EQ(oia.rc, 0);
+  EXPECT_EQ(std::uint8_t(c.area[90]), 0);
+  EXPECT_EQ(std::uint8_t(c.area[81]) & 0x10, 0x10);  // the LU-LU session owns the screen
+  EXPECT_EQ(c.call(13, "", 102).rc, 2);
+}
+
+TEST_P(SessionTest, SendKeyChecksTheWholeStringFirst) {
+  logOn();
+  std::uint16_t commandLine = c.call(31, "NU", -1, 1).length;
+  EXPECT_EQ(c.call(3, "TIME@K@E").rc, 5);
+  EXPECT_EQ(c.call(34, "", 4, commandLine).rc, 6);
+  EXPECT_EQ(c.text(0, 4), "    ");  // nothing was typed
+  EXPECT_EQ(c.call(3, "", 0).rc, 2);
+  EXPECT_EQ(c.call(3, std::string(256, 'x')).rc, 2);
+  // The length word and the data area stay as they were.
+  Result r = c.call(3, "ECHO hi");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.length, 7);
+  EXPECT_EQ(c.text(0, 8), std::string("ECHO hi\0", 8));
+}
+
+TEST_P(SessionTest, KeysAfterAnAidKeyWaitForTheHost) {
+  logOn();
+  ASSERT_EQ(c.call(3, "ECHO one@EECHO two@E").rc, 0);
+  ASSERT_EQ(c.call(4, " ").rc, 0);
+  std::string text = screen();
+  std::size_t one = text.find("ECHO one");
+  std::size_t two = text.find("ECHO two");
+  ASSERT_NE(one, std::string::npos) << text;
+  ASSERT_NE(two, std::string::npos) << text;
+  EXPECT_LT(one, two);
+}
+
+TEST_P(SessionTest, SearchOptions) {
+  logOn();
+  command("ECHO READY");
+  // READY at row 2, the echoed command's text at row 3 and the READY after it at row 5.
+  Result first = c.call(6, "READY");
+  Result last;
+  ASSERT_EQ(c.call(9, "SRCHBKWD").rc, 0);
+  last = c.call(6, "READY");
+  ASSERT_EQ(first.rc, 0);
+  ASSERT_EQ(last.rc, 0);
+  EXPECT_LT(first.length, last.length);
+  ASSERT_EQ(c.call(9, "SRCHFROM,SRCHFRWD").rc, 0);
+  Result after = c.call(6, "READY", -1, std::uint16_t(first.length + 1));
+  EXPECT_EQ(after.rc, 0);
+  EXPECT_GT(after.length, first.length);
+  EXPECT_EQ(c.call(6, "READY", -1, std::uint16_t(last.length + 1)).rc, 24);
+  ASSERT_EQ(c.call(9, "SRCHBKWD").rc, 0);
+  EXPECT_EQ(c.call(6, "READY", -1, std::uint16_t(first.length)).length, first.length);
+  EXPECT_EQ(c.call(6, "READY", -1, std::uint16_t(first.length - 1)).rc, 24);
+  ASSERT_EQ(c.call(9, "SRCHALL,SRCHFRWD,STREOT,EOT=;").rc, 0);
+  Result terminated = c.call(6, "READY;junk", 0);
+  EXPECT_EQ(terminated.rc, 0);
+  EXPECT_EQ(terminated.length, first.length);
+  EXPECT_EQ(c.call(6, "ready;", 0).rc, 24);  // exact case
+  EXPECT_EQ(c.call(6, "no terminator", 13).rc, 2);  // no EOT anywhere in the buffer
+}
+
+TEST_P(SessionTest, EscapeCharacterOption) {
+  logOn();
+  ASSERT_EQ(c.call(9, "ESC=#").rc, 0);
+  ASSERT_EQ(c.call(3, "ECHO a@b##c#E").rc, 0);
+  ASSERT_EQ(c.call(4, " ").rc, 0);
+  EXPECT_EQ(c.call(3, "#K").rc, 5);
+  EXPECT_EQ(c.call(6, "ECHO a@b#c").rc, 0) << screen();
+  EXPECT_EQ(c.call(6, "ECHO a@b").rc, 0) << screen();
+}
+
+TEST_P(SessionTest, CopyOptions) {
+  logOn();
+  std::string plain = screen();
+  ASSERT_EQ(c.call(9, "ATTRB").rc, 0);
+  std::string raw = screen();
+  ASSERT_EQ(raw.size(), 1920u);
+  EXPECT_GE(std::uint8_t(raw[0]), 0xC0);  // the first message line's attribute
+  EXPECT_EQ(plain[0], ' ');
+  ASSERT_EQ(c.call(9, "NOATTRB,NOBLANK").rc, 0);
+  Result r = c.call(5, " ");
+  EXPECT_EQ(r.rc, 0);
+  std::uint16_t commandLine = c.call(31, "NU", -1, 1).length;
+  EXPECT_EQ(c.call(8, "", 4, commandLine).rc, 0);
+  EXPECT_EQ(c.text(0, 4), std::string(4, '\0'));  // the empty command line is nulls
+  ASSERT_EQ(c.call(9, "BLANK,EAB").rc, 0);
+  r = c.call(8, "", 20, 2);  // "DEMO005I D" with their attribute bytes
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(c.text(0, 1), "D");
+  EXPECT_EQ(c.text(2, 1), "E");
+  std::uint8_t eab = std::uint8_t(c.area[1]);
+  ASSERT_EQ(c.call(9, "XLATE").rc, 0);
+  c.call(8, "", 2, 2);
+  EXPECT_NE(std::uint8_t(c.area[1]), eab);  // the PC colour form differs from the 3270 one
+  r = c.call(5, " ");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(c.area[0], ' ');  // character, attribute byte, character ...
+  EXPECT_EQ(c.area[2], 'D');
+  EXPECT_NE(c.area[3839], '\0');
+  EXPECT_EQ(c.area[3840], '\0');
+}
+
+TEST_P(SessionTest, CopyPsNeverWritesPastTheCapacity) {
+  connect();
+  c.capacity = 100;
+  c.area[100] = '#';
+  std::memset(c.area, 0, sizeof c.area);
+  std::uint16_t fn = 5, len = 1, pos = 0;
+  c.area[100] = '#';
+  hllapiBounded(&fn, c.area, 100, &len, &pos);
+  EXPECT_EQ(pos, 6);
+  EXPECT_EQ(c.area[100], '#');
+  EXPECT_EQ(std::string(c.area + 1, 10), "TALVOR DEM");
+  fn = 13;
+  len = 103;
+  hllapiBounded(&fn, c.area, 100, &len, &pos);
+  EXPECT_EQ(pos, 2);
+  EXPECT_EQ(c.area[100], '#');
+}
+
+TEST_P(SessionTest, HostNotificationAndInterruptiblePause) {
+  logOn();
+  ASSERT_EQ(c.call(23, "AB").rc, 0);
+  EXPECT_EQ(c.call(24, "A").rc, 0);
+  command("TIME");
+  Result update = c.call(24, "A");
+  EXPECT_TRUE(update.rc == 22 || update.rc == 23) << update.rc;
+  EXPECT_EQ(c.call(24, "A").rc, 0);  // collected
+  ASSERT_EQ(c.call(9, "IPAUSE").rc, 0);
+  command("TIME");
+  EXPECT_EQ(c.call(18, "", 240).rc, 26);  // the update not yet collected ends it at once
+  EXPECT_EQ(c.call(18, "", 240).rc, 26);  // until QUERY_HOST_UPDATE collects it
+  EXPECT_NE(c.call(24, "A").rc, 0);
+  EXPECT_EQ(c.call(18, "", 1).rc, 0);     // nothing new: the half second passes
+  ASSERT_EQ(c.call(25, "A").rc, 0);
+  EXPECT_EQ(c.call(24, "A").rc, 8);
+}
+
+TEST_P(SessionTest, QueriesOfALiveSession) {
+  connect();
+  Result r = c.call(10, std::string(240, ' '), 240);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.length, 1);
+  EXPECT_EQ(c.text(0, 12), std::string("ADEMO    H\x80\x07", 12));
+  r = c.call(22, " ", 18);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(c.text(0, 15), std::string("ADEMO    D\x80\x18\x00\x50", 15));
+}
+
+TEST_P(SessionTest, DisconnectKeepsTheHostConnection) {
+  logOn();
+  ASSERT_EQ(c.call(2, " ").rc, 0);
+  EXPECT_EQ(c.call(5, " ").rc, 1);
+  EXPECT_EQ(c.call(2, " ").rc, 1);
+  connect();
+  EXPECT_EQ(c.call(6, "READY").rc, 0) << "a second connect finds the same host screen";
+}
+
+TEST_P(SessionTest, AHostThatEndsTheSessionDuringAWaitGivesAReturnCode) {
+  connect();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(c.call(3, "@3").rc, 0);  // PF3 on the logon panel ends the session
+  EXPECT_EQ(c.call(4, " ").rc, 1);
+  EXPECT_EQ(c.call(5, " ").rc, 1);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("HLLAPERR: session A: the host connection ended"), std::string::npos) << errors;
+  // CONNECT_PS opens a new connection.
+  connect();
+  EXPECT_EQ(c.call(6, "TALVOR DEMONSTRATION HOST").rc, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SessionTest, testing::Values(Transport::InMemory, Transport::Tcp),
+                         testing_support::transportName);
+
+}  // namespace
+}  // namespace ehllapi
+
+namespace ehllapi {
+namespace {
+
+using testing_support::SessionFixture;
+
+// A host that takes two seconds before each reply, so that the calls right after an AID key
+// meet a keyboard still locked for the host.
+class SlowHostTest : public SessionFixture {
+ protected:
+  void SetUp() override {
+    demohost::HostConfig slow;
+    slow.delayMs = 2000;
+    useHost(Transport::Tcp, "", slow);
+  }
+};
+
+TEST_F(SlowHostTest, BusyWhileTheHostHasTheKeyboard) {
+  logOn();
+  ASSERT_EQ(c.call(3, "TIME@E").rc, 0);
+  Result oia = c.call(13, "", 103);
+  EXPECT_EQ(oia.rc, 4);
+  EXPECT_EQ(std::uint8_t(c.area[89]) & 0x40, 0x40);  // X-clock
+  EXPECT_EQ(c.call(5, " ").rc, 4);
+  EXPECT_EQ(c.call(40, "", 0, 1).rc, 4);
+  ASSERT_EQ(c.call(9, "NORESET").rc, 0);
+  EXPECT_EQ(c.call(3, "x").rc, 4);
+  ASSERT_EQ(c.call(9, "NWAIT").rc, 0);
+  EXPECT_EQ(c.call(4, " ").rc, 4);
+  ASSERT_EQ(c.call(9, "TWAIT").rc, 0);
+  EXPECT_EQ(c.call(4, " ").rc, 0);
+  oia = c.call(13, "", 103);
+  EXPECT_EQ(oia.rc, 0);
+  EXPECT_EQ(std::uint8_t(c.area[89]), 0);
+  EXPECT_EQ(c.call(6, "DEMO010I TIME-").rc, 0);
+}
+
+TEST_F(SlowHostTest, RetrySendsKeysOnceTheHostGivesTheKeyboardBack) {
+  logOn();
+  ASSERT_EQ(c.call(9, "RETRY").rc, 0);
+  ASSERT_EQ(c.call(3, "TIME@E").rc, 0);
+  EXPECT_EQ(c.call(3, "ECHO again@E").rc, 0);
+  ASSERT_EQ(c.call(4, " ").rc, 0);
+  EXPECT_EQ(c.call(6, "ECHO again").rc, 0) << screen();
+}
+
+// The same screen through COPY_PS and through s3270's Ascii() on a second session of the
+// same host.
+TEST_F(SessionFixture, CopyPsMatchesS3270ByteForByte) {
+  useHost(Transport::Tcp);
+  logOn();
+  command("LISTCAT");
+  std::string copy = screen();
+  ASSERT_EQ(copy.size(), 1920u);
+  testing_support::ProgramRun s3270 = testing_support::runProgram(
+      {"s3270", "-model", "3279-2", tcpHost->address},
+      "Wait(30,InputField)\nString(\"DEMO\")\nTab()\nString(\"DEMO\")\nEnter()\n"
+      "Wait(30,InputField)\nString(\"LISTCAT\")\nEnter()\nWait(30,InputField)\nAscii()\n"
+      "Quit()\n");
+  ASSERT_EQ(s3270.status, 0) << s3270.output;
+  std::string rows;
+  std::size_t at = 0;
+  while ((at = s3270.output.find("data: ", at)) != std::string::npos) {
+    std::size_t end = s3270.output.find('\n', at);
+    rows += s3270.output.substr(at + 6, end - at - 6);
+    at = end;
+  }
+  ASSERT_EQ(rows.size(), 1920u) << s3270.output;
+  for (std::size_t row = 0; row < 24; ++row) {
+    EXPECT_EQ(copy.substr(row * 80, 80), rows.substr(row * 80, 80)) << "row " << row + 1;
+  }
+}
+
+}  // namespace
+}  // namespace ehllapi

@@ -1,0 +1,98 @@
+// A fixture for the functions that work on a host session: a session table naming one demo
+// host as session A (the built-in one, or one on a loopback TCP port), the library reset to
+// read it, and helpers that make the calls a script makes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "tests/ehllapi/demo_hosts.h"
+#include "tests/ehllapi/hllapi_call.h"
+
+namespace ehllapi::testing_support {
+
+enum class Transport { InMemory, Tcp };
+
+inline std::string transportName(const testing::TestParamInfo<Transport>& info) {
+  return info.param == Transport::InMemory ? "InMemory" : "Tcp";
+}
+
+// Positions on the demo host's logon panel.
+inline constexpr std::uint16_t kUserField = 577;      // row 8 column 17
+inline constexpr std::uint16_t kPasswordField = 657;  // row 9 column 17
+
+class SessionFixture : public testing::Test {
+ protected:
+  void TearDown() override {
+    c.call(21, "");
+    unsetenv("TALVOR_SESSIONS");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // Session A on the given host; options are appended to its table line.
+  void useHost(Transport transport, const std::string& options = "",
+               demohost::HostConfig config = {}) {
+    std::string where = "demo:";
+    if (transport == Transport::Tcp) {
+      tcpHost = std::make_unique<TcpDemoHost>(config, fixedClock);
+      ASSERT_EQ(tcpHost->error, "");
+      where = "tn3270://" + tcpHost->address;
+    }
+    useTable("A DEMO " + where + " " + options + "\n");
+  }
+
+  void useTable(const std::string& text) {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name) ch = ch == '/' ? '_' : ch;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ehllapi-session-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::path path = dir_ / "sessions.conf";
+    std::ofstream(path, std::ios::binary) << text;
+    setenv("TALVOR_SESSIONS", path.c_str(), 1);
+    ASSERT_EQ(c.call(21, "").rc, 0);
+  }
+
+  // CONNECT_PS and WAIT: the logon panel, ready for input.
+  void connect() {
+    ASSERT_EQ(c.call(1, "A").rc, 0);
+    ASSERT_EQ(c.call(4, " ").rc, 0);
+  }
+
+  void logOn() {
+    connect();
+    ASSERT_EQ(c.call(3, "DEMO@TDEMO@E").rc, 0);
+    ASSERT_EQ(c.call(4, " ").rc, 0);
+    ASSERT_EQ(c.call(6, "READY").rc, 0) << screen();
+  }
+
+  // The whole PS as COPY_PS gives it.
+  std::string screen() {
+    Result r = c.call(5, " ");
+    if (r.rc != 0 && r.rc != 4 && r.rc != 5) return "";
+    return std::string(c.area, std::strlen(c.area));
+  }
+
+  // Runs a command at the READY prompt.
+  void command(const std::string& text) {
+    ASSERT_EQ(c.call(3, text + "@E").rc, 0);
+    ASSERT_EQ(c.call(4, " ").rc, 0);
+  }
+
+  Caller c;
+  std::unique_ptr<TcpDemoHost> tcpHost;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+class SessionTest : public SessionFixture, public testing::WithParamInterface<Transport> {
+ protected:
+  void SetUp() override { useHost(GetParam()); }
+};
+
+}  // namespace ehllapi::testing_support

@@ -182,6 +182,24 @@ TEST_F(NamedPipe, TurnsAwayAProcessOtherThanTheStartedOne) {
     EXPECT_EQ(exitStatusOf(started), 0);
 }
 
+// The started program may run the real peer as its own child (a wrapper script, a debugger):
+// a descendant of the started process is accepted.
+TEST_F(NamedPipe, AcceptsADescendantOfTheStartedProcess) {
+    const Hpipe pipe = make("\\pipe\\wrapped");
+    const pid_t wrapper = runPeer([] {
+        const pid_t inner = runPeer([] { return echoPeer("\\pipe\\wrapped"); });
+        return exitStatusOf(inner);
+    });
+    ASSERT_EQ(expectNamedPipePeer(pipe, wrapper), kNoError);
+    ASSERT_EQ(connectEventually(pipe), kNoError);
+    char reply[16];
+    std::size_t got = 0;
+    ASSERT_EQ(DosTransactNmPipe(pipe, "w", 1, reply, sizeof reply, &got), kNoError);
+    EXPECT_EQ(std::string(reply, got), "<w>");
+    closeNamedPipe(pipe);
+    EXPECT_EQ(exitStatusOf(wrapper), 0);
+}
+
 TEST_F(NamedPipe, TurnsAwayAnotherUsersProcess) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
     const Hpipe pipe = make("\\pipe\\mine");

@@ -270,10 +270,14 @@ AppReply DemoApplication::command(std::string line) {
     say("IN CATALOG: CATALOG.DEMO.USERCAT");
     for (const char* name : {".CLIST", ".COBOL.SOURCE", ".JCL.CNTL", ".LOAD", ".REXX.EXEC"})
       say(user_ + name);
+    for (const std::string& dataSet : dataSets_.listing()) say(dataSet);
+  } else if (verb == "IND$FILE") {
+    transferRequest_ = parseIndFileCommand(line, user_);
+    return {AppReply::Kind::Transfer, {}, {}};
   } else if (verb == "ECHO") {
     say(argument);
   } else if (verb == "HELP") {
-    say("DEMO030I Commands: TIME LISTCAT ECHO text PROFILE SCREEN HELP LOGOFF");
+    say("DEMO030I Commands: TIME LISTCAT ECHO text PROFILE SCREEN IND$FILE HELP LOGOFF");
   } else if (verb == "PROFILE") {
     state_ = State::Profile;
     values_ = profile_;
@@ -296,6 +300,13 @@ AppReply DemoApplication::bufferRead(const BufferSummary& summary) {
   say("DEMO040I Screen " + std::to_string(d.rows) + "x" + std::to_string(d.columns) + ", " +
       std::to_string(summary.fields) + " fields, " + std::to_string(summary.inputFields) +
       " input fields.");
+  say("READY");
+  return readyScreen();
+}
+
+AppReply DemoApplication::transferEnded(const std::string& message) {
+  if (state_ != State::Ready) return {};
+  say(message);
   say("READY");
   return readyScreen();
 }

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "demohost/data_set_store.h"
+#include "demohost/ind_file_command.h"
 #include "demohost/panel.h"
 #include "demohost/panel_writer.h"
 
@@ -50,6 +52,7 @@ struct AppReply {
     Update,      // write `update` over the current screen
     Restore,     // only unlock the keyboard
     ReadBuffer,  // read the terminal's buffer, then call bufferRead()
+    Transfer,    // run the IND$FILE transfer transferRequest() gives, then call transferEnded()
     End,         // end the session
   };
   Kind kind = Kind::Restore;
@@ -67,6 +70,12 @@ class DemoApplication {
   AppReply start();
   AppReply input(const AppInput& in);
   AppReply bufferRead(const BufferSummary& summary);
+  // The IND$FILE command of the last Transfer reply.
+  const IndFileParse& transferRequest() const { return transferRequest_; }
+  // After an IND$FILE transfer: shows the host's message and the READY prompt.
+  AppReply transferEnded(const std::string& message);
+  // The session's data sets, where IND$FILE stores and LISTCAT looks.
+  DataSetStore& dataSets() { return dataSets_; }
 
  private:
   enum class State { Logon, Ready, Profile };
@@ -96,6 +105,8 @@ class DemoApplication {
   std::string user_;
   std::time_t logonTime_ = 0;
   std::map<int, std::string> profile_;  // saved profile values
+  DataSetStore dataSets_;
+  IndFileParse transferRequest_;
 };
 
 }  // namespace demohost

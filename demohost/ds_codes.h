@@ -26,5 +26,6 @@ inline constexpr uint8_t kQrUsableArea = 0x81;
 inline constexpr uint8_t kQrColor = 0x86;
 inline constexpr uint8_t kQrHighlighting = 0x87;
 inline constexpr uint8_t kQrImplicitPartition = 0xA6;
+inline constexpr uint8_t kQrDdm = 0x95;  // IND$FILE in DFT mode
 
 }  // namespace demohost::ds

@@ -240,6 +240,21 @@ void HostSession::process(const Inbound& in, int64_t) {
 
 void HostSession::process3270(std::span<const uint8_t> data) {
   if (data.empty()) return;
+  if (transfer_ && data[0] == ds::kAidStructuredField) {
+    for (const std::vector<uint8_t>& r : transfer_->receive(data)) send3270(r);
+    if (transfer_->finished()) {
+      std::string message = transfer_->message();
+      transfer_.reset();
+      apply(app_->transferEnded(message));
+    }
+    return;
+  }
+  if (transfer_) {
+    // The terminal went on without finishing the exchange (it gave up waiting): drop the
+    // transfer, nothing of it is stored, and take the input as usual.
+    log("file transfer abandoned by the terminal");
+    transfer_.reset();
+  }
   if (data[0] == ds::kAidStructuredField) {
     if (phase_ != Phase::Querying) return;
     query_ = parseQueryReply(data.subspan(1));
@@ -288,6 +303,7 @@ void HostSession::apply(const AppReply& reply) {
       awaitingBuffer_ = true;
       send3270(readBufferCommand());
       break;
+    case AppReply::Kind::Transfer: startTransfer(app_->transferRequest()); break;
     case AppReply::Kind::End:
       if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e &&
           negotiation_.functions().bindImage)
@@ -295,6 +311,19 @@ void HostSession::apply(const AppReply& reply) {
       end("session ended by the operator");
       break;
   }
+}
+
+// Without the DDM query reply a terminal cannot take DFT transfers (the older CUT mode is
+// not offered by this host).
+void HostSession::startTransfer(const IndFileParse& command) {
+  if (query_.ddmOutbound == 0) {
+    apply(app_->transferEnded("DEMO050E IND$FILE needs a terminal with DFT file transfer."));
+    return;
+  }
+  transfer_ = std::make_unique<IndFileTransfer>(
+      command.command ? IndFileTransfer(*command.command, app_->dataSets(), query_.ddmOutbound)
+                      : IndFileTransfer::messageOnly(command.messageNumber));
+  for (const std::vector<uint8_t>& r : transfer_->start()) send3270(r);
 }
 
 void HostSession::send3270(const std::vector<uint8_t>& record) {

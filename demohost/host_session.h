@@ -20,6 +20,7 @@
 
 #include "demohost/application.h"
 #include "demohost/host_config.h"
+#include "demohost/ind_file.h"
 #include "demohost/negotiation.h"
 #include "demohost/query_reply.h"
 #include "tn3270/telnet_parser.h"
@@ -59,6 +60,7 @@ class HostSession {
   void process(const Inbound& in, int64_t now);
   void process3270(std::span<const uint8_t> data);
   void apply(const AppReply& reply);
+  void startTransfer(const IndFileParse& command);
   void send3270(const std::vector<uint8_t>& record);
   void sendRecord(uint8_t dataType, std::span<const uint8_t> payload);
   void end(const std::string& why);
@@ -79,6 +81,7 @@ class HostSession {
   Display display_;
   std::unique_ptr<DemoApplication> app_;
   bool awaitingBuffer_ = false;
+  std::unique_ptr<IndFileTransfer> transfer_;  // the IND$FILE transfer under way
   std::deque<Inbound> queue_;
   bool holding_ = false;
   int64_t heldUntil_ = -1;

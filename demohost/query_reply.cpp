@@ -37,6 +37,9 @@ void readReply(std::span<const uint8_t> sf, QueryInfo& info) {
     case ds::kQrColor:
       if (sf.size() >= 6) info.colour = anyPairSupported(sf, 6, sf[5]);
       break;
+    case ds::kQrDdm:
+      if (sf.size() >= 10) info.ddmOutbound = word(sf, 8);
+      break;
     case ds::kQrHighlighting:
       if (sf.size() >= 5) info.highlighting = anyPairSupported(sf, 5, sf[4]);
       break;

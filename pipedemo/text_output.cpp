@@ -2,6 +2,7 @@
 
 #include "platform/file_services.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pipedemo {

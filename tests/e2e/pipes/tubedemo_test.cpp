@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -169,6 +170,25 @@ TEST_F(Tubedemo, TalvorEndsCleanlyWhenItsClientDisappears) {
     EXPECT_EQ(run.output(), outputBefore);
     EXPECT_EQ(run.error(), "");
     EXPECT_EQ(::rmdir(dir), 0) << "nothing was written into the working directory";
+}
+
+// Installed side by side, with no TALVOR_PROGRAM: tubedemo starts the talvor beside itself,
+// not one in the current directory.
+TEST_F(Tubedemo, FindsTalvorBesideItself) {
+    char dir[] = "/tmp/tubedemo-installed-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string installed = dir;
+    ASSERT_EQ(std::system(("cp '" + std::string(TUBEDEMO) + "' '" + TALVOR + "' " + installed).c_str()), 0);
+    ProgramRun::Options o;
+    o.environment = {std::string("TALVOR_PIPE_DIR=") + PIPE_DIR};
+    ::unsetenv("TALVOR_PROGRAM");
+    ProgramRun run({installed + "/tubedemo", "\\pipe\\tubebeside"}, o);
+    ASSERT_TRUE(run.waitScreen("ToPipe >>")) << run.output();
+    exchange(run, "* beside");
+    EXPECT_TRUE(run.waitOutput("OK\r\n")) << run.output();
+    run.type("closepipe\r");
+    EXPECT_EQ(run.exitStatus(), 0);
+    std::system(("rm -rf '" + installed + "'").c_str());
 }
 
 TEST_F(Tubedemo, ReportsATalvorThatCannotBeStarted) {

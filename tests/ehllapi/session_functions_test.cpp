@@ -2,7 +2,7 @@
 // built-in host and over TCP.
 #include <gtest/gtest.h>
 
-#include "tests/ehllapi/run_program.h"
+#include "tests/e2e/support/program_run.h"
 #include "tests/ehllapi/session_test.h"
 
 namespace ehllapi {
@@ -361,20 +361,25 @@ TEST_F(SessionFixture, CopyPsMatchesS3270ByteForByte) {
   command("LISTCAT");
   std::string copy = screen();
   ASSERT_EQ(copy.size(), 1920u);
-  testing_support::ProgramRun s3270 = testing_support::runProgram(
-      {"s3270", "-model", "3279-2", tcpHost->address},
+  std::string script = scratchFile("s3270.script",
       "Wait(30,InputField)\nString(\"DEMO\")\nTab()\nString(\"DEMO\")\nEnter()\n"
       "Wait(30,InputField)\nString(\"LISTCAT\")\nEnter()\nWait(30,InputField)\nAscii()\n"
       "Quit()\n");
-  ASSERT_EQ(s3270.status, 0) << s3270.output;
+  e2e::RunSpec spec;
+  spec.program = S3270_PROGRAM;
+  spec.args = {"-model", "3279-2", tcpHost->address};
+  spec.standardInputFile = script;
+  e2e::RunResult s3270 = e2e::runProgram(spec);
+  ASSERT_EQ(s3270.exitCode, 0) << s3270.standardOutput << s3270.standardError;
+  const std::string& output = s3270.standardOutput;
   std::string rows;
   std::size_t at = 0;
-  while ((at = s3270.output.find("data: ", at)) != std::string::npos) {
-    std::size_t end = s3270.output.find('\n', at);
-    rows += s3270.output.substr(at + 6, end - at - 6);
+  while ((at = output.find("data: ", at)) != std::string::npos) {
+    std::size_t end = output.find('\n', at);
+    rows += output.substr(at + 6, end - at - 6);
     at = end;
   }
-  ASSERT_EQ(rows.size(), 1920u) << s3270.output;
+  ASSERT_EQ(rows.size(), 1920u) << output;
   for (std::size_t row = 0; row < 24; ++row) {
     EXPECT_EQ(copy.substr(row * 80, 80), rows.substr(row * 80, 80)) << "row " << row + 1;
   }

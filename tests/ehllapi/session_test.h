@@ -57,6 +57,13 @@ class SessionFixture : public testing::Test {
     ASSERT_EQ(c.call(21, "").rc, 0);
   }
 
+  // A file in the test's own directory (after useHost or useTable).
+  std::string scratchFile(const std::string& name, const std::string& text) {
+    std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
   // CONNECT_PS and WAIT: the logon panel, ready for input.
   void connect() {
     ASSERT_EQ(c.call(1, "A").rc, 0);

@@ -1,0 +1,115 @@
+// talvor with the EHLLAPI layer: command files that log on to the built-in demo host, and
+// -S listing the session table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/support/program_run.h"
+
+namespace {
+
+class TalvorSessions : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/talvor-ehllapi-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // talvor on a command file, with a home of its own (so no table unless one is named).
+  e2e::RunResult talvor(const std::string& commands, std::vector<std::string> env = {}) {
+    std::filesystem::create_directories(dir_ / "home");
+    env.push_back("HOME=" + (dir_ / "home").string());
+    env.push_back("XDG_CONFIG_HOME=");
+    env.push_back("TALVOR_PIPE_DIR=" + (dir_ / "pipes").string());
+    e2e::RunSpec spec;
+    spec.program = TALVOR_PROGRAM;
+    spec.args = {write("commands.tal", commands)};
+    spec.environment = env;
+    spec.workingDirectory = dir_.string();
+    return e2e::runProgram(spec);
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(TalvorSessions, CommandFileLogsOnToTheBuiltInDemoHostAndListsTheScreen) {
+  e2e::RunResult r = talvor(
+      "-A\r\n"
+      "1 A\r\n"
+      "3 DEMO@TDEMO@E\r\n"
+      "6 READY\r\n"
+      "5\r\n"
+      "3 LISTCAT@E\r\n"
+      "5\r\n");
+  EXPECT_EQ(r.exitCode, 0) << r.standardError;
+  EXPECT_EQ(r.standardError, "");
+  const std::string& out = r.standardOutput;
+  EXPECT_NE(out.find("AUTOWSON: AutoWait is now ON.\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("EHLLAPI returned length data: 82\r\n"), std::string::npos) << out;
+  std::size_t screen = out.find(" DEMO005I DEMO logged on at ");
+  ASSERT_NE(screen, std::string::npos) << out;
+  EXPECT_EQ(out.substr(screen + 80, 6), " READY") << "the second row of the 1920-byte screen";
+  std::size_t listing = out.find("IN CATALOG: CATALOG.DEMO.USERCAT", screen);
+  EXPECT_NE(listing, std::string::npos) << out;
+  EXPECT_EQ(out.find("AWAITERR"), std::string::npos) << out;
+}
+
+TEST_F(TalvorSessions, StatusListsTheSessionTable) {
+  std::string table = write("sessions.conf",
+                            "# short long where options\n"
+                            "A TSO demo:\n"
+                            "B CICS4 tn3270://127.0.0.1:1 model=3279-4-E\n"
+                            "C LONGNAME tn3270s://mvs.example.com model=3278-5\n");
+  e2e::RunResult r = talvor("-S\r\n", {"TALVOR_SESSIONS=" + table});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string expected =
+      "Available Host Sessions:\r\n"
+      " Short ID Name  Long ID Name  Pres. Space Size\r\n"
+      "       A          TSO             1920\r\n"
+      "       B          CICS4           3440\r\n"
+      "       C          LONGNAME        3564\r\n";
+  ASSERT_GE(r.standardOutput.size(), expected.size());
+  EXPECT_EQ(r.standardOutput.substr(r.standardOutput.size() - expected.size()), expected)
+      << r.standardOutput;
+}
+
+TEST_F(TalvorSessions, StatusWithoutATableListsTheBuiltInDemoHost) {
+  e2e::RunResult r = talvor("-S\r\n");
+  EXPECT_NE(r.standardOutput.find("       A          DEMO            1920\r\n"), std::string::npos)
+      << r.standardOutput;
+}
+
+TEST_F(TalvorSessions, AnEmptyTableHasNoHostSessions) {
+  std::string table = write("sessions.conf", "# nothing configured\n");
+  e2e::RunResult r = talvor("-S\r\n", {"TALVOR_SESSIONS=" + table});
+  EXPECT_NE(r.standardOutput.find("No host sessions are currently available.\r\n"),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_EQ(r.standardError, "");
+}
+
+TEST_F(TalvorSessions, AMalformedTableIsReportedWithFileAndLine) {
+  std::string table = write("sessions.conf", "A TSO demo:\nB TOOLONGNAME demo:\n");
+  e2e::RunResult r = talvor("-S\r\n1 A\r\n", {"TALVOR_SESSIONS=" + table});
+  EXPECT_NE(r.standardOutput.find("No host sessions are currently available.\r\n"),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find("EHLLAPI return code is 9, for command: 1 A\r\n"),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_EQ(r.standardError, "HLLAPERR: " + table +
+                                 ":2: long name \"TOOLONGNAME\" is longer than 8 characters\n");
+}
+
+}  // namespace

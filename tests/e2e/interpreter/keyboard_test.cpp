@@ -87,17 +87,23 @@ TEST_F(Keyboard, TheProtectedParameterIsNotEchoedAndTakesThePlaceOfTheToken) {
     EXPECT_EQ(read("trace"), "3 8 0 u=s3cr3t\n");
 }
 
-TEST_F(Keyboard, CtrlCAtTheProtectedPromptEndsWithEightAndEchoBackOn) {
+class ProtectedPromptBreak : public Keyboard, public ::testing::WithParamInterface<const char*> {};
+
+// Ctrl+C and Ctrl+Break (Ctrl+\\ on Linux) while the value is typed.
+TEST_P(ProtectedPromptBreak, EndsWithEightAndEchoBackOn) {
     PtySession talvor(spec(kTalvor));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.type("-P\n");
     ASSERT_TRUE(talvor.waitForScreen("invisible) >>"));
     talvor.type("half");
-    talvor.type("\x03");
+    talvor.type(GetParam());
     EXPECT_EQ(talvor.waitForExit(), 8);
     EXPECT_NE(talvor.terminalMode().c_lflag & ECHO, 0u);
     EXPECT_EQ(talvor.screen().find("half"), std::string::npos);
+    EXPECT_TRUE(talvor.screen().ends_with("\x1b[0m")) << "the screen shows typed text again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ProtectedPromptBreak, ::testing::Values("\x03", "\x1c"));
 
 TEST_F(Keyboard, CtrlCAnywhereElseEndsTalvorAsUsual) {
     PtySession talvor(spec(kTalvor));

@@ -21,12 +21,6 @@ bool isSocket(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-bool isMessagePipe(int fd) {
-    int type = 0;
-    socklen_t size = sizeof type;
-    return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_SEQPACKET;
-}
-
 }  // namespace
 
 Os2Error DosOpen(const char* name, Handle* handle, std::uint16_t /*attribute*/,
@@ -86,7 +80,7 @@ Os2Error DosQHandType(Handle handle, std::uint16_t* type, std::uint16_t* deviceA
     if (::fstat(handle, &st) != 0) return os2ErrorFromErrno(errno);
     if (S_ISCHR(st.st_mode)) {
         *type = kHandleTypeDevice;
-    } else if (S_ISSOCK(st.st_mode) && isMessagePipe(handle)) {
+    } else if (S_ISSOCK(st.st_mode) && isNamedPipe(handle)) {
         *type = kHandleTypePipe;
     } else {
         *type = kHandleTypeFile;
@@ -99,7 +93,7 @@ Os2Error DosRead(Handle handle, void* buffer, std::uint16_t length, std::uint16_
     if (buffer == nullptr || bytesRead == nullptr) return kInvalidParameter;
     *bytesRead = 0;
     auto* bytes = static_cast<char*>(buffer);
-    if (isMessagePipe(handle)) {
+    if (isNamedPipe(handle)) {
         // One message per read; the rest of a longer one comes with the next reads.
         std::size_t got = 0;
         const Os2Error rc = readNamedPipe(handle, bytes, length, &got);

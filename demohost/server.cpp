@@ -103,7 +103,7 @@ void Server::run(int stopFd) {
     for (Connection& c : connections_) {
       bool wantWrite = !c.session->output().empty() && !c.transport->waitsForRead();
       entries.push_back({c.fd, true, wantWrite});
-      int64_t d = c.session->deadline();
+      int64_t d = c.transport->hasBufferedInput() ? now : c.session->deadline();
       if (d >= 0 && (next < 0 || d < next)) next = d;
     }
     int timeout = next < 0 ? -1 : int(std::clamp<int64_t>(next - now, 0, 60000));
@@ -119,7 +119,7 @@ void Server::run(int stopFd) {
     for (Connection& c : connections_) {
       if (at >= entries.size()) break;  // accepted in this turn: served from the next one
       const platform::PollEntry& e = entries[at++];
-      if (e.readable || e.hangup) readFrom(c);
+      if (e.readable || e.hangup || c.transport->hasBufferedInput()) readFrom(c);
     }
     now = platform::monotonicMs();
     for (auto it = connections_.begin(); it != connections_.end();) {

@@ -37,6 +37,7 @@ class TlsTransport : public Transport {
   }
 
   bool waitsForRead() const override { return waitsForRead_; }
+  bool hasBufferedInput() const override { return SSL_pending(ssl_) > 0; }
 
  private:
   platform::IoResult failure(int n) {

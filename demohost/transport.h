@@ -16,6 +16,8 @@ class Transport {
   // The last operation that would block needs the socket readable (a TLS handshake step),
   // not writable: the loop must not wait for writability then.
   virtual bool waitsForRead() const { return false; }
+  // Input already read off the socket and buffered (TLS records): poll will not report it.
+  virtual bool hasBufferedInput() const { return false; }
 };
 
 class PlainTransport : public Transport {

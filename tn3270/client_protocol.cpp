@@ -398,8 +398,9 @@ InputStatus ClientProtocol::putText(uint16_t address, std::string_view text) {
   if (address >= s.size()) return InputStatus::InvalidPosition;
   if (oia_.isInhibited()) return InputStatus::Inhibited;
   size_t n = std::min<size_t>(text.size(), s.size() - address);
+  std::vector<bool> input = s.inputMap();
   for (size_t i = 0; i < n; ++i) {
-    if (!s.isInputPosition(static_cast<uint16_t>(address + i))) return InputStatus::Inhibited;
+    if (!input[address + i]) return InputStatus::Inhibited;
   }
   for (size_t i = 0; i < n; ++i) {
     uint16_t a = static_cast<uint16_t>(address + i);

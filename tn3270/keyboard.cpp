@@ -99,9 +99,10 @@ void home(Screen& s) {
 
 void newLine(Screen& s) {
   uint16_t rowStart = static_cast<uint16_t>(((s.cursor() / s.cols() + 1) % s.rows()) * s.cols());
+  std::vector<bool> input = s.inputMap();
   uint16_t a = rowStart;
   for (uint32_t n = 0; n < s.size(); ++n, a = s.next(a)) {
-    if (s.isInputPosition(a)) {
+    if (input[a]) {
       s.setCursor(a);
       return;
     }
@@ -195,11 +196,12 @@ void eraseInput(Screen& s) {
     s.clear(s.rows(), s.cols());
     return;
   }
+  std::vector<bool> input = s.inputMap();
   for (uint16_t a = 0; a < s.size(); ++a) {
     Cell& c = s.cell(a);
     if (c.isAttribute) {
       if (!(c.value & kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~kAttrModified);
-    } else if (s.isInputPosition(a)) {
+    } else if (input[a]) {
       c.setChar(0);
       c.ext = {};
     }
@@ -229,12 +231,13 @@ void endOfField(Screen& s) {
 }
 
 void wordTab(Screen& s, bool forward) {
+  std::vector<bool> input = s.inputMap();
   uint16_t a = s.cursor();
   for (uint32_t n = 0; n < s.size(); ++n) {
     a = forward ? s.next(a) : s.previous(a);
     const Cell& c = s.cell(a);
     const Cell& before = s.cell(s.previous(a));
-    if (s.isInputPosition(a) && !isBlank(c.value) && (before.isAttribute || isBlank(before.value))) {
+    if (input[a] && !isBlank(c.value) && (before.isAttribute || isBlank(before.value))) {
       s.setCursor(a);
       return;
     }

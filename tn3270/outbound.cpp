@@ -42,7 +42,7 @@ void applyAttributePair(ExtendedAttributes& ext, uint8_t type, uint8_t value) {
 // One W/EW/EWA body: WCC, then orders and data.
 class WriteInterpreter {
  public:
-  WriteInterpreter(Terminal& t, OutboundResult& r) : t_(t), s_(t.screen), r_(r) {}
+  WriteInterpreter(Terminal& t, OutboundResult& r) : s_(t.screen), r_(r) {}
 
   void run(Cursor& in, uint16_t startAddress) {
     address_ = startAddress;
@@ -203,8 +203,9 @@ class WriteInterpreter {
       case kEraseUnprotectedToAddress: {
         std::optional<uint16_t> stop = takeAddress(in, "EUA");
         if (!stop) return false;
+        std::vector<bool> input = s_.inputMap();
         do {
-          if (s_.isInputPosition(address_)) {
+          if (input[address_]) {
             Cell& c = s_.cell(address_);
             c.setChar(0);
             c.ext = {};
@@ -254,7 +255,6 @@ class WriteInterpreter {
     address_ = 0;
   }
 
-  Terminal& t_;
   Screen& s_;
   OutboundResult& r_;
   uint16_t address_ = 0;
@@ -270,11 +270,12 @@ void eraseAllUnprotected(Terminal& t, OutboundResult& r) {
     s.clear(s.rows(), s.cols());
     return;
   }
+  std::vector<bool> input = s.inputMap();
   for (uint16_t a = 0; a < s.size(); ++a) {
     Cell& c = s.cell(a);
     if (c.isAttribute) {
       if (!(c.value & kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~kAttrModified);
-    } else if (s.isInputPosition(a)) {
+    } else if (input[a]) {
       c.setChar(0);
       c.ext = {};
     }

@@ -67,6 +67,20 @@ bool Screen::isInputPosition(uint16_t address) const {
   return !a || (cells_[*a].value & kAttrProtected) == 0;
 }
 
+std::vector<bool> Screen::inputMap() const {
+  std::vector<bool> map(cells_.size(), false);
+  std::optional<uint16_t> first = attributeFor(static_cast<uint16_t>(size() - 1));
+  bool open = !first || (cells_[*first].value & kAttrProtected) == 0;
+  for (size_t a = 0; a < cells_.size(); ++a) {
+    if (cells_[a].isAttribute) {
+      open = (cells_[a].value & kAttrProtected) == 0;
+    } else {
+      map[a] = open;
+    }
+  }
+  return map;
+}
+
 void Screen::setModified(uint16_t address, bool on) {
   std::optional<uint16_t> a = attributeFor(address);
   if (!a) return;

@@ -108,6 +108,8 @@ class Screen {
   // True when typing at this position is allowed by the field rules: not an attribute, and
   // unformatted or in an unprotected field.
   bool isInputPosition(uint16_t address) const;
+  // isInputPosition for every address at once, in one pass.
+  std::vector<bool> inputMap() const;
 
   // Sets or clears the MDT of the field that holds a position (no effect when unformatted).
   void setModified(uint16_t address, bool on);

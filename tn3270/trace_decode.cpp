@@ -65,7 +65,7 @@ class OrderWalker {
       : s_(s), page_(page), out_(out), overlay_(s.size(), -1) {}
 
   void walk(std::span<const uint8_t> d, size_t i, uint16_t address) {
-    address_ = address;
+    moveTo(address);
     while (i < d.size()) {
       uint8_t b = d[i++];
       auto need = [&](size_t n) {
@@ -113,10 +113,10 @@ class OrderWalker {
           std::string where = a < s_.size() ? rowCol(s_, a) : std::to_string(a) + " (past the end)";
           if (b == kSetBufferAddress) {
             out_ += " SBA(" + where + ")";
-            if (a < s_.size()) address_ = a;
+            if (a < s_.size()) moveTo(a);
           } else if (b == kEraseUnprotectedToAddress) {
             out_ += " EUA(" + where + ")";
-            if (a < s_.size()) address_ = a;
+            if (a < s_.size()) moveTo(a);
           } else {
             if (!need(1)) return;
             bool ge = d[i] == kGraphicEscape;
@@ -124,7 +124,7 @@ class OrderWalker {
             uint8_t ch = ge ? d[i + 1] : d[i];
             i += ge ? 2 : 1;
             out_ += " RA(" + where + "," + (ge ? "GE " : "") + hexByte(ch) + ")";
-            if (a < s_.size()) address_ = a;
+            if (a < s_.size()) moveTo(a);
           }
           break;
         }
@@ -165,35 +165,54 @@ class OrderWalker {
 
   // Data characters one by one, as in an inbound field after SBA.
   void text(std::span<const uint8_t> d, uint16_t address) {
-    address_ = address;
+    moveTo(address);
     for (uint8_t b : d) character(b);
     flush();
   }
 
  private:
+  static bool nonDisplay(int attribute) { return (attribute & kAttrDisplayMask) == kAttrNonDisplay; }
+
+  // A jump: find the attribute that governs the new address (once per address order).
+  void moveTo(uint16_t a) {
+    address_ = a;
+    hiddenHere_ = hiddenAt(a);
+  }
+
+  // One step on: an attribute there (set in this record, or already on the screen) decides.
+  void step() {
+    address_ = s_.next(address_);
+    if (overlay_[address_] >= 0) {
+      hiddenHere_ = nonDisplay(overlay_[address_]);
+    } else if (s_.cell(address_).isAttribute) {
+      hiddenHere_ = nonDisplay(s_.cell(address_).value);
+    }
+  }
+
   void mark(uint8_t attribute) {
     overlay_[address_] = attribute;
-    address_ = s_.next(address_);
+    hiddenHere_ = nonDisplay(attribute);
+    step();
   }
 
   bool hiddenAt(uint16_t a) const {
     for (size_t n = 0; n < s_.size(); ++n) {
-      if (overlay_[a] >= 0) return (overlay_[a] & kAttrDisplayMask) == kAttrNonDisplay;
-      if (s_.cell(a).isAttribute) return (s_.cell(a).value & kAttrDisplayMask) == kAttrNonDisplay;
+      if (overlay_[a] >= 0) return nonDisplay(overlay_[a]);
+      if (s_.cell(a).isAttribute) return nonDisplay(s_.cell(a).value);
       a = s_.previous(a);
     }
     return false;
   }
 
   void character(uint8_t b) {
-    if (hiddenAt(address_)) {
+    if (hiddenHere_) {
       ++hidden_;
     } else {
       if (hidden_) flush();
       uint8_t c = b >= 0x40 ? page_.local(b) : '.';
       text_ += static_cast<char>(c < 0x20 || c == 0x7F ? '.' : c);
     }
-    address_ = s_.next(address_);
+    step();
   }
 
   void flush() {
@@ -208,6 +227,7 @@ class OrderWalker {
   std::string& out_;
   std::vector<int> overlay_;
   uint16_t address_ = 0;
+  bool hiddenHere_ = false;
   std::string text_;
   size_t hidden_ = 0;
 };

@@ -1,0 +1,45 @@
+// The whole client protocol on arbitrary host bytes: Telnet, TN3270E headers, the 3270 data
+// stream, query replies and reads, with the trace decoder on every record. The first byte
+// picks the model and whether keys are pressed between chunks.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "tn3270/client_protocol.h"
+#include "tn3270/outbound.h"
+#include "tn3270/trace_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  uint8_t control = data[0];
+  std::span<const uint8_t> bytes(data + 1, size - 1);
+
+  // The data-stream interpreter alone, on a screen of the chosen size.
+  tn3270::Terminal t;
+  t.alternateRows = (control & 1) ? 62 : 43;
+  t.alternateCols = (control & 1) ? 160 : 80;
+  tn3270::Screen before = t.screen;
+  (void)tn3270::decodeOutbound(bytes, before, *t.codePage);
+  tn3270::OutboundResult r = tn3270::applyOutbound(bytes, t);
+  (void)tn3270::decodeInbound(r.reply, t.screen, *t.codePage);
+  if (t.screen.cursor() >= t.screen.size()) std::abort();
+
+  // The same bytes through the protocol core, as a host would send them.
+  tn3270::SessionOptions o;
+  o.model.number = static_cast<uint8_t>(2 + (control >> 1) % 4);
+  tn3270::ClientProtocol p(o);
+  p.connected(false);
+  std::vector<uint8_t> out;
+  size_t step = (control >> 3) + 1;
+  for (size_t i = 0; i < bytes.size(); i += step) {
+    p.receive(bytes.subspan(i, std::min(step, bytes.size() - i)), out);
+    if ((control & 0x80) && (i / step) % 16 == 0) {
+      p.type("A1", out);
+      p.press(tn3270::Key::Tab, out);
+      p.press(i % 2 ? tn3270::Key::Enter : tn3270::Key::Reset, out);
+    }
+  }
+  return 0;
+}

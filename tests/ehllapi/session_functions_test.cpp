@@ -302,6 +302,17 @@ TEST_P(SessionTest, AHostThatEndsTheSessionDuringAWaitGivesAReturnCode) {
   EXPECT_EQ(c.call(6, "TALVOR DEMONSTRATION HOST").rc, 0);
 }
 
+TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
+  connect();
+  ASSERT_EQ(c.call(9, "PUTEAB").rc, 0);
+  ASSERT_EQ(c.call(33, "D\x20" "E\x20" "M\x20" "O\x20", 8, kUserField).rc, 0);
+  ASSERT_EQ(c.call(9, "NOPUTEAB,EAB").rc, 0);  // EAB alone takes pairs too
+  ASSERT_EQ(c.call(15, "D\x20" "E\x20" "M\x20" "O\x20", 8, kPasswordField).rc, 0);
+  ASSERT_EQ(c.call(9, "NOEAB").rc, 0);
+  EXPECT_EQ(screen().substr(kUserField - 1, 8), "DEMO    ");
+  EXPECT_EQ(screen().substr(kPasswordField - 1, 8), "DEMO    ");
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, SessionTest, testing::Values(Transport::InMemory, Transport::Tcp),
                          testing_support::transportName);
 
@@ -351,6 +362,21 @@ TEST_F(SlowHostTest, RetrySendsKeysOnceTheHostGivesTheKeyboardBack) {
   EXPECT_EQ(c.call(3, "ECHO again@E").rc, 0);
   ASSERT_EQ(c.call(4, " ").rc, 0);
   EXPECT_EQ(c.call(6, "ECHO again").rc, 0) << screen();
+}
+
+TEST_F(SessionFixture, ConfiguredSizeAgainstCurrentSize) {
+  useHost(Transport::Tcp, "model=3279-4-E");
+  EXPECT_EQ(c.call(10, std::string(12, ' '), 12).rc, 0);
+  EXPECT_EQ(c.text(10, 2), std::string("\x70\x0D", 2)) << "not open: the model's 43x80";
+  connect();
+  ASSERT_EQ(c.call(22, " ", 18).rc, 0);
+  unsigned rows = std::uint8_t(c.area[11]), columns = std::uint8_t(c.area[13]);
+  ASSERT_EQ(c.call(10, std::string(12, ' '), 12).rc, 0);
+  unsigned current = std::uint8_t(c.area[10]) | std::uint8_t(c.area[11]) << 8;
+  EXPECT_EQ(current, rows * columns);
+  ASSERT_EQ(c.call(9, "CFGSIZE").rc, 0);
+  ASSERT_EQ(c.call(10, std::string(12, ' '), 12).rc, 0);
+  EXPECT_EQ(c.text(10, 2), std::string("\x70\x0D", 2));
 }
 
 // The same screen through COPY_PS and through s3270's Ascii() on a second session of the

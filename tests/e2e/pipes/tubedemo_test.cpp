@@ -207,6 +207,27 @@ TEST_F(Tubedemo, GivesUpWhenTalvorNeverConnects) {
               "TUBEDEMO: Unable to Connect to Named Pipe \\pipe\\tubesilent.  Program aborted.\r\n");
 }
 
+// A process that tubedemo did not start opens the pipe first: it is cut off, and tubedemo goes
+// on waiting for its own talvor (here one that never comes).
+TEST_F(Tubedemo, AProcessItDidNotStartCannotTakeOverThePipe) {
+    ::setenv("TALVOR_PIPE_DIR", PIPE_DIR, 1);
+    ProgramRun run(command("\\pipe\\tubeintruder"), options("/bin/true"));
+    int intruder = -1;
+    platform::Os2Error rc = platform::kFileNotFound;
+    for (int i = 0; i < 60000 && rc == platform::kFileNotFound; ++i) {
+        rc = platform::openNamedPipe("\\pipe\\tubeintruder", true, &intruder);
+        if (rc == platform::kFileNotFound) ::usleep(100);
+    }
+    ASSERT_EQ(rc, platform::kNoError);
+    char buffer[16];
+    std::size_t got = 1;
+    EXPECT_EQ(platform::readNamedPipe(intruder, buffer, sizeof buffer, &got), platform::kNoError);
+    EXPECT_EQ(got, 0U) << "the intruder is cut off";
+    platform::closeNamedPipe(intruder);
+    EXPECT_EQ(run.exitStatus(), 1);
+    EXPECT_TRUE(run.waitError("Unable to Connect to Named Pipe \\pipe\\tubeintruder")) << run.error();
+}
+
 TEST_F(Tubedemo, ReportsAPipeNameInUse) {
     ::setenv("TALVOR_PIPE_DIR", PIPE_DIR, 1);
     platform::Hpipe taken = 0;

@@ -22,7 +22,7 @@ void Server::log(const std::string& line) const {
   if (log_) log_(line);
 }
 
-void Server::addListener(int fd, const TlsContext* tls) { listeners_.push_back({fd, tls}); }
+void Server::addListener(int fd, const TlsContext* tls) { listeners_.push_back({fd, tls, 0}); }
 
 void Server::addConnection(int fd, std::string peer) {
   platform::setNonBlocking(fd);
@@ -32,11 +32,15 @@ void Server::addConnection(int fd, std::string peer) {
   connections_.push_back(std::move(c));
 }
 
-void Server::acceptAll(const Listener& listener) {
+void Server::acceptAll(Listener& listener) {
   for (;;) {
     platform::Accepted a = platform::acceptConnection(listener.fd);
     if (a.fd < 0) {
-      if (!a.error.empty()) log(a.error);
+      if (!a.error.empty()) {
+        // The pending connection stays pending: without a pause the loop would spin on it.
+        log(a.error + "; not accepting for a second");
+        listener.pausedUntil = platform::monotonicMs() + kAcceptPauseMs;
+      }
       return;
     }
     if (connections_.size() >= kMaxConnections) {
@@ -97,9 +101,13 @@ void Server::run(int stopFd) {
   while (!listeners_.empty() || !connections_.empty()) {
     std::vector<platform::PollEntry> entries;
     entries.push_back({stopFd, true, false});
-    for (const Listener& l : listeners_) entries.push_back({l.fd, true, false});
     int64_t now = platform::monotonicMs();
     int64_t next = -1;
+    for (const Listener& l : listeners_) {
+      bool paused = l.pausedUntil > now;
+      entries.push_back({l.fd, !paused, false});
+      if (paused && (next < 0 || l.pausedUntil < next)) next = l.pausedUntil;
+    }
     for (Connection& c : connections_) {
       bool wantWrite = !c.session->output().empty() && !c.transport->waitsForRead();
       entries.push_back({c.fd, true, wantWrite});
@@ -113,7 +121,7 @@ void Server::run(int stopFd) {
     }
     if (entries[0].readable) return;
     size_t at = 1;
-    for (const Listener& l : listeners_)
+    for (Listener& l : listeners_)
       if (entries[at++].readable) acceptAll(l);
     now = platform::monotonicMs();
     for (Connection& c : connections_) {

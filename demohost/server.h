@@ -26,6 +26,7 @@ class Server {
   static constexpr size_t kMaxConnections = 256;
   // Output a client has not read beyond this ends its session.
   static constexpr size_t kMaxPendingOutput = 1 << 20;
+  static constexpr int64_t kAcceptPauseMs = 1000;
 
   Server(const HostConfig& config, LogSink log, WallClock clock = {});
   ~Server();
@@ -44,6 +45,7 @@ class Server {
   struct Listener {
     int fd;
     const TlsContext* tls;
+    int64_t pausedUntil = 0;  // after a failed accept (no descriptors left), wait a little
   };
   struct Connection {
     int fd;
@@ -53,7 +55,7 @@ class Server {
     std::string closeReason;  // set once the connection is to be closed
   };
 
-  void acceptAll(const Listener& listener);
+  void acceptAll(Listener& listener);
   void readFrom(Connection& c);
   void flush(Connection& c);
   void log(const std::string& line) const;

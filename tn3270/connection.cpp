@@ -4,7 +4,11 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "platform/poll_wait.h"
 #include "platform/tcp_client.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace tn3270 {
 
@@ -44,7 +48,7 @@ Connection::Connection(int fd, std::unique_ptr<Tls> tls) : fd_(fd), tls_(std::mo
 Connection::~Connection() {
   if (tls_) SSL_shutdown(tls_->ssl);  // best effort close_notify; non-blocking
   tls_.reset();
-  platform::closeSocket(fd_);
+  platform::closeFd(fd_);
 }
 
 std::unique_ptr<Connection> Connection::adopt(int fd) {
@@ -61,7 +65,7 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
 
   auto fail = [&](const std::string& why) -> std::unique_ptr<Connection> {
     *error = "TLS with " + target.host + ": " + why;
-    platform::closeSocket(fd);
+    platform::closeFd(fd);
     return nullptr;
   };
   auto tls = std::make_unique<Tls>();
@@ -101,8 +105,9 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
     int e = SSL_get_error(tls->ssl, rc);
     if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 ||
-          platform::waitForSocket(fd, e == SSL_ERROR_WANT_WRITE, -1, static_cast<int>(left.count())) == 0) {
+      platform::PollEntry entry{fd, e == SSL_ERROR_WANT_READ, e == SSL_ERROR_WANT_WRITE};
+      if (left.count() <= 0 || !platform::pollWait(std::span(&entry, 1), static_cast<int>(left.count())) ||
+          !(entry.readable || entry.writable || entry.hangup)) {
         return fail("handshake timed out");
       }
       continue;
@@ -116,45 +121,50 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
   return std::unique_ptr<Connection>(new Connection(fd, std::move(tls)));
 }
 
-long Connection::read(void* buffer, size_t size) {
+platform::IoResult Connection::read(std::span<uint8_t> into) {
+  using platform::IoStatus;
   wantWrite_ = false;
   if (!tls_) {
-    long n = platform::readSome(fd_, buffer, size);
-    if (n == platform::kIoError) error_ = platform::lastIoError();
-    return n;
+    platform::IoResult r = platform::readSome(fd_, into);
+    if (r.status == IoStatus::Failed) error_ = std::strerror(errno);
+    return r;
   }
   size_t got = 0;
-  int rc = SSL_read_ex(tls_->ssl, buffer, size, &got);
-  if (rc == 1) return static_cast<long>(got);
+  int rc = SSL_read_ex(tls_->ssl, into.data(), into.size(), &got);
+  if (rc == 1) return {IoStatus::Done, got};
   switch (SSL_get_error(tls_->ssl, rc)) {
-    case SSL_ERROR_WANT_READ: return platform::kIoWouldBlock;
-    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return platform::kIoWouldBlock;
-    case SSL_ERROR_ZERO_RETURN: return platform::kIoClosed;
+    case SSL_ERROR_WANT_READ: return {IoStatus::WouldBlock};
+    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return {IoStatus::WouldBlock};
+    case SSL_ERROR_ZERO_RETURN: return {IoStatus::Closed};
     case SSL_ERROR_SYSCALL:
-      error_ = "connection reset";
-      return ERR_peek_error() == 0 ? platform::kIoClosed : platform::kIoError;
+      if (ERR_peek_error() == 0) return {IoStatus::Closed};
+      error_ = sslErrors();
+      return {IoStatus::Failed};
     default:
       error_ = sslErrors();
-      return platform::kIoError;
+      return {IoStatus::Failed};
   }
 }
 
-long Connection::write(const void* data, size_t size) {
+platform::IoResult Connection::write(std::span<const uint8_t> from) {
+  using platform::IoStatus;
   wantWrite_ = false;
   if (!tls_) {
-    long n = platform::writeSome(fd_, data, size);
-    if (n == platform::kIoError) error_ = platform::lastIoError();
-    return n;
+    platform::IoResult r = platform::writeSome(fd_, from);
+    if (r.status == IoStatus::Failed) error_ = std::strerror(errno);
+    if (r.status == IoStatus::Closed) error_ = "the host closed the connection";
+    wantWrite_ = r.status == IoStatus::WouldBlock;
+    return r;
   }
   size_t put = 0;
-  int rc = SSL_write_ex(tls_->ssl, data, size, &put);
-  if (rc == 1) return static_cast<long>(put);
+  int rc = SSL_write_ex(tls_->ssl, from.data(), from.size(), &put);
+  if (rc == 1) return {IoStatus::Done, put};
   switch (SSL_get_error(tls_->ssl, rc)) {
-    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return platform::kIoWouldBlock;
-    case SSL_ERROR_WANT_READ: return platform::kIoWouldBlock;
+    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return {IoStatus::WouldBlock};
+    case SSL_ERROR_WANT_READ: return {IoStatus::WouldBlock};
     default:
       error_ = sslErrors();
-      return platform::kIoError;
+      return {IoStatus::Failed};
   }
 }
 

@@ -5,14 +5,16 @@
 //
 //   std::string error;
 //   auto c = Connection::open(target, options, &error);   // TCP + TLS handshake, time-out bound
-//   long n = c->read(buf, sizeof buf);                      // > 0, kIoClosed, kIoWouldBlock, kIoError
+//   platform::IoResult r = c->read(buffer);                 // Done, WouldBlock, Closed, Failed
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "platform/socket_io.h"
 #include "tn3270/session_options.h"
 
 namespace tn3270 {
@@ -29,10 +31,10 @@ class Connection {
   int fd() const { return fd_; }
   bool isTls() const { return tls_ != nullptr; }
 
-  // As platform::readSome/writeSome; with TLS a would-block may need the socket writable
-  // (wantsWrite) before the call can go on.
-  long read(void* buffer, size_t size);
-  long write(const void* data, size_t size);
+  // As platform::readSome/writeSome (lastError() says why after Failed). After a would-block, wait for the socket to become
+  // writable when wantsWrite() (TLS may need that even for a read), else readable.
+  platform::IoResult read(std::span<uint8_t> into);
+  platform::IoResult write(std::span<const uint8_t> from);
   bool wantsWrite() const { return wantWrite_; }
   // Bytes TLS has decrypted but not handed out yet: read again before waiting.
   bool hasPending() const;

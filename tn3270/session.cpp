@@ -6,7 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/tcp_client.h"
+#include "platform/poll_wait.h"
+#include "platform/socket_io.h"
 #include "tn3270/client_protocol.h"
 #include "tn3270/connection.h"
 #include "tn3270/trace.h"
@@ -34,7 +35,7 @@ class Session::Impl {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    wake_.signal();
+    wake_.ring();
     if (thread_.joinable()) thread_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     protocol_.disconnected(reason);
@@ -74,7 +75,7 @@ class Session::Impl {
       if (!out.empty()) outgoing_.insert(outgoing_.end(), out.begin(), out.end());
       changedLocked();
     }
-    if (!out.empty()) wake_.signal();
+    if (!out.empty()) wake_.ring();
     return status;
   }
 
@@ -94,11 +95,12 @@ class Session::Impl {
   bool sendAll(const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-      long n = connection_->write(bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n == platform::kIoWouldBlock) {
-        platform::waitForSocket(connection_->fd(), true, -1, -1);
+      platform::IoResult r = connection_->write(std::span(bytes).subspan(done));
+      if (r.status == platform::IoStatus::Done) {
+        done += r.count;
+      } else if (r.status == platform::IoStatus::WouldBlock) {
+        platform::PollEntry entry{connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()};
+        platform::pollWait(std::span(&entry, 1), -1);
       } else {
         fail("cannot send to the host: " + connection_->lastError());
         return false;
@@ -121,26 +123,29 @@ class Session::Impl {
         if (!sendAll(sending)) return;
         sending.clear();
       }
-      long n = connection_->read(buffer.data(), buffer.size());
-      if (n > 0) {
+      platform::IoResult r = connection_->read(buffer);
+      if (r.status == platform::IoStatus::Done) {
         std::vector<uint8_t> out;
         std::lock_guard<std::mutex> lock(mutex_);
-        protocol_.receive(std::span(buffer.data(), static_cast<size_t>(n)), out);
+        protocol_.receive(std::span(buffer.data(), r.count), out);
         outgoing_.insert(outgoing_.end(), out.begin(), out.end());
         changedLocked();
         continue;
       }
-      if (n == platform::kIoClosed) {
+      if (r.status == platform::IoStatus::Closed) {
         fail("the host closed the connection");
         return;
       }
-      if (n == platform::kIoError) {
+      if (r.status == platform::IoStatus::Failed) {
         fail("connection lost: " + connection_->lastError());
         return;
       }
       if (connection_->hasPending()) continue;
-      int ready = platform::waitForSocket(connection_->fd(), connection_->wantsWrite(), wake_.fd(), -1);
-      if (ready & platform::kReadyWake) wake_.clear();
+      platform::PollEntry entries[2] = {
+          {connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()},
+          {wake_.fd(), true, false}};
+      platform::pollWait(entries, -1);
+      if (entries[1].readable) wake_.drain();
     }
   }
 
@@ -152,7 +157,7 @@ class Session::Impl {
   bool stopping_ = false;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;
-  platform::WakeEvent wake_;
+  platform::Waker wake_;
   std::thread thread_;
 };
 
@@ -190,7 +195,7 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
   bool traceFailed;
   std::unique_ptr<Trace> trace = openTrace(options, error, &traceFailed);
   if (traceFailed) {
-    platform::closeSocket(fd);
+    platform::closeFd(fd);
     return nullptr;
   }
   if (fd < 0) {

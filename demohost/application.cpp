@@ -77,6 +77,33 @@ uint16_t dataAddress(const PanelField& f, const Display& d) {
   return uint16_t(size_t(f.row) * d.columns + f.column + 1);
 }
 
+// Title line, rule and the two bottom lines every panel has.
+void frame(Panel& p, const Display& d, std::string title, std::string right,
+                  std::string message, std::string keys) {
+  PanelField t = label(0, 0, std::move(title));
+  t.intensity = Intensity::Bright;
+  t.colour = Colour::Turquoise;
+  t.accent = Accent{0, 6, Colour::Yellow};
+  p.fields.push_back(t);
+  uint16_t rightColumn = uint16_t(d.columns - 2 - right.size());
+  PanelField r = label(0, rightColumn, std::move(right));
+  r.colour = Colour::Turquoise;
+  p.fields.push_back(r);
+  PanelField rule = label(1, 0, {});
+  rule.fill = '-';
+  rule.length = uint16_t(d.columns - 1);
+  rule.colour = Colour::Blue;
+  p.fields.push_back(rule);
+  PanelField m = label(uint16_t(d.rows - 2), 0, message);
+  m.intensity = Intensity::Bright;
+  m.colour = messageColour(message);
+  m.length = uint16_t(d.columns - 1);
+  p.fields.push_back(m);
+  PanelField k = label(uint16_t(d.rows - 1), 0, std::move(keys));
+  k.colour = Colour::Blue;
+  p.fields.push_back(k);
+}
+
 }  // namespace
 
 DemoApplication::DemoApplication(AppSettings settings, SessionInfo info, WallClock clock)
@@ -135,33 +162,6 @@ AppReply DemoApplication::messageUpdate(std::string message, std::vector<FieldMa
   reply.update.cursorRow = panel_.cursorRow;
   reply.update.cursorColumn = panel_.cursorColumn;
   return reply;
-}
-
-// Title line, rule and the two bottom lines every panel has.
-static void frame(Panel& p, const Display& d, std::string title, std::string right,
-                  std::string message, std::string keys) {
-  PanelField t = label(0, 0, std::move(title));
-  t.intensity = Intensity::Bright;
-  t.colour = Colour::Turquoise;
-  t.accent = Accent{0, 6, Colour::Yellow};
-  p.fields.push_back(t);
-  uint16_t rightColumn = uint16_t(d.columns - 2 - right.size());
-  PanelField r = label(0, rightColumn, std::move(right));
-  r.colour = Colour::Turquoise;
-  p.fields.push_back(r);
-  PanelField rule = label(1, 0, {});
-  rule.fill = '-';
-  rule.length = uint16_t(d.columns - 1);
-  rule.colour = Colour::Blue;
-  p.fields.push_back(rule);
-  PanelField m = label(uint16_t(d.rows - 2), 0, message);
-  m.intensity = Intensity::Bright;
-  m.colour = messageColour(message);
-  m.length = uint16_t(d.columns - 1);
-  p.fields.push_back(m);
-  PanelField k = label(uint16_t(d.rows - 1), 0, std::move(keys));
-  k.colour = Colour::Blue;
-  p.fields.push_back(k);
 }
 
 AppReply DemoApplication::logonPanel(std::string message) {

@@ -159,8 +159,6 @@ bool writeAll(int fd, std::span<const uint8_t> from) {
   return true;
 }
 
-void shutdownWrite(int fd) { ::shutdown(fd, SHUT_WR); }
-
 void closeFd(int fd) {
   if (fd >= 0) ::close(fd);
 }

@@ -59,11 +59,9 @@ struct IoResult {
 IoResult readSome(int fd, std::span<uint8_t> into);
 IoResult writeSome(int fd, std::span<const uint8_t> from);
 
-// Blocking helpers for tests and simple clients: write everything / read until n bytes or end.
+// For blocking sockets (tests, simple clients): writes everything or fails.
 bool writeAll(int fd, std::span<const uint8_t> from);
 
-// Half-closes the sending side (the peer reads end of input) and closes a descriptor.
-void shutdownWrite(int fd);
 void closeFd(int fd);
 
 }  // namespace platform

@@ -214,9 +214,13 @@ TEST_F(Tubedemo, AProcessItDidNotStartCannotTakeOverThePipe) {
     ProgramRun run(command("\\pipe\\tubeintruder"), options("/bin/true"));
     int intruder = -1;
     platform::Os2Error rc = platform::kFileNotFound;
-    for (int i = 0; i < 60000 && rc == platform::kFileNotFound; ++i) {
+    // Until the pipe is there: no such pipe yet, or its name taken but its socket not yet bound.
+    auto notYet = [](platform::Os2Error e) {
+        return e == platform::kFileNotFound || e == platform::kPipeBusy;
+    };
+    for (int i = 0; i < 60000 && notYet(rc); ++i) {
         rc = platform::openNamedPipe("\\pipe\\tubeintruder", true, &intruder);
-        if (rc == platform::kFileNotFound) ::usleep(100);
+        if (notYet(rc)) ::usleep(100);
     }
     ASSERT_EQ(rc, platform::kNoError);
     char buffer[16];

@@ -81,6 +81,8 @@ ReturnCode changeWindowName(Application& app, Call& call);      // 106
 
 // unsupported_functions.cpp
 ReturnCode storageManager(Application& app, Call& call);     // 17
+
+// file_transfer_functions.cpp
 ReturnCode sendFile(Application& app, Call& call);           // 90
 ReturnCode receiveFile(Application& app, Call& call);        // 91
 

@@ -13,7 +13,7 @@ struct Option {
   Setter set;
 };
 
-// Options whose effect is outside this layer (file-transfer messages and time-out, sharing
+// Options whose effect is outside this layer (sharing
 // between applications, the physical connect, DBCS and 5250 presentation spaces, the
 // OIA format, vendor tracing) are accepted so that scripts written for them keep running.
 void accept(SessionParms&) {}
@@ -49,7 +49,8 @@ constexpr Option kOptions[] = {
     {"PUTEAB", [](SessionParms& p) { p.putEab = true; }},
     {"NORETRY", [](SessionParms& p) { p.retry = false; }},
     {"RETRY", [](SessionParms& p) { p.retry = true; }},
-    {"NOQUIET", accept},      {"QUIET", accept},
+    {"NOQUIET", [](SessionParms& p) { p.quiet = false; }},
+    {"QUIET", [](SessionParms& p) { p.quiet = true; }},
     {"CONLOG", accept},       {"CONPHYS", accept},
     {"NOEAD", accept},        {"EAD", accept},
     {"NOSO", accept},         {"SO", accept},          {"SPACESO", accept},
@@ -101,6 +102,8 @@ Word applyOne(SessionParms& parms, std::string_view text) {
       parms.escape = value;
     } else if (!validTimeoutCode(value)) {
       return {length, false};
+    } else {
+      parms.transferTimeout = value;
     }
     return {length, true};
   }

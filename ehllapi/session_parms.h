@@ -32,6 +32,8 @@ struct SessionParms {
   bool display = true;            // DISPLAY: non-display fields are copied as they are
   bool putEab = false;
   bool retry = false;
+  bool quiet = false;             // QUIET: no file-transfer progress lines
+  char transferTimeout = '0';     // TIMEOUT=c: 0 none, 1-9 half minutes, J-N 5 to 7 minutes
 
   bool operator==(const SessionParms&) const = default;
 };

@@ -39,6 +39,7 @@ FileTransfer::FileTransfer(TransferMode mode, const CodePage& page, TransferFile
       fromHost_(page, mode.crlf) {}
 
 dft::Bytes FileTransfer::handle(std::span<const uint8_t> field) {
+  ++fields_;
   std::optional<dft::HostRequest> r = dft::parseHostRequest(field);
   if (!r) return {};
   switch (r->kind) {

@@ -81,6 +81,8 @@ class FileTransfer {
   bool started() const { return started_; }
   // The host has closed the message channel (or closed the data channel after a refusal).
   bool finished() const { return finished_; }
+  // Fields taken from the host so far (a sign of life).
+  uint64_t fieldsHandled() const { return fields_; }
   // Local file bytes read (upload) or written (download) so far.
   uint64_t bytesTransferred() const { return bytes_; }
   const TransferOutcome& outcome() const { return outcome_; }
@@ -108,6 +110,7 @@ class FileTransfer {
   bool cancelRequested_ = false;
   uint32_t recordNumber_ = 1;
   uint64_t bytes_ = 0;
+  uint64_t fields_ = 0;
   dft::Bytes pending_;  // upload: wire bytes read ahead of the next Get
   dft::Bytes lastGetReply_;
   TransferOutcome outcome_;

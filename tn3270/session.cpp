@@ -64,6 +64,23 @@ class Session::Impl {
     }
   }
 
+  bool attachTransfer(FileTransfer* transfer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (transfer_ != nullptr) return false;
+    transfer_ = transfer;
+    protocol_.setTransfer(transfer);
+    return true;
+  }
+  void detachTransfer() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    transfer_ = nullptr;
+    protocol_.setTransfer(nullptr);
+  }
+  void cancelTransfer() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (transfer_ != nullptr) transfer_->cancel();
+  }
+
   // Runs one input call under the lock and queues whatever it wants sent.
   template <typename Call>
   InputStatus input(Call call) {
@@ -152,6 +169,7 @@ class Session::Impl {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   ClientProtocol protocol_;
+  FileTransfer* transfer_ = nullptr;  // the IND$FILE transfer attached, not owned
   Snapshot current_;
   std::vector<uint8_t> outgoing_;
   bool stopping_ = false;
@@ -240,6 +258,10 @@ InputStatus Session::putText(uint16_t address, std::string_view text) {
 InputStatus Session::putField(uint16_t address, std::string_view text) {
   return impl_->input([&](ClientProtocol& p, std::vector<uint8_t>&) { return p.putField(address, text); });
 }
+
+bool Session::attachTransfer(FileTransfer* transfer) { return impl_->attachTransfer(transfer); }
+void Session::detachTransfer() { impl_->detachTransfer(); }
+void Session::cancelTransfer() { impl_->cancelTransfer(); }
 
 void Session::close() { impl_->stop("closed by the application"); }
 

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "tn3270/codepage.h"
+#include "tn3270/file_transfer.h"
 #include "tn3270/keys.h"
 #include "tn3270/oia.h"
 #include "tn3270/screen.h"
@@ -103,6 +104,15 @@ class Session {
   // that wraps past the end of the buffer continues at 0). Longer text is cut at the end of
   // the field (Truncated); a protected field gives Inhibited, no fields Unformatted.
   InputStatus putField(uint16_t address, std::string_view text);
+
+  // IND$FILE transfers, one at a time: from attachTransfer() to detachTransfer() the host's
+  // file-transfer structured fields go to the transfer (not owned) and its answers to the
+  // host. attachTransfer() returns false when one is attached already. The transfer changes
+  // under the session's lock, so a waitUntil() predicate may read it; cancelTransfer() asks it,
+  // under the lock, to stop the host.
+  bool attachTransfer(FileTransfer* transfer);
+  void detachTransfer();
+  void cancelTransfer();
 
   // Closes the connection now; the session stays readable (Disconnected).
   void close();

@@ -210,11 +210,10 @@ TEST_F(EntryTest, WindowServicesKeepAWindowRecord) {
 
 TEST_F(EntryTest, StorageManagerAndFileTransfer) {
   EXPECT_EQ(c.call(17, "", 16, 1).rc, 10);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(c.call(90, "file.txt A:FILE TXT A").rc, 9);
-  EXPECT_EQ(c.call(91, "file.txt A:FILE TXT A").rc, 9);
-  std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("SEND_FILE: file transfer is not available"), std::string::npos);
+  // A local file that is not there, and data strings without a host file.
+  EXPECT_EQ(c.call(90, "/nonexistent/file.txt A:FILE TXT A").rc, 5);
+  EXPECT_EQ(c.call(91, "onlyonename").rc, 2);
+  EXPECT_EQ(c.call(90, "").rc, 2);
 }
 
 TEST_F(EntryTest, PauseOfZeroReturnsAtOnce) {

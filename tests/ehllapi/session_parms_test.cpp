@@ -51,13 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         OptionCase{"  ,STREOT,, ,NWAIT ", [](const SessionParms& p) {
                      return p.stringMode == StringMode::Terminated && p.wait == WaitMode::None;
+                   }},
+        OptionCase{"QUIET,TIMEOUT=J", [](const SessionParms& p) {
+                     return p.quiet && p.transferTimeout == 'J';
+                   }},
+        OptionCase{"QUIET TIMEOUT=9 NOQUIET TIMEOUT=0", [](const SessionParms& p) {
+                     return !p.quiet && p.transferTimeout == '0';
                    }}));
 
 TEST(SessionParms, OptionsWithoutEffectHereAreAcceptedAndChangeNothing) {
   SessionParms parms;
   OptionsResult result = applySessionOptions(
       parms,
-      "QUIET NOQUIET TIMEOUT=0 TIMEOUT=J TIMEOUT=9 CONPHYS CONLOG EAD NOEAD SO SPACESO NOSO "
+      "CONPHYS CONLOG EAD NOEAD SO SPACESO NOSO "
       "EXTEND_PS NOEXTEND_PS WRITE_SUPER WRITE_WRITE WRITE_READ WRITE_NONE SUPER_WRITE "
       "READ_WRITE NOKEY KEY$ABCDEFGH OLDOIA NEWOIA TRON TROFF");
   EXPECT_TRUE(result.allValid);

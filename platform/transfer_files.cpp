@@ -1,0 +1,159 @@
+#include "platform/transfer_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr std::size_t kCopyBuffer = 65536;
+
+// Everything up to the last slash ("" for a bare name) and the rest.
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+std::string baseOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+// Copies the whole of `from` into `to`; errno tells what failed.
+bool copyContent(int from, int to) {
+  char buffer[kCopyBuffer];
+  while (true) {
+    ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!writeAll(to, buffer, std::size_t(n))) return false;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SourceFile> SourceFile::open(const std::string& path, Os2Error* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = os2ErrorFromErrno(errno);
+    return nullptr;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *error = kAccessDenied;
+    return nullptr;
+  }
+  *error = kNoError;
+  return std::unique_ptr<SourceFile>(new SourceFile(fd));
+}
+
+SourceFile::~SourceFile() { ::close(fd_); }
+
+long SourceFile::read(void* buffer, std::size_t size) {
+  while (true) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return long(n);
+    if (errno == EINTR) continue;
+    error_ = os2ErrorFromErrno(errno);
+    return -1;
+  }
+}
+
+std::unique_ptr<StagedFile> StagedFile::create(const std::string& named, bool append, Os2Error* error) {
+  std::string target = named;
+  struct stat link{};
+  if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(named.c_str(), resolved) != nullptr) target = resolved;
+  }
+  struct stat st{};
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    *error = kAccessDenied;
+    return nullptr;
+  }
+  if (!exists && errno != ENOENT) {
+    *error = os2ErrorFromErrno(errno);
+    return nullptr;
+  }
+  int existing = -1;
+  if (exists && append) {
+    existing = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (existing < 0) {
+      *error = os2ErrorFromErrno(errno);
+      return nullptr;
+    }
+  }
+  std::string stem = directoryOf(target) + "." + baseOf(target) + ".part-" + std::to_string(::getpid()) + "-";
+  int fd = -1;
+  std::string staged;
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+    staged = stem + std::to_string(attempt);
+    fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = os2ErrorFromErrno(errno);
+    if (existing >= 0) ::close(existing);
+    return nullptr;
+  }
+  std::unique_ptr<StagedFile> file(new StagedFile(fd, staged, target));
+  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
+    *error = os2ErrorFromErrno(errno);
+    if (existing >= 0) ::close(existing);
+    return nullptr;
+  }
+  if (existing >= 0) {
+    bool copied = copyContent(existing, fd);
+    int copyErrno = errno;
+    ::close(existing);
+    if (!copied) {
+      *error = os2ErrorFromErrno(copyErrno);
+      return nullptr;
+    }
+  }
+  *error = kNoError;
+  return file;
+}
+
+StagedFile::~StagedFile() {
+  ::close(fd_);
+  if (!committed_) ::unlink(staged_.c_str());
+}
+
+bool StagedFile::write(const void* data, std::size_t size) {
+  if (writeAll(fd_, static_cast<const char*>(data), size)) return true;
+  error_ = os2ErrorFromErrno(errno);
+  return false;
+}
+
+Os2Error StagedFile::commit() {
+  if (::fsync(fd_) != 0 || ::rename(staged_.c_str(), target_.c_str()) != 0) {
+    error_ = os2ErrorFromErrno(errno);
+    return error_;
+  }
+  committed_ = true;
+  return kNoError;
+}
+
+}  // namespace platform

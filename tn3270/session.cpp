@@ -108,7 +108,8 @@ class Session::Impl {
     changedLocked();
   }
 
-  // Sends everything; false (and the session disconnected) when the socket fails.
+  // Sends everything; false when the socket fails (the session is then disconnected) or the
+  // session is being closed.
   bool sendAll(const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -116,8 +117,16 @@ class Session::Impl {
       if (r.status == platform::IoStatus::Done) {
         done += r.count;
       } else if (r.status == platform::IoStatus::WouldBlock) {
-        platform::PollEntry entry{connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()};
-        platform::pollWait(std::span(&entry, 1), -1);
+        // A host that stops reading must not keep close() from ending this thread.
+        platform::PollEntry entries[2] = {
+            {connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()},
+            {wake_.fd(), true, false}};
+        platform::pollWait(entries, -1);
+        if (entries[1].readable) {
+          wake_.drain();
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (stopping_) return false;
+        }
       } else {
         fail("cannot send to the host: " + connection_->lastError());
         return false;

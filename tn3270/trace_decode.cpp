@@ -205,6 +205,10 @@ class OrderWalker {
   }
 
   void character(uint8_t b) {
+    if (overlay_[address_] < 0 && s_.cell(address_).isAttribute) {
+      // The character replaces an attribute: it joins the field before it from here on.
+      hiddenHere_ = hiddenAt(s_.previous(address_));
+    }
     if (hiddenHere_) {
       ++hidden_;
     } else {

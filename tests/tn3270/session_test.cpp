@@ -117,6 +117,18 @@ TEST_F(SessionTest, CloseDisconnectsAndTheHostSeesTheEnd) {
   EXPECT_EQ(host->readRecord(), "");  // end of stream
 }
 
+TEST_F(SessionTest, CloseEndsEvenWhenTheHostStopsReading) {
+  open();
+  // Each Read Buffer is answered with the whole screen; the host reads none of them, so the
+  // socket fills and the session's writer blocks.
+  std::vector<uint8_t> reads;
+  for (int i = 0; i < 3000; ++i) reads.insert(reads.end(), {0xF2, 0xFF, 0xEF});
+  host->send(reads);
+  host->readExactly(100);  // the answers have begun to flow: the writer is at work
+  session->close();         // must return
+  EXPECT_EQ(session->snapshot().oia.connection, ConnectionState::Disconnected);
+}
+
 TEST_F(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
   std::string path = testing::TempDir() + "tn3270_trace_" + std::to_string(::getpid()) + ".txt";
   std::remove(path.c_str());

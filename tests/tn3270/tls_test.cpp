@@ -83,6 +83,8 @@ class TlsServer {
     thread_ = std::thread([] {});
     return answer_;
   }
+  // The name the client sent with SNI (call after answer()).
+  const std::string& serverName() const { return serverName_; }
 
  private:
   void serve() {
@@ -91,6 +93,8 @@ class TlsServer {
     SSL* ssl = SSL_new(ctx_);
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) == 1) {
+      const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+      serverName_ = name ? name : "";
       uint8_t doTtype[] = {0xFF, 0xFD, 0x18};
       SSL_write(ssl, doTtype, sizeof doTtype);
       uint8_t buf[16];
@@ -106,6 +110,7 @@ class TlsServer {
   uint16_t port_ = 0;
   std::thread thread_;
   std::string answer_;
+  std::string serverName_;
 };
 
 class Tls : public testing::Test {
@@ -149,6 +154,8 @@ TEST_P(TlsVerification, AcceptsOnlyWhatItShould) {
   ASSERT_TRUE(s) << error;
   EXPECT_TRUE(s->snapshot().oia.tls);
   EXPECT_EQ(server.answer(), "FF FB 18");  // Telnet runs inside TLS
+  // SNI carries a host name, never an address.
+  EXPECT_EQ(server.serverName(), std::string(c.host) == "localhost" ? "localhost" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,6 +24,7 @@ constexpr uint8_t kTypeResponse = 0x02;
 constexpr uint8_t kTypeBindImage = 0x03;
 constexpr uint8_t kTypeUnbind = 0x04;
 constexpr uint8_t kErrorResponse = 0x01;     // in host records: answer only on error
+constexpr uint8_t kAlwaysResponse = 0x02;    // in host records: answer in any case
 constexpr uint8_t kNegativeResponse = 0x01;  // in client RESPONSE records
 
 const char* negativeReason(uint8_t code) {
@@ -216,7 +217,7 @@ void HostSession::pump(int64_t now) {
 
 void HostSession::process(const Inbound& in, int64_t) {
   if (in.attention) {
-    if (phase_ == Phase::Running) send3270(writeRestore());
+    if (phase_ == Phase::Running) send3270(writeRestore(), Response::Always);
     return;
   }
   std::span<const uint8_t> record(in.record);
@@ -278,7 +279,7 @@ void HostSession::process3270(std::span<const uint8_t> data) {
   auto parsed = parseReadModified(data, display_.cells());
   if (!parsed.ok()) {
     log("inbound record: " + parsed.error + " (AID " + hex(data[0]) + ")");
-    send3270(writeRestore());
+    send3270(writeRestore(), Response::Always);
     return;
   }
   const tn3270::CodePage& cp = tn3270::defaultCodePage();
@@ -297,8 +298,12 @@ void HostSession::apply(const AppReply& reply) {
   const tn3270::CodePage& cp = tn3270::defaultCodePage();
   switch (reply.kind) {
     case AppReply::Kind::Screen: send3270(writePanel(reply.panel, display_, cp)); break;
-    case AppReply::Kind::Update: send3270(writeUpdate(reply.update, display_, cp)); break;
-    case AppReply::Kind::Restore: send3270(writeRestore()); break;
+    // Writes over the current screen ask for a response in any case: the terminal answers
+    // them with nothing else, so this is where it shows its positive responses.
+    case AppReply::Kind::Update:
+      send3270(writeUpdate(reply.update, display_, cp), Response::Always);
+      break;
+    case AppReply::Kind::Restore: send3270(writeRestore(), Response::Always); break;
     case AppReply::Kind::ReadBuffer:
       awaitingBuffer_ = true;
       send3270(readBufferCommand());
@@ -326,16 +331,18 @@ void HostSession::startTransfer(const IndFileParse& command) {
   for (const std::vector<uint8_t>& r : transfer_->start()) send3270(r);
 }
 
-void HostSession::send3270(const std::vector<uint8_t>& record) {
-  sendRecord(kType3270Data, record);
+void HostSession::send3270(const std::vector<uint8_t>& record, Response response) {
+  sendRecord(kType3270Data, record, response);
 }
 
-void HostSession::sendRecord(uint8_t dataType, std::span<const uint8_t> payload) {
+void HostSession::sendRecord(uint8_t dataType, std::span<const uint8_t> payload,
+                             Response response) {
   std::vector<uint8_t> data;
   if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e) {
-    bool ask = dataType == kType3270Data && negotiation_.functions().responses;
-    data = {dataType, 0x00, uint8_t(ask ? kErrorResponse : 0x00), uint8_t(sequence_ >> 8),
-            uint8_t(sequence_ & 0xFF)};
+    uint8_t flag = 0x00;
+    if (dataType == kType3270Data && negotiation_.functions().responses)
+      flag = response == Response::Always ? kAlwaysResponse : kErrorResponse;
+    data = {dataType, 0x00, flag, uint8_t(sequence_ >> 8), uint8_t(sequence_ & 0xFF)};
     ++sequence_;
   }
   data.insert(data.end(), payload.begin(), payload.end());

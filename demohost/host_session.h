@@ -61,8 +61,11 @@ class HostSession {
   void process3270(std::span<const uint8_t> data);
   void apply(const AppReply& reply);
   void startTransfer(const IndFileParse& command);
-  void send3270(const std::vector<uint8_t>& record);
-  void sendRecord(uint8_t dataType, std::span<const uint8_t> payload);
+  // What a TN3270E record asks for when RESPONSES was agreed.
+  enum class Response { OnError, Always };
+  void send3270(const std::vector<uint8_t>& record, Response response = Response::OnError);
+  void sendRecord(uint8_t dataType, std::span<const uint8_t> payload,
+                  Response response = Response::OnError);
   void end(const std::string& why);
   void log(const std::string& line) const;
 

@@ -212,6 +212,24 @@ TEST_F(SessionTest, Tn3270eSendsBindThenQueryAndUsesTheReply) {
   EXPECT_TRUE(logged("negative response to record 2: command reject"));
 }
 
+TEST_F(SessionTest, UpdatesAskForAResponseInAnyCaseAndPositiveOnesAreQuiet) {
+  open();
+  send(tn3270eNegotiation("IBM-3278-2", hex("02")));
+  auto h = headers();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(toHex(h[0]), "00 00 01 00 00");  // the logon panel: answer on error only
+  records();
+  send(wire(readModified(0x7D, 0, {{logonUser(), "DEMO"}, {logonPassword(), "WRONG"}}), true));
+  h = headers();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(toHex(h[0]), "00 00 02 00 01");  // the message update: answer always
+  records();
+  size_t lines = log_.size();
+  send(wire(hex("02 00 00 00 01 00")));  // positive response, DEVICE-END
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(log_.size(), lines);
+}
+
 TEST_F(SessionTest, Tn3270eWithoutQueryAnswerFallsBackToTheTypeSize) {
   open();
   send(tn3270eNegotiation("IBM-3278-4-E", hex("02")));

@@ -35,7 +35,7 @@ constexpr std::chrono::seconds kKeyboardWait{60};
 // With no TIMEOUT a transfer still ends when the host stays silent this long.
 constexpr std::chrono::minutes kSilenceLimit{10};
 // After a cancel, how long the host has to end the exchange.
-constexpr std::chrono::seconds kCancelGrace{30};
+constexpr std::chrono::seconds kCancelGrace{10};
 
 // TIMEOUT=c: 1..9 half minutes, J..N five to seven minutes in half minutes; 0 none.
 std::chrono::seconds timeoutOf(char code) {

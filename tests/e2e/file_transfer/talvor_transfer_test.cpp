@@ -1,0 +1,242 @@
+// talvor command files that move files to and from a host with SEND_FILE (90) and
+// RECEIVE_FILE (91): round trips through the built-in demo host, and the error paths
+// against it and against a host that misbehaves (fake_host.py).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLogon = "-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n";
+
+std::string returnCodeLine(int rc, const std::string& command) {
+  return "EHLLAPI return code is " + std::to_string(rc) + ", for command: " + command + "\r\n";
+}
+
+class TalvorTransfer : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/talvor-ft-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::create_directories(dir_ / "home");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+  // Names in the directory besides the ones the test made (staged files left behind).
+  size_t entries() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
+
+  e2e::RunResult talvor(const std::string& commands, std::vector<std::string> env = {}) {
+    write("commands.tal", commands);
+    env.push_back("HOME=" + path("home"));
+    env.push_back("XDG_CONFIG_HOME=");
+    env.push_back("TALVOR_PIPE_DIR=" + path("pipes"));
+    e2e::RunSpec spec;
+    spec.program = TALVOR_PROGRAM;
+    spec.args = {path("commands.tal")};
+    spec.environment = env;
+    spec.workingDirectory = dir_.string();
+    spec.safetyTimeout = std::chrono::seconds(240);
+    return e2e::runProgram(spec);
+  }
+
+  fs::path dir_;
+};
+
+struct RoundTrip {
+  const char* name;
+  std::string content;
+  const char* sendOptions;
+  const char* receiveOptions;
+};
+
+std::string everyByteValue() {
+  std::string s;
+  for (int copy = 0; copy < 16; ++copy) {
+    for (int b = 0; b < 256; ++b) s += char(b);
+  }
+  return s;
+}
+
+std::string randomBytes(size_t n) {
+  std::mt19937 random(12345);
+  std::string s(n, '\0');
+  for (char& c : s) c = char(random() & 0xFF);
+  return s;
+}
+
+std::string longLines() {
+  std::string s;
+  for (int i = 0; i < 20; ++i) s += std::string(1000, char('a' + i)) + "\n";
+  return s;
+}
+
+void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.name; }
+
+class RoundTrips : public TalvorTransfer, public testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(RoundTrips, SendThenReceiveGivesTheFileBack) {
+  const RoundTrip& t = GetParam();
+  write("sent", t.content);
+  std::string send = std::string("90 \"sent a:") + t.name + " " + t.sendOptions + "\"";
+  std::string receive = std::string("91 \"back a:") + t.name + " " + t.receiveOptions + "\"";
+  e2e::RunResult r = talvor(std::string(kLogon) + send + "\r\n" + receive + "\r\n");
+  EXPECT_EQ(r.exitCode, 0) << r.standardError;
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, send)), std::string::npos) << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, receive)), std::string::npos) << r.standardOutput;
+  ASSERT_TRUE(exists("back"));
+  EXPECT_TRUE(read("back") == t.content) << "sizes " << t.content.size() << " and " << read("back").size();
+  EXPECT_NE(r.standardError.find("TRANSFER: TRANS03 File transfer complete\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RoundTrips,
+    testing::Values(RoundTrip{"EMPTY", "", "", ""},
+                    RoundTrip{"ONE", "x", "", ""},
+                    RoundTrip{"BYTES", everyByteValue(), "", ""},
+                    RoundTrip{"BIG", randomBytes(3u << 20), "", ""},
+                    RoundTrip{"TEXT", "First line\nwith [brackets] {braces} \xe9\xe8 \\ | ~\n\nlast\n",
+                              "ascii crlf", "ascii crlf"},
+                    RoundTrip{"EMPTYTXT", "", "ascii crlf", "ascii crlf"},
+                    RoundTrip{"LONG", longLines(), "ascii crlf lrecl(1000)", "ascii crlf"},
+                    RoundTrip{"CMS FILE", "cms text\n", "(ascii crlf recfm v lrecl 80", "(ascii crlf"}),
+    [](const testing::TestParamInfo<RoundTrip>& param) {
+      std::string n = param.param.name;
+      for (char& c : n) c = c == ' ' ? '_' : c;
+      return n;
+    });
+
+TEST_F(TalvorTransfer, LinesLongerThanLreclAreSegmented) {
+  write("sent", std::string(200, 'x') + "\n");
+  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"sent a:seg ascii crlf lrecl(80)\"\r\n" +
+                            "91 \"back a:seg ascii crlf\"\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(4, "90 \"sent a:seg ascii crlf lrecl(80)\"")),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_EQ(read("back"), std::string(80, 'x') + "\n" + std::string(80, 'x') + "\n" + std::string(40, 'x') + "\n");
+}
+
+TEST_F(TalvorTransfer, AppendOnBothSides) {
+  write("one", "first\n");
+  write("two", "second\n");
+  write("local", "already here\n");
+  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"one a:log ascii crlf\"\r\n" +
+                            "90 \"two a:log ascii crlf append\"\r\n" +
+                            "91 \"back a:log ascii crlf\"\r\n" +
+                            "91 \"local a:log ascii crlf append\"\r\n");
+  EXPECT_EQ(read("back"), "first\nsecond\n") << r.standardOutput;
+  EXPECT_EQ(read("local"), "already here\nfirst\nsecond\n");
+}
+
+TEST_F(TalvorTransfer, ALocalFileThatIsNotThereIsFive) {
+  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"missing.txt a:x\"\r\n" +
+                            "91 \"no/such/dir/file a:x\"\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(5, "90 \"missing.txt a:x\"")), std::string::npos)
+      << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(5, "91 \"no/such/dir/file a:x\"")), std::string::npos)
+      << r.standardOutput;
+}
+
+TEST_F(TalvorTransfer, AnUnknownHostDataSetGivesTheHostMessageAndNoFile) {
+  write("kept", "old content\n");
+  e2e::RunResult r = talvor(std::string(kLogon) + "91 \"kept a:'NOT.THERE' ascii crlf\"\r\n" +
+                            "91 \"new a:NOT THERE (ascii crlf\"\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(17, "91 \"kept a:'NOT.THERE' ascii crlf\"")),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(34, "91 \"new a:NOT THERE (ascii crlf\"")),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_EQ(read("kept"), "old content\n");
+  EXPECT_FALSE(exists("new"));
+  EXPECT_NE(r.standardError.find("TRANS17 Missing or incorrect TSO data set name"), std::string::npos);
+}
+
+TEST_F(TalvorTransfer, ParameterErrorsAreTwo) {
+  write("x", "data");
+  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"onlyone\"\r\n" + "91 \"x a:y lrecl(80)\"\r\n" +
+                            "90 \"x q:y\"\r\n");
+  for (const char* command : {"90 \"onlyone\"", "91 \"x a:y lrecl(80)\"", "90 \"x q:y\""}) {
+    EXPECT_NE(r.standardOutput.find(returnCodeLine(2, command)), std::string::npos) << r.standardOutput;
+  }
+}
+
+TEST_F(TalvorTransfer, QuietLeavesOutTheProgressLines) {
+  write("sent", randomBytes(600000));
+  e2e::RunResult loud = talvor(std::string(kLogon) + "90 \"sent a:big\"\r\n");
+  EXPECT_NE(loud.standardError.find("TRANSFER: "), std::string::npos);
+  EXPECT_NE(loud.standardError.find(" bytes sent\n"), std::string::npos) << loud.standardError;
+  e2e::RunResult quiet = talvor(std::string(kLogon) + "9 QUIET\r\n90 \"sent a:big\"\r\n");
+  EXPECT_EQ(quiet.standardError.find("TRANSFER: "), std::string::npos) << quiet.standardError;
+  EXPECT_NE(quiet.standardOutput.find(returnCodeLine(3, "90 \"sent a:big\"")), std::string::npos);
+}
+
+// A host of its own (fake_host.py) for what the demo host does not do.
+class MisbehavingHost : public TalvorTransfer {
+ protected:
+  // Starts the fake host and writes a session table naming it as session A.
+  void start(const char* mode) {
+    std::string command = std::string("python3 ") + FAKE_HOST + " " + mode;
+    host_ = ::popen(command.c_str(), "r");
+    ASSERT_NE(host_, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, host_), nullptr);
+    std::string text(line);
+    ASSERT_EQ(text.rfind("listening on 127.0.0.1:", 0), 0u) << text;
+    std::string port = text.substr(text.rfind(':') + 1);
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    write("sessions.conf", "A FAKE tn3270://127.0.0.1:" + port + "\n");
+  }
+  void TearDown() override {
+    if (host_ != nullptr) ::pclose(host_);
+    TalvorTransfer::TearDown();
+  }
+  e2e::RunResult run(const std::string& commands) {
+    return talvor(commands, {"TALVOR_SESSIONS=" + path("sessions.conf")});
+  }
+
+  FILE* host_ = nullptr;
+};
+
+TEST_F(MisbehavingHost, ADroppedConnectionIsNineAndLeavesNoPartialFile) {
+  start("drop");
+  write("kept", "old content\n");
+  e2e::RunResult r = run("1 A\r\n91 \"kept a:DATA ascii crlf\"\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(9, "91 \"kept a:DATA ascii crlf\"")), std::string::npos)
+      << r.standardOutput;
+  EXPECT_NE(r.standardError.find("the host connection ended during the transfer"), std::string::npos)
+      << r.standardError;
+  EXPECT_EQ(read("kept"), "old content\n");
+  EXPECT_EQ(entries(), 4u) << "home, commands.tal, sessions.conf, kept: nothing staged is left";
+}
+
+TEST_F(MisbehavingHost, TimeoutExpiryIsTwentySeven) {
+  start("stall");
+  e2e::RunResult r = run("1 A\r\n9 TIMEOUT=1\r\n91 \"got a:DATA\"\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(27, "91 \"got a:DATA\"")), std::string::npos)
+      << r.standardOutput << r.standardError;
+  EXPECT_FALSE(exists("got"));
+}
+
+}  // namespace

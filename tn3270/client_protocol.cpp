@@ -289,13 +289,18 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
       setLock(Lock::SystemWait);
       updateMode();
       break;
-    case kTypeSscpLuData:
+    case kTypeSscpLuData: {
       if (!sscp_) {
         sscp_ = true;
         updateMode();
       }
-      applyHostData(data, out);
+      if (trace_) trace_->fromHost("SSCP-LU-DATA " + std::to_string(data.size()) + " bytes");
+      OutboundResult r = applySscpLuText(data, terminal_, sscpInputStart_);
+      if (trace_ && r.verdict != Verdict::Ok) trace_->note("data stream error: " + r.problem);
+      if (r.screenChanged) ++screenUpdates_;
+      if (oia_.isBusy()) setLock(Lock::None);
       break;
+    }
     case kTypeNvtData:
     case kTypeScsData:
     case kTypeResponse:
@@ -307,10 +312,13 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
   }
 }
 
-void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out) {
-  if (trace_) trace_->toHost(decodeInbound(payload, terminal_.screen, *terminal_.codePage));
+void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out, uint8_t dataType) {
+  if (trace_) {
+    trace_->toHost(dataType == kTypeSscpLuData ? "SSCP-LU-DATA " + std::to_string(payload.size()) + " bytes"
+                                               : decodeInbound(payload, terminal_.screen, *terminal_.codePage));
+  }
   if (mode_ == NegotiatedMode::Tn3270e) {
-    uint8_t header[5] = {kType3270Data, 0, 0, static_cast<uint8_t>(sendSequence_ >> 8),
+    uint8_t header[5] = {dataType, 0, 0, static_cast<uint8_t>(sendSequence_ >> 8),
                          static_cast<uint8_t>(sendSequence_)};
     ++sendSequence_;
     appendEscaped(out, header);
@@ -343,7 +351,30 @@ InputStatus ClientProtocol::type(std::string_view text, std::vector<uint8_t>& ou
   return InputStatus::Ok;
 }
 
+// On an SSCP-LU screen only Enter talks to the host (the typed text, bare); Clear clears the
+// screen locally; the other AID keys have no function there.
+InputStatus ClientProtocol::pressOnSscpLu(Key key, std::vector<uint8_t>& out) {
+  if (oia_.lock == Lock::OperatorError) return InputStatus::Inhibited;
+  if (oia_.isBusy()) return InputStatus::Busy;
+  if (key == Key::Enter) {
+    sendRecord(readSscpLu(terminal_, sscpInputStart_), out, kTypeSscpLuData);
+    oia_.lock = Lock::TerminalWait;
+    return InputStatus::Ok;
+  }
+  if (key == Key::Clear) {
+    terminal_.screen.clear(terminal_.defaultRows, terminal_.defaultCols);
+    sscpInputStart_ = 0;
+    return InputStatus::Ok;
+  }
+  oia_.lock = Lock::OperatorError;
+  oia_.error = OperatorError::MinusFunction;
+  return InputStatus::Inhibited;
+}
+
 InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
+  if (sscp_ && mode_ == NegotiatedMode::Tn3270e && aidOf(key) && oia_.lock != Lock::NotConnected) {
+    return pressOnSscpLu(key, out);
+  }
   KeyOutcome k = pressKey(terminal_, oia_, key);
   if (trace_ && k.status == InputStatus::Ok && aidOf(key)) trace_->note(std::string("key ") + keyName(key));
   if (!k.inbound.empty()) sendRecord(k.inbound, out);

@@ -62,7 +62,8 @@ class ClientProtocol {
   // Applies a 3270 write; returns its verdict (and sends any reply).
   struct Applied;
   Applied applyHostData(std::span<const uint8_t> data, std::vector<uint8_t>& out);
-  void sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out);
+  void sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out, uint8_t dataType = 0x00);
+  InputStatus pressOnSscpLu(Key key, std::vector<uint8_t>& out);
   void sendResponse(uint16_t seq, bool positive, uint8_t code, std::vector<uint8_t>& out);
   void traceTelnetOut(std::span<const uint8_t> bytes);
   void updateMode();
@@ -79,6 +80,7 @@ class ClientProtocol {
   NegotiatedMode mode_ = NegotiatedMode::Negotiating;
   bool bound_ = false;
   bool sscp_ = false;
+  uint16_t sscpInputStart_ = 0;  // where the operator's reply to SSCP-LU text begins
   bool sawText_ = false;
   uint16_t sendSequence_ = 0;
   uint64_t screenUpdates_ = 0;

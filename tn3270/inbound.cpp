@@ -68,6 +68,15 @@ std::vector<uint8_t> readAidAndCursor(const Terminal& t, uint8_t aid) {
   return out;
 }
 
+std::vector<uint8_t> readSscpLu(const Terminal& t, uint16_t inputStart) {
+  std::vector<uint8_t> out;
+  for (uint32_t a = inputStart; a < t.screen.size(); ++a) {
+    uint8_t v = t.screen.cell(static_cast<uint16_t>(a)).value;
+    if (v != 0 && !t.screen.cell(static_cast<uint16_t>(a)).isAttribute) out.push_back(v);
+  }
+  return out;
+}
+
 std::vector<uint8_t> readModified(const Terminal& t, uint8_t aid, bool all) {
   if (!all && isShortReadAid(aid)) return {aid};
   const Screen& s = t.screen;

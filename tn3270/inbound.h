@@ -18,6 +18,10 @@ std::vector<uint8_t> readModified(const Terminal& terminal, uint8_t aid, bool al
 // SFE (extended modes), SA orders for character attributes in character mode.
 std::vector<uint8_t> readBuffer(const Terminal& terminal, uint8_t aid);
 
+// Enter on an SSCP-LU screen: the typed characters from where the host's text ended, nulls
+// left out, with no AID and no cursor address.
+std::vector<uint8_t> readSscpLu(const Terminal& terminal, uint16_t inputStart);
+
 // Selector pen (cursor select): AID and cursor only.
 std::vector<uint8_t> readAidAndCursor(const Terminal& terminal, uint8_t aid);
 

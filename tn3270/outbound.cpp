@@ -427,6 +427,46 @@ void applyStructuredFields(std::span<const uint8_t> record, Terminal& t, Outboun
 
 }  // namespace
 
+OutboundResult applySscpLuText(std::span<const uint8_t> data, Terminal& t, uint16_t& inputStart) {
+  OutboundResult r;
+  Screen& s = t.screen;
+  uint16_t address = s.cursor();
+  bool cursorSet = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    uint8_t b = data[i];
+    if (b == kSetBufferAddress) {
+      if (i + 2 >= data.size()) {
+        r.verdict = Verdict::Truncated;
+        r.problem = "SBA cut off by the end of the record";
+        break;
+      }
+      uint16_t a = decodeAddress(data[i + 1], data[i + 2]);
+      i += 2;
+      if (a >= s.size()) {
+        r.verdict = Verdict::BadAddress;
+        r.problem = "SBA address " + std::to_string(a) + " past the end of the buffer";
+        break;
+      }
+      address = a;
+    } else if (b == kInsertCursor) {
+      s.setCursor(address);
+      cursorSet = true;
+    } else if (b == 0x15) {  // NL
+      address = static_cast<uint16_t>(((address / s.cols() + 1) % s.rows()) * s.cols());
+    } else {
+      s.cell(address).setChar(b);
+      s.cell(address).ext = {};
+      address = s.next(address);
+    }
+    r.screenChanged = true;
+  }
+  if (!cursorSet) s.setCursor(address);
+  inputStart = s.cursor();
+  r.restoreKeyboard = true;
+  t.aid = kAidNone;
+  return r;
+}
+
 OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& t) {
   OutboundResult r;
   if (record.empty()) return r;

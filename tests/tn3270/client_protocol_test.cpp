@@ -162,6 +162,27 @@ TEST_F(ClientProtocolTest, UnbindClearsTheScreenAndLocks) {
   EXPECT_EQ(p.terminal().screen.cell(0).value, 0);
 }
 
+TEST_F(ClientProtocolTest, SscpLuTextAndTheBareReplyToIt) {
+  tn3270e("00 02 04");
+  // A USS message: "HELLO", new line, "LOGON:" - plain text, no command byte.
+  hostSends("07 00 00 00 00 C8 C5 D3 D3 D6 15 D3 D6 C7 D6 D5 7A FF EF");
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eSscpLu);
+  EXPECT_EQ(p.oia().lock, Lock::None);
+  EXPECT_EQ(p.terminal().screen.rowText(1, defaultCodePage()).substr(0, 6), "LOGON:");
+  EXPECT_EQ(p.terminal().screen.cursor(), 86);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(p.press(Key::PF1, out), InputStatus::Inhibited);  // no function on an SSCP screen
+  EXPECT_EQ(p.oia().error, OperatorError::MinusFunction);
+  p.press(Key::Reset, out);
+  EXPECT_EQ(p.type("TSO", out), InputStatus::Ok);
+  EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Ok);
+  EXPECT_EQ(toHex(out), "07 00 00 00 00 E3 E2 D6 FF EF");  // the text alone, as SSCP-LU data
+  // The application's BIND and first screen end the SSCP-LU state.
+  hostSends("03 00 00 00 00 31 FF EF");
+  hostSends("00 00 00 00 01 F5 C3 FF EF");
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eLuLu);
+}
+
 TEST_F(ClientProtocolTest, EnterInTn3270eCarriesACountingHeader) {
   tn3270e("02 04");
   hostSends("00 00 00 00 00 F5 C3 1D 40 13 FF EF");

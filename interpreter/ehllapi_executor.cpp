@@ -85,6 +85,63 @@ bool readNumberToken(const char* token, std::uint16_t* word, platform::Handle ou
     return true;
 }
 
+// The function: leading digits, or a text name; -1 when unknown. Digits are read only while
+// the value can still be valid, so a number too large for 16 bits never wraps into one.
+long resolveFunction(char* fnum) {
+    if (fnum[0] < '0' || fnum[0] > '9') return lookUpCommandName(fnum);
+    long function = 0;
+    for (const char* p = fnum; *p >= '0' && *p <= '9' && function <= kHighestFunctionNumber; ++p) {
+        function = function * 10 + (*p - '0');
+    }
+    return function;
+}
+
+// What one call did, as the reply tells it.
+struct CallOutcome {
+    std::uint16_t function;
+    std::uint16_t returnCode;
+    std::uint16_t lengthBefore;
+    std::uint16_t lengthAfter;
+    bool dataChanged;
+    std::string_view returnedData;  // what is listed: empty when nothing is
+};
+
+void replyOnPipe(const CallOutcome& call, Buffers& buffers, platform::Handle outputHandle,
+                 bool autoWaitOn) {
+    Report report;
+    report.append(formatText("%u %u ", call.returnCode, call.lengthAfter));
+    report.append(call.returnedData);
+    if (autoWaitOn) {
+        runAutoWait(call.function, buffers.message);
+        report.append(asText(buffers.message, sizeof buffers.message));
+    }
+    writeReply(outputHandle, report.text());
+}
+
+void reportOnConsole(const CallOutcome& call, Buffers& buffers, platform::Handle outputHandle,
+                     bool autoWaitOn) {
+    Report report;
+    if (call.function == kConvertPosRowCol || call.returnCode != 0) {
+        report.append(formatText("EHLLAPI return code is %u, for command: %s\r\n", call.returnCode,
+                                 buffers.commandCopy));
+    }
+    if (call.lengthAfter != call.lengthBefore) {
+        report.append(formatText("EHLLAPI returned length data: %u\r\n", call.lengthAfter));
+    }
+    if (call.function == kCopyPs) {
+        report.append(call.returnedData);
+        report.append("\r\n");
+    } else if (call.lengthBefore != 0 && call.dataChanged) {
+        report.append("EHLLAPI returned data:\r\n");
+        report.append(call.returnedData);
+        report.append("\r\n");
+    }
+    writeReply(outputHandle, report.text());
+    if (autoWaitOn && runAutoWait(call.function, buffers.message) != 0) {
+        writeReply(outputHandle, asText(buffers.message, sizeof buffers.message));
+    }
+}
+
 }  // namespace
 
 std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
@@ -95,19 +152,7 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
     std::strncpy(buffers.commandCopy, commandLine, kLineLimit);
 
     const SplitCommand split = splitCommandLine(commandLine, delimiter);
-
-    // The function: leading digits, or a text name. Numbers beyond 106 are unknown, so a
-    // number too large for 16 bits never wraps into a valid one.
-    long function = -1;
-    if (split.fnum[0] >= '0' && split.fnum[0] <= '9') {
-        function = 0;
-        for (const char* p = split.fnum;
-             *p >= '0' && *p <= '9' && function <= kHighestFunctionNumber; ++p) {
-            function = function * 10 + (*p - '0');
-        }
-    } else {
-        function = lookUpCommandName(split.fnum);
-    }
+    const long function = resolveFunction(split.fnum);
     if (function < 0 || function > kHighestFunctionNumber ||
         !isValidFunctionNumber(static_cast<unsigned long>(function))) {
         return refuse(outputHandle,
@@ -148,59 +193,31 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
         if (split.waitString != nullptr) waitForString(split.waitString);
     }
 
-    const std::uint16_t lengthBefore = length;
+    CallOutcome call {functionNumber, 0, length, 0, false, {}};
     std::uint16_t callFunction = functionNumber;
     hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
-    const std::uint16_t returnCode = position;
-    const std::uint16_t lengthAfter = length;
+    call.returnCode = position;
+    call.lengthAfter = length;
 
     // Unchanged: the first lengthBefore bytes still hold the data as sent, then zero bytes.
-    const std::size_t compared = lengthBefore < kDataAreaSize ? lengthBefore : kDataAreaSize;
-    bool dataChanged = false;
-    for (std::size_t i = 0; i < compared && !dataChanged; ++i) {
+    const std::size_t compared = call.lengthBefore < kDataAreaSize ? call.lengthBefore : kDataAreaSize;
+    for (std::size_t i = 0; i < compared && !call.dataChanged; ++i) {
         const char sent = i < dataLength ? buffers.expansion[i] : '\0';
-        dataChanged = buffers.dataArea[i] != sent;
+        call.dataChanged = buffers.dataArea[i] != sent;
     }
-    std::string_view returnedData;
     if (functionNumber == kCopyPs) {
-        returnedData = asText(buffers.dataArea, sizeof buffers.dataArea);
-    } else if (lengthBefore != 0 && dataChanged) {
-        returnedData = lengthTokenPresent ? std::string_view(buffers.dataArea, compared)
-                                          : asText(buffers.dataArea, sizeof buffers.dataArea);
+        call.returnedData = asText(buffers.dataArea, sizeof buffers.dataArea);
+    } else if (call.lengthBefore != 0 && call.dataChanged) {
+        call.returnedData = lengthTokenPresent ? std::string_view(buffers.dataArea, compared)
+                                               : asText(buffers.dataArea, sizeof buffers.dataArea);
     }
 
-    Report report;
     if (channelKind == ChannelKind::Pipe) {
-        report.append(formatText("%u %u ", returnCode, lengthAfter));
-        report.append(returnedData);
-        if (autoWaitOn) {
-            runAutoWait(functionNumber, buffers.message);
-            report.append(asText(buffers.message, sizeof buffers.message));
-        }
-        writeReply(outputHandle, report.text());
-        return static_cast<std::int16_t>(returnCode);
+        replyOnPipe(call, buffers, outputHandle, autoWaitOn);
+    } else {
+        reportOnConsole(call, buffers, outputHandle, autoWaitOn);
     }
-
-    if (functionNumber == kConvertPosRowCol || returnCode != 0) {
-        report.append(formatText("EHLLAPI return code is %u, for command: %s\r\n", returnCode,
-                                 buffers.commandCopy));
-    }
-    if (lengthAfter != lengthBefore) {
-        report.append(formatText("EHLLAPI returned length data: %u\r\n", lengthAfter));
-    }
-    if (functionNumber == kCopyPs) {
-        report.append(returnedData);
-        report.append("\r\n");
-    } else if (lengthBefore != 0 && dataChanged) {
-        report.append("EHLLAPI returned data:\r\n");
-        report.append(returnedData);
-        report.append("\r\n");
-    }
-    writeReply(outputHandle, report.text());
-    if (autoWaitOn && runAutoWait(functionNumber, buffers.message) != 0) {
-        writeReply(outputHandle, asText(buffers.message, sizeof buffers.message));
-    }
-    return static_cast<std::int16_t>(returnCode);
+    return static_cast<std::int16_t>(call.returnCode);
 }
 
 }  // namespace interpreter

@@ -3,10 +3,7 @@
 // the same process, one after the other, so their times can be compared directly.
 //
 //   build/bench/pipe_transaction_bench
-#include "pipeclient/argument_block.h"
-#include "pipeclient/connection.h"
-#include "pipeclient/talvor_start.h"
-#include "platform/named_pipe.h"
+#include "bench/talvor_pipe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -48,36 +43,17 @@ void rawRoundTrip(benchmark::State& state) {
 
 // talvor started as the clients start it, on a pipe of this process's own.
 void talvorCommentTransaction(benchmark::State& state) {
-    using namespace platform;
-    char dir[] = "/tmp/talvor-bench-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) {
-        state.SkipWithError("no pipe directory");
-        return;
-    }
-    ::setenv("TALVOR_PIPE_DIR", dir, 1);
-    ::setenv("TALVOR_PROGRAM", TALVOR, 0);
-    char block[256];
-    pipeclient::buildArgumentBlock("\\pipe\\bench", block, sizeof block);
-    Hpipe pipe = 0;
-    if (DosMakeNmPipe(pipeclient::pipeNameOf(block), &pipe, kNpOpenMode, kNpPipeMode, 4096, 4096,
-                      5000) != kNoError ||
-        pipeclient::startTalvor(block, pipe) != kNoError ||
-        pipeclient::connectWithRetries(pipe, {2000, 5}, nullptr) != kNoError) {
+    TalvorPipe talvor("\\pipe\\bench", TALVOR);
+    if (!talvor.ok()) {
         state.SkipWithError("talvor did not start");
         return;
     }
-    char reply[4096];
-    std::size_t got = 0;
     for (auto _ : state) {
-        if (DosTransactNmPipe(pipe, kComment, sizeof kComment - 1, reply, sizeof reply, &got) !=
-                kNoError ||
-            got != 4) {
+        if (talvor.transact(kComment).size() != 4) {
             state.SkipWithError("transaction failed");
             break;
         }
     }
-    closeNamedPipe(pipe);
-    ::rmdir(dir);
 }
 
 BENCHMARK(rawRoundTrip)->Name("raw SEQPACKET round trip");

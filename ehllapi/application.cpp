@@ -30,20 +30,22 @@ std::optional<char> Application::namedSession(char byte) {
   return shortName;
 }
 
-tn3270::Session* Application::live(char shortName) {
+tn3270::Session* Application::live(char shortName, tn3270::Snapshot* shot) {
   auto found = sessions_.find(shortName);
   if (found == sessions_.end()) return nullptr;
-  tn3270::Snapshot shot = found->second.session->snapshot();
-  if (shot.oia.connection != tn3270::ConnectionState::Disconnected) return found->second.session.get();
+  tn3270::Snapshot taken = found->second.session->snapshot();
+  bool up = taken.oia.connection != tn3270::ConnectionState::Disconnected;
+  std::string reason = taken.oia.disconnectReason.empty() ? "closed" : taken.oia.disconnectReason;
+  if (shot != nullptr) *shot = std::move(taken);
+  if (up) return found->second.session.get();
   if (lossReported_.insert(shortName).second) {
-    std::string reason = shot.oia.disconnectReason.empty() ? "closed" : shot.oia.disconnectReason;
     reportProblem(std::string("session ") + shortName + ": the host connection ended: " + reason);
   }
   return nullptr;
 }
 
-tn3270::Session* Application::connectedSession(ReturnCode* rc) {
-  tn3270::Session* session = connected == 0 ? nullptr : live(connected);
+tn3270::Session* Application::connectedSession(ReturnCode* rc, tn3270::Snapshot* shot) {
+  tn3270::Session* session = connected == 0 ? nullptr : live(connected, shot);
   if (session == nullptr) *rc = kRcNotConnected;
   return session;
 }
@@ -74,10 +76,8 @@ ScreenGeometry Application::configuredGeometry(const SessionEntry& entry) const 
 }
 
 ScreenGeometry Application::geometry(char shortName) {
-  if (tn3270::Session* session = live(shortName)) {
-    tn3270::Snapshot shot = session->snapshot();
-    return {shot.screen.rows(), shot.screen.cols()};
-  }
+  tn3270::Snapshot shot;
+  if (live(shortName, &shot) != nullptr) return {shot.screen.rows(), shot.screen.cols()};
   const SessionEntry* configured = entry(shortName);
   return configured != nullptr ? configuredGeometry(*configured) : ScreenGeometry{};
 }

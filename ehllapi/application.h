@@ -51,10 +51,11 @@ class Application {
 
   char connected = 0;  // the host-connected PS, 0 when none
 
-  // The live host connection of a session, or nullptr when it is not open or was lost.
-  tn3270::Session* live(char shortName);
+  // The live host connection of a session, or nullptr when it is not open or was lost. The
+  // state it was judged by goes to *shot when asked for (one consistent copy per call).
+  tn3270::Session* live(char shortName, tn3270::Snapshot* shot = nullptr);
   // The host-connected PS's live connection; *rc gets 1 when there is none.
-  tn3270::Session* connectedSession(ReturnCode* rc);
+  tn3270::Session* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
   // Opens the session's host connection when it is not open (or was lost).
   ReturnCode open(char shortName, tn3270::Session** session);
 

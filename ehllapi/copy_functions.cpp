@@ -39,9 +39,9 @@ std::string sourceText(std::string_view source, const SessionParms& parms) {
 
 ReturnCode copyPs(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  tn3270::Snapshot shot = session->snapshot();
   CopyRules rules = copyRules(app.parms);
   std::size_t needed = shot.screen.size() * rules.bytesPerPosition();
   copyPositions(shot.screen, *shot.codePage, 0, shot.screen.size(), rules, call.data,
@@ -52,9 +52,9 @@ ReturnCode copyPs(Application& app, Call& call) {
 
 ReturnCode copyPsToStr(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  tn3270::Snapshot shot = session->snapshot();
   ScreenGeometry geometry{shot.screen.rows(), shot.screen.cols()};
   if (!geometry.validPosition(call.position)) return kRcBadPosition;
   CopyRules rules = copyRules(app.parms);
@@ -70,10 +70,10 @@ ReturnCode copyPsToStr(Application& app, Call& call) {
 
 ReturnCode copyOia(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   if (call.length < kOiaSize || call.capacity < kOiaSize) return kRcBadParameter;
-  tn3270::Snapshot shot = session->snapshot();
   auto image = oiaImage(shot.oia, app.connected, *shot.codePage);
   std::memcpy(call.data, image.data(), image.size());
   return keyboardState(shot.oia);
@@ -101,9 +101,9 @@ ReturnCode copyStrToField(Application& app, Call& call) {
 
 ReturnCode copyFieldToStr(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  tn3270::Snapshot shot = session->snapshot();
   const tn3270::Screen& screen = shot.screen;
   if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
     return kRcBadPosition;

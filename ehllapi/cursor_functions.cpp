@@ -5,17 +5,17 @@ namespace ehllapi {
 
 ReturnCode queryCursorLoc(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
-  if (session == nullptr) return rc;
-  call.length = positionAt(session->snapshot().screen.cursor());
+  tn3270::Snapshot shot;
+  if (app.connectedSession(&rc, &shot) == nullptr) return rc;
+  call.length = positionAt(shot.screen.cursor());
   return kRcOk;
 }
 
 ReturnCode setCursor(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  tn3270::Snapshot shot = session->snapshot();
   if (!ScreenGeometry{shot.screen.rows(), shot.screen.cols()}.validPosition(call.position)) {
     return kRcBadPosition;
   }

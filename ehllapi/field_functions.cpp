@@ -37,9 +37,9 @@ enum class FieldAnswer { Position, Length };
 
 ReturnCode findFieldAnswer(Application& app, Call& call, FieldAnswer answer) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  tn3270::Snapshot shot = session->snapshot();
   const tn3270::Screen& screen = shot.screen;
   if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
     return kRcBadPosition;
@@ -67,9 +67,9 @@ ReturnCode findFieldAnswer(Application& app, Call& call, FieldAnswer answer) {
 
 ReturnCode queryFieldAttr(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  tn3270::Snapshot shot = session->snapshot();
   const tn3270::Screen& screen = shot.screen;
   if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
     return kRcBadPosition;

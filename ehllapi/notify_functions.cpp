@@ -13,9 +13,8 @@ struct Counters {
 };
 
 Counters counters(Application& app, char psid) {
-  tn3270::Session* session = app.live(psid);
-  if (session == nullptr) return {};
-  tn3270::Snapshot shot = session->snapshot();
+  tn3270::Snapshot shot;
+  if (app.live(psid, &shot) == nullptr) return {};
   return {shot.screenUpdates, shot.oiaUpdates};
 }
 

@@ -1,5 +1,7 @@
 #include "ehllapi/ps_text.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace ehllapi {
@@ -108,13 +110,40 @@ std::size_t copyPositions(const tn3270::Screen& screen, const tn3270::CodePage& 
                           std::uint16_t address, std::uint16_t count, const CopyRules& rules,
                           char* out, std::size_t maxBytes) {
   Walker walker(screen, address);
+  const Cell* cells = screen.cells().data();
   std::size_t written = 0;
+  if (!rules.eab) {
+    // One table lookup per character: translation, nulls and controls decided up front.
+    Cell probe;
+    std::array<char, 256> visible;
+    for (unsigned code = 0; code < 256; ++code) {
+      probe.value = std::uint8_t(code);
+      visible[code] = char(positionByte(probe, 0, page, rules));
+    }
+    const char hiddenByte = char(positionByte(Cell{}, 0, page, rules));
+    auto hides = [&](std::uint8_t attribute) {
+      return !rules.display &&
+             (attribute & tn3270::kAttrDisplayMask) == tn3270::kAttrNonDisplay;
+    };
+    bool hidden = hides(walker.fieldAttribute());
+    std::size_t n = std::min<std::size_t>(count, maxBytes);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Cell& cell = cells[address + i];
+      if (cell.isAttribute) {
+        hidden = hides(cell.value);
+        out[i] = char(positionByte(cell, 0, page, rules));
+      } else {
+        out[i] = hidden ? hiddenByte : visible[cell.value];
+      }
+    }
+    return n;
+  }
   for (std::uint16_t i = 0; i < count && written < maxBytes; ++i) {
     std::uint16_t at = std::uint16_t(address + i);
     walker.enter(at);
-    const Cell& cell = screen.cell(at);
+    const Cell& cell = cells[at];
     out[written++] = char(positionByte(cell, walker.fieldAttribute(), page, rules));
-    if (rules.eab && written < maxBytes) {
+    if (written < maxBytes) {
       const ExtendedAttributes& own = cell.isAttribute ? ExtendedAttributes{} : cell.ext;
       out[written++] = char(eabByte(own, walker.fieldExt(), walker.fieldAttribute(),
                                     rules.translateEab));

@@ -30,11 +30,11 @@ std::optional<std::size_t> find(std::string_view text, std::string_view target, 
 
 ReturnCode searchPs(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   std::optional<std::string_view> target = sourceString(call, app.parms);
   if (!target || target->empty()) return kRcBadParameter;
-  tn3270::Snapshot shot = session->snapshot();
   ScreenGeometry geometry{shot.screen.rows(), shot.screen.cols()};
   std::size_t from = 0;
   std::size_t to = geometry.size() - 1u;
@@ -50,11 +50,11 @@ ReturnCode searchPs(Application& app, Call& call) {
 
 ReturnCode searchField(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  tn3270::Snapshot shot;
+  tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   std::optional<std::string_view> target = sourceString(call, app.parms);
   if (!target || target->empty()) return kRcBadParameter;
-  tn3270::Snapshot shot = session->snapshot();
   const tn3270::Screen& screen = shot.screen;
   if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
     return kRcBadPosition;

@@ -209,5 +209,37 @@ TEST_F(KeyboardTest, UnformattedScreenTakesTypingAnywhere) {
   EXPECT_EQ(text(0, 1), "B");
 }
 
+// Editing keys on one input field holding "AB CD EF" at 11..18 (19 is null), cursor given.
+struct EditCase {
+  const char* name;
+  uint16_t cursor;
+  Key key;
+  const char* field;  // positions 11..19 afterwards ('.' = null)
+  uint16_t cursorAfter;
+};
+
+class EditingKeys : public KeyboardTest, public testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditingKeys, ChangeTheFieldAsTheKeySays) {
+  type("AB CD EF");
+  t.screen.setCursor(GetParam().cursor);
+  EXPECT_EQ(press(GetParam().key).status, InputStatus::Ok);
+  EXPECT_EQ(text(11, 9), GetParam().field);
+  EXPECT_EQ(t.screen.cursor(), GetParam().cursorAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditingKeys,
+    testing::Values(EditCase{"WordDeleteTakesTheRestOfTheWord", 14, Key::WordDelete, "AB  EF...", 14},
+                    EditCase{"DestructiveBackspace", 13, Key::DestructiveBackspace, "A CD EF..", 12},
+                    EditCase{"BackspaceOnlyMoves", 13, Key::Backspace, "AB CD EF.", 12},
+                    EditCase{"EraseEolStopsAtTheFieldEnd", 15, Key::EraseEol, "AB C.....", 15},
+                    EditCase{"WordTabForward", 11, Key::WordTabForward, "AB CD EF.", 14},
+                    EditCase{"WordTabBackward", 17, Key::WordTabBackward, "AB CD EF.", 14},
+                    EditCase{"UpWrapsToTheLastRow", 11, Key::Up, "AB CD EF.", 1851},
+                    EditCase{"RightFastMovesTwo", 11, Key::RightFast, "AB CD EF.", 13},
+                    EditCase{"LocalKeyChangesNothing", 12, Key::Print, "AB CD EF.", 12}),
+    [](const testing::TestParamInfo<EditCase>& c) { return std::string(c.param.name); });
+
 }  // namespace
 }  // namespace tn3270

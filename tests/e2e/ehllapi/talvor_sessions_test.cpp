@@ -65,6 +65,26 @@ TEST_F(TalvorSessions, CommandFileLogsOnToTheBuiltInDemoHostAndListsTheScreen) {
   EXPECT_EQ(out.find("AWAITERR"), std::string::npos) << out;
 }
 
+// What scripts/demo runs: the example command file with the example session table.
+TEST_F(TalvorSessions, TheExampleLogsOnAndShowsTheReadyScreen) {
+  std::filesystem::create_directories(dir_ / "home");
+  e2e::RunSpec spec;
+  spec.program = TALVOR_PROGRAM;
+  spec.args = {std::string(EXAMPLES_DIR) + "/logon.tal"};
+  spec.environment = {"TALVOR_SESSIONS=" + std::string(EXAMPLES_DIR) + "/sessions.conf",
+                      "HOME=" + (dir_ / "home").string()};
+  e2e::RunResult r = e2e::runProgram(spec);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardError, "");
+  const std::string& out = r.standardOutput;
+  std::size_t screen = out.find(" DEMO005I DEMO logged on at ");
+  ASSERT_NE(screen, std::string::npos) << out;
+  EXPECT_EQ(out.substr(screen + 80, 6), " READY");
+  std::size_t end = out.find("\r\n", screen);
+  EXPECT_EQ(end - screen, 1920u) << "one whole 24x80 screen";
+  EXPECT_NE(out.find("IN CATALOG: CATALOG.DEMO.USERCAT", end), std::string::npos) << out;
+}
+
 TEST_F(TalvorSessions, StatusListsTheSessionTable) {
   std::string table = write("sessions.conf",
                             "# short long where options\n"

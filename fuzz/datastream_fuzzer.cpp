@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < bytes.size(); i += step) {
     p.receive(bytes.subspan(i, std::min(step, bytes.size() - i)), out);
     if ((control & 0x80) && (i / step) % 16 == 0) {
-      p.type("A1", out);
+      p.type("A1");
       p.press(tn3270::Key::Tab, out);
       p.press(i % 2 ? tn3270::Key::Enter : tn3270::Key::Reset, out);
     }

@@ -342,8 +342,7 @@ InputStatus ClientProtocol::gate(bool allowBusy) const {
   return InputStatus::Ok;
 }
 
-InputStatus ClientProtocol::type(std::string_view text, std::vector<uint8_t>& out) {
-  (void)out;
+InputStatus ClientProtocol::type(std::string_view text) {
   for (char c : text) {
     KeyOutcome k = typeChar(terminal_, oia_, static_cast<uint8_t>(c));
     if (k.status != InputStatus::Ok) return k.status;

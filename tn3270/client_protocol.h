@@ -43,7 +43,7 @@ class ClientProtocol {
   void receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
   void disconnected(const std::string& reason);
 
-  InputStatus type(std::string_view text, std::vector<uint8_t>& out);
+  InputStatus type(std::string_view text);
   InputStatus press(Key key, std::vector<uint8_t>& out);
   InputStatus moveCursor(uint16_t address);
   InputStatus putText(uint16_t address, std::string_view text);

@@ -249,7 +249,7 @@ WaitResult Session::waitUntil(const std::function<bool(const Snapshot&)>& condit
 }
 
 InputStatus Session::type(std::string_view text) {
-  return impl_->input([&](ClientProtocol& p, std::vector<uint8_t>& out) { return p.type(text, out); });
+  return impl_->input([&](ClientProtocol& p, std::vector<uint8_t>&) { return p.type(text); });
 }
 
 InputStatus Session::press(Key key) {

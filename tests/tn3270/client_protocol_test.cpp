@@ -174,7 +174,7 @@ TEST_F(ClientProtocolTest, SscpLuTextAndTheBareReplyToIt) {
   EXPECT_EQ(p.press(Key::PF1, out), InputStatus::Inhibited);  // no function on an SSCP screen
   EXPECT_EQ(p.oia().error, OperatorError::MinusFunction);
   p.press(Key::Reset, out);
-  EXPECT_EQ(p.type("TSO", out), InputStatus::Ok);
+  EXPECT_EQ(p.type("TSO"), InputStatus::Ok);
   EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Ok);
   EXPECT_EQ(toHex(out), "07 00 00 00 00 E3 E2 D6 FF EF");  // the text alone, as SSCP-LU data
   // The application's BIND and first screen end the SSCP-LU state.
@@ -187,7 +187,7 @@ TEST_F(ClientProtocolTest, EnterInTn3270eCarriesACountingHeader) {
   tn3270e("02 04");
   hostSends("00 00 00 00 00 F5 C3 1D 40 13 FF EF");
   std::vector<uint8_t> out;
-  EXPECT_EQ(p.type("AB", out), InputStatus::Ok);
+  EXPECT_EQ(p.type("AB"), InputStatus::Ok);
   EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Ok);
   EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Busy);
   EXPECT_EQ(toHex(out), "00 00 00 00 00 7D 40 C3 11 40 C1 C1 C2 FF EF");
@@ -221,7 +221,7 @@ TEST_F(ClientProtocolTest, InputRefusedWhenDisconnected) {
   classic();
   p.disconnected("host closed the connection");
   std::vector<uint8_t> out;
-  EXPECT_EQ(p.type("A", out), InputStatus::NotConnected);
+  EXPECT_EQ(p.type("A"), InputStatus::NotConnected);
   EXPECT_EQ(p.press(Key::Enter, out), InputStatus::NotConnected);
   EXPECT_EQ(p.moveCursor(1), InputStatus::NotConnected);
   EXPECT_EQ(p.oia().disconnectReason, "host closed the connection");

@@ -23,6 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kLongestDataString = 255;
+constexpr std::size_t kDollarAt = 3;  // in "IND$FILE"
+constexpr std::uint8_t kEbcdicDollar = 0x5B;
 constexpr ReturnCode kRcComplete = 3;
 constexpr ReturnCode kRcSegmented = 4;
 constexpr ReturnCode kRcLocalFile = 5;
@@ -34,6 +36,9 @@ constexpr std::uint64_t kProgressStep = 256 * 1024;
 constexpr std::chrono::seconds kKeyboardWait{60};
 // With no TIMEOUT a transfer still ends when the host stays silent this long.
 constexpr std::chrono::minutes kSilenceLimit{10};
+// A host that gives the keyboard back without starting the transfer has not run IND$FILE
+// (an unknown command, a message); it has this long to start after all.
+constexpr std::chrono::seconds kStartGrace{10};
 // After a cancel, how long the host has to end the exchange.
 constexpr std::chrono::seconds kCancelGrace{10};
 
@@ -80,11 +85,12 @@ void progressLine(const std::string& text) {
 // What the wait for the host saw, copied under the session's lock.
 struct Progress {
   bool finished = false;
+  bool idle = false;  // the host gave the keyboard back and has not started the transfer
   std::uint64_t bytes = 0;
   std::uint64_t fields = 0;
 };
 
-enum class Ending { NotStarted, Finished, Disconnected, TimedOut, Silent };
+enum class Ending { NotStarted, Refused, Finished, Disconnected, TimedOut, Silent };
 
 // Waits until the transfer has finished, printing progress; cancels it when its time is up.
 Ending runTransfer(tn3270::Session& session, tn3270::FileTransfer& ft, const SessionParms& parms,
@@ -92,19 +98,24 @@ Ending runTransfer(tn3270::Session& session, tn3270::FileTransfer& ft, const Ses
   std::chrono::seconds limit = timeoutOf(parms.transferTimeout);
   Clock::time_point deadline = limit.count() > 0 ? Clock::now() + limit : Clock::time_point::max();
   Clock::time_point heard = Clock::now();
+  Clock::time_point startBy = Clock::time_point::max();
   Progress seen;
   std::uint64_t nextReport = kProgressStep;
   while (true) {
-    Clock::time_point until = std::min(deadline, heard + kSilenceLimit);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    Clock::time_point until = std::min({deadline, heard + kSilenceLimit, startBy});
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     Progress now;
     tn3270::WaitResult w = session.waitUntil(
-        [&](const tn3270::Snapshot&) {
-          now = {ft.finished(), ft.bytesTransferred(), ft.fieldsHandled()};
-          return now.finished || now.bytes >= nextReport || now.fields != seen.fields;
+        [&](const tn3270::Snapshot& s) {
+          now = {ft.finished(), !ft.started() && s.oia.lock == tn3270::Lock::None,
+                 ft.bytesTransferred(), ft.fieldsHandled()};
+          return now.finished || now.bytes >= nextReport || now.fields != seen.fields ||
+                 now.idle != seen.idle;
         },
         std::max(left, std::chrono::milliseconds(0)));
     if (now.fields != seen.fields) heard = Clock::now();
+    if (now.idle && !seen.idle) startBy = Clock::now() + kStartGrace;
+    if (!now.idle) startBy = Clock::time_point::max();
     seen = now;
     if (!parms.quiet && seen.bytes >= nextReport) {
       progressLine(std::to_string(seen.bytes) + (upload ? " bytes sent" : " bytes received"));
@@ -113,7 +124,10 @@ Ending runTransfer(tn3270::Session& session, tn3270::FileTransfer& ft, const Ses
     if (seen.finished) return Ending::Finished;
     if (w == tn3270::WaitResult::Disconnected) return Ending::Disconnected;
     if (w == tn3270::WaitResult::TimedOut) {
-      if (Clock::now() >= heard + kSilenceLimit && Clock::now() < deadline) return Ending::Silent;
+      // Which of the three limits was reached: the one the wait was given.
+      if (until == startBy && seen.idle) return Ending::Refused;
+      if (until == heard + kSilenceLimit && until != deadline) return Ending::Silent;
+      if (until != deadline) continue;
       // Ask the host to stop, and give it time to end the exchange and repaint.
       session.cancelTransfer();
       session.waitUntil([&](const tn3270::Snapshot&) { return ft.finished(); }, kCancelGrace);
@@ -183,9 +197,13 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   }
 
   const tn3270::TransferOptions& o = args->options;
-  tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, *session->snapshot().codePage, *file);
+  const tn3270::CodePage& page = *session->snapshot().codePage;
+  tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, *file);
   if (!session->attachTransfer(&ft)) return kRcSystemError;
   std::string command = tn3270::indFileCommand(o);
+  // Hosts know the program by EBCDIC 5B, the dollar of code page 037, whatever character the
+  // session's page has there (the pound sign in 285).
+  command[kDollarAt] = char(page.local(kEbcdicDollar));
   Ending ending = startCommand(*session, app.parms, command) ? runTransfer(*session, ft, app.parms, upload)
                                                              : Ending::NotStarted;
   session->detachTransfer();
@@ -198,6 +216,9 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
       reportProblem(std::string(name) + ": the host connection ended during the transfer");
       return kRcSystemError;
     case Ending::NotStarted: return kRcSystemError;
+    case Ending::Refused:
+      reportProblem(std::string(name) + ": the host did not start IND$FILE for \"" + command + "\"");
+      return kRcSystemError;
     case Ending::Silent:
       reportProblem(std::string(name) + ": the host stopped answering");
       return kRcSystemError;

@@ -173,6 +173,30 @@ TEST_F(TalvorTransfer, AnUnknownHostDataSetGivesTheHostMessageAndNoFile) {
   EXPECT_NE(r.standardError.find("TRANS17 Missing or incorrect TSO data set name"), std::string::npos);
 }
 
+// In code page 285 EBCDIC 5B is the pound sign: the command still reaches IND$FILE, and text
+// keeps its dollar and pound signs both ways.
+TEST_F(TalvorTransfer, ASessionCodePageWithoutTheDollarStillStartsTheProgram) {
+  write("sessions.conf", "A UK demo: codepage=285\n");
+  std::string text = "costs $5 or \xa3" "4 [sic]\n";
+  write("sent", text);
+  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"sent a:uk ascii crlf\"\r\n" +
+                                "91 \"back a:uk ascii crlf\"\r\n",
+                            {"TALVOR_SESSIONS=" + path("sessions.conf")});
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, "90 \"sent a:uk ascii crlf\"")), std::string::npos)
+      << r.standardOutput << r.standardError;
+  EXPECT_EQ(read("back"), text);
+}
+
+// On a panel that is not a command line the host answers the Enter without starting
+// IND$FILE: a system error, not a wait without end.
+TEST_F(TalvorTransfer, AHostThatDoesNotStartTheProgramIsNine) {
+  write("sent", "data\n");
+  e2e::RunResult r = talvor(std::string(kLogon) + "3 PROFILE@E\r\n90 \"sent a:x\"\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(9, "90 \"sent a:x\"")), std::string::npos) << r.standardOutput;
+  EXPECT_NE(r.standardError.find("SEND_FILE: the host did not start IND$FILE"), std::string::npos)
+      << r.standardError;
+}
+
 TEST_F(TalvorTransfer, ParameterErrorsAreTwo) {
   write("x", "data");
   e2e::RunResult r = talvor(std::string(kLogon) + "90 \"onlyone\"\r\n" + "91 \"x a:y lrecl(80)\"\r\n" +

@@ -1,5 +1,5 @@
-// One EHLLAPI call as the function handlers see it: the function number, the data buffer
-// with its capacity, the length word, and the position word going in. A handler returns
+// One EHLLAPI call as the function handlers see it: the data buffer with its capacity, the
+// length word, and the position word going in. A handler returns
 // what goes back in the position word (a return code; a status for CONVERT_POS_ROW_COL).
 #pragma once
 
@@ -14,7 +14,6 @@
 namespace ehllapi {
 
 struct Call {
-  std::uint16_t function = 0;
   char* data = nullptr;
   std::size_t capacity = 0;
   std::uint16_t& length;

@@ -55,7 +55,7 @@ extern "C" __attribute__((visibility("default"))) void hllapiBounded(
   std::lock_guard<std::mutex> lock(callMutex);
   for (const FunctionRow& row : kFunctions) {
     if (row.number != *function) continue;
-    Call call{*function, data, capacity, *length, *position};
+    Call call{data, capacity, *length, *position};
     *position = row.handler(ehllapi::application(), call);
     return;
   }

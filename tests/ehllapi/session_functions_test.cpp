@@ -347,8 +347,8 @@ TEST_F(SlowHostTest, BusyWhileTheHostHasTheKeyboard) {
   EXPECT_EQ(c.call(3, "x").rc, 4);
   ASSERT_EQ(c.call(9, "NWAIT").rc, 0);
   EXPECT_EQ(c.call(4, " ").rc, 4);
-  ASSERT_EQ(c.call(9, "TWAIT").rc, 0);
-  EXPECT_EQ(c.call(4, " ").rc, 0);
+  ASSERT_EQ(c.call(9, "LWAIT").rc, 0);
+  EXPECT_EQ(c.call(4, " ").rc, 0);  // until the host gives the keyboard back
   oia = c.call(13, "", 103);
   EXPECT_EQ(oia.rc, 0);
   EXPECT_EQ(std::uint8_t(c.area[89]), 0);

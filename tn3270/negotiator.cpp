@@ -65,7 +65,8 @@ void Negotiator::onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t
       if (option == kOptTimingMark) {
         appendNegotiation(out, kWont, option);
       } else if (!mine_[option]) {
-        bool ok = row && row->local;
+        // After the host refused our device type, TN3270E stays off: no second round.
+        bool ok = row && row->local && !(option == kOptTn3270e && !rejection_.empty());
         mine_[option] = ok;
         appendNegotiation(out, ok ? kWill : kWont, option);
       }

@@ -103,6 +103,7 @@ TEST_F(ClientProtocolWithLu, AsksForTheLuAndFallsBackToClassicOnReject) {
             toHex(concat({hex("FF FA 18 00"), ascii("IBM-3279-2-E@LUTEST01"), hex("FF F0")})));
   hostSends("FF FD 19 FF FB 19 FF FD 00 FF FB 00");
   EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270);
+  EXPECT_EQ(hostSends("FF FD 28"), "FF FC 28");  // a second offer is refused: no loop
 }
 
 TEST_F(ClientProtocolTest, FunctionsCounterProposalIsAccepted) {

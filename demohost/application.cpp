@@ -216,7 +216,8 @@ AppReply DemoApplication::logonInput(const AppInput& in) {
 
 void DemoApplication::say(std::string line) {
   lines_.push_back(std::move(line));
-  size_t keep = size_t(info_.display.rows - 1);
+  // The command line takes the two rows below the output (long IND$FILE commands).
+  size_t keep = size_t(info_.display.rows - 2);
   if (lines_.size() > keep) lines_.erase(lines_.begin(), lines_.end() - long(keep));
 }
 
@@ -230,7 +231,7 @@ AppReply DemoApplication::readyScreen() {
     if (f.colour == Colour::Red) f.intensity = Intensity::Bright;
     p.fields.push_back(f);
   }
-  PanelField command = entry(row, 0, uint16_t(d.columns - 1), kCommandLine);
+  PanelField command = entry(row, 0, uint16_t(2 * d.columns - 1), kCommandLine);
   command.highlight = Highlight::Default;
   p.fields.push_back(command);
   p.cursorRow = row;

@@ -140,8 +140,9 @@ TEST_F(DemoApplicationTest, OutputScrollsAndTheCommandLineStaysOnScreen) {
   AppReply r;
   for (int i = 0; i < 30; ++i) r = command("LISTCAT");
   ASSERT_EQ(r.kind, Kind::Screen);
-  EXPECT_EQ(r.panel.fields.size(), 24u);  // 23 lines and the command line
-  EXPECT_EQ(r.panel.fields.back().row, 23);
+  EXPECT_EQ(r.panel.fields.size(), 23u);  // 22 lines and the two-row command line
+  EXPECT_EQ(r.panel.fields.back().row, 22);
+  EXPECT_EQ(r.panel.fields.back().length, 159);
 }
 
 TEST_F(DemoApplicationTest, ClearStartsAFreshReadyScreen) {

@@ -28,6 +28,8 @@ printf 'first line\nsecond [with] {braces} and $ signs\n\nlast \xc3\xa9t\xc3\xa9
 python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 64)' >"$work/all.bin"
 printf 'x' >"$work/one.bin"
 : >"$work/empty.bin"
+python3 -c 'print("z" * 500)' >"$work/long.txt"
+printf 'cms line\n' >"$work/cms.txt"
 python3 -c 'import random,sys; r=random.Random(7); sys.stdout.buffer.write(bytes(r.getrandbits(8) for _ in range(3*1024*1024)))' >"$work/big.bin"
 
 script="$work/script"
@@ -41,6 +43,11 @@ script="$work/script"
   echo 'Wait(InputField)'
   echo "Transfer(direction=send,host=tso,mode=ascii,cr=auto,localfile=$work/text.txt,hostfile=TEXT.DATA)"
   echo "Transfer(direction=receive,host=tso,mode=ascii,cr=auto,exist=replace,localfile=$work/text.back,hostfile=TEXT.DATA)"
+  # Allocation options as s3270 writes them for TSO, and the CMS name form.
+  echo "Transfer(direction=send,host=tso,mode=ascii,cr=auto,localfile=$work/long.txt,hostfile=LONG.TEXT,recfm=fixed,lrecl=500,blksize=5000,allocation=tracks,primaryspace=5,secondaryspace=1)"
+  echo "Transfer(direction=receive,host=tso,mode=ascii,cr=auto,exist=replace,localfile=$work/long.back,hostfile=LONG.TEXT)"
+  echo "Transfer(direction=send,host=vm,mode=ascii,cr=auto,localfile=$work/cms.txt,\"hostfile=cms text a\")"
+  echo "Transfer(direction=receive,host=vm,mode=ascii,cr=auto,exist=replace,localfile=$work/cms.back,\"hostfile=cms text a\")"
   for f in all one empty big; do
     echo "Transfer(direction=send,host=tso,mode=binary,localfile=$work/$f.bin,hostfile=$f.bin)"
     echo "Transfer(direction=receive,host=tso,mode=binary,exist=replace,localfile=$work/$f.back,hostfile=$f.bin)"
@@ -59,7 +66,7 @@ if grep -q '^error' "$work/s3270.out"; then
 fi
 
 status=0
-for pair in text.txt:text.back all.bin:all.back one.bin:one.back empty.bin:empty.back big.bin:big.back; do
+for pair in text.txt:text.back long.txt:long.back cms.txt:cms.back all.bin:all.back one.bin:one.back empty.bin:empty.back big.bin:big.back; do
   sent=$work/${pair%%:*}
   back=$work/${pair##*:}
   if ! cmp "$sent" "$back"; then
@@ -67,8 +74,10 @@ for pair in text.txt:text.back all.bin:all.back one.bin:one.back empty.bin:empty
     status=1
   fi
 done
-for name in DEMO.TEXT.DATA DEMO.ALL.BIN DEMO.BIG.BIN; do
+for name in DEMO.TEXT.DATA DEMO.ALL.BIN DEMO.BIG.BIN "CMS TEXT A"; do
   grep -q "^data: *$name " "$work/s3270.out" || { echo "FAILED: LISTCAT does not show $name" >&2; status=1; }
 done
+grep -q "^data: *DEMO.LONG.TEXT  *RECFM-F LRECL-500 RECORDS-1 " "$work/s3270.out" ||
+  { echo "FAILED: LISTCAT does not show DEMO.LONG.TEXT as RECFM F LRECL 500" >&2; status=1; }
 [ $status -eq 0 ] || cat "$work/s3270.out" "$work/host.log" >&2
 exit $status

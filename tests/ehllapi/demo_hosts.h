@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "demohost/server.h"
+#include "demohost/tls_transport.h"
 #include "platform/poll_wait.h"
 #include "platform/socket_io.h"
 
@@ -14,7 +15,9 @@ namespace ehllapi::testing_support {
 
 class TcpDemoHost {
  public:
-  explicit TcpDemoHost(demohost::HostConfig config = {}, demohost::WallClock clock = {})
+  // With tls, the host speaks TLS from the first byte; tls must outlive the host.
+  explicit TcpDemoHost(demohost::HostConfig config = {}, demohost::WallClock clock = {},
+                       const demohost::TlsContext* tls = nullptr)
       : server_(config, [](const std::string&) {}, clock) {
     platform::SocketResult listener = platform::listenTcp("127.0.0.1", 0);
     if (!listener.ok()) {
@@ -22,7 +25,7 @@ class TcpDemoHost {
       return;
     }
     address = platform::localAddress(listener.fd);
-    server_.addListener(listener.fd, nullptr);
+    server_.addListener(listener.fd, tls);
     thread_ = std::thread([this] { server_.run(stop_.fd()); });
   }
   ~TcpDemoHost() { stop(); }

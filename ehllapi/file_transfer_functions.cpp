@@ -76,6 +76,15 @@ class TargetAdapter : public tn3270::TransferFile {
   std::unique_ptr<platform::StagedFile> file_;
 };
 
+// The host's message as text that cannot steer the terminal: control codes become '?'.
+std::string printable(std::string text) {
+  for (char& c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = '?';
+  }
+  return text;
+}
+
 void progressLine(const std::string& text) {
   std::string line = "TRANSFER: " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -210,7 +219,7 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   if (ending == Ending::Finished) session->waitUntilUnlocked(kKeyboardWait);
 
   const tn3270::TransferOutcome& outcome = ft.outcome();
-  if (!app.parms.quiet && outcome.messageReceived) progressLine(outcome.message);
+  if (!app.parms.quiet && outcome.messageReceived) progressLine(printable(outcome.message));
   switch (ending) {
     case Ending::Disconnected:
       reportProblem(std::string(name) + ": the host connection ended during the transfer");

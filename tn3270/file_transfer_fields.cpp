@@ -1,5 +1,6 @@
 #include "tn3270/file_transfer_fields.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -135,6 +136,48 @@ std::optional<ClientReply> parseClientReply(std::span<const uint8_t> record) {
   r.kind = ClientReply::Kind::GetReply;
   r.data = std::move(*data);
   return r;
+}
+
+std::string describe(std::span<const uint8_t> f) {
+  std::string out = "FileTransfer ";
+  if (f.size() < 5) return out + "(cut short)";
+  uint16_t type = get16(f, 3);
+  auto recordNumber = [&] { return f.size() >= 11 ? std::to_string(get32(f, 7)) : std::string("?"); };
+  switch (type) {
+    case kOpen:
+      if (std::optional<HostRequest> r = parseHostRequest(f)) {
+        if (r->message) return out + "Open(FT:MSG)";
+        if (r->recordSize != 0) return out + "Open(FT:DATA, record size " + std::to_string(r->recordSize) + ")";
+        return out + "Open(FT:DATA)";
+      }
+      return out + "Open(?)";
+    case kOpenAck: return out + "OpenAck";
+    case kSetCursor: return out + "SetCursor";
+    case kGet: return out + "Get";
+    case kInsert: return out + "Insert";
+    case kClose: return out + "Close";
+    case kCloseAck: return out + "CloseAck";
+    case kInsertAck: return out + "InsertAck(record " + recordNumber() + ")";
+    case kDataInsert: {
+      std::optional<Bytes> data = dataBlock(f, 5);
+      return out + "DataInsert(" + (data ? std::to_string(data->size()) : std::string("?")) + " bytes)";
+    }
+    case kGetReply: {
+      std::optional<Bytes> data = dataBlock(f, 11);
+      return out + "GetReply(record " + recordNumber() + ", " +
+             (data ? std::to_string(data->size()) : std::string("?")) + " bytes)";
+    }
+    default: break;
+  }
+  if ((type & 0xFF) == kErrorReply && f.size() >= 9) {
+    uint16_t error = get16(f, 7);
+    const char* what = error == kErrorEndOfFile ? "end of file"
+                       : error == kErrorCommandFailed ? "command failed" : "error";
+    return out + (type >> 8 == 0x46 ? "Get" : type >> 8 == 0x47 ? "Insert" : "Request") + "Error(" + what + ")";
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", type);
+  return out + "request " + hex;
 }
 
 Bytes openAck() { return finish(begin(kOpenAck, true), true); }

@@ -93,6 +93,10 @@ Bytes insertRequest();
 Bytes dataInsertRequest(std::span<const uint8_t> data);
 Bytes closeRequest();
 
+// The field in words for the data-stream trace, e.g. "FileTransfer Get" or
+// "FileTransfer GetReply(record 3, 16357 bytes)"; field starts at LL LL.
+std::string describe(std::span<const uint8_t> field);
+
 // Bytes of a Data Insert field besides the data.
 inline constexpr size_t kDataInsertOverhead = 10;
 

@@ -5,6 +5,7 @@
 
 #include "tn3270/buffer_address.h"
 #include "tn3270/datastream_codes.h"
+#include "tn3270/file_transfer_fields.h"
 
 namespace tn3270 {
 
@@ -292,6 +293,9 @@ std::string structuredFields(std::span<const uint8_t> d, const Screen& s, const 
             w.walk(body, 3, 0);
           }
         }
+        break;
+      case dft::kFieldId:
+        out += " " + dft::describe(d.subspan(i, len));
         break;
       case 0x81:  // inbound Query Reply
         out += " QueryReply(" + (body.empty() ? std::string("?") : hexByte(body[0])) + ")";

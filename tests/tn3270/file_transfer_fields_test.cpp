@@ -123,5 +123,28 @@ TEST(DftFields, DataLengthBeyondTheFieldIsRefused) {
   EXPECT_FALSE(parseHostRequest(other));
 }
 
+// The field of a client record (which starts with the AID).
+Bytes withoutAid(const Bytes& record) { return Bytes(record.begin() + 1, record.end()); }
+
+TEST(DftFields, DescribesFieldsInWords) {
+  struct Case {
+    Bytes field;
+    const char* words;
+  } cases[] = {
+      {openRequest(false, 0x3FEF), "FileTransfer Open(FT:DATA, record size 16367)"},
+      {openRequest(false, 0), "FileTransfer Open(FT:DATA)"},
+      {openRequest(true, 0), "FileTransfer Open(FT:MSG)"},
+      {getRequest(), "FileTransfer Get"},
+      {dataInsertRequest(Bytes(28, 1)), "FileTransfer DataInsert(28 bytes)"},
+      {withoutAid(getReply(3, Bytes(5, 1))), "FileTransfer GetReply(record 3, 5 bytes)"},
+      {withoutAid(getEndOfFile()), "FileTransfer GetError(end of file)"},
+      {withoutAid(errorReply(kDataInsert, kErrorCommandFailed)), "FileTransfer InsertError(command failed)"},
+      {withoutAid(insertAck(2)), "FileTransfer InsertAck(record 2)"},
+      {Bytes{0x00, 0x05, 0xD0, 0x12, 0x34}, "FileTransfer request 1234"},
+      {Bytes{0x00, 0x05, 0xD0}, "FileTransfer (cut short)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describe(c.field), c.words);
+}
+
 }  // namespace
 }  // namespace tn3270::dft

@@ -59,6 +59,54 @@ int connectOne(const addrinfo* ai, std::chrono::steady_clock::time_point deadlin
   return fd;
 }
 
+// getaddrinfo can hang for long on a dead name server, so the lookup runs asynchronously
+// and is given up at the deadline. A lookup that cannot be cancelled any more still writes
+// into its request block, which is then left to it.
+struct Lookup {
+  std::string host;
+  std::string service;
+  addrinfo hints{};
+  gaicb request{};
+};
+
+int resolve(const std::string& host, const std::string& service, std::chrono::steady_clock::time_point deadline,
+            addrinfo** result, std::string* why) {
+  auto* lookup = new Lookup{host, service};
+  lookup->hints.ai_family = AF_UNSPEC;
+  lookup->hints.ai_socktype = SOCK_STREAM;
+  lookup->hints.ai_flags = AI_ADDRCONFIG;
+  lookup->request.ar_name = lookup->host.c_str();
+  lookup->request.ar_service = lookup->service.c_str();
+  lookup->request.ar_request = &lookup->hints;
+  gaicb* list[1] = {&lookup->request};
+  int rc = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
+  if (rc != 0) {
+    *why = ::gai_strerror(rc);
+    delete lookup;
+    return -1;
+  }
+  while (::gai_error(&lookup->request) == EAI_INPROGRESS) {
+    int ms = remainingMs(deadline);
+    if (ms == 0) break;
+    timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+    ::gai_suspend(list, 1, &wait);
+  }
+  rc = ::gai_error(&lookup->request);
+  if (rc == EAI_INPROGRESS) {
+    *why = "timed out";
+    if (::gai_cancel(&lookup->request) == EAI_CANCELED) delete lookup;
+    return -1;
+  }
+  if (rc != 0) {
+    *why = ::gai_strerror(rc);
+    delete lookup;
+    return -1;
+  }
+  *result = lookup->request.ar_result;
+  delete lookup;
+  return 0;
+}
+
 }  // namespace
 
 void prepareSocket(int fd) {
@@ -70,18 +118,14 @@ void prepareSocket(int fd) {
 
 int tcpConnect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout, std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_ADDRCONFIG;
   addrinfo* list = nullptr;
   std::string service = std::to_string(port);
-  int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-  if (rc != 0) {
-    *error = "cannot resolve " + host + ": " + ::gai_strerror(rc);
+  std::string why;
+  if (resolve(host, service, deadline, &list, &why) != 0) {
+    *error = "cannot resolve " + host + ": " + why;
     return -1;
   }
-  std::string why = "no address";
+  why = "no address";
   int fd = -1;
   for (addrinfo* ai = list; ai != nullptr && fd < 0; ai = ai->ai_next) {
     if (remainingMs(deadline) == 0) {

@@ -233,6 +233,15 @@ TEST(SessionOpen, UnreachableHostGivesAReason) {
   EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
 }
 
+TEST(SessionOpen, UnknownHostNameGivesAReason) {
+  std::string error;
+  std::optional<Target> t = parseTarget("tn3270://no-such-host.invalid", &error);
+  SessionOptions o;
+  o.connectTimeout = 5s;  // a lookup that hangs is given up too
+  EXPECT_EQ(Session::open(*t, o, &error), nullptr);
+  EXPECT_NE(error.find("cannot resolve no-such-host.invalid"), std::string::npos) << error;
+}
+
 TEST(SessionOpen, UnwritableTraceFileIsReported) {
   SessionOptions o;
   o.traceFile = "/nonexistent-dir/trace.txt";

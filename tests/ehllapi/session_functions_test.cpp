@@ -302,6 +302,38 @@ TEST_P(SessionTest, AHostThatEndsTheSessionDuringAWaitGivesAReturnCode) {
   EXPECT_EQ(c.call(6, "TALVOR DEMONSTRATION HOST").rc, 0);
 }
 
+// The interpreter reports every change of the length word and of the data area, so the
+// functions that return nothing there must leave both as the caller set them.
+TEST_P(SessionTest, FunctionsThatReturnNothingLeaveLengthAndDataAlone) {
+  logOn();
+  struct Step {
+    std::uint16_t fn;
+    std::string data;
+    std::uint16_t position;
+    std::uint16_t rc;
+  };
+  const std::uint16_t line = c.call(31, "NU", -1, 1).length;
+  const Step steps[] = {
+      {1, "A", 0, 0},         {4, " ", 0, 0},         {3, "ECHO@B", 0, 0},
+      {9, "STRLEN,SRCHALL", 0, 0}, {11, " ", 0, 0},
+      {12, " ", 0, 0},        {15, "ab", line, 0},    {33, "cd", line, 0},
+      {40, " ", line, 0},     {18, " ", 0, 0},        {23, "AB", 0, 0},
+      {24, "A", 0, 0},        {25, "A", 0, 0},        {41, "A", 0, 0},
+      {42, "A", 0, 0},        {43, "A", 0, 0},        {50, "AD", 0, 0},
+      {51, "A", 0, 25},       {52, "AA", 0, 0},       {53, "A", 0, 0},
+      {101, "A", 0, 0},       {105, std::string("A\x02", 2), 0, 0},
+      {106, std::string("A\x01Name", 6), 0, 0},       {102, "A", 0, 0},
+      {2, " ", 0, 0},
+  };
+  for (const Step& step : steps) {
+    Result r = c.call(step.fn, step.data, -1, step.position);
+    EXPECT_EQ(r.rc, step.rc) << step.fn;
+    EXPECT_EQ(r.length, step.data.size()) << step.fn;
+    std::string expected = step.data + std::string(64, '\0');
+    EXPECT_EQ(c.text(0, expected.size()), expected) << step.fn;
+  }
+}
+
 TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
   connect();
   ASSERT_EQ(c.call(9, "PUTEAB").rc, 0);

@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -59,51 +63,48 @@ int connectOne(const addrinfo* ai, std::chrono::steady_clock::time_point deadlin
   return fd;
 }
 
-// getaddrinfo can hang for long on a dead name server, so the lookup runs asynchronously
-// and is given up at the deadline. A lookup that cannot be cancelled any more still writes
-// into its request block, which is then left to it.
+// getaddrinfo can hang for long on a dead name server, so the lookup runs on a thread of its
+// own and is given up at the deadline; a lookup given up frees its own result when it ends.
 struct Lookup {
-  std::string host;
-  std::string service;
-  addrinfo hints{};
-  gaicb request{};
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool abandoned = false;
+  int rc = 0;
+  addrinfo* result = nullptr;
 };
 
 int resolve(const std::string& host, const std::string& service, std::chrono::steady_clock::time_point deadline,
             addrinfo** result, std::string* why) {
-  auto* lookup = new Lookup{host, service};
-  lookup->hints.ai_family = AF_UNSPEC;
-  lookup->hints.ai_socktype = SOCK_STREAM;
-  lookup->hints.ai_flags = AI_ADDRCONFIG;
-  lookup->request.ar_name = lookup->host.c_str();
-  lookup->request.ar_service = lookup->service.c_str();
-  lookup->request.ar_request = &lookup->hints;
-  gaicb* list[1] = {&lookup->request};
-  int rc = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
-  if (rc != 0) {
-    *why = ::gai_strerror(rc);
-    delete lookup;
-    return -1;
-  }
-  while (::gai_error(&lookup->request) == EAI_INPROGRESS) {
-    int ms = remainingMs(deadline);
-    if (ms == 0) break;
-    timespec wait{ms / 1000, (ms % 1000) * 1000000L};
-    ::gai_suspend(list, 1, &wait);
-  }
-  rc = ::gai_error(&lookup->request);
-  if (rc == EAI_INPROGRESS) {
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host, service] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* list = nullptr;
+    int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+    std::lock_guard<std::mutex> lock(lookup->mutex);
+    if (lookup->abandoned) {
+      if (rc == 0) ::freeaddrinfo(list);
+      return;
+    }
+    lookup->rc = rc;
+    lookup->result = list;
+    lookup->finished = true;
+    lookup->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(lookup->mutex);
+  if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
+    lookup->abandoned = true;
     *why = "timed out";
-    if (::gai_cancel(&lookup->request) == EAI_CANCELED) delete lookup;
     return -1;
   }
-  if (rc != 0) {
-    *why = ::gai_strerror(rc);
-    delete lookup;
+  if (lookup->rc != 0) {
+    *why = ::gai_strerror(lookup->rc);
     return -1;
   }
-  *result = lookup->request.ar_result;
-  delete lookup;
+  *result = lookup->result;
   return 0;
 }
 

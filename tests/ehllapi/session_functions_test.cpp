@@ -334,6 +334,36 @@ TEST_P(SessionTest, FunctionsThatReturnNothingLeaveLengthAndDataAlone) {
   }
 }
 
+// Whatever the length word says, no function writes past the capacity it was given.
+TEST_P(SessionTest, NoFunctionWritesPastTheCapacity) {
+  logOn();
+  ASSERT_EQ(c.call(101, "A").rc, 0);
+  ASSERT_EQ(c.call(23, "AB").rc, 0);
+  ASSERT_EQ(c.call(50, "AL").rc, 0);
+  constexpr std::size_t kCapacity = 8;
+  // PAUSE (18) would wait its length in half-seconds, RESET_SYSTEM (21) end the session:
+  // both come last.
+  const std::uint16_t functions[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13,
+                                     14, 15, 17, 20, 22, 23, 24, 25, 30, 31, 32,  33,
+                                     34, 40, 41, 42, 43, 50, 51, 52, 53, 90, 91,  99,
+                                     101, 103, 104, 105, 106, 102, 18, 21};
+  for (std::uint16_t fn : functions) {
+    for (std::uint16_t length : {std::uint16_t(0), std::uint16_t(8), std::uint16_t(4000)}) {
+      if (fn == 18 && length != 0) continue;
+      std::memset(c.area, 0, sizeof c.area);
+      std::memcpy(c.area, "A\x02" "BCDEF", 7);
+      std::memset(c.area + kCapacity, '#', 64);
+      std::uint16_t f = fn, len = length, pos = 1;
+      testing::internal::CaptureStderr();
+      hllapiBounded(&f, c.area, kCapacity, &len, &pos);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(std::string(c.area + kCapacity, 64), std::string(64, '#'))
+          << "function " << fn << " length " << length;
+      if (fn == 2) c.call(1, "A");  // connected again for the rest
+    }
+  }
+}
+
 TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
   connect();
   ASSERT_EQ(c.call(9, "PUTEAB").rc, 0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tn3270/bind_image.h"
 #include "tn3270/inbound.h"
 #include "tn3270/keyboard.h"
 #include "tn3270/outbound.h"
@@ -275,15 +276,30 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
       }
       break;
     }
-    case kTypeBindImage:
+    case kTypeBindImage: {
       if (trace_) trace_->fromHost("BIND-IMAGE " + hexBytes(data));
+      std::optional<BindSizes> sizes = bindSizes(data, options_.model.alternateRows(), options_.model.alternateCols());
+      if (sizes) {
+        terminal_.defaultRows = sizes->defaultRows;
+        terminal_.defaultCols = sizes->defaultCols;
+        terminal_.alternateRows = sizes->alternateRows;
+        terminal_.alternateCols = sizes->alternateCols;
+      } else if (trace_) {
+        trace_->note("BIND names no usable screen size; the model's sizes stay");
+      }
       bound_ = true;
       sscp_ = false;
       updateMode();
       break;
+    }
     case kTypeUnbind:
       if (trace_) trace_->fromHost("UNBIND " + hexBytes(data));
       bound_ = false;
+      // The BIND's sizes end with the session; the model's own apply again.
+      terminal_.defaultRows = 24;
+      terminal_.defaultCols = 80;
+      terminal_.alternateRows = options_.model.alternateRows();
+      terminal_.alternateCols = options_.model.alternateCols();
       terminal_.screen.clear(terminal_.defaultRows, terminal_.defaultCols);
       ++screenUpdates_;
       setLock(Lock::SystemWait);

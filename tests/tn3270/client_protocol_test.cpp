@@ -152,6 +152,38 @@ TEST_F(ClientProtocolTest, AttnBeforeBindIsMinusFunctionAndIpAfter) {
   EXPECT_EQ(toHex(out), "FF F4 FF F5");
 }
 
+class ClientProtocolModel4 : public ClientProtocolTest {
+ protected:
+  static SessionOptions model4() {
+    SessionOptions o;
+    o.model = *parseModel("3278-4-E");
+    return o;
+  }
+  ClientProtocolModel4() : ClientProtocolTest(model4()) {}
+};
+
+TEST_F(ClientProtocolModel4, BindSetsTheScreenSizes) {
+  tn3270e("00 02 04");
+  // Code 7E: 32x80 as the only size.
+  hostSends("03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 20 50 00 00 7E 00 00 FF EF");
+  hostSends("00 00 00 00 00 7E C3 FF EF");
+  EXPECT_EQ(p.terminal().screen.rows(), 32);
+  EXPECT_EQ(p.terminal().defaultRows, 32);
+  // UNBIND brings the model's sizes back; a BIND asking for more than the model has (62x160
+  // on a 43x80 model) leaves them.
+  hostSends("04 00 00 00 00 01 FF EF");
+  EXPECT_EQ(p.terminal().alternateRows, 43);
+  hostSends("03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 18 50 3E A0 7F 00 00 FF EF");
+  EXPECT_EQ(p.terminal().alternateRows, 43);
+  EXPECT_EQ(p.terminal().alternateCols, 80);
+  // Code 7F: 24x80, alternate 43x80.
+  hostSends("03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 18 50 2B 50 7F 00 00 FF EF");
+  hostSends("00 00 00 00 00 7E C3 FF EF");
+  EXPECT_EQ(p.terminal().screen.rows(), 43);
+  hostSends("00 00 00 00 00 F5 C3 FF EF");
+  EXPECT_EQ(p.terminal().screen.rows(), 24);
+}
+
 TEST_F(ClientProtocolTest, UnbindClearsTheScreenAndLocks) {
   tn3270e("00 02");
   hostSends("03 00 00 00 00 31 FF EF");

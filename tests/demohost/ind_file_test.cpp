@@ -136,6 +136,24 @@ TEST_F(IndFileTest, TextIsStoredAsEbcdicRecords) {
   EXPECT_EQ(down.content, text("Hello [world]\n\nlast line without end\n"));
 }
 
+// Without CRLF the data is cut into records of LRECL bytes, line ends and all, and joined
+// again on the way back.
+TEST_F(IndFileTest, WithoutCrlfRecordsAreCutAtTheRecordLength) {
+  MemoryFile up(text("ab\ncdefg\n"));
+  EXPECT_EQ(transfer("IND$FILE PUT STREAM ASCII LRECL(4)", up).message, kTransComplete);
+  const DataSet* ds = store.find("IBMUSER.STREAM");
+  ASSERT_TRUE(ds);
+  ASSERT_EQ(ds->records.size(), 3u);
+  EXPECT_EQ(ds->records[0], ebcdic("ab") + char(0x25) + ebcdic("c"));  // 25: EBCDIC line feed
+  MemoryFile down;
+  EXPECT_EQ(transfer("IND$FILE GET STREAM ASCII", down).message, kTransComplete);
+  EXPECT_EQ(down.content, text("ab\ncdefg\n"));
+
+  MemoryFile binary(Bytes(10, 7));
+  EXPECT_EQ(transfer("IND$FILE PUT FIXED RECFM(F) LRECL(4)", binary).message, kTransComplete);
+  EXPECT_EQ(store.find("IBMUSER.FIXED")->records.size(), 3u);
+}
+
 TEST_F(IndFileTest, EmptyFile) {
   MemoryFile up;
   EXPECT_EQ(transfer("IND$FILE PUT EMPTY ASCII CRLF", up).message, kTransComplete);

@@ -1,6 +1,5 @@
 #include "tn3270/client_protocol.h"
 
-#include <cstdio>
 
 #include "tn3270/bind_image.h"
 #include "tn3270/inbound.h"
@@ -10,6 +9,7 @@
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
 #include "tn3270/trace_decode.h"
+#include "tn3270/trace_telnet.h"
 
 namespace tn3270 {
 
@@ -31,62 +31,6 @@ constexpr uint8_t kAlwaysResponse = 0x02;
 constexpr uint8_t kDeviceEnd = 0x00;
 constexpr uint8_t kCommandReject = 0x00;
 constexpr uint8_t kOperationCheck = 0x02;
-
-const char* verbName(uint8_t v) {
-  switch (v) {
-    case kWill: return "WILL";
-    case kWont: return "WONT";
-    case kDo: return "DO";
-    case kDont: return "DONT";
-    default: return "?";
-  }
-}
-
-const char* commandWord(uint8_t c) {
-  switch (c) {
-    case kNop: return "NOP";
-    case kIp: return "IP";
-    case kAo: return "AO";
-    case kBreak: return "BREAK";
-    case kAyt: return "AYT";
-    case kGa: return "GA";
-    case kDm: return "DM";
-    case kEc: return "EC";
-    case kEl: return "EL";
-    default: return "command";
-  }
-}
-
-std::string hexBytes(std::span<const uint8_t> d, size_t max = 64) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < d.size() && i < max; ++i) {
-    std::snprintf(buf, sizeof buf, "%02X", d[i]);
-    if (i) s += ' ';
-    s += buf;
-  }
-  if (d.size() > max) s += " ...";
-  return s;
-}
-
-std::string describeEvent(const Event& e) {
-  switch (e.kind) {
-    case Event::Kind::Negotiation:
-      return std::string(verbName(e.command)) + " " + optionName(e.option);
-    case Event::Kind::Subnegotiation: {
-      std::string s = std::string("SB ") + optionName(e.option) + " " + hexBytes(e.data);
-      // Terminal types and TN3270E device names are ASCII; show them as text too.
-      std::string text;
-      for (uint8_t b : e.data) text += (b >= 0x20 && b < 0x7F) ? static_cast<char>(b) : ' ';
-      return s + "  [" + text + "]";
-    }
-    case Event::Kind::Command: return commandWord(e.command);
-    case Event::Kind::Oversize: return "oversize record or subnegotiation dropped";
-    case Event::Kind::Text: return "NVT text, " + std::to_string(e.data.size()) + " bytes";
-    case Event::Kind::Record: return "record, " + std::to_string(e.data.size()) + " bytes";
-  }
-  return "?";
-}
 
 NegotiatorConfig negotiatorConfig(const SessionOptions& o) {
   return NegotiatorConfig{o.model.terminalType(), o.model.tn3270eDeviceType(), o.lu};
@@ -139,7 +83,7 @@ void ClientProtocol::traceTelnetOut(std::span<const uint8_t> bytes) {
   Parser p;
   std::vector<Event> events;
   p.feed(bytes, events);
-  for (const Event& e : events) trace_->toHost(describeEvent(e));
+  for (const Event& e : events) trace_->toHost(describeTelnetEvent(e));
 }
 
 void ClientProtocol::updateMode() {
@@ -190,7 +134,7 @@ void ClientProtocol::receive(std::span<const uint8_t> bytes, std::vector<uint8_t
 }
 
 void ClientProtocol::handle(const Event& e, std::vector<uint8_t>& out) {
-  if (trace_ && e.kind != Event::Kind::Record) trace_->fromHost(describeEvent(e));
+  if (trace_ && e.kind != Event::Kind::Record) trace_->fromHost(describeTelnetEvent(e));
   size_t mark = out.size();
   switch (e.kind) {
     case Event::Kind::Negotiation:

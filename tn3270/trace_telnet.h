@@ -1,0 +1,18 @@
+// Telnet events in words for the data-stream trace ("DO TERMINAL-TYPE", "SB TN3270E ..."),
+// and bytes as hex for what has no words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "tn3270/telnet_parser.h"
+
+namespace tn3270 {
+
+std::string describeTelnetEvent(const telnet::Event& event);
+// "F5 C3 11 ..." with at most `max` bytes shown.
+std::string hexBytes(std::span<const uint8_t> bytes, size_t max = 64);
+
+}  // namespace tn3270

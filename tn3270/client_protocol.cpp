@@ -1,6 +1,5 @@
 #include "tn3270/client_protocol.h"
 
-
 #include "tn3270/bind_image.h"
 #include "tn3270/inbound.h"
 #include "tn3270/keyboard.h"

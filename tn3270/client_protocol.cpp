@@ -375,7 +375,7 @@ InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
 }
 
 InputStatus ClientProtocol::moveCursor(uint16_t address) {
-  if (InputStatus g = gate(false); g != InputStatus::Ok) return g;
+  if (InputStatus g = gate(true); g != InputStatus::Ok) return g;
   if (address >= terminal_.screen.size()) return InputStatus::InvalidPosition;
   terminal_.screen.setCursor(address);
   return InputStatus::Ok;

@@ -223,6 +223,8 @@ TEST_F(ClientProtocolTest, EnterInTn3270eCarriesACountingHeader) {
   EXPECT_EQ(p.type("AB"), InputStatus::Ok);
   EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Ok);
   EXPECT_EQ(p.press(Key::Enter, out), InputStatus::Busy);
+  EXPECT_EQ(p.moveCursor(5), InputStatus::Ok);  // the cursor moves while the host has the keyboard
+  EXPECT_EQ(p.moveCursor(1920), InputStatus::InvalidPosition);
   EXPECT_EQ(toHex(out), "00 00 00 00 00 7D 40 C3 11 40 C1 C1 C2 FF EF");
   hostSends("00 00 00 00 01 F1 C2 FF EF");
   out.clear();

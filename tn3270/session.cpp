@@ -229,6 +229,7 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
     *error = "no connection to adopt";
     return nullptr;
   }
+  if (trace) trace->note("session on a connection handed over by the program (fd " + std::to_string(fd) + ")");
   return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(options, Connection::adopt(fd), std::move(trace))));
 }
 

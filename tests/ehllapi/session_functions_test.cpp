@@ -417,6 +417,24 @@ TEST_F(SlowHostTest, BusyWhileTheHostHasTheKeyboard) {
   EXPECT_EQ(c.call(6, "DEMO010I TIME-").rc, 0);
 }
 
+// Clear empties the screen at once; until the host writes again it has no fields.
+TEST_F(SlowHostTest, AnUnformattedScreenHasNoFields) {
+  connect();
+  ASSERT_EQ(c.call(3, "@C").rc, 0);
+  Result r = c.call(14, " ", 1, 100);
+  EXPECT_EQ(r.rc, 24);
+  EXPECT_EQ(r.length, 0);
+  EXPECT_EQ(c.call(31, "NU", -1, 100).rc, 24);
+  EXPECT_EQ(c.call(32, "T ", -1, 100).rc, 24);
+  EXPECT_EQ(c.call(30, "DEMO", -1, 100).rc, 24);
+  EXPECT_EQ(c.call(34, "", 10, 100).rc, 24);
+  EXPECT_EQ(c.call(6, "DEMONSTRATION").rc, 24);
+  EXPECT_EQ(c.call(5, " ").rc, 4);
+  EXPECT_EQ(c.text(0, 1920), std::string(1920, ' '));
+  ASSERT_EQ(c.call(4, " ").rc, 0);
+  EXPECT_EQ(c.call(6, "DEMONSTRATION").rc, 0);  // the host has written the panel again
+}
+
 TEST_F(SlowHostTest, RetrySendsKeysOnceTheHostGivesTheKeyboardBack) {
   logOn();
   ASSERT_EQ(c.call(9, "RETRY").rc, 0);

@@ -61,10 +61,10 @@ Os2Error openNamedPipe(const char* name, bool readWrite, int* fd) {
     if (connected != 0) {
         const int connectErrno = errno;
         ::close(s);
-        // No listening socket: either the pipe has its peer already (its owner still holds
-        // the name) or there is no such pipe.
+        // No listening socket: either the pipe has its peer already (its live owner has
+        // marked it connected) or there is no such pipe, not yet or not any more.
         if (connectErrno == ENOENT || connectErrno == ECONNREFUSED)
-            return pipes::pipeNameLocked(paths.lockPath) ? kPipeBusy : kFileNotFound;
+            return pipes::pipeConnected(paths.lockPath) ? kPipeBusy : kFileNotFound;
         if (connectErrno == EAGAIN) return kPipeBusy;
         return os2ErrorFromErrno(connectErrno);
     }

@@ -135,11 +135,13 @@ Os2Error DosConnectNmPipe(Hpipe handle) {
     bool connected = false;
     pid_t expectedPeer = 0;
     std::string socketPath;
+    int lockFd = -1;
     pipes::withEnd(handle, [&](pipes::PipeEnd& end) {
         server = end.server;
         connected = end.connected;
         expectedPeer = end.expectedPeer;
         socketPath = end.socketPath;
+        lockFd = end.lockFd;
     });
     if (!server) return kInvalidHandle;
     if (connected) return kNoError;
@@ -154,6 +156,12 @@ Os2Error DosConnectNmPipe(Hpipe handle) {
         if (!peerAcceptable(connection, expectedPeer)) {
             ::close(connection);  // someone else's process: the pipe waits for its own peer
             continue;
+        }
+        // Marked first, so that an open from now on meets either the listening socket or the
+        // mark (busy), never a pipe that seems to be gone.
+        if (const Os2Error rc = pipes::markPipeConnected(lockFd); rc != kNoError) {
+            ::close(connection);
+            return rc;
         }
         // The connection takes the listening socket's place under the same handle number;
         // nobody else can connect from now on.

@@ -1,7 +1,6 @@
 #include "platform/pipe_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,16 +8,34 @@
 
 namespace platform::pipes {
 
+namespace {
+
+constexpr off_t kNameByte = 0;
+constexpr off_t kConnectedByte = 1;
+
+struct flock byteLock(off_t byte) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return lock;
+}
+
+}  // namespace
+
 Os2Error lockPipeName(const std::string& lockPath, int* lockFd) {
     // A holder that gives the name up removes the file while it still holds the lock; a lock
     // taken on such a removed file is worthless, so look again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return os2ErrorFromErrno(errno);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        struct flock lock = byteLock(kNameByte);
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
             const int lockErrno = errno;
             ::close(fd);
-            return lockErrno == EWOULDBLOCK ? kPipeBusy : os2ErrorFromErrno(lockErrno);
+            return lockErrno == EAGAIN || lockErrno == EACCES ? kPipeBusy
+                                                              : os2ErrorFromErrno(lockErrno);
         }
         struct stat held {};
         struct stat named {};
@@ -32,17 +49,23 @@ Os2Error lockPipeName(const std::string& lockPath, int* lockFd) {
     return kPipeBusy;
 }
 
+Os2Error markPipeConnected(int lockFd) {
+    struct flock lock = byteLock(kConnectedByte);
+    return ::fcntl(lockFd, F_OFD_SETLK, &lock) == 0 ? kNoError : os2ErrorFromErrno(errno);
+}
+
 void unlockPipeName(const std::string& lockPath, int lockFd) {
     ::unlink(lockPath.c_str());
     ::close(lockFd);
 }
 
-bool pipeNameLocked(const std::string& lockPath) {
+bool pipeConnected(const std::string& lockPath) {
     const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    struct flock lock = byteLock(kConnectedByte);
+    const bool connected = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
-    return locked;
+    return connected;
 }
 
 }  // namespace platform::pipes

@@ -153,6 +153,41 @@ TEST_F(NamedPipe, OpenReportsAMissingPipeAndABusyOne) {
     EXPECT_EQ(exitStatusOf(peer), 0);
 }
 
+// Another program opening the name over and over while a pipe is made and closed again and
+// again, never connected: the open meets no pipe or a listening one, never a busy one, and
+// its attempts never make the creation fail.
+TEST_F(NamedPipe, OpensWhileThePipeIsMadeOrClosedNeitherFindItBusyNorStopIt) {
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t prober = runPeer([&] {
+        ::close(stop[1]);
+        int firstUnexpected = 0;  // kept going after it, so that the creations meet every open
+        for (;;) {
+            int fd = -1;
+            const Os2Error rc = openNamedPipe("\\pipe\\probed", true, &fd);
+            if (rc == kNoError) closeNamedPipe(fd);
+            if (rc != kNoError && rc != kFileNotFound && firstUnexpected == 0)
+                firstUnexpected = static_cast<int>(rc);
+            pollfd p {stop[0], POLLIN, 0};
+            if (::poll(&p, 1, 0) != 0) return firstUnexpected;
+        }
+    });
+    ::close(stop[0]);
+    int failedMakes = 0;
+    for (int round = 0; round < 5000; ++round) {
+        Hpipe pipe = 0;
+        if (DosMakeNmPipe("\\pipe\\probed", &pipe, kNpOpenMode, kNpPipeMode, 4096, 4096, 0) !=
+            kNoError) {
+            ++failedMakes;
+            continue;
+        }
+        closeNamedPipe(pipe);
+    }
+    ::close(stop[1]);
+    EXPECT_EQ(failedMakes, 0);
+    EXPECT_EQ(exitStatusOf(prober), 0) << "the code an open met";
+}
+
 TEST_F(NamedPipe, TurnsAwayAProcessOtherThanTheStartedOne) {
     const Hpipe pipe = make("\\pipe\\started");
     int go[2];

@@ -31,6 +31,13 @@ std::string banner(const std::string& pipe) {
            " TALVOR/EHLLAPI commands.\r\n";
 }
 
+// What tubedemo reports when none of its 20 tries to connect succeeds.
+std::string everyTryFailed() {
+    std::string reports;
+    for (int i = 0; i < 20; ++i) reports += "*** Error *** Not Connected!\r\n";
+    return reports;
+}
+
 class Tubedemo : public ::testing::Test {
 protected:
     static ProgramRun::Options options(const std::string& program = TALVOR) {
@@ -200,36 +207,29 @@ TEST_F(Tubedemo, ReportsATalvorThatCannotBeStarted) {
 TEST_F(Tubedemo, GivesUpWhenTalvorNeverConnects) {
     ProgramRun run(command("\\pipe\\tubesilent"), options("/bin/true"));
     EXPECT_EQ(run.exitStatus(), 1);
-    std::string notConnected;
-    for (int i = 0; i < 20; ++i) notConnected += "*** Error *** Not Connected!\r\n";
-    EXPECT_EQ(run.output(), banner("\\pipe\\tubesilent") + notConnected);
+    EXPECT_EQ(run.output(), banner("\\pipe\\tubesilent") + everyTryFailed());
     EXPECT_EQ(run.error(),
               "TUBEDEMO: Unable to Connect to Named Pipe \\pipe\\tubesilent.  Program aborted.\r\n");
 }
 
-// A process that tubedemo did not start opens the pipe first: it is cut off, and tubedemo goes
-// on waiting for its own talvor (here one that never comes).
+// A process that tubedemo did not start opens the pipe while tubedemo waits for its own talvor
+// (here one that never comes): it is cut off, and tubedemo goes on waiting, every try a failed one.
 TEST_F(Tubedemo, AProcessItDidNotStartCannotTakeOverThePipe) {
     ::setenv("TALVOR_PIPE_DIR", PIPE_DIR, 1);
     ProgramRun run(command("\\pipe\\tubeintruder"), options("/bin/true"));
+    // Its first failed try: the pipe is made and listening.
+    ASSERT_TRUE(run.waitOutput("*** Error *** Not Connected!\r\n")) << run.output();
     int intruder = -1;
-    platform::Os2Error rc = platform::kFileNotFound;
-    // Until the pipe is there: no such pipe yet, or its name taken but its socket not yet bound.
-    auto notYet = [](platform::Os2Error e) {
-        return e == platform::kFileNotFound || e == platform::kPipeBusy;
-    };
-    for (int i = 0; i < 60000 && notYet(rc); ++i) {
-        rc = platform::openNamedPipe("\\pipe\\tubeintruder", true, &intruder);
-        if (notYet(rc)) ::usleep(100);
-    }
-    ASSERT_EQ(rc, platform::kNoError);
+    ASSERT_EQ(platform::openNamedPipe("\\pipe\\tubeintruder", true, &intruder), platform::kNoError);
     char buffer[16];
     std::size_t got = 1;
     EXPECT_EQ(platform::readNamedPipe(intruder, buffer, sizeof buffer, &got), platform::kNoError);
     EXPECT_EQ(got, 0U) << "the intruder is cut off";
     platform::closeNamedPipe(intruder);
     EXPECT_EQ(run.exitStatus(), 1);
-    EXPECT_TRUE(run.waitError("Unable to Connect to Named Pipe \\pipe\\tubeintruder")) << run.error();
+    EXPECT_EQ(run.output(), banner("\\pipe\\tubeintruder") + everyTryFailed());
+    EXPECT_EQ(run.error(),
+              "TUBEDEMO: Unable to Connect to Named Pipe \\pipe\\tubeintruder.  Program aborted.\r\n");
 }
 
 TEST_F(Tubedemo, ReportsAPipeNameInUse) {

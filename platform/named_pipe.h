@@ -58,7 +58,8 @@ Os2Error DosTransactNmPipe(Hpipe handle, const void* message, std::size_t messag
 bool isOwnNamedPipe(Hpipe handle);
 
 // Opens the other end of a pipe by name. Read-only access shuts the write side, so nothing can
-// be sent through it. kFileNotFound when no such pipe exists, kPipeBusy when it has its peer.
+// be sent through it. kFileNotFound when no such pipe exists (a pipe still being made or being
+// closed is not there), kPipeBusy when it has its peer.
 Os2Error openNamedPipe(const char* name, bool readWrite, int* fd);
 
 // True when the descriptor is a pipe end of this process; *readOnly tells whether it was

@@ -471,11 +471,11 @@ TEST_F(SessionFixture, CopyPsMatchesS3270ByteForByte) {
       "Wait(30,InputField)\nString(\"DEMO\")\nTab()\nString(\"DEMO\")\nEnter()\n"
       "Wait(30,InputField)\nString(\"LISTCAT\")\nEnter()\nWait(30,InputField)\nAscii()\n"
       "Quit()\n");
-  e2e::RunSpec spec;
-  spec.program = S3270_PROGRAM;
-  spec.args = {"-model", "3279-2", tcpHost->address};
-  spec.standardInputFile = script;
-  e2e::RunResult s3270 = e2e::runProgram(spec);
+  e2e::RunOptions options;
+  options.program = S3270_PROGRAM;
+  options.args = {"-model", "3279-2", tcpHost->address};
+  options.standardInputFile = script;
+  e2e::RunResult s3270 = e2e::runProgram(options);
   ASSERT_EQ(s3270.exitCode, 0) << s3270.standardOutput << s3270.standardError;
   const std::string& output = s3270.standardOutput;
   std::string rows;

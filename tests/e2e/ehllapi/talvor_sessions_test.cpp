@@ -32,12 +32,12 @@ class TalvorSessions : public testing::Test {
     env.push_back("HOME=" + (dir_ / "home").string());
     env.push_back("XDG_CONFIG_HOME=");
     env.push_back("TALVOR_PIPE_DIR=" + (dir_ / "pipes").string());
-    e2e::RunSpec spec;
-    spec.program = TALVOR_PROGRAM;
-    spec.args = {write("commands.tal", commands)};
-    spec.environment = env;
-    spec.workingDirectory = dir_.string();
-    return e2e::runProgram(spec);
+    e2e::RunOptions options;
+    options.program = TALVOR_PROGRAM;
+    options.args = {write("commands.tal", commands)};
+    options.environment = env;
+    options.workingDirectory = dir_.string();
+    return e2e::runProgram(options);
   }
 
   std::filesystem::path dir_;
@@ -68,12 +68,12 @@ TEST_F(TalvorSessions, CommandFileLogsOnToTheBuiltInDemoHostAndListsTheScreen) {
 // What scripts/demo runs: the example command file with the example session table.
 TEST_F(TalvorSessions, TheExampleLogsOnAndShowsTheReadyScreen) {
   std::filesystem::create_directories(dir_ / "home");
-  e2e::RunSpec spec;
-  spec.program = TALVOR_PROGRAM;
-  spec.args = {std::string(EXAMPLES_DIR) + "/logon.tal"};
-  spec.environment = {"TALVOR_SESSIONS=" + std::string(EXAMPLES_DIR) + "/sessions.conf",
+  e2e::RunOptions options;
+  options.program = TALVOR_PROGRAM;
+  options.args = {std::string(EXAMPLES_DIR) + "/logon.tal"};
+  options.environment = {"TALVOR_SESSIONS=" + std::string(EXAMPLES_DIR) + "/sessions.conf",
                       "HOME=" + (dir_ / "home").string()};
-  e2e::RunResult r = e2e::runProgram(spec);
+  e2e::RunResult r = e2e::runProgram(options);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.standardError, "");
   const std::string& out = r.standardOutput;

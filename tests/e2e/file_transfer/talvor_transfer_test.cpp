@@ -52,13 +52,13 @@ class TalvorTransfer : public testing::Test {
     env.push_back("HOME=" + path("home"));
     env.push_back("XDG_CONFIG_HOME=");
     env.push_back("TALVOR_PIPE_DIR=" + path("pipes"));
-    e2e::RunSpec spec;
-    spec.program = TALVOR_PROGRAM;
-    spec.args = {path("commands.tal")};
-    spec.environment = env;
-    spec.workingDirectory = dir_.string();
-    spec.safetyTimeout = std::chrono::seconds(240);
-    return e2e::runProgram(spec);
+    e2e::RunOptions options;
+    options.program = TALVOR_PROGRAM;
+    options.args = {path("commands.tal")};
+    options.environment = env;
+    options.workingDirectory = dir_.string();
+    options.safetyTimeout = std::chrono::seconds(240);
+    return e2e::runProgram(options);
   }
 
   fs::path dir_;

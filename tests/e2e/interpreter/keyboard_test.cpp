@@ -17,9 +17,9 @@ constexpr const char* kPrompt = " TALVOR>";
 
 class Keyboard : public ScratchDir {
 protected:
-    PtySpec spec(const char* program, std::vector<std::string> env = {}) {
+    PtyOptions ptyOptions(const char* program, std::vector<std::string> env = {}) {
         env.push_back("TALVOR_TEST_TRACE=" + path("trace"));
-        PtySpec s;
+        PtyOptions s;
         s.program = program;
         s.environment = std::move(env);
         s.workingDirectory = dir_.string();
@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(Keyboard, BannerAndPromptAreOnTheScreenWhenStandardOutputIsRedirected) {
-    PtySpec s = spec(kTalvor);
+    PtyOptions s = ptyOptions(kTalvor);
     s.standardOutputFile = path("out.txt");
     PtySession talvor(s);
     ASSERT_TRUE(talvor.waitForScreen(std::string(kBanner) + "\x1b[0m" + kPrompt));
@@ -41,7 +41,7 @@ TEST_F(Keyboard, BannerAndPromptAreOnTheScreenWhenStandardOutputIsRedirected) {
 }
 
 TEST_F(Keyboard, OkFollowsReturnCodeZeroButNotNine) {
-    PtySession talvor(spec(kScriptedTalvor, {"TALVOR_TEST_RC=1=9"}));
+    PtySession talvor(ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=1=9"}));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.type("3 A\n");
     ASSERT_TRUE(talvor.waitForScreen(std::string("3 A\nOK\r\n") + kPrompt));
@@ -56,7 +56,7 @@ TEST_F(Keyboard, OkFollowsReturnCodeZeroButNotNine) {
 }
 
 TEST_F(Keyboard, HelpWaitsForEnterBetweenItsPages) {
-    PtySession talvor(spec(kTalvor));
+    PtySession talvor(ptyOptions(kTalvor));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.type("?\n");
     ASSERT_TRUE(talvor.waitForScreen("--- Press Enter to continue --- \r\n"));
@@ -70,7 +70,7 @@ TEST_F(Keyboard, HelpWaitsForEnterBetweenItsPages) {
 }
 
 TEST_F(Keyboard, TheProtectedParameterIsNotEchoedAndTakesThePlaceOfTheToken) {
-    PtySession talvor(spec(kScriptedTalvor));
+    PtySession talvor(ptyOptions(kScriptedTalvor));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.type("-P\n");
     ASSERT_TRUE(talvor.waitForScreen("Enter the protected parameter (input will be invisible) >>\x1b[8m"));
@@ -91,7 +91,7 @@ class ProtectedPromptBreak : public Keyboard, public ::testing::WithParamInterfa
 
 // Ctrl+C and Ctrl+Break (Ctrl+\\ on Linux) while the value is typed.
 TEST_P(ProtectedPromptBreak, EndsWithEightAndEchoBackOn) {
-    PtySession talvor(spec(kTalvor));
+    PtySession talvor(ptyOptions(kTalvor));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.type("-P\n");
     ASSERT_TRUE(talvor.waitForScreen("invisible) >>"));
@@ -106,14 +106,14 @@ TEST_P(ProtectedPromptBreak, EndsWithEightAndEchoBackOn) {
 INSTANTIATE_TEST_SUITE_P(Keys, ProtectedPromptBreak, ::testing::Values("\x03", "\x1c"));
 
 TEST_F(Keyboard, CtrlCAnywhereElseEndsTalvorAsUsual) {
-    PtySession talvor(spec(kTalvor));
+    PtySession talvor(ptyOptions(kTalvor));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.type("\x03");
     EXPECT_EQ(talvor.waitForExit(), 128 + SIGINT);
 }
 
 TEST_F(Keyboard, EscEndsAWaitStringAndTheCommandIsIssued) {
-    PtySession talvor(spec(kScriptedTalvor, {"TALVOR_TEST_RC=6=24"}));
+    PtySession talvor(ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=6=24"}));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.type("3 x 1 0 NEVER SHOWS\n");
     ASSERT_TRUE(talvor.waitForScreen("[search]"));
@@ -128,7 +128,7 @@ TEST_F(Keyboard, EscEndsAWaitStringAndTheCommandIsIssued) {
 }
 
 TEST_F(Keyboard, AVanishedTerminalEndsTalvor) {
-    PtySession talvor(spec(kTalvor));
+    PtySession talvor(ptyOptions(kTalvor));
     ASSERT_TRUE(talvor.waitForScreen(kPrompt));
     talvor.hangUp();
     EXPECT_NE(talvor.waitForExit(), -1) << "no hang";

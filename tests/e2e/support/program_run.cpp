@@ -40,18 +40,18 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
-RunResult runProgram(const RunSpec& spec) {
+RunResult runProgram(const RunOptions& options) {
     RunResult result;
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return result;
-    std::vector<std::string> environment = mergedEnvironment(spec.environment);
+    std::vector<std::string> environment = mergedEnvironment(options.environment);
     std::vector<char*> envp = pointersTo(environment);
-    std::vector<char*> argv = argumentVector(spec.program, spec.args);
+    std::vector<char*> argv = argumentVector(options.program, options.args);
 
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
-        const char* input = spec.standardInputFile.empty() ? "/dev/null" : spec.standardInputFile.c_str();
+        const char* input = options.standardInputFile.empty() ? "/dev/null" : options.standardInputFile.c_str();
         const int in = ::open(input, O_RDONLY);
         if (in < 0) ::_exit(126);
         ::dup2(in, STDIN_FILENO);
@@ -59,14 +59,14 @@ RunResult runProgram(const RunSpec& spec) {
         ::dup2(err[1], STDERR_FILENO);
         ::close(out[0]);
         ::close(err[0]);
-        if (!spec.workingDirectory.empty() && ::chdir(spec.workingDirectory.c_str()) != 0) ::_exit(126);
-        ::execve(spec.program.c_str(), argv.data(), envp.data());
+        if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
+        ::execve(options.program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out[1]);
     ::close(err[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() + spec.safetyTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + options.safetyTimeout;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.standardOutput, &result.standardError};
     int open = 2;

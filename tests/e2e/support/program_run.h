@@ -15,7 +15,7 @@
 
 namespace e2e {
 
-struct RunSpec {
+struct RunOptions {
     std::string program;
     std::vector<std::string> args;
     std::string standardInputFile;         // empty: /dev/null
@@ -32,9 +32,9 @@ struct RunResult {
     bool timedOut = false;
 };
 
-RunResult runProgram(const RunSpec& spec);
+RunResult runProgram(const RunOptions& options);
 
-// argv and envp for execve, built from spec (the strings live as long as the vectors).
+// argv and envp for execve, built from options (the strings live as long as the vectors).
 std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& args);
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& additions);
 std::vector<char*> pointersTo(std::vector<std::string>& strings);

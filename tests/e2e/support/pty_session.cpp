@@ -11,11 +11,11 @@
 
 namespace e2e {
 
-PtySession::PtySession(const PtySpec& spec) {
-    std::vector<std::string> environment = mergedEnvironment(spec.environment);
+PtySession::PtySession(const PtyOptions& options) {
+    std::vector<std::string> environment = mergedEnvironment(options.environment);
     environment.emplace_back("TERM=dumb");
     std::vector<char*> envp = pointersTo(environment);
-    std::vector<char*> argv = argumentVector(spec.program, spec.args);
+    std::vector<char*> argv = argumentVector(options.program, options.args);
     winsize size {24, 80, 0, 0};
     // A terminal in line mode with echo, as a user's is, but without output processing, so
     // that the screen holds exactly the bytes the program wrote (typed keys echo as typed).
@@ -31,13 +31,13 @@ PtySession::PtySession(const PtySpec& spec) {
     mode.c_cc[VTIME] = 0;
     pid_ = ::forkpty(&master_, nullptr, &mode, &size);
     if (pid_ == 0) {
-        if (!spec.standardOutputFile.empty()) {
-            const int out = ::open(spec.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!options.standardOutputFile.empty()) {
+            const int out = ::open(options.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0) ::_exit(126);
             ::dup2(out, STDOUT_FILENO);
         }
-        if (!spec.workingDirectory.empty() && ::chdir(spec.workingDirectory.c_str()) != 0) ::_exit(126);
-        ::execve(spec.program.c_str(), argv.data(), envp.data());
+        if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
+        ::execve(options.program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
 }

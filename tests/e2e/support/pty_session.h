@@ -21,7 +21,7 @@
 
 namespace e2e {
 
-struct PtySpec {
+struct PtyOptions {
     std::string program;
     std::vector<std::string> args;
     std::vector<std::string> environment;  // NAME=value, added
@@ -31,7 +31,7 @@ struct PtySpec {
 
 class PtySession {
 public:
-    explicit PtySession(const PtySpec& spec);
+    explicit PtySession(const PtyOptions& options);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;

@@ -137,10 +137,18 @@ Ending runTransfer(tn3270::Session& session, tn3270::FileTransfer& ft, const Ses
       if (until == startBy && seen.idle) return Ending::Refused;
       if (until == heard + kSilenceLimit && until != deadline) return Ending::Silent;
       if (until != deadline) continue;
-      // Ask the host to stop, and give it time to end the exchange and repaint.
+      // Ask the host to stop, and give it time to end the exchange and repaint. A transfer
+      // that was already past its data (the host's message under way) ends as it was.
       session.cancelTransfer();
-      session.waitUntil([&](const tn3270::Snapshot&) { return ft.finished(); }, kCancelGrace);
-      return Ending::TimedOut;
+      bool done = false, cancelled = false;
+      session.waitUntil(
+          [&](const tn3270::Snapshot&) {
+            done = ft.finished();
+            cancelled = ft.outcome().cancelled;
+            return done;
+          },
+          kCancelGrace);
+      return done && !cancelled ? Ending::Finished : Ending::TimedOut;
     }
   }
 }

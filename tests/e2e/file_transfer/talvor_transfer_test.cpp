@@ -1,7 +1,12 @@
 // talvor command files that move files to and from a host with SEND_FILE (90) and
 // RECEIVE_FILE (91): round trips through the built-in demo host, and the error paths
 // against it and against a host that misbehaves (fake_host.py).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +16,8 @@
 #include <string>
 
 #include "tests/e2e/support/program_run.h"
+
+extern char** environ;
 
 namespace {
 
@@ -220,27 +227,44 @@ TEST_F(TalvorTransfer, QuietLeavesOutTheProgressLines) {
 class MisbehavingHost : public TalvorTransfer {
  protected:
   // Starts the fake host and writes a session table naming it as session A.
-  void start(const char* mode) {
-    std::string command = std::string("python3 ") + FAKE_HOST + " " + mode;
-    host_ = ::popen(command.c_str(), "r");
-    ASSERT_NE(host_, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, host_), nullptr);
-    std::string text(line);
+  void start(const char* mode) { startHost({"python3", FAKE_HOST, mode}); }
+  // Any host program that says "listening on 127.0.0.1:PORT" on its first line; it is
+  // stopped (SIGTERM) at the end of the test.
+  void startHost(std::vector<std::string> argv) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ASSERT_EQ(::posix_spawnp(&host_, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char c;
+    while (text.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) text += c;
+    ::close(out[0]);
     ASSERT_EQ(text.rfind("listening on 127.0.0.1:", 0), 0u) << text;
     std::string port = text.substr(text.rfind(':') + 1);
     while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
     write("sessions.conf", "A FAKE tn3270://127.0.0.1:" + port + "\n");
   }
   void TearDown() override {
-    if (host_ != nullptr) ::pclose(host_);
+    if (host_ > 0) {
+      ::kill(host_, SIGTERM);
+      ::waitpid(host_, nullptr, 0);
+    }
     TalvorTransfer::TearDown();
   }
   e2e::RunResult run(const std::string& commands) {
     return talvor(commands, {"TALVOR_SESSIONS=" + path("sessions.conf")});
   }
 
-  FILE* host_ = nullptr;
+  pid_t host_ = -1;
 };
 
 TEST_F(MisbehavingHost, ADroppedConnectionIsNineAndLeavesNoPartialFile) {
@@ -253,6 +277,20 @@ TEST_F(MisbehavingHost, ADroppedConnectionIsNineAndLeavesNoPartialFile) {
       << r.standardError;
   EXPECT_EQ(read("kept"), "old content\n");
   EXPECT_EQ(entries(), 4u) << "home, commands.tal, sessions.conf, kept: nothing staged is left";
+}
+
+// A host that is alive but slow (talvor-host answering each record after 200 ms): TIMEOUT
+// cancels the transfer, the host is told and ends the exchange, and nothing is stored there.
+TEST_F(MisbehavingHost, TimeoutCancelsATransferTheHostIsRunning) {
+  startHost({TALVOR_HOST, "--listen", "127.0.0.1:0", "--delay", "200"});
+  write("sent", std::string(3u << 20, 'x'));
+  e2e::RunResult r = run("-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n9 TIMEOUT=1\r\n90 \"sent a:slow\"\r\n"
+                         "3 LISTCAT@E\r\n5\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(27, "90 \"sent a:slow\"")), std::string::npos)
+      << r.standardOutput << r.standardError;
+  EXPECT_NE(r.standardError.find("TRANSFER: TRANS13"), std::string::npos) << r.standardError;
+  EXPECT_NE(r.standardOutput.find("IN CATALOG"), std::string::npos) << "the host is back at READY";
+  EXPECT_EQ(r.standardOutput.find("DEMO.SLOW"), std::string::npos) << r.standardOutput;
 }
 
 TEST_F(MisbehavingHost, TimeoutExpiryIsTwentySeven) {

@@ -10,7 +10,6 @@
 namespace demohost {
 namespace {
 
-constexpr std::string_view kCommandWord = "IND$FILE";
 constexpr size_t kLongestName = 44;
 constexpr size_t kLongestQualifier = 8;
 
@@ -86,13 +85,6 @@ std::optional<std::string> cmsName(std::string_view typed) {
 }
 
 }  // namespace
-
-bool isIndFileCommand(std::string_view line) {
-  size_t start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
-  std::string_view first = line.substr(start, line.find(' ', start) - start);
-  return upper(first) == kCommandWord;
-}
 
 IndFileParse parseIndFileCommand(std::string_view line, std::string_view userId) {
   tn3270::ParsedArguments parsed = tn3270::parseIndFileCommand(line);

@@ -35,9 +35,6 @@ struct IndFileParse {
   int messageNumber = 0;  // when there is no command: the TRANS message to give
 };
 
-// Returns true when the line starts with the IND$FILE command word (any letter case).
-bool isIndFileCommand(std::string_view line);
-
 IndFileParse parseIndFileCommand(std::string_view line, std::string_view userId);
 
 // The host's message for a TRANS number, e.g. "TRANS03 File transfer complete".

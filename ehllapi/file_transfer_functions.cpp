@@ -156,7 +156,7 @@ Ending runTransfer(tn3270::Session& session, tn3270::FileTransfer& ft, const Ses
 // The return code for a transfer that reached the host's message.
 ReturnCode hostResult(const tn3270::TransferOutcome& o) {
   if (o.messageNumber == 3) return kRcComplete;
-  if (o.messageNumber == 4) return kRcSegmented;
+  if (o.segmented()) return kRcSegmented;
   if (o.messageNumber > 0 && o.messageNumber < 300) return ReturnCode(o.messageNumber);
   return kRcSystemError;
 }

@@ -276,9 +276,6 @@ TEST(IndFileCommandParse, QualifiesTsoNames) {
     ASSERT_TRUE(p.command) << c.command;
     EXPECT_EQ(p.command->dataSet, c.dataSet);
   }
-  EXPECT_TRUE(isIndFileCommand("  ind$file put x"));
-  EXPECT_FALSE(isIndFileCommand("IND$FILEX"));
-  EXPECT_FALSE(isIndFileCommand(""));
 }
 
 }  // namespace

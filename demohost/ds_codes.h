@@ -1,5 +1,5 @@
-// Byte values of the 3270 data stream for the host: the commands, orders, WCC bits and AIDs
-// shared with the engine, and what only the host side needs here.
+// Byte values of the 3270 data stream for the host: the commands, orders, WCC bits, field
+// attribute bits and AIDs shared with the engine, and what only the host side needs here.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,6 @@
 namespace demohost::ds {
 
 using namespace tn3270::ds;
-
-// Field attribute bits (before the graphic conversion bits are added).
-inline constexpr uint8_t kAttrProtected = 0x20;
-inline constexpr uint8_t kAttrNumeric = 0x10;
-inline constexpr uint8_t kAttrIntensified = 0x08;
-inline constexpr uint8_t kAttrNonDisplay = 0x0C;
-inline constexpr uint8_t kAttrMdt = 0x01;
 
 // The PF keys the demo application acts on.
 inline constexpr uint8_t kAidPf3 = 0xF3;

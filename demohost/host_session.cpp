@@ -11,21 +11,14 @@
 #include "tn3270/codepage.h"
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
+#include "tn3270/tn3270e_codes.h"
 
 namespace demohost {
 namespace {
 
 namespace tn = tn3270::telnet;
 
-// TN3270E data header: DATA-TYPE, REQUEST-FLAG, RESPONSE-FLAG, SEQ-NUMBER (two bytes).
-constexpr size_t kHeaderSize = 5;
-constexpr uint8_t kType3270Data = 0x00;
-constexpr uint8_t kTypeResponse = 0x02;
-constexpr uint8_t kTypeBindImage = 0x03;
-constexpr uint8_t kTypeUnbind = 0x04;
-constexpr uint8_t kErrorResponse = 0x01;     // in host records: answer only on error
-constexpr uint8_t kAlwaysResponse = 0x02;    // in host records: answer in any case
-constexpr uint8_t kNegativeResponse = 0x01;  // in client RESPONSE records
+using namespace tn3270::tn3270e;
 
 const char* negativeReason(uint8_t code) {
   switch (code) {

@@ -4,46 +4,27 @@
 
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
+#include "tn3270/tn3270e_codes.h"
 
 namespace demohost {
 namespace {
 
 namespace tn = tn3270::telnet;
-
-// TN3270E subnegotiation verbs, reasons and functions (RFC 2355).
-constexpr uint8_t kAssociate = 0x00;
-constexpr uint8_t kConnect = 0x01;
-constexpr uint8_t kDeviceType = 0x02;
-constexpr uint8_t kFunctions = 0x03;
-constexpr uint8_t kIs = 0x04;
-constexpr uint8_t kReason = 0x05;
-constexpr uint8_t kReject = 0x06;
-constexpr uint8_t kRequest = 0x07;
-constexpr uint8_t kSend = 0x08;
-
-constexpr uint8_t kReasonDeviceInUse = 0x01;
-constexpr uint8_t kReasonInvAssociate = 0x02;
-constexpr uint8_t kReasonInvName = 0x03;
-constexpr uint8_t kReasonInvDeviceType = 0x04;
-constexpr uint8_t kReasonUnsupportedReq = 0x07;
-
-constexpr uint8_t kFnBindImage = 0x00;
-constexpr uint8_t kFnResponses = 0x02;
-constexpr uint8_t kFnSysreq = 0x04;
+using namespace tn3270::tn3270e;
 
 // Function lists are answered until one side says IS; past this many rounds the client is
 // not converging and the session is given up.
 constexpr int kMaxFunctionRounds = 8;
 
 bool supportedFunction(uint8_t f) {
-  return f == kFnBindImage || f == kFnResponses || f == kFnSysreq;
+  return f == kFunctionBindImage || f == kFunctionResponses || f == kFunctionSysReq;
 }
 
 const char* functionName(uint8_t f) {
   switch (f) {
-    case kFnBindImage: return "BIND-IMAGE";
-    case kFnResponses: return "RESPONSES";
-    case kFnSysreq: return "SYSREQ";
+    case kFunctionBindImage: return "BIND-IMAGE";
+    case kFunctionResponses: return "RESPONSES";
+    case kFunctionSysReq: return "SYSREQ";
   }
   return "?";
 }
@@ -323,9 +304,9 @@ void ServerNegotiation::functionsRequest(const std::vector<uint8_t>& data, bool 
   }
   functions_ = {};
   for (uint8_t f : agreed) {
-    functions_.bindImage |= f == kFnBindImage;
-    functions_.responses |= f == kFnResponses;
-    functions_.sysreq |= f == kFnSysreq;
+    functions_.bindImage |= f == kFunctionBindImage;
+    functions_.responses |= f == kFunctionResponses;
+    functions_.sysreq |= f == kFunctionSysReq;
   }
   state_ = State::Ready;
 }
@@ -336,9 +317,9 @@ std::string ServerNegotiation::describe() const {
   if (mode_ == Mode::Tn3270e) {
     s += " functions";
     bool any = false;
-    for (uint8_t f : {kFnBindImage, kFnResponses, kFnSysreq}) {
-      bool on = f == kFnBindImage ? functions_.bindImage
-                : f == kFnResponses ? functions_.responses
+    for (uint8_t f : {kFunctionBindImage, kFunctionResponses, kFunctionSysReq}) {
+      bool on = f == kFunctionBindImage ? functions_.bindImage
+                : f == kFunctionResponses ? functions_.responses
                                     : functions_.sysreq;
       if (on) {
         s += std::string(" ") + functionName(f);

@@ -36,8 +36,8 @@ std::uint8_t pcColour(std::uint8_t colour, std::uint8_t fieldAttribute) {
     default: break;
   }
   // The base colours of a 3279 for fields without a colour of their own.
-  bool isProtected = (fieldAttribute & tn3270::kAttrProtected) != 0;
-  bool intensified = (fieldAttribute & tn3270::kAttrDisplayMask) == tn3270::kAttrIntensified;
+  bool isProtected = (fieldAttribute & tn3270::ds::kAttrProtected) != 0;
+  bool intensified = (fieldAttribute & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrIntensified;
   if (isProtected) return intensified ? 15 : 1;
   return intensified ? 4 : 2;
 }
@@ -68,7 +68,7 @@ std::uint8_t positionByte(const Cell& cell, std::uint8_t fieldAttribute,
       case AttributeMode::Null: return 0;
     }
   }
-  bool hidden = (fieldAttribute & tn3270::kAttrDisplayMask) == tn3270::kAttrNonDisplay;
+  bool hidden = (fieldAttribute & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrNonDisplay;
   std::uint8_t ebcdic = hidden && !rules.display ? 0 : cell.value;
   if (ebcdic == 0) return rules.blankNulls ? ' ' : 0;
   std::uint8_t local = page.local(ebcdic);
@@ -123,7 +123,7 @@ std::size_t copyPositions(const tn3270::Screen& screen, const tn3270::CodePage& 
     const char hiddenByte = char(positionByte(Cell{}, 0, page, rules));
     auto hides = [&](std::uint8_t attribute) {
       return !rules.display &&
-             (attribute & tn3270::kAttrDisplayMask) == tn3270::kAttrNonDisplay;
+             (attribute & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrNonDisplay;
     };
     bool hidden = hides(walker.fieldAttribute());
     std::size_t n = std::min<std::size_t>(count, maxBytes);

@@ -7,29 +7,16 @@
 #include "tn3270/session.h"
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
+#include "tn3270/tn3270e_codes.h"
 #include "tn3270/trace_decode.h"
 #include "tn3270/trace_telnet.h"
 
 namespace tn3270 {
 
 using namespace telnet;
+using namespace tn3270e;
 
 namespace {
-
-// TN3270E data types and flags.
-constexpr uint8_t kType3270Data = 0x00;
-constexpr uint8_t kTypeScsData = 0x01;
-constexpr uint8_t kTypeResponse = 0x02;
-constexpr uint8_t kTypeBindImage = 0x03;
-constexpr uint8_t kTypeUnbind = 0x04;
-constexpr uint8_t kTypeNvtData = 0x05;
-constexpr uint8_t kTypeRequest = 0x06;
-constexpr uint8_t kTypeSscpLuData = 0x07;
-constexpr uint8_t kErrorResponse = 0x01;
-constexpr uint8_t kAlwaysResponse = 0x02;
-constexpr uint8_t kDeviceEnd = 0x00;
-constexpr uint8_t kCommandReject = 0x00;
-constexpr uint8_t kOperationCheck = 0x02;
 
 NegotiatorConfig negotiatorConfig(const SessionOptions& o) {
   return NegotiatorConfig{o.model.terminalType(), o.model.tn3270eDeviceType(), o.lu};
@@ -96,7 +83,7 @@ void ClientProtocol::updateMode() {
       state = ConnectionState::Tn3270;
       break;
     case NegotiatedMode::Tn3270e:
-      if (negotiator_.functionAgreed(Negotiator::kFunctionBindImage) && !bound_) {
+      if (negotiator_.functionAgreed(kFunctionBindImage) && !bound_) {
         state = sscp_ ? ConnectionState::Tn3270eSscpLu : ConnectionState::Tn3270eUnbound;
       } else {
         state = sscp_ ? ConnectionState::Tn3270eSscpLu : ConnectionState::Tn3270eLuLu;
@@ -196,14 +183,14 @@ ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> d
 }
 
 void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out) {
-  if (record.size() < 5) {
+  if (record.size() < kHeaderSize) {
     if (trace_) trace_->fromHost("TN3270E record without a full header: " + hexBytes(record));
     return;
   }
   uint8_t type = record[0];
   uint8_t responseFlag = record[2];
   uint16_t seq = static_cast<uint16_t>((record[3] << 8) | record[4]);
-  std::span<const uint8_t> data = record.subspan(5);
+  std::span<const uint8_t> data = record.subspan(kHeaderSize);
   switch (type) {
     case kType3270Data: {
       if (sscp_) {
@@ -211,7 +198,7 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
         updateMode();
       }
       Applied a = applyHostData(data, out);
-      if (!negotiator_.functionAgreed(Negotiator::kFunctionResponses)) break;
+      if (!negotiator_.functionAgreed(kFunctionResponses)) break;
       if (a.verdict != Verdict::Ok && (responseFlag == kErrorResponse || responseFlag == kAlwaysResponse)) {
         sendResponse(seq, false, a.verdict == Verdict::BadCommand ? kCommandReject : kOperationCheck, out);
       } else if (a.verdict == Verdict::Ok && responseFlag == kAlwaysResponse && !a.replied) {
@@ -277,7 +264,7 @@ void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<ui
                                                : decodeInbound(payload, terminal_.screen, *terminal_.codePage));
   }
   if (mode_ == NegotiatedMode::Tn3270e) {
-    uint8_t header[5] = {dataType, 0, 0, static_cast<uint8_t>(sendSequence_ >> 8),
+    uint8_t header[kHeaderSize] = {dataType, 0, 0, static_cast<uint8_t>(sendSequence_ >> 8),
                          static_cast<uint8_t>(sendSequence_)};
     ++sendSequence_;
     appendEscaped(out, header);
@@ -286,7 +273,7 @@ void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<ui
 }
 
 void ClientProtocol::sendResponse(uint16_t seq, bool positive, uint8_t code, std::vector<uint8_t>& out) {
-  uint8_t r[6] = {kTypeResponse, 0, static_cast<uint8_t>(positive ? 0x00 : 0x01),
+  uint8_t r[6] = {kTypeResponse, 0, positive ? kPositiveResponse : kNegativeResponse,
                   static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), code};
   if (trace_) {
     trace_->toHost(std::string(positive ? "positive" : "negative") + " response to seq " +
@@ -338,7 +325,7 @@ InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
   if (!k.inbound.empty()) sendRecord(k.inbound, out);
   if (k.signal == Signal::Attn) {
     if (mode_ == NegotiatedMode::Tn3270e) {
-      if (negotiator_.functionAgreed(Negotiator::kFunctionBindImage) && !bound_) {
+      if (negotiator_.functionAgreed(kFunctionBindImage) && !bound_) {
         oia_.lock = Lock::OperatorError;
         oia_.error = OperatorError::MinusFunction;
         return InputStatus::Inhibited;
@@ -352,7 +339,7 @@ InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
     if (trace_) trace_->toHost(mode_ == NegotiatedMode::Tn3270e ? "IP (Attn)" : "BREAK (Attn)");
   } else if (k.signal == Signal::SysReq) {
     if (mode_ == NegotiatedMode::Tn3270e) {
-      if (!negotiator_.functionAgreed(Negotiator::kFunctionSysReq)) {
+      if (!negotiator_.functionAgreed(kFunctionSysReq)) {
         oia_.lock = Lock::OperatorError;
         oia_.error = OperatorError::MinusFunction;
         return InputStatus::Inhibited;

@@ -1,5 +1,5 @@
-// Byte codes of the 3270 data stream: commands, WCC bits, orders, structured fields,
-// extended attribute types and AIDs.
+// Byte codes of the 3270 data stream: commands, WCC bits, orders, field attribute bits,
+// structured fields, extended attribute types and AIDs.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,15 @@ inline constexpr uint8_t kProgramTab = 0x05;
 inline constexpr uint8_t kRepeatToAddress = 0x3C;
 inline constexpr uint8_t kEraseUnprotectedToAddress = 0x12;
 inline constexpr uint8_t kGraphicEscape = 0x08;
+
+// Field attribute bits (the low six bits of the attribute byte; the top two are graphic
+// conversion bits and carry no meaning).
+inline constexpr uint8_t kAttrProtected = 0x20;
+inline constexpr uint8_t kAttrNumeric = 0x10;
+inline constexpr uint8_t kAttrDisplayMask = 0x0C;
+inline constexpr uint8_t kAttrIntensified = 0x08;
+inline constexpr uint8_t kAttrNonDisplay = 0x0C;
+inline constexpr uint8_t kAttrModified = 0x01;
 
 // Extended attribute types (SFE, MF, SA).
 inline constexpr uint8_t kXaAll = 0x00;  // SA only: reset all character attributes

@@ -47,7 +47,7 @@ uint16_t nextInputField(const Screen& s, uint16_t address) {
   for (uint32_t n = 0; n < s.size(); ++n) {
     a = s.next(a);
     const Cell& c = s.cell(a);
-    if (c.isAttribute && !(c.value & kAttrProtected) && !s.cell(s.next(a)).isAttribute) {
+    if (c.isAttribute && !(c.value & ds::kAttrProtected) && !s.cell(s.next(a)).isAttribute) {
       return s.next(a);
     }
   }
@@ -78,7 +78,7 @@ void backTab(Screen& s) {
   for (uint32_t n = 0; n < s.size(); ++n) {
     a = s.previous(a);
     const Cell& c = s.cell(a);
-    if (c.isAttribute && !(c.value & kAttrProtected) && !s.cell(s.next(a)).isAttribute &&
+    if (c.isAttribute && !(c.value & ds::kAttrProtected) && !s.cell(s.next(a)).isAttribute &&
         s.next(a) != cur) {
       s.setCursor(s.next(a));
       return;
@@ -115,7 +115,7 @@ void newLine(Screen& s) {
 void advanceAfterTyping(Screen& s, uint16_t address) {
   uint16_t a = s.next(address);
   for (uint32_t n = 0; n < s.size() && s.cell(a).isAttribute; ++n) {
-    if ((s.cell(a).value & (kAttrProtected | kAttrNumeric)) == (kAttrProtected | kAttrNumeric)) {
+    if ((s.cell(a).value & (ds::kAttrProtected | ds::kAttrNumeric)) == (ds::kAttrProtected | ds::kAttrNumeric)) {
       a = nextInputField(s, a);
       break;
     }
@@ -200,7 +200,7 @@ void eraseInput(Screen& s) {
   for (uint16_t a = 0; a < s.size(); ++a) {
     Cell& c = s.cell(a);
     if (c.isAttribute) {
-      if (!(c.value & kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~kAttrModified);
+      if (!(c.value & ds::kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~ds::kAttrModified);
     } else if (input[a]) {
       c.setChar(0);
       c.ext = {};
@@ -260,8 +260,8 @@ KeyOutcome aidKey(Terminal& t, Oia& oia, uint8_t aid) {
 KeyOutcome cursorSelect(Terminal& t, Oia& oia) {
   Screen& s = t.screen;
   std::optional<Field> f = s.fieldAt(s.cursor());
-  uint8_t display = f ? (f->attribute & kAttrDisplayMask) : 0;
-  if (!f || (display != 0x04 && display != kAttrIntensified) || f->length == 0) {
+  uint8_t display = f ? (f->attribute & ds::kAttrDisplayMask) : 0;
+  if (!f || (display != 0x04 && display != ds::kAttrIntensified) || f->length == 0) {
     return operatorError(oia, OperatorError::MinusFunction);
   }
   uint16_t designator = f->firstData(s.size());

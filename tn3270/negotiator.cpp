@@ -4,11 +4,13 @@
 #include <array>
 
 #include "tn3270/telnet_codes.h"
+#include "tn3270/tn3270e_codes.h"
 #include "tn3270/telnet_writer.h"
 
 namespace tn3270 {
 
 using namespace telnet;
+using namespace tn3270e;
 
 namespace {
 
@@ -25,18 +27,7 @@ constexpr std::array kOptions{
     OptionRow{kOptStartTls, "START_TLS", false, false},  // TLS is direct (tn3270s://) only
 };
 
-// TN3270E verbs.
-constexpr uint8_t kConnect = 0x01;
-constexpr uint8_t kDeviceType = 0x02;
-constexpr uint8_t kFunctions = 0x03;
-constexpr uint8_t kIs = 0x04;
-constexpr uint8_t kReason = 0x05;
-constexpr uint8_t kReject = 0x06;
-constexpr uint8_t kRequest = 0x07;
-constexpr uint8_t kSend = 0x08;
-
-constexpr uint8_t kWanted[] = {Negotiator::kFunctionBindImage, Negotiator::kFunctionResponses,
-                               Negotiator::kFunctionSysReq};
+constexpr uint8_t kWanted[] = {kFunctionBindImage, kFunctionResponses, kFunctionSysReq};
 
 bool wanted(uint8_t f) { return std::find(std::begin(kWanted), std::end(kWanted), f) != std::end(kWanted); }
 

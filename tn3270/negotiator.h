@@ -50,10 +50,6 @@ class Negotiator {
   // Set when the host refused the TN3270E device type (text for the trace).
   const std::string& rejection() const { return rejection_; }
 
-  static constexpr uint8_t kFunctionBindImage = 0x00;
-  static constexpr uint8_t kFunctionResponses = 0x02;
-  static constexpr uint8_t kFunctionSysReq = 0x04;
-
  private:
   void onTn3270e(std::span<const uint8_t> data, std::vector<uint8_t>& out);
   void sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> body);

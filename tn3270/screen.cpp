@@ -64,16 +64,16 @@ std::vector<Field> Screen::fields() const {
 bool Screen::isInputPosition(uint16_t address) const {
   if (cells_[address].isAttribute) return false;
   std::optional<uint16_t> a = attributeFor(address);
-  return !a || (cells_[*a].value & kAttrProtected) == 0;
+  return !a || (cells_[*a].value & ds::kAttrProtected) == 0;
 }
 
 std::vector<bool> Screen::inputMap() const {
   std::vector<bool> map(cells_.size(), false);
   std::optional<uint16_t> first = attributeFor(static_cast<uint16_t>(size() - 1));
-  bool open = !first || (cells_[*first].value & kAttrProtected) == 0;
+  bool open = !first || (cells_[*first].value & ds::kAttrProtected) == 0;
   for (size_t a = 0; a < cells_.size(); ++a) {
     if (cells_[a].isAttribute) {
-      open = (cells_[a].value & kAttrProtected) == 0;
+      open = (cells_[a].value & ds::kAttrProtected) == 0;
     } else {
       map[a] = open;
     }
@@ -85,7 +85,7 @@ void Screen::setModified(uint16_t address, bool on) {
   std::optional<uint16_t> a = attributeFor(address);
   if (!a) return;
   uint8_t& v = cells_[*a].value;
-  v = static_cast<uint8_t>(on ? (v | kAttrModified) : (v & ~kAttrModified));
+  v = static_cast<uint8_t>(on ? (v | ds::kAttrModified) : (v & ~ds::kAttrModified));
 }
 
 std::string Screen::rowText(uint16_t row, const CodePage& page) const {

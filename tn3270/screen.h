@@ -13,17 +13,9 @@
 #include <vector>
 
 #include "tn3270/codepage.h"
+#include "tn3270/datastream_codes.h"
 
 namespace tn3270 {
-
-// Field attribute bits (the low six bits of the attribute byte; the top two are graphic
-// conversion bits and carry no meaning).
-inline constexpr uint8_t kAttrProtected = 0x20;
-inline constexpr uint8_t kAttrNumeric = 0x10;
-inline constexpr uint8_t kAttrDisplayMask = 0x0C;
-inline constexpr uint8_t kAttrIntensified = 0x08;
-inline constexpr uint8_t kAttrNonDisplay = 0x0C;
-inline constexpr uint8_t kAttrModified = 0x01;
 
 // Extended attribute values, as the host sends them (0 means "default").
 struct ExtendedAttributes {
@@ -65,12 +57,12 @@ struct Field {
   ExtendedAttributes ext;
 
   uint16_t firstData(uint16_t cells) const { return static_cast<uint16_t>((start + 1) % cells); }
-  bool isProtected() const { return (attribute & kAttrProtected) != 0; }
-  bool isNumeric() const { return (attribute & kAttrNumeric) != 0; }
+  bool isProtected() const { return (attribute & ds::kAttrProtected) != 0; }
+  bool isNumeric() const { return (attribute & ds::kAttrNumeric) != 0; }
   bool isAutoSkip() const { return isProtected() && isNumeric(); }
-  bool isNonDisplay() const { return (attribute & kAttrDisplayMask) == kAttrNonDisplay; }
-  bool isIntensified() const { return (attribute & kAttrDisplayMask) == kAttrIntensified; }
-  bool isModified() const { return (attribute & kAttrModified) != 0; }
+  bool isNonDisplay() const { return (attribute & ds::kAttrDisplayMask) == ds::kAttrNonDisplay; }
+  bool isIntensified() const { return (attribute & ds::kAttrDisplayMask) == ds::kAttrIntensified; }
+  bool isModified() const { return (attribute & ds::kAttrModified) != 0; }
   bool operator==(const Field&) const = default;
 };
 

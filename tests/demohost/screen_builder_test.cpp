@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"SfNonDisplay", AddressMode::Coded12,
                   [](ScreenBuilder& b) { b.startField(ds::kAttrNonDisplay); }, "1D 4C"},
         OrderCase{"SfIntensifiedMdt", AddressMode::Coded12,
-                  [](ScreenBuilder& b) { b.startField(ds::kAttrIntensified | ds::kAttrMdt); },
+                  [](ScreenBuilder& b) { b.startField(ds::kAttrIntensified | ds::kAttrModified); },
                   "1D C9"},
         OrderCase{"SfAutoskip", AddressMode::Coded12,
                   [](ScreenBuilder& b) { b.startField(ds::kAttrProtected | ds::kAttrNumeric); },

@@ -16,13 +16,13 @@ using tn3270::Screen;
 class PsTextTest : public testing::Test {
  protected:
   PsTextTest() : screen(4, 10), page(tn3270::defaultCodePage()) {
-    screen.cell(0).setAttribute(tn3270::kAttrProtected);
+    screen.cell(0).setAttribute(tn3270::ds::kAttrProtected);
     put(1, "Name");
     screen.cell(5).setAttribute(0);
     put(6, "ab");
-    screen.cell(9).setAttribute(tn3270::kAttrNonDisplay);
+    screen.cell(9).setAttribute(tn3270::ds::kAttrNonDisplay);
     put(10, "pw");
-    screen.cell(12).setAttribute(tn3270::kAttrModified);
+    screen.cell(12).setAttribute(tn3270::ds::kAttrModified);
     screen.cell(13).setChar(0x1C);
   }
   void put(std::uint16_t at, std::string_view text) {

@@ -53,7 +53,7 @@ TEST(Screen, ModifiedTagFollowsTheField) {
   Screen s(1, 10);
   s.cell(0).setAttribute(0x00);
   s.setModified(7, true);
-  EXPECT_EQ(s.cell(0).value, kAttrModified);
+  EXPECT_EQ(s.cell(0).value, ds::kAttrModified);
   s.setModified(7, false);
   EXPECT_EQ(s.cell(0).value, 0);
 }

@@ -192,20 +192,7 @@ void eraseRange(Screen& s, uint16_t from, uint16_t to) {
 }
 
 void eraseInput(Screen& s) {
-  if (!s.isFormatted()) {
-    s.clear(s.rows(), s.cols());
-    return;
-  }
-  std::vector<bool> input = s.inputMap();
-  for (uint16_t a = 0; a < s.size(); ++a) {
-    Cell& c = s.cell(a);
-    if (c.isAttribute) {
-      if (!(c.value & ds::kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~ds::kAttrModified);
-    } else if (input[a]) {
-      c.setChar(0);
-      c.ext = {};
-    }
-  }
+  s.eraseUnprotected();
   home(s);
 }
 

@@ -266,20 +266,7 @@ void eraseAllUnprotected(Terminal& t, OutboundResult& r) {
   Screen& s = t.screen;
   r.restoreKeyboard = true;
   r.screenChanged = true;
-  if (!s.isFormatted()) {
-    s.clear(s.rows(), s.cols());
-    return;
-  }
-  std::vector<bool> input = s.inputMap();
-  for (uint16_t a = 0; a < s.size(); ++a) {
-    Cell& c = s.cell(a);
-    if (c.isAttribute) {
-      if (!(c.value & kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~kAttrModified);
-    } else if (input[a]) {
-      c.setChar(0);
-      c.ext = {};
-    }
-  }
+  s.eraseUnprotected();
   s.setCursor(0);
   for (const Field& f : s.fields()) {
     if (!f.isProtected() && f.length > 0) {

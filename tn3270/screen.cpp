@@ -81,6 +81,23 @@ std::vector<bool> Screen::inputMap() const {
   return map;
 }
 
+void Screen::eraseUnprotected() {
+  if (!isFormatted()) {
+    clear(rows_, cols_);
+    return;
+  }
+  std::vector<bool> input = inputMap();
+  for (uint16_t a = 0; a < size(); ++a) {
+    Cell& c = cells_[a];
+    if (c.isAttribute) {
+      if (!(c.value & ds::kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~ds::kAttrModified);
+    } else if (input[a]) {
+      c.setChar(0);
+      c.ext = {};
+    }
+  }
+}
+
 void Screen::setModified(uint16_t address, bool on) {
   std::optional<uint16_t> a = attributeFor(address);
   if (!a) return;

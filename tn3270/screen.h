@@ -103,6 +103,11 @@ class Screen {
   // isInputPosition for every address at once, in one pass.
   std::vector<bool> inputMap() const;
 
+  // Nulls every input position (and its character attributes) and resets the MDT of every
+  // unprotected field; an unformatted screen is cleared whole. The cursor stays where it is,
+  // except on an unformatted screen, where it goes to 0.
+  void eraseUnprotected();
+
   // Sets or clears the MDT of the field that holds a position (no effect when unformatted).
   void setModified(uint16_t address, bool on);
 

@@ -58,5 +58,30 @@ TEST(Screen, ModifiedTagFollowsTheField) {
   EXPECT_EQ(s.cell(0).value, 0);
 }
 
+TEST(Screen, EraseUnprotectedNullsInputAndKeepsProtectedText) {
+  Screen s(1, 10);
+  s.cell(0).setAttribute(ds::kAttrProtected | ds::kAttrModified);
+  s.cell(1).setChar(0xC1);
+  s.cell(4).setAttribute(ds::kAttrModified);  // unprotected, wraps to 4..9
+  s.cell(5).setChar(0xC2);
+  s.cell(5).ext.highlight = 0xF2;
+  s.setCursor(6);
+  s.eraseUnprotected();
+  EXPECT_EQ(s.cell(1).value, 0xC1);
+  EXPECT_EQ(s.cell(0).value, ds::kAttrProtected | ds::kAttrModified);  // protected MDT kept
+  EXPECT_EQ(s.cell(5).value, 0);
+  EXPECT_EQ(s.cell(5).ext, ExtendedAttributes{});
+  EXPECT_EQ(s.cell(4).value, 0);
+  EXPECT_EQ(s.cursor(), 6);
+}
+
+TEST(Screen, EraseUnprotectedClearsAnUnformattedScreen) {
+  Screen s(1, 10);
+  s.cell(3).setChar(0xC1);
+  s.setCursor(7);
+  s.eraseUnprotected();
+  EXPECT_EQ(s, Screen(1, 10));
+}
+
 }  // namespace
 }  // namespace tn3270

@@ -35,6 +35,19 @@ std::string sourceText(std::string_view source, const SessionParms& parms) {
   return text;
 }
 
+using Put = InputStatus (tn3270::Session::*)(std::uint16_t address, std::string_view text);
+
+// COPY_STR_TO_PS and COPY_STR_TO_FIELD: the same checks, then the session's own put.
+ReturnCode copyStringIn(Application& app, Call& call, Put put) {
+  ReturnCode rc = kRcOk;
+  tn3270::Session* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  std::optional<std::string_view> source = sourceString(call, app.parms);
+  if (!source || source->empty()) return kRcBadParameter;
+  if (!app.geometry(app.connected).validPosition(call.position)) return kRcBadPosition;
+  return putRc((session->*put)(addressOf(call.position), sourceText(*source, app.parms)));
+}
+
 }  // namespace
 
 ReturnCode copyPs(Application& app, Call& call) {
@@ -80,23 +93,11 @@ ReturnCode copyOia(Application& app, Call& call) {
 }
 
 ReturnCode copyStrToPs(Application& app, Call& call) {
-  ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
-  if (session == nullptr) return rc;
-  std::optional<std::string_view> source = sourceString(call, app.parms);
-  if (!source || source->empty()) return kRcBadParameter;
-  if (!app.geometry(app.connected).validPosition(call.position)) return kRcBadPosition;
-  return putRc(session->putText(addressOf(call.position), sourceText(*source, app.parms)));
+  return copyStringIn(app, call, &tn3270::Session::putText);
 }
 
 ReturnCode copyStrToField(Application& app, Call& call) {
-  ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
-  if (session == nullptr) return rc;
-  std::optional<std::string_view> source = sourceString(call, app.parms);
-  if (!source || source->empty()) return kRcBadParameter;
-  if (!app.geometry(app.connected).validPosition(call.position)) return kRcBadPosition;
-  return putRc(session->putField(addressOf(call.position), sourceText(*source, app.parms)));
+  return copyStringIn(app, call, &tn3270::Session::putField);
 }
 
 ReturnCode copyFieldToStr(Application& app, Call& call) {

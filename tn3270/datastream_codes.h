@@ -1,5 +1,5 @@
 // Byte codes of the 3270 data stream: commands, WCC bits, orders, field attribute bits,
-// structured fields, extended attribute types and AIDs.
+// structured fields, extended attribute types, AIDs and query reply codes.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,19 @@ inline constexpr uint8_t kRpQueryList = 0x03;
 
 // Inbound.
 inline constexpr uint8_t kSfQueryReply = 0x81;
+
+// Query reply codes.
+inline constexpr uint8_t kQrSummary = 0x80;
+inline constexpr uint8_t kQrUsableArea = 0x81;
+inline constexpr uint8_t kQrAlphanumericPartitions = 0x84;
+inline constexpr uint8_t kQrCharacterSets = 0x85;
+inline constexpr uint8_t kQrColor = 0x86;
+inline constexpr uint8_t kQrHighlighting = 0x87;
+inline constexpr uint8_t kQrReplyModes = 0x88;
+inline constexpr uint8_t kQrDdm = 0x95;  // IND$FILE in DFT mode
+inline constexpr uint8_t kQrImplicitPartition = 0xA6;
+inline constexpr uint8_t kQrNull = 0xFF;
+
 inline constexpr uint8_t kAidNone = 0x60;
 inline constexpr uint8_t kAidStructuredField = 0x88;
 inline constexpr uint8_t kAidReadPartition = 0x61;

@@ -2,26 +2,17 @@
 
 #include <algorithm>
 
+#include "tn3270/datastream_codes.h"
 #include "tn3270/file_transfer_fields.h"
 
 namespace tn3270 {
 
 namespace {
 
-constexpr uint8_t kSummary = 0x80;
-constexpr uint8_t kUsableArea = 0x81;
-constexpr uint8_t kAlphanumericPartitions = 0x84;
-constexpr uint8_t kCharacterSets = 0x85;
-constexpr uint8_t kColor = 0x86;
-constexpr uint8_t kHighlighting = 0x87;
-constexpr uint8_t kReplyModes = 0x88;
-constexpr uint8_t kDdm = 0x95;  // IND$FILE in DFT mode
-constexpr uint8_t kImplicitPartition = 0xA6;
-constexpr uint8_t kNull = 0xFF;
-
 // Every reply this terminal sends, in the order it sends them.
-constexpr uint8_t kSupported[] = {kSummary, kUsableArea, kAlphanumericPartitions, kCharacterSets,
-                                  kColor, kHighlighting, kReplyModes, kDdm, kImplicitPartition};
+constexpr uint8_t kSupported[] = {
+    ds::kQrSummary, ds::kQrUsableArea, ds::kQrAlphanumericPartitions, ds::kQrCharacterSets,
+    ds::kQrColor, ds::kQrHighlighting, ds::kQrReplyModes, ds::kQrDdm, ds::kQrImplicitPartition};
 
 void put16(std::vector<uint8_t>& out, size_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -40,10 +31,10 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
   std::vector<uint8_t> b;
   size_t cells = static_cast<size_t>(t.alternateRows) * t.alternateCols;
   switch (code) {
-    case kSummary:
+    case ds::kQrSummary:
       b.assign(listed.begin(), listed.end());
       break;
-    case kUsableArea:
+    case ds::kQrUsableArea:
       b = {0x01, 0x00};  // 12/14-bit addressing; cells are a fixed matrix
       put16(b, t.alternateCols);
       put16(b, t.alternateRows);
@@ -53,12 +44,12 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
                          0x09, 0x0C});             // points per cell across and down
       put16(b, cells);
       break;
-    case kAlphanumericPartitions:
+    case ds::kQrAlphanumericPartitions:
       b = {0x00};
       put16(b, cells);
       b.push_back(0x00);
       break;
-    case kCharacterSets:
+    case ds::kQrCharacterSets:
       // GE supported, CGCSGIDs present; 9x12 cells; descriptors of 7 bytes: the base set of
       // the session's code page and the alternate (APL) set 963/310 for GE.
       b = {0x82, 0x00, 0x09, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x07};
@@ -67,26 +58,26 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       put16(b, t.codePage->number);
       b.insert(b.end(), {0x01, 0x00, 0xF1, 0x03, 0xC3, 0x01, 0x36});
       break;
-    case kColor:
+    case ds::kQrColor:
       b = {0x00, 0x10, 0x00, 0xF4};  // 16 pairs; the default colour is green
       for (uint8_t c = 0xF1; c != 0x00; ++c) {
         b.push_back(c);
         b.push_back(t.color ? c : 0x00);
       }
       break;
-    case kHighlighting:
+    case ds::kQrHighlighting:
       b = {0x05, 0x00, 0xF0, 0xF1, 0xF1, 0xF2, 0xF2, 0xF4, 0xF4, 0xF8, 0xF8};
       break;
-    case kReplyModes:
+    case ds::kQrReplyModes:
       b = {0x00, 0x01, 0x02};
       break;
-    case kDdm:
+    case ds::kQrDdm:
       b = {0x00, 0x00};  // flags
       put16(b, dft::kBufferSize);  // LIMIN: largest DDM field inbound
       put16(b, dft::kBufferSize);  // LIMOUT: outbound
       b.insert(b.end(), {0x01, 0x01});  // one subset, DDM subset 1
       break;
-    case kImplicitPartition:
+    case ds::kQrImplicitPartition:
       b = {0x00, 0x00, 0x0B, 0x01, 0x00};
       put16(b, t.defaultCols);
       put16(b, t.defaultRows);
@@ -118,7 +109,7 @@ std::vector<uint8_t> queryListReplies(const Terminal& t, uint8_t requestType,
   }
   if (wanted.empty()) {
     std::vector<uint8_t> out{ds::kAidStructuredField};
-    appendReply(out, kNull, {});
+    appendReply(out, ds::kQrNull, {});
     return out;
   }
   return build(t, wanted);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "demohost/ds_codes.h"
+#include "demohost/upper_case.h"
 
 namespace demohost {
 namespace {
@@ -18,12 +19,6 @@ constexpr int kExtension = 22;
 constexpr int kProfilePassword = 23;
 
 constexpr size_t kMaxCommandText = 255;
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); });
-  return s;
-}
 
 std::string trim(std::string_view s) {
   size_t first = s.find_first_not_of(' ');
@@ -196,12 +191,12 @@ AppReply DemoApplication::logonInput(const AppInput& in) {
     default: return messageUpdate("DEMO004E Key not active.");
   }
   takeFields(in);
-  std::string user = upper(trim(value(kLogonUser)));
+  std::string user = upperCase(trim(value(kLogonUser)));
   std::string password = value(kLogonPassword);
   while (!password.empty() && password.back() == ' ') password.pop_back();
   if (user.empty() || password.empty())
     return messageUpdate("DEMO001I Enter a user id and a password.");
-  bool userMatches = user == upper(settings_.user);
+  bool userMatches = user == upperCase(settings_.user);
   bool passwordMatches = sameSecret(password, settings_.password);
   if (!userMatches || !passwordMatches)
     return messageUpdate("DEMO002E User id or password not valid.");
@@ -257,7 +252,7 @@ AppReply DemoApplication::readyInput(const AppInput& in) {
 AppReply DemoApplication::command(std::string line) {
   say(line);
   size_t space = line.find(' ');
-  std::string verb = upper(line.substr(0, space));
+  std::string verb = upperCase(line.substr(0, space));
   std::string argument = space == std::string::npos ? std::string() : trim(line.substr(space));
   if (verb == "TIME") {
     std::time_t now = clock_();

@@ -1,5 +1,6 @@
 #include "demohost/ind_file_command.h"
 
+#include "demohost/upper_case.h"
 #include "tn3270/file_transfer_command.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ namespace {
 
 constexpr size_t kLongestName = 44;
 constexpr size_t kLongestQualifier = 8;
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool nationalOrAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$'; }
 
@@ -34,9 +29,9 @@ bool validQualifier(std::string_view q) {
 std::optional<std::string> tsoName(std::string_view typed, std::string_view userId) {
   std::string name;
   if (typed.size() >= 2 && typed.front() == '\'' && typed.back() == '\'') {
-    name = upper(typed.substr(1, typed.size() - 2));
+    name = upperCase(typed.substr(1, typed.size() - 2));
   } else if (typed.find('\'') == std::string_view::npos) {
-    name = upper(userId) + "." + upper(typed);
+    name = upperCase(userId) + "." + upperCase(typed);
   } else {
     return {};
   }
@@ -68,7 +63,7 @@ std::optional<std::string> cmsName(std::string_view typed) {
     parts.push_back(typed.substr(at, blank - at));
     at = blank + 1;
   }
-  std::string fm = parts.size() == 3 ? upper(parts[2]) : "A";
+  std::string fm = parts.size() == 3 ? upperCase(parts[2]) : "A";
   bool fmValid = (fm.size() == 1 || (fm.size() == 2 && std::isdigit(static_cast<unsigned char>(fm[1])))) &&
                  std::isalpha(static_cast<unsigned char>(fm[0]));
   if (!fmValid) return {};
@@ -81,7 +76,7 @@ std::optional<std::string> cmsName(std::string_view typed) {
       return {};
     }
   }
-  return upper(parts[0]) + " " + upper(parts[1]) + " " + fm;
+  return upperCase(parts[0]) + " " + upperCase(parts[1]) + " " + fm;
 }
 
 }  // namespace

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "demohost/upper_case.h"
+
 namespace demohost {
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); });
-  return out;
-}
 
 bool validName(const std::string& name) {
   if (name.empty() || name.size() > 8 || (name[0] >= '0' && name[0] <= '9')) return false;
@@ -46,7 +41,7 @@ LuPool::Claim LuPool::claim(std::string_view requested, std::string& granted) {
     }
     return Claim::Exhausted;
   }
-  std::string name = upper(requested);
+  std::string name = upperCase(requested);
   if (std::find(names_.begin(), names_.end(), name) == names_.end()) return Claim::Unknown;
   if (!used_.insert(name).second) return Claim::InUse;
   granted = name;
@@ -59,7 +54,7 @@ std::optional<std::vector<std::string>> parseLuList(std::string_view list, std::
   std::vector<std::string> names;
   while (true) {
     size_t comma = list.find(',');
-    std::string name = upper(list.substr(0, comma));
+    std::string name = upperCase(list.substr(0, comma));
     if (!validName(name)) {
       error = "not a valid LU name: \"" + name + "\"";
       return std::nullopt;

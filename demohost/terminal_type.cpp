@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "demohost/upper_case.h"
+
 namespace demohost {
 namespace {
 
@@ -16,9 +18,7 @@ constexpr ModelSize kModels[] = {{'2', 24, 80}, {'3', 32, 80}, {'4', 43, 80}, {'
 }  // namespace
 
 std::optional<TerminalType> parseTerminalType(std::string_view name) {
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); });
+  std::string upper = upperCase(name);
   TerminalType type;
   type.name = upper;
   if (upper == "IBM-DYNAMIC") {

@@ -106,9 +106,7 @@ ReturnCode copyFieldToStr(Application& app, Call& call) {
   tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   const tn3270::Screen& screen = shot.screen;
-  if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
-    return kRcBadPosition;
-  }
+  if (!onScreen(screen, call.position)) return kRcBadPosition;
   if (call.length == 0) return kRcBadParameter;
   std::optional<tn3270::Field> field = screen.fieldAt(addressOf(call.position));
   if (!field) return kRcNotFound;

@@ -16,9 +16,7 @@ ReturnCode setCursor(Application& app, Call& call) {
   tn3270::Snapshot shot;
   tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  if (!ScreenGeometry{shot.screen.rows(), shot.screen.cols()}.validPosition(call.position)) {
-    return kRcBadPosition;
-  }
+  if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
   if (shot.oia.isBusy()) return kRcBusy;
   switch (session->moveCursor(addressOf(call.position))) {
     case tn3270::InputStatus::Ok: return kRcOk;

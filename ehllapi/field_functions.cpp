@@ -41,9 +41,7 @@ ReturnCode findFieldAnswer(Application& app, Call& call, FieldAnswer answer) {
   tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   const tn3270::Screen& screen = shot.screen;
-  if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
-    return kRcBadPosition;
-  }
+  if (!onScreen(screen, call.position)) return kRcBadPosition;
   auto normal = [](char c) { return c == '\0' ? ' ' : c; };
   char direction = normal(call.byte(0));
   char kind = normal(call.byte(1));
@@ -71,9 +69,7 @@ ReturnCode queryFieldAttr(Application& app, Call& call) {
   tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   const tn3270::Screen& screen = shot.screen;
-  if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
-    return kRcBadPosition;
-  }
+  if (!onScreen(screen, call.position)) return kRcBadPosition;
   std::optional<std::uint16_t> attribute = screen.attributeFor(addressOf(call.position));
   if (!attribute) {
     call.length = 0;

@@ -17,6 +17,11 @@ inline ReturnCode keyboardState(const tn3270::Oia& oia) {
   return kRcOk;
 }
 
+// True when a position (1-based) is on the screen.
+inline bool onScreen(const tn3270::Screen& screen, unsigned position) {
+  return ScreenGeometry{screen.rows(), screen.cols()}.validPosition(position);
+}
+
 // connection_functions.cpp
 ReturnCode connectPs(Application& app, Call& call);          // 1
 ReturnCode disconnectPs(Application& app, Call& call);       // 2

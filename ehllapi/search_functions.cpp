@@ -56,9 +56,7 @@ ReturnCode searchField(Application& app, Call& call) {
   std::optional<std::string_view> target = sourceString(call, app.parms);
   if (!target || target->empty()) return kRcBadParameter;
   const tn3270::Screen& screen = shot.screen;
-  if (!ScreenGeometry{screen.rows(), screen.cols()}.validPosition(call.position)) {
-    return kRcBadPosition;
-  }
+  if (!onScreen(screen, call.position)) return kRcBadPosition;
   std::optional<tn3270::Field> field = screen.fieldAt(addressOf(call.position));
   if (!field) {
     call.length = 0;

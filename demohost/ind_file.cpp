@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "demohost/ds_codes.h"
 #include "tn3270/file_transfer_fields.h"
 #include "tn3270/file_transfer_text.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 namespace dft = tn3270::dft;
 
-// The records carry no keyboard restore: the terminal stays locked from the Enter of the
-// IND$FILE command until the READY screen after the transfer, so that a script waiting for
-// the keyboard waits for the whole transfer.
-constexpr uint8_t kWriteStructuredField = 0xF3;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr char kEndOfFileMark = 0x1A;
@@ -25,8 +22,11 @@ constexpr size_t kRecordOverhead = 1 + 10 + dft::kDataInsertOverhead;
 constexpr uint32_t kDefaultLrecl = 255;
 constexpr uint32_t kDefaultBlksize = 6144;
 
+// The records carry no keyboard restore: the terminal stays locked from the Enter of the
+// IND$FILE command until the READY screen after the transfer, so that a script waiting for
+// the keyboard waits for the whole transfer.
 Bytes record(std::initializer_list<Bytes> fields) {
-  Bytes r{kWriteStructuredField};
+  Bytes r{ds::kWriteStructuredField};
   for (const Bytes& f : fields) r.insert(r.end(), f.begin(), f.end());
   return r;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "tn3270/datastream_codes.h"
+
 namespace tn3270::dft {
 namespace {
 
@@ -44,7 +46,7 @@ void put32(Bytes& b, uint32_t v) {
 // Starts a field: LL LL (filled in by finish), D0, the request type.
 Bytes begin(uint16_t type, bool inbound) {
   Bytes b;
-  if (inbound) b.push_back(kAidStructuredField);
+  if (inbound) b.push_back(ds::kAidStructuredField);
   put16(b, 0);
   b.push_back(kFieldId);
   put16(b, type);
@@ -107,7 +109,7 @@ std::optional<HostRequest> parseHostRequest(std::span<const uint8_t> field) {
 }
 
 std::optional<ClientReply> parseClientReply(std::span<const uint8_t> record) {
-  if (record.size() < 6 || record[0] != kAidStructuredField) return {};
+  if (record.size() < 6 || record[0] != ds::kAidStructuredField) return {};
   std::span<const uint8_t> f = record.subspan(1);
   if (f[2] != kFieldId || get16(f, 0) != f.size()) return {};
   ClientReply r;

@@ -24,7 +24,6 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr uint8_t kFieldId = 0xD0;
 // The DDM buffer this terminal reports (both limits of the DDM query reply).
 inline constexpr uint16_t kBufferSize = 16384;
-inline constexpr uint8_t kAidStructuredField = 0x88;
 
 // Request and reply types (RR RR).
 inline constexpr uint16_t kOpen = 0x0012;

@@ -9,26 +9,12 @@
 #include <string>
 
 #include "demohost/ind_file.h"
+#include "tests/support/memory_transfer_file.h"
 #include "tn3270/file_transfer.h"
 
 namespace {
 
-class MemoryFile : public tn3270::TransferFile {
- public:
-  explicit MemoryFile(std::vector<uint8_t> initial = {}) : content(std::move(initial)) {}
-  std::optional<size_t> read(std::span<uint8_t> buffer) override {
-    size_t n = std::min(buffer.size(), content.size() - at);
-    std::copy_n(content.begin() + ptrdiff_t(at), n, buffer.begin());
-    at += n;
-    return n;
-  }
-  bool write(std::span<const uint8_t> data) override {
-    content.insert(content.end(), data.begin(), data.end());
-    return true;
-  }
-  std::vector<uint8_t> content;
-  size_t at = 0;
-};
+using MemoryFile = testsupport::MemoryTransferFile;
 
 // Runs one command between the two sides until the host's last record.
 void run(const std::string& command, demohost::DataSetStore& store, MemoryFile& file) {

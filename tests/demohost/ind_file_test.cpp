@@ -7,28 +7,22 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/memory_transfer_file.h"
 #include "tn3270/codepage.h"
 #include "tn3270/file_transfer.h"
 
 namespace demohost {
 namespace {
 
-class MemoryFile : public tn3270::TransferFile {
+// A file in memory that can cancel the client's transfer after a read.
+class MemoryFile : public testsupport::MemoryTransferFile {
  public:
-  explicit MemoryFile(Bytes initial = {}) : content(std::move(initial)) {}
+  using MemoryTransferFile::MemoryTransferFile;
   std::optional<size_t> read(std::span<uint8_t> buffer) override {
-    size_t n = std::min(buffer.size(), content.size() - readAt);
-    std::copy_n(content.begin() + ptrdiff_t(readAt), n, buffer.begin());
-    readAt += n;
+    std::optional<size_t> n = MemoryTransferFile::read(buffer);
     if (cancelAfterRead && client) client->cancel();
     return n;
   }
-  bool write(std::span<const uint8_t> data) override {
-    content.insert(content.end(), data.begin(), data.end());
-    return true;
-  }
-  Bytes content;
-  size_t readAt = 0;
   bool cancelAfterRead = false;
   tn3270::FileTransfer* client = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_transfer_file.h"
 #include "tests/tn3270/hex.h"
 #include "tn3270/session.h"
 
@@ -283,21 +284,7 @@ TEST_F(ClientProtocolTest, PutTextIsAllOrNothingAndPutFieldCutsAtTheFieldEnd) {
 namespace tn3270 {
 namespace {
 
-class StringFile : public TransferFile {
- public:
-  std::optional<size_t> read(std::span<uint8_t> buffer) override {
-    size_t n = std::min(buffer.size(), content.size() - at);
-    std::copy_n(content.begin() + ptrdiff_t(at), n, buffer.begin());
-    at += n;
-    return n;
-  }
-  bool write(std::span<const uint8_t> data) override {
-    content.insert(content.end(), data.begin(), data.end());
-    return true;
-  }
-  std::vector<uint8_t> content;
-  size_t at = 0;
-};
+using StringFile = testsupport::MemoryTransferFile;
 
 // The host's file-transfer fields reach the transfer, its answers go back as records, and
 // data bytes FF cross the Telnet layer doubled.

@@ -5,32 +5,16 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/memory_transfer_file.h"
+
+
+
 namespace tn3270 {
 namespace {
 
 using dft::Bytes;
 
-// A local file in memory that can be told to fail.
-class MemoryFile : public TransferFile {
- public:
-  explicit MemoryFile(Bytes initial = {}) : content(std::move(initial)) {}
-  std::optional<size_t> read(std::span<uint8_t> buffer) override {
-    if (failReads) return {};
-    size_t n = std::min(buffer.size(), content.size() - readAt);
-    std::copy_n(content.begin() + ptrdiff_t(readAt), n, buffer.begin());
-    readAt += n;
-    return n;
-  }
-  bool write(std::span<const uint8_t> data) override {
-    if (failWrites) return false;
-    content.insert(content.end(), data.begin(), data.end());
-    return true;
-  }
-  Bytes content;
-  size_t readAt = 0;
-  bool failReads = false;
-  bool failWrites = false;
-};
+using MemoryFile = testsupport::MemoryTransferFile;
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

@@ -68,12 +68,12 @@ ReturnCode copyPsToStr(Application& app, Call& call) {
   tn3270::Snapshot shot;
   tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  ScreenGeometry geometry{shot.screen.rows(), shot.screen.cols()};
-  if (!geometry.validPosition(call.position)) return kRcBadPosition;
+  if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
   CopyRules rules = copyRules(app.parms);
   std::size_t width = rules.bytesPerPosition();
   std::size_t positions = (call.length + width - 1) / width;
-  if (call.length == 0 || call.position + positions - 1 > geometry.size()) return kRcBadParameter;
+  if (call.length == 0 || call.position + positions - 1 > shot.screen.size())
+    return kRcBadParameter;
   // A buffer shorter than asked for ends the copy at its end.
   std::size_t bytes = std::min<std::size_t>(call.length, call.capacity);
   copyPositions(shot.screen, *shot.codePage, addressOf(call.position),

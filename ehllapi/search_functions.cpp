@@ -35,11 +35,10 @@ ReturnCode searchPs(Application& app, Call& call) {
   if (session == nullptr) return rc;
   std::optional<std::string_view> target = sourceString(call, app.parms);
   if (!target || target->empty()) return kRcBadParameter;
-  ScreenGeometry geometry{shot.screen.rows(), shot.screen.cols()};
   std::size_t from = 0;
-  std::size_t to = geometry.size() - 1u;
+  std::size_t to = shot.screen.size() - 1u;
   if (app.parms.searchFrom) {
-    if (!geometry.validPosition(call.position)) return kRcBadPosition;
+    if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
     (app.parms.searchBackward ? to : from) = addressOf(call.position);
   }
   std::string text = searchText(shot.screen, *shot.codePage, searchRules(app.parms));

@@ -260,7 +260,10 @@ void registerAll() {
       {"raw TCP round trip", rawTcpRoundTrip},
   };
   for (const auto& [name, function] : cases) {
-    benchmark::RegisterBenchmark(name, function)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(name, function)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
   }
 }
 
@@ -271,7 +274,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     // Medians of the repetitions: the machine may be busy with other work.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+          !run.error_occurred) {
         seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }

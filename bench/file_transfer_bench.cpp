@@ -63,8 +63,12 @@ void roundTrip(benchmark::State& state, bool text) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(original.size()) * 2);
 }
 
-void BM_BinaryRoundTrip(benchmark::State& state) { roundTrip(state, false); }
-void BM_TextRoundTrip(benchmark::State& state) { roundTrip(state, true); }
+void BM_BinaryRoundTrip(benchmark::State& state) {
+  roundTrip(state, false);
+}
+void BM_TextRoundTrip(benchmark::State& state) {
+  roundTrip(state, true);
+}
 
 BENCHMARK(BM_BinaryRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRoundTrip)->Unit(benchmark::kMillisecond);

@@ -19,41 +19,41 @@ constexpr char kComment[] = "* a comment line";
 
 // An echo process at the other end of a socket pair: every message comes back as "OK\r\n".
 void rawRoundTrip(benchmark::State& state) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-        state.SkipWithError("socketpair failed");
-        return;
-    }
-    const pid_t echo = ::fork();
-    if (echo == 0) {
-        ::close(ends[0]);
-        char buffer[512];
-        while (::recv(ends[1], buffer, sizeof buffer, 0) > 0) ::send(ends[1], "OK\r\n", 4, 0);
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    char reply[4096];
-    for (auto _ : state) {
-        ::send(ends[0], kComment, sizeof kComment - 1, 0);
-        benchmark::DoNotOptimize(::recv(ends[0], reply, sizeof reply, 0));
-    }
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    state.SkipWithError("socketpair failed");
+    return;
+  }
+  const pid_t echo = ::fork();
+  if (echo == 0) {
     ::close(ends[0]);
-    ::waitpid(echo, nullptr, 0);
+    char buffer[512];
+    while (::recv(ends[1], buffer, sizeof buffer, 0) > 0) ::send(ends[1], "OK\r\n", 4, 0);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  char reply[4096];
+  for (auto _ : state) {
+    ::send(ends[0], kComment, sizeof kComment - 1, 0);
+    benchmark::DoNotOptimize(::recv(ends[0], reply, sizeof reply, 0));
+  }
+  ::close(ends[0]);
+  ::waitpid(echo, nullptr, 0);
 }
 
 // talvor started as the clients start it, on a pipe of this process's own.
 void talvorCommentTransaction(benchmark::State& state) {
-    TalvorPipe talvor("\\pipe\\bench", TALVOR);
-    if (!talvor.ok()) {
-        state.SkipWithError("talvor did not start");
-        return;
+  TalvorPipe talvor("\\pipe\\bench", TALVOR);
+  if (!talvor.ok()) {
+    state.SkipWithError("talvor did not start");
+    return;
+  }
+  for (auto _ : state) {
+    if (talvor.transact(kComment).size() != 4) {
+      state.SkipWithError("transaction failed");
+      break;
     }
-    for (auto _ : state) {
-        if (talvor.transact(kComment).size() != 4) {
-            state.SkipWithError("transaction failed");
-            break;
-        }
-    }
+  }
 }
 
 BENCHMARK(rawRoundTrip)->Name("raw SEQPACKET round trip");

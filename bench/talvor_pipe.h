@@ -27,8 +27,8 @@ class TalvorPipe {
     ::setenv("TALVOR_PROGRAM", program, 0);
     char block[256];
     pipeclient::buildArgumentBlock(pipeName, block, sizeof block);
-    ok_ = DosMakeNmPipe(pipeclient::pipeNameOf(block), &pipe_, kNpOpenMode, kNpPipeMode, 4096,
-                        4096, 5000) == kNoError &&
+    ok_ = DosMakeNmPipe(pipeclient::pipeNameOf(block), &pipe_, kNpOpenMode, kNpPipeMode, 4096, 4096,
+                        5000) == kNoError &&
           pipeclient::startTalvor(block, pipe_) == kNoError &&
           pipeclient::connectWithRetries(pipe_, {2000, 5}, nullptr) == kNoError;
   }

@@ -73,8 +73,8 @@ uint16_t dataAddress(const PanelField& f, const Display& d) {
 }
 
 // Title line, rule and the two bottom lines every panel has.
-void frame(Panel& p, const Display& d, std::string title, std::string right,
-                  std::string message, std::string keys) {
+void frame(Panel& p, const Display& d, std::string title, std::string right, std::string message,
+           std::string keys) {
   PanelField t = label(0, 0, std::move(title));
   t.intensity = Intensity::Bright;
   t.colour = Colour::Turquoise;
@@ -120,7 +120,9 @@ std::string DemoApplication::clockText(ClockPart part) const {
   return text;
 }
 
-AppReply DemoApplication::start() { return logonPanel({}); }
+AppReply DemoApplication::start() {
+  return logonPanel({});
+}
 
 void DemoApplication::takeFields(const AppInput& in) {
   for (const auto& [address, text] : in.fields) {
@@ -137,9 +139,12 @@ std::string DemoApplication::value(int id) const {
 
 AppReply DemoApplication::input(const AppInput& in) {
   switch (state_) {
-    case State::Logon: return logonInput(in);
-    case State::Ready: return readyInput(in);
-    case State::Profile: return profileInput(in);
+    case State::Logon:
+      return logonInput(in);
+    case State::Ready:
+      return readyInput(in);
+    case State::Profile:
+      return profileInput(in);
   }
   return {};
 }
@@ -185,10 +190,14 @@ AppReply DemoApplication::logonPanel(std::string message) {
 
 AppReply DemoApplication::logonInput(const AppInput& in) {
   switch (in.aid) {
-    case ds::kAidEnter: break;
-    case ds::kAidPf3: return {AppReply::Kind::End, {}, {}};
-    case ds::kAidClear: return logonPanel({});
-    default: return messageUpdate("DEMO004E Key not active.");
+    case ds::kAidEnter:
+      break;
+    case ds::kAidPf3:
+      return {AppReply::Kind::End, {}, {}};
+    case ds::kAidClear:
+      return logonPanel({});
+    default:
+      return messageUpdate("DEMO004E Key not active.");
   }
   takeFields(in);
   std::string user = upperCase(trim(value(kLogonUser)));
@@ -258,8 +267,8 @@ AppReply DemoApplication::command(std::string line) {
     std::time_t now = clock_();
     long session = long(std::max<std::time_t>(0, now - logonTime_));
     char elapsed[32];
-    std::snprintf(elapsed, sizeof elapsed, "%02ld:%02ld:%02ld", session / 3600,
-                  (session / 60) % 60, session % 60);
+    std::snprintf(elapsed, sizeof elapsed, "%02ld:%02ld:%02ld", session / 3600, (session / 60) % 60,
+                  session % 60);
     say("DEMO010I TIME-" + clockText(ClockPart::Time) + " DATE-" + clockText(ClockPart::Date) +
         " SESSION-" + elapsed);
   } else if (verb == "LISTCAT") {
@@ -343,7 +352,8 @@ AppReply DemoApplication::profilePanel(std::string message) {
 
 AppReply DemoApplication::profileInput(const AppInput& in) {
   switch (in.aid) {
-    case ds::kAidEnter: break;
+    case ds::kAidEnter:
+      break;
     case ds::kAidPf3:
       state_ = State::Ready;
       say("READY");
@@ -361,7 +371,8 @@ AppReply DemoApplication::profileInput(const AppInput& in) {
       reply.update.cursorColumn = 22;
       return reply;
     }
-    default: return messageUpdate("DEMO004E Key not active.");
+    default:
+      return messageUpdate("DEMO004E Key not active.");
   }
   takeFields(in);
   auto refuse = [&](int id, std::string message) {

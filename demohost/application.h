@@ -23,7 +23,7 @@
 namespace demohost {
 
 struct AppSettings {
-  std::string user = "DEMO";      // the logon pair; both can be changed by the host's options
+  std::string user = "DEMO";  // the logon pair; both can be changed by the host's options
   std::string password = "DEMO";
 };
 
@@ -99,9 +99,9 @@ class DemoApplication {
   SessionInfo info_;
   WallClock clock_;
   State state_ = State::Logon;
-  Panel panel_;                      // the screen the terminal shows
+  Panel panel_;                        // the screen the terminal shows
   std::map<int, std::string> values_;  // input fields by id, as last seen
-  std::vector<std::string> lines_;   // READY mode output, oldest first
+  std::vector<std::string> lines_;     // READY mode output, oldest first
   std::string user_;
   std::time_t logonTime_ = 0;
   std::map<int, std::string> profile_;  // saved profile values

@@ -23,7 +23,9 @@ bool DataSetStore::put(const std::string& name, DataSet dataSet) {
   return true;
 }
 
-uint64_t DataSetStore::room() const { return capacity_ - used_; }
+uint64_t DataSetStore::room() const {
+  return capacity_ - used_;
+}
 
 std::vector<std::string> DataSetStore::listing() const {
   std::vector<std::string> lines;

@@ -18,12 +18,12 @@
 namespace demohost {
 
 struct DataSet {
-  char recfm = 'V';        // F, V or U
-  uint32_t lrecl = 255;    // longest record
-  uint32_t blksize = 0;    // 0: not given
+  char recfm = 'V';      // F, V or U
+  uint32_t lrecl = 255;  // longest record
+  uint32_t blksize = 0;  // 0: not given
   uint32_t primarySpace = 0;
   uint32_t secondarySpace = 0;
-  std::string spaceUnit;   // "TRACKS", "CYLINDERS", "AVBLOCK(n)" or empty
+  std::string spaceUnit;  // "TRACKS", "CYLINDERS", "AVBLOCK(n)" or empty
   std::vector<std::string> records;
 
   uint64_t size() const;

@@ -21,7 +21,9 @@ EmbeddedHost::EmbeddedHost(const HostConfig& config, int hostFd, int clientFd, L
   });
 }
 
-EmbeddedHost::~EmbeddedHost() { stop(); }
+EmbeddedHost::~EmbeddedHost() {
+  stop();
+}
 
 void EmbeddedHost::stop() {
   if (!thread_.joinable()) return;

@@ -33,8 +33,8 @@ bool parseListen(const std::string& text, ProgramOptions& o, std::string& error)
 // The logon panel's fields take 8 characters; a longer pair could never be typed.
 bool parseLogonWord(const std::string& option, const std::string& text, std::string& into,
                     std::string& error) {
-  bool printable = std::all_of(text.begin(), text.end(),
-                               [](unsigned char c) { return c > 0x20 && c != 0x7F; });
+  bool printable =
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return c > 0x20 && c != 0x7F; });
   if (text.empty() || text.size() > 8 || !printable) {
     error = option + " wants 1 to 8 characters without blanks";
     return false;
@@ -71,8 +71,7 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       continue;
     }
     bool takesValue = arg == "--listen" || arg == "--tls-cert" || arg == "--tls-key" ||
-                      arg == "--user" || arg == "--password" || arg == "--lu" ||
-                      arg == "--delay";
+                      arg == "--user" || arg == "--password" || arg == "--lu" || arg == "--delay";
     if (!takesValue) {
       error = "unknown option \"" + arg + "\"";
       return false;

@@ -22,10 +22,14 @@ using namespace tn3270::tn3270e;
 
 const char* negativeReason(uint8_t code) {
   switch (code) {
-    case 0x00: return "command reject";
-    case 0x01: return "intervention required";
-    case 0x02: return "operation check";
-    case 0x03: return "component disconnected";
+    case 0x00:
+      return "command reject";
+    case 0x01:
+      return "intervention required";
+    case 0x02:
+      return "operation check";
+    case 0x03:
+      return "component disconnected";
   }
   return "unknown reason";
 }
@@ -195,8 +199,7 @@ void HostSession::tick(int64_t now) {
 }
 
 void HostSession::pump(int64_t now) {
-  while (!holding_ && !queue_.empty() &&
-         (phase_ == Phase::Running || phase_ == Phase::Querying)) {
+  while (!holding_ && !queue_.empty() && (phase_ == Phase::Running || phase_ == Phase::Querying)) {
     Inbound in = std::move(queue_.front());
     queue_.pop_front();
     if (config_.delayMs > 0) {
@@ -290,18 +293,24 @@ void HostSession::process3270(std::span<const uint8_t> data) {
 void HostSession::apply(const AppReply& reply) {
   const tn3270::CodePage& cp = tn3270::defaultCodePage();
   switch (reply.kind) {
-    case AppReply::Kind::Screen: send3270(writePanel(reply.panel, display_, cp)); break;
+    case AppReply::Kind::Screen:
+      send3270(writePanel(reply.panel, display_, cp));
+      break;
     // Writes over the current screen ask for a response in any case: the terminal answers
     // them with nothing else, so this is where it shows its positive responses.
     case AppReply::Kind::Update:
       send3270(writeUpdate(reply.update, display_, cp), Response::Always);
       break;
-    case AppReply::Kind::Restore: send3270(writeRestore(), Response::Always); break;
+    case AppReply::Kind::Restore:
+      send3270(writeRestore(), Response::Always);
+      break;
     case AppReply::Kind::ReadBuffer:
       awaitingBuffer_ = true;
       send3270(readBufferCommand());
       break;
-    case AppReply::Kind::Transfer: startTransfer(app_->transferRequest()); break;
+    case AppReply::Kind::Transfer:
+      startTransfer(app_->transferRequest());
+      break;
     case AppReply::Kind::End:
       if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e &&
           negotiation_.functions().bindImage)

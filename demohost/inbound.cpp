@@ -23,7 +23,6 @@ bool readAddress(std::span<const uint8_t> record, size_t at, size_t cells, uint1
 
 }  // namespace
 
-
 InboundParse<ReadModified> parseReadModified(std::span<const uint8_t> record, size_t cells) {
   InboundParse<ReadModified> out;
   if (record.empty()) {
@@ -90,7 +89,8 @@ InboundParse<BufferImage> parseReadBuffer(std::span<const uint8_t> record, size_
       size_t pairs = record[i + 1];
       uint8_t attribute = 0;
       for (size_t p = 0; p < pairs; ++p) {
-        if (record[i + 2 + 2 * p] == ds::kXaFieldAttribute) attribute = record[i + 3 + 2 * p] & 0x3F;
+        if (record[i + 2 + 2 * p] == ds::kXaFieldAttribute)
+          attribute = record[i + 3 + 2 * p] & 0x3F;
       }
       image.attributes.emplace_back(uint16_t(image.characters.size()), attribute);
       if (!place(0)) return out;

@@ -42,8 +42,8 @@ InboundParse<ReadModified> parseReadModified(std::span<const uint8_t> record, si
 struct BufferImage {
   uint8_t aid = 0;
   uint16_t cursor = 0;
-  std::vector<uint8_t> characters;                        // one per position, 0 at attributes
-  std::vector<std::pair<uint16_t, uint8_t>> attributes;   // position, attribute bits (0x3F)
+  std::vector<uint8_t> characters;                       // one per position, 0 at attributes
+  std::vector<std::pair<uint16_t, uint8_t>> attributes;  // position, attribute bits (0x3F)
 };
 
 InboundParse<BufferImage> parseReadBuffer(std::span<const uint8_t> record, size_t cells);

@@ -100,7 +100,8 @@ std::vector<Bytes> IndFileTransfer::receive(std::span<const uint8_t> in) {
   using Kind = dft::ClientReply::Kind;
   switch (state_) {
     case State::DataOpen:
-      if (!r || r->kind != Kind::OpenAck) return closeData(command_.put ? kTransWriteError : kTransReadError);
+      if (!r || r->kind != Kind::OpenAck)
+        return closeData(command_.put ? kTransWriteError : kTransReadError);
       if (command_.put) {
         state_ = State::Uploading;
         return {record({dft::setCursorRequest(), dft::getRequest()})};
@@ -108,7 +109,8 @@ std::vector<Bytes> IndFileTransfer::receive(std::span<const uint8_t> in) {
       state_ = State::Downloading;
       return nextDownloadChunk();
     case State::Uploading:
-    case State::Downloading: return onData(in);
+    case State::Downloading:
+      return onData(in);
     case State::DataClose:
       if (r && r->kind == Kind::CloseAck) return openMessage();
       break;
@@ -117,7 +119,8 @@ std::vector<Bytes> IndFileTransfer::receive(std::span<const uint8_t> in) {
         state_ = State::MessageSent;
         std::string text = message() + "$";
         return {record({dft::insertRequest(),
-                        dft::dataInsertRequest(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))})};
+                        dft::dataInsertRequest(std::span(
+                            reinterpret_cast<const uint8_t*>(text.data()), text.size()))})};
       }
       break;
     case State::MessageSent:
@@ -128,7 +131,8 @@ std::vector<Bytes> IndFileTransfer::receive(std::span<const uint8_t> in) {
         return {record({dft::closeRequest()})};
       }
       break;
-    case State::Finished: return {};
+    case State::Finished:
+      return {};
   }
   // An answer that does not fit the exchange: the terminal has lost track; stop here.
   state_ = State::Finished;
@@ -199,12 +203,15 @@ void IndFileTransfer::endRecord() {
   line_.clear();
 }
 
-bool IndFileTransfer::storeUpload() { return store_->put(command_.dataSet, std::move(upload_)); }
+bool IndFileTransfer::storeUpload() {
+  return store_->put(command_.dataSet, std::move(upload_));
+}
 
 std::vector<Bytes> IndFileTransfer::nextDownloadChunk() {
   while (wire_.size() < chunk_ && nextRecord_ < download_.size()) {
     const std::string& r = download_[nextRecord_++];
-    for (char c : r) wire_.push_back(command_.ascii ? tn3270::indFileAscii(uint8_t(c)) : uint8_t(c));
+    for (char c : r)
+      wire_.push_back(command_.ascii ? tn3270::indFileAscii(uint8_t(c)) : uint8_t(c));
     if (command_.crlf) {
       wire_.push_back(kCarriageReturn);
       wire_.push_back(kLineFeed);

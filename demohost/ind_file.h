@@ -2,8 +2,8 @@
 // The host side of one IND$FILE transfer in DFT mode, as a state machine without I/O.
 //
 // The demo application starts it when the user enters an IND$FILE command, sends the records
-// it returns (each a whole Write Structured Field record, F3 and D0 fields), and hands it every inbound
-// record with AID 88 until finished() says so; then it writes its READY prompt again.
+// it returns (each a whole Write Structured Field record, F3 and D0 fields), and hands it every
+// inbound record with AID 88 until finished() says so; then it writes its READY prompt again.
 //
 //   IndFileParse p = parseIndFileCommand(line, userId);
 //   IndFileTransfer t = p.command ? IndFileTransfer(*p.command, store, clientBuffer)
@@ -46,7 +46,13 @@ class IndFileTransfer {
 
  private:
   enum class State : uint8_t {
-    DataOpen, Uploading, Downloading, DataClose, MessageOpen, MessageSent, Finished,
+    DataOpen,
+    Uploading,
+    Downloading,
+    DataClose,
+    MessageOpen,
+    MessageSent,
+    Finished,
   };
 
   IndFileTransfer() = default;

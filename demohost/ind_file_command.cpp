@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kLongestName = 44;
 constexpr size_t kLongestQualifier = 8;
 
-bool nationalOrAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$'; }
+bool nationalOrAlpha(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$';
+}
 
 // One to eight letters, digits or national characters, not starting with a digit.
 bool validQualifier(std::string_view q) {
@@ -38,7 +40,8 @@ std::optional<std::string> tsoName(std::string_view typed, std::string_view user
   std::string_view base = name;
   size_t open = name.find('(');
   if (open != std::string::npos) {
-    if (name.back() != ')' || !validQualifier(std::string_view(name).substr(open + 1, name.size() - open - 2))) {
+    if (name.back() != ')' ||
+        !validQualifier(std::string_view(name).substr(open + 1, name.size() - open - 2))) {
       return {};
     }
     base = std::string_view(name).substr(0, open);
@@ -47,7 +50,8 @@ std::optional<std::string> tsoName(std::string_view typed, std::string_view user
   size_t start = 0;
   while (true) {
     size_t dot = base.find('.', start);
-    if (!validQualifier(base.substr(start, dot == std::string_view::npos ? dot : dot - start))) return {};
+    if (!validQualifier(base.substr(start, dot == std::string_view::npos ? dot : dot - start)))
+      return {};
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
@@ -64,8 +68,9 @@ std::optional<std::string> cmsName(std::string_view typed) {
     at = blank + 1;
   }
   std::string fm = parts.size() == 3 ? upperCase(parts[2]) : "A";
-  bool fmValid = (fm.size() == 1 || (fm.size() == 2 && std::isdigit(static_cast<unsigned char>(fm[1])))) &&
-                 std::isalpha(static_cast<unsigned char>(fm[0]));
+  bool fmValid =
+      (fm.size() == 1 || (fm.size() == 2 && std::isdigit(static_cast<unsigned char>(fm[1])))) &&
+      std::isalpha(static_cast<unsigned char>(fm[0]));
   if (!fmValid) return {};
   for (size_t i = 0; i < 2; ++i) {
     if (parts[i].size() > kLongestQualifier ||
@@ -84,10 +89,14 @@ std::optional<std::string> cmsName(std::string_view typed) {
 IndFileParse parseIndFileCommand(std::string_view line, std::string_view userId) {
   tn3270::ParsedArguments parsed = tn3270::parseIndFileCommand(line);
   switch (parsed.error) {
-    case tn3270::ArgumentError::Request: return {{}, kTransBadRequest};
-    case tn3270::ArgumentError::Name: return {{}, kTransBadName};
-    case tn3270::ArgumentError::Option: return {{}, kTransBadOption};
-    case tn3270::ArgumentError::None: break;
+    case tn3270::ArgumentError::Request:
+      return {{}, kTransBadRequest};
+    case tn3270::ArgumentError::Name:
+      return {{}, kTransBadName};
+    case tn3270::ArgumentError::Option:
+      return {{}, kTransBadOption};
+    case tn3270::ArgumentError::None:
+      break;
   }
   const tn3270::TransferOptions& o = *parsed.options;
   IndFileCommand c;
@@ -100,20 +109,34 @@ IndFileParse parseIndFileCommand(std::string_view line, std::string_view userId)
   c.crlf = o.crlf;
   c.append = o.append;
   switch (o.recfm) {
-    case tn3270::RecordFormat::Fixed: c.recfm = 'F'; break;
-    case tn3270::RecordFormat::Variable: c.recfm = 'V'; break;
-    case tn3270::RecordFormat::Undefined: c.recfm = 'U'; break;
-    case tn3270::RecordFormat::Default: break;
+    case tn3270::RecordFormat::Fixed:
+      c.recfm = 'F';
+      break;
+    case tn3270::RecordFormat::Variable:
+      c.recfm = 'V';
+      break;
+    case tn3270::RecordFormat::Undefined:
+      c.recfm = 'U';
+      break;
+    case tn3270::RecordFormat::Default:
+      break;
   }
   c.lrecl = o.lrecl;
   c.blksize = o.blksize;
   c.primarySpace = o.primarySpace;
   c.secondarySpace = o.secondarySpace;
   switch (o.spaceUnit) {
-    case tn3270::SpaceUnit::Tracks: c.spaceUnit = "TRACKS"; break;
-    case tn3270::SpaceUnit::Cylinders: c.spaceUnit = "CYLINDERS"; break;
-    case tn3270::SpaceUnit::Avblock: c.spaceUnit = "AVBLOCK(" + std::to_string(o.avblock) + ")"; break;
-    case tn3270::SpaceUnit::Default: break;
+    case tn3270::SpaceUnit::Tracks:
+      c.spaceUnit = "TRACKS";
+      break;
+    case tn3270::SpaceUnit::Cylinders:
+      c.spaceUnit = "CYLINDERS";
+      break;
+    case tn3270::SpaceUnit::Avblock:
+      c.spaceUnit = "AVBLOCK(" + std::to_string(o.avblock) + ")";
+      break;
+    case tn3270::SpaceUnit::Default:
+      break;
   }
   return {std::move(c), 0};
 }
@@ -121,16 +144,35 @@ IndFileParse parseIndFileCommand(std::string_view line, std::string_view userId)
 std::string indFileMessage(int number) {
   const char* text = "Error in file transfer: file transfer canceled";
   switch (number) {
-    case kTransComplete: text = "File transfer complete"; break;
-    case kTransSegmented: text = "File transfer complete with records segmented"; break;
-    case kTransWriteError: text = "Error writing file to host: file transfer canceled"; break;
-    case kTransReadError: text = "Error reading file from host: file transfer canceled"; break;
-    case kTransNoStorage: text = "Required host storage unavailable: file transfer canceled"; break;
-    case kTransBadRequest: text = "Incorrect request code: file transfer canceled"; break;
-    case kTransBadName: text = "Missing or incorrect TSO data set name: file transfer canceled"; break;
-    case kTransBadOption: text = "Incorrect option specified: file transfer canceled"; break;
-    case kTransCmsNotFound: text = "CMS file not found: file transfer canceled"; break;
-    default: break;
+    case kTransComplete:
+      text = "File transfer complete";
+      break;
+    case kTransSegmented:
+      text = "File transfer complete with records segmented";
+      break;
+    case kTransWriteError:
+      text = "Error writing file to host: file transfer canceled";
+      break;
+    case kTransReadError:
+      text = "Error reading file from host: file transfer canceled";
+      break;
+    case kTransNoStorage:
+      text = "Required host storage unavailable: file transfer canceled";
+      break;
+    case kTransBadRequest:
+      text = "Incorrect request code: file transfer canceled";
+      break;
+    case kTransBadName:
+      text = "Missing or incorrect TSO data set name: file transfer canceled";
+      break;
+    case kTransBadOption:
+      text = "Incorrect option specified: file transfer canceled";
+      break;
+    case kTransCmsNotFound:
+      text = "CMS file not found: file transfer canceled";
+      break;
+    default:
+      break;
   }
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "TRANS%02d ", number);

@@ -48,7 +48,9 @@ LuPool::Claim LuPool::claim(std::string_view requested, std::string& granted) {
   return Claim::Granted;
 }
 
-void LuPool::release(const std::string& name) { used_.erase(name); }
+void LuPool::release(const std::string& name) {
+  used_.erase(name);
+}
 
 std::optional<std::vector<std::string>> parseLuList(std::string_view list, std::string& error) {
   std::vector<std::string> names;

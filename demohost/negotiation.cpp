@@ -22,9 +22,12 @@ bool supportedFunction(uint8_t f) {
 
 const char* functionName(uint8_t f) {
   switch (f) {
-    case kFunctionBindImage: return "BIND-IMAGE";
-    case kFunctionResponses: return "RESPONSES";
-    case kFunctionSysReq: return "SYSREQ";
+    case kFunctionBindImage:
+      return "BIND-IMAGE";
+    case kFunctionResponses:
+      return "RESPONSES";
+    case kFunctionSysReq:
+      return "SYSREQ";
   }
   return "?";
 }
@@ -46,7 +49,9 @@ void tn3270eSb(std::vector<uint8_t>& out, std::vector<uint8_t> body) {
 
 ServerNegotiation::ServerNegotiation(LuPool& pool) : pool_(pool) {}
 
-ServerNegotiation::~ServerNegotiation() { releaseLu(); }
+ServerNegotiation::~ServerNegotiation() {
+  releaseLu();
+}
 
 void ServerNegotiation::releaseLu() {
   if (!lu_.empty()) pool_.release(lu_);
@@ -66,7 +71,9 @@ void ServerNegotiation::ask(uint8_t verb, uint8_t option, std::vector<uint8_t>& 
   tn::appendNegotiation(out, verb, option);
 }
 
-void ServerNegotiation::begin(std::vector<uint8_t>& out) { ask(tn::kDo, tn::kOptTn3270e, out); }
+void ServerNegotiation::begin(std::vector<uint8_t>& out) {
+  ask(tn::kDo, tn::kOptTn3270e, out);
+}
 
 void ServerNegotiation::startClassic(std::vector<uint8_t>& out) {
   if (classicStarted_) return;
@@ -253,7 +260,8 @@ void ServerNegotiation::deviceTypeRequest(const std::vector<uint8_t>& data,
     requested = printable(data, end + 1, data.size());
   }
   switch (pool_.claim(requested, lu_)) {
-    case LuPool::Claim::Granted: break;
+    case LuPool::Claim::Granted:
+      break;
     case LuPool::Claim::InUse:
       reject(kReasonDeviceInUse, "LU " + requested + " is in use");
       return;
@@ -318,9 +326,9 @@ std::string ServerNegotiation::describe() const {
     s += " functions";
     bool any = false;
     for (uint8_t f : {kFunctionBindImage, kFunctionResponses, kFunctionSysReq}) {
-      bool on = f == kFunctionBindImage ? functions_.bindImage
+      bool on = f == kFunctionBindImage   ? functions_.bindImage
                 : f == kFunctionResponses ? functions_.responses
-                                    : functions_.sysreq;
+                                          : functions_.sysreq;
       if (on) {
         s += std::string(" ") + functionName(f);
         any = true;

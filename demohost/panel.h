@@ -14,8 +14,14 @@ enum class Intensity : uint8_t { Normal, Bright, Hidden };
 
 // Extended colour and highlighting values (used only where the terminal reports them).
 enum class Colour : uint8_t {
-  Default = 0x00, Blue = 0xF1, Red = 0xF2, Pink = 0xF3, Green = 0xF4, Turquoise = 0xF5,
-  Yellow = 0xF6, White = 0xF7,
+  Default = 0x00,
+  Blue = 0xF1,
+  Red = 0xF2,
+  Pink = 0xF3,
+  Green = 0xF4,
+  Turquoise = 0xF5,
+  Yellow = 0xF6,
+  White = 0xF7,
 };
 enum class Highlight : uint8_t { Default = 0x00, Reverse = 0xF2, Underscore = 0xF4 };
 
@@ -27,9 +33,9 @@ struct Accent {
 };
 
 struct PanelField {
-  uint16_t row = 0;     // where the attribute byte sits; the data starts one column later
+  uint16_t row = 0;  // where the attribute byte sits; the data starts one column later
   uint16_t column = 0;
-  bool input = false;   // unprotected
+  bool input = false;  // unprotected
   bool numeric = false;
   Intensity intensity = Intensity::Normal;
   Colour colour = Colour::Default;
@@ -38,7 +44,7 @@ struct PanelField {
   uint16_t length = 0;  // data cells; 0 means the length of the text
   char fill = 0;        // nonzero: `length` copies of this character
   std::optional<Accent> accent;
-  int id = -1;          // input fields: the application's name for it
+  int id = -1;  // input fields: the application's name for it
 };
 
 struct Panel {

@@ -150,6 +150,8 @@ std::vector<uint8_t> writeUpdate(const PanelUpdate& update, const Display& displ
   return b.bytes();
 }
 
-std::vector<uint8_t> writeRestore() { return {ds::kWrite, kWccUpdate}; }
+std::vector<uint8_t> writeRestore() {
+  return {ds::kWrite, kWccUpdate};
+}
 
 }  // namespace demohost

@@ -20,7 +20,8 @@ struct QueryInfo {
   uint16_t alternateRows = 0;
   bool colour = false;
   bool highlighting = false;
-  uint16_t ddmOutbound = 0;  // DDM reply: the largest file-transfer field the terminal takes; 0: none
+  uint16_t ddmOutbound =
+      0;              // DDM reply: the largest file-transfer field the terminal takes; 0: none
   std::string error;  // a malformed structured field; the fields before it are kept
 };
 

@@ -4,7 +4,9 @@
 
 namespace demohost {
 
-uint8_t graphicAttribute(uint8_t attribute) { return tn3270::sixBitCode(attribute & 0x3F); }
+uint8_t graphicAttribute(uint8_t attribute) {
+  return tn3270::sixBitCode(attribute & 0x3F);
+}
 
 ScreenBuilder::ScreenBuilder(uint8_t command, uint8_t wcc, tn3270::AddressMode mode)
     : mode_(mode), bytes_{command, wcc} {}
@@ -49,7 +51,9 @@ void ScreenBuilder::modifyField(std::span<const ExtendedAttribute> pairs) {
   }
 }
 
-void ScreenBuilder::insertCursor() { bytes_.push_back(ds::kInsertCursor); }
+void ScreenBuilder::insertCursor() {
+  bytes_.push_back(ds::kInsertCursor);
+}
 
 void ScreenBuilder::repeatToAddress(uint16_t stop, uint8_t ebcdic) {
   bytes_.push_back(ds::kRepeatToAddress);
@@ -67,10 +71,11 @@ void ScreenBuilder::text(std::span<const uint8_t> ebcdic) {
 }
 
 std::vector<uint8_t> readPartitionQuery() {
-  return {ds::kWriteStructuredField, 0x00, 0x05, ds::kSfReadPartition, 0xFF,
-          ds::kRpQuery};
+  return {ds::kWriteStructuredField, 0x00, 0x05, ds::kSfReadPartition, 0xFF, ds::kRpQuery};
 }
 
-std::vector<uint8_t> readBufferCommand() { return {ds::kReadBuffer}; }
+std::vector<uint8_t> readBufferCommand() {
+  return {ds::kReadBuffer};
+}
 
 }  // namespace demohost

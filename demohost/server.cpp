@@ -22,13 +22,15 @@ void Server::log(const std::string& line) const {
   if (log_) log_(line);
 }
 
-void Server::addListener(int fd, const TlsContext* tls) { listeners_.push_back({fd, tls, 0}); }
+void Server::addListener(int fd, const TlsContext* tls) {
+  listeners_.push_back({fd, tls, 0});
+}
 
 void Server::addConnection(int fd, std::string peer) {
   platform::setNonBlocking(fd);
   Connection c{fd, std::move(peer), std::make_unique<PlainTransport>(fd), nullptr, {}};
-  c.session = std::make_unique<HostSession>(config_, pool_, c.peer, log_, platform::monotonicMs(),
-                                            clock_);
+  c.session =
+      std::make_unique<HostSession>(config_, pool_, c.peer, log_, platform::monotonicMs(), clock_);
   connections_.push_back(std::move(c));
 }
 
@@ -57,8 +59,8 @@ void Server::acceptAll(Listener& listener) {
     }
     log(a.peer + ": connected" + (listener.tls ? " (TLS)" : ""));
     Connection c{a.fd, a.peer, std::move(transport), nullptr, {}};
-    c.session = std::make_unique<HostSession>(config_, pool_, c.peer, log_,
-                                              platform::monotonicMs(), clock_);
+    c.session = std::make_unique<HostSession>(config_, pool_, c.peer, log_, platform::monotonicMs(),
+                                              clock_);
     connections_.push_back(std::move(c));
   }
 }
@@ -72,9 +74,14 @@ void Server::readFrom(Connection& c) {
       case platform::IoStatus::Done:
         c.session->receive(std::span<const uint8_t>(buffer, r.count), platform::monotonicMs());
         break;
-      case platform::IoStatus::WouldBlock: return;
-      case platform::IoStatus::Closed: c.closeReason = "closed by the client"; return;
-      case platform::IoStatus::Failed: c.closeReason = "connection failed"; return;
+      case platform::IoStatus::WouldBlock:
+        return;
+      case platform::IoStatus::Closed:
+        c.closeReason = "closed by the client";
+        return;
+      case platform::IoStatus::Failed:
+        c.closeReason = "connection failed";
+        return;
     }
   }
 }
@@ -90,8 +97,12 @@ void Server::flush(Connection& c) {
       case platform::IoStatus::WouldBlock:
         if (out.size() > kMaxPendingOutput) c.closeReason = "client does not read its output";
         return;
-      case platform::IoStatus::Closed: c.closeReason = "closed by the client"; return;
-      case platform::IoStatus::Failed: c.closeReason = "connection failed"; return;
+      case platform::IoStatus::Closed:
+        c.closeReason = "closed by the client";
+        return;
+      case platform::IoStatus::Failed:
+        c.closeReason = "connection failed";
+        return;
     }
   }
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-void logLine(const std::string& line) { std::fprintf(stderr, "talvor-host: %s\n", line.c_str()); }
+void logLine(const std::string& line) {
+  std::fprintf(stderr, "talvor-host: %s\n", line.c_str());
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // The password should not stay readable in the process list.
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--password") == 0) std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
+    if (std::strcmp(argv[i], "--password") == 0)
+      std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
 
   demohost::ProgramOptions options;
   std::string error;

@@ -11,11 +11,11 @@
 namespace demohost {
 
 struct TerminalType {
-  std::string name;               // as the client sent it, upper case
-  uint16_t alternateRows = 24;    // default size is always 24x80
+  std::string name;             // as the client sent it, upper case
+  uint16_t alternateRows = 24;  // default size is always 24x80
   uint16_t alternateColumns = 80;
-  bool extended = false;          // "-E" or IBM-DYNAMIC: query replies, SFE, colour
-  bool dynamic = false;           // IBM-DYNAMIC: the size comes from the query reply only
+  bool extended = false;  // "-E" or IBM-DYNAMIC: query replies, SFE, colour
+  bool dynamic = false;   // IBM-DYNAMIC: the size comes from the query reply only
 };
 
 // IBM-3278-n, IBM-3279-n (n = 2..5) with or without -E, and IBM-DYNAMIC; in any letter case.

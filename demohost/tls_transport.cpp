@@ -83,7 +83,9 @@ std::unique_ptr<TlsContext> TlsContext::load(const std::string& certificateFile,
   return nullptr;
 }
 
-TlsContext::~TlsContext() { SSL_CTX_free(ctx_); }
+TlsContext::~TlsContext() {
+  SSL_CTX_free(ctx_);
+}
 
 std::unique_ptr<Transport> TlsContext::accept(int fd) const {
   SSL* ssl = SSL_new(ctx_);

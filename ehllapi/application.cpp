@@ -14,7 +14,9 @@ const SessionTable& Application::table() {
   return *table_;
 }
 
-const SessionEntry* Application::entry(char shortName) { return table().find(shortName); }
+const SessionEntry* Application::entry(char shortName) {
+  return table().find(shortName);
+}
 
 std::optional<char> Application::psid(char byte) const {
   if (byte == ' ' || byte == '\0') {

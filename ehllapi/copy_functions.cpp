@@ -14,13 +14,19 @@ using tn3270::InputStatus;
 
 ReturnCode putRc(InputStatus status) {
   switch (status) {
-    case InputStatus::Ok: return kRcOk;
-    case InputStatus::NotConnected: return kRcNotConnected;
+    case InputStatus::Ok:
+      return kRcOk;
+    case InputStatus::NotConnected:
+      return kRcNotConnected;
     case InputStatus::Busy:
-    case InputStatus::Inhibited: return kRcInhibited;
-    case InputStatus::InvalidPosition: return kRcBadPosition;
-    case InputStatus::Truncated: return kRcTruncated;
-    case InputStatus::Unformatted: return kRcNotFound;
+    case InputStatus::Inhibited:
+      return kRcInhibited;
+    case InputStatus::InvalidPosition:
+      return kRcBadPosition;
+    case InputStatus::Truncated:
+      return kRcTruncated;
+    case InputStatus::Unformatted:
+      return kRcNotFound;
   }
   return kRcSystemError;
 }
@@ -76,8 +82,8 @@ ReturnCode copyPsToStr(Application& app, Call& call) {
     return kRcBadParameter;
   // A buffer shorter than asked for ends the copy at its end.
   std::size_t bytes = std::min<std::size_t>(call.length, call.capacity);
-  copyPositions(shot.screen, *shot.codePage, addressOf(call.position),
-                std::uint16_t(positions), rules, call.data, bytes);
+  copyPositions(shot.screen, *shot.codePage, addressOf(call.position), std::uint16_t(positions),
+                rules, call.data, bytes);
   return keyboardState(shot.oia);
 }
 
@@ -117,8 +123,8 @@ ReturnCode copyFieldToStr(Application& app, Call& call) {
   // A field that wraps past the end of the buffer continues at its start.
   std::uint16_t first = field->firstData(screen.size());
   std::uint16_t beforeEnd = std::uint16_t(std::min<unsigned>(field->length, screen.size() - first));
-  std::size_t written = copyPositions(screen, *shot.codePage, first, beforeEnd, rules,
-                                      call.data, room);
+  std::size_t written =
+      copyPositions(screen, *shot.codePage, first, beforeEnd, rules, call.data, room);
   written += copyPositions(screen, *shot.codePage, 0, std::uint16_t(field->length - beforeEnd),
                            rules, call.data + written, room - written);
   call.length = std::uint16_t(written);

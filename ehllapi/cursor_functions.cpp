@@ -19,11 +19,16 @@ ReturnCode setCursor(Application& app, Call& call) {
   if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
   if (shot.oia.isBusy()) return kRcBusy;
   switch (session->moveCursor(addressOf(call.position))) {
-    case tn3270::InputStatus::Ok: return kRcOk;
-    case tn3270::InputStatus::NotConnected: return kRcNotConnected;
-    case tn3270::InputStatus::Busy: return kRcBusy;
-    case tn3270::InputStatus::InvalidPosition: return kRcBadPosition;
-    default: return kRcSystemError;
+    case tn3270::InputStatus::Ok:
+      return kRcOk;
+    case tn3270::InputStatus::NotConnected:
+      return kRcNotConnected;
+    case tn3270::InputStatus::Busy:
+      return kRcBusy;
+    case tn3270::InputStatus::InvalidPosition:
+      return kRcBadPosition;
+    default:
+      return kRcSystemError;
   }
 }
 

@@ -55,9 +55,8 @@ ReturnCode findFieldAnswer(Application& app, Call& call, FieldAnswer answer) {
     call.length = 0;
     return found.rc;
   }
-  call.length = answer == FieldAnswer::Position
-                    ? positionAt(found.field.firstData(screen.size()))
-                    : found.field.length;
+  call.length = answer == FieldAnswer::Position ? positionAt(found.field.firstData(screen.size()))
+                                                : found.field.length;
   return kRcOk;
 }
 

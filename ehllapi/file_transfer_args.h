@@ -7,7 +7,8 @@
 // "fn ft fm", and the options ASCII, CRLF, APPEND, BINARY, RECFM, LRECL, BLKSIZE, SPACE with
 // TRACKS, CYLINDERS or AVBLOCK, written KEYWORD(value) or KEYWORD value.
 //
-//   std::optional<FileTransferArgs> a = parseFileTransferArgs("report.txt a:'IBMUSER.REPORT' ascii crlf", true);
+//   std::optional<FileTransferArgs> a = parseFileTransferArgs("report.txt a:'IBMUSER.REPORT' ascii
+//   crlf", true);
 //   // a->localFile "report.txt", a->session 'A', a->options.hostFile "'IBMUSER.REPORT'"
 #include <optional>
 #include <string>

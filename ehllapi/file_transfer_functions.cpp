@@ -68,7 +68,9 @@ class TargetAdapter : public tn3270::TransferFile {
  public:
   explicit TargetAdapter(std::unique_ptr<platform::StagedFile> file) : file_(std::move(file)) {}
   std::optional<size_t> read(std::span<uint8_t>) override { return std::nullopt; }
-  bool write(std::span<const uint8_t> data) override { return file_->write(data.data(), data.size()); }
+  bool write(std::span<const uint8_t> data) override {
+    return file_->write(data.data(), data.size());
+  }
   platform::Os2Error commit() { return file_->commit(); }
   platform::Os2Error error() const { return file_->lastError(); }
 
@@ -208,7 +210,8 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
     ReturnCode rc = kRcOk;
     session = app.connectedSession(&rc);
     if (session == nullptr) {
-      reportProblem(std::string(name) + ": no session named and no host-connected presentation space");
+      reportProblem(std::string(name) +
+                    ": no session named and no host-connected presentation space");
       return kRcSystemError;
     }
   }
@@ -221,8 +224,9 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   // Hosts know the program by EBCDIC 5B, the dollar of code page 037, whatever character the
   // session's page has there (the pound sign in 285).
   command[kDollarAt] = char(page.local(kEbcdicDollar));
-  Ending ending = startCommand(*session, app.parms, command) ? runTransfer(*session, ft, app.parms, upload)
-                                                             : Ending::NotStarted;
+  Ending ending = startCommand(*session, app.parms, command)
+                      ? runTransfer(*session, ft, app.parms, upload)
+                      : Ending::NotStarted;
   session->detachTransfer();
   if (ending == Ending::Finished) session->waitUntilUnlocked(kKeyboardWait);
 
@@ -232,15 +236,19 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
     case Ending::Disconnected:
       reportProblem(std::string(name) + ": the host connection ended during the transfer");
       return kRcSystemError;
-    case Ending::NotStarted: return kRcSystemError;
+    case Ending::NotStarted:
+      return kRcSystemError;
     case Ending::Refused:
-      reportProblem(std::string(name) + ": the host did not start IND$FILE for \"" + command + "\"");
+      reportProblem(std::string(name) + ": the host did not start IND$FILE for \"" + command +
+                    "\"");
       return kRcSystemError;
     case Ending::Silent:
       reportProblem(std::string(name) + ": the host stopped answering");
       return kRcSystemError;
-    case Ending::TimedOut: return kRcCancelled;
-    case Ending::Finished: break;
+    case Ending::TimedOut:
+      return kRcCancelled;
+    case Ending::Finished:
+      break;
   }
   if (outcome.localReadFailed) return ReturnCode(kRcOperatingSystem + source->error());
   if (outcome.localWriteFailed) return ReturnCode(kRcOperatingSystem + target->error());
@@ -254,7 +262,11 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
 
 }  // namespace
 
-ReturnCode sendFile(Application& app, Call& call) { return transfer(app, call, true); }
-ReturnCode receiveFile(Application& app, Call& call) { return transfer(app, call, false); }
+ReturnCode sendFile(Application& app, Call& call) {
+  return transfer(app, call, true);
+}
+ReturnCode receiveFile(Application& app, Call& call) {
+  return transfer(app, call, false);
+}
 
 }  // namespace ehllapi

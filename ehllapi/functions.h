@@ -23,49 +23,49 @@ inline bool onScreen(const tn3270::Screen& screen, unsigned position) {
 }
 
 // connection_functions.cpp
-ReturnCode connectPs(Application& app, Call& call);          // 1
-ReturnCode disconnectPs(Application& app, Call& call);       // 2
-ReturnCode setSessionParms(Application& app, Call& call);    // 9
-ReturnCode reserve(Application& app, Call& call);            // 11
-ReturnCode release(Application& app, Call& call);            // 12
-ReturnCode resetSystem(Application& app, Call& call);        // 21
+ReturnCode connectPs(Application& app, Call& call);        // 1
+ReturnCode disconnectPs(Application& app, Call& call);     // 2
+ReturnCode setSessionParms(Application& app, Call& call);  // 9
+ReturnCode reserve(Application& app, Call& call);          // 11
+ReturnCode release(Application& app, Call& call);          // 12
+ReturnCode resetSystem(Application& app, Call& call);      // 21
 
 // keyboard_functions.cpp
-ReturnCode sendKey(Application& app, Call& call);            // 3
-ReturnCode wait(Application& app, Call& call);               // 4
-ReturnCode pause(Application& app, Call& call);              // 18
+ReturnCode sendKey(Application& app, Call& call);  // 3
+ReturnCode wait(Application& app, Call& call);     // 4
+ReturnCode pause(Application& app, Call& call);    // 18
 
 // copy_functions.cpp
-ReturnCode copyPs(Application& app, Call& call);             // 5
-ReturnCode copyPsToStr(Application& app, Call& call);        // 8
-ReturnCode copyOia(Application& app, Call& call);            // 13
-ReturnCode copyStrToPs(Application& app, Call& call);        // 15
-ReturnCode copyStrToField(Application& app, Call& call);     // 33
-ReturnCode copyFieldToStr(Application& app, Call& call);     // 34
+ReturnCode copyPs(Application& app, Call& call);          // 5
+ReturnCode copyPsToStr(Application& app, Call& call);     // 8
+ReturnCode copyOia(Application& app, Call& call);         // 13
+ReturnCode copyStrToPs(Application& app, Call& call);     // 15
+ReturnCode copyStrToField(Application& app, Call& call);  // 33
+ReturnCode copyFieldToStr(Application& app, Call& call);  // 34
 
 // search_functions.cpp
-ReturnCode searchPs(Application& app, Call& call);           // 6
-ReturnCode searchField(Application& app, Call& call);        // 30
+ReturnCode searchPs(Application& app, Call& call);     // 6
+ReturnCode searchField(Application& app, Call& call);  // 30
 
 // field_functions.cpp
-ReturnCode queryFieldAttr(Application& app, Call& call);     // 14
-ReturnCode findFieldPos(Application& app, Call& call);       // 31
-ReturnCode findFieldLen(Application& app, Call& call);       // 32
+ReturnCode queryFieldAttr(Application& app, Call& call);  // 14
+ReturnCode findFieldPos(Application& app, Call& call);    // 31
+ReturnCode findFieldLen(Application& app, Call& call);    // 32
 
 // cursor_functions.cpp
-ReturnCode queryCursorLoc(Application& app, Call& call);     // 7
-ReturnCode setCursor(Application& app, Call& call);          // 40
-ReturnCode convertPosRowCol(Application& app, Call& call);   // 99
+ReturnCode queryCursorLoc(Application& app, Call& call);    // 7
+ReturnCode setCursor(Application& app, Call& call);         // 40
+ReturnCode convertPosRowCol(Application& app, Call& call);  // 99
 
 // query_functions.cpp
-ReturnCode querySessions(Application& app, Call& call);      // 10
-ReturnCode querySystem(Application& app, Call& call);        // 20
-ReturnCode querySessionStatus(Application& app, Call& call); // 22
+ReturnCode querySessions(Application& app, Call& call);       // 10
+ReturnCode querySystem(Application& app, Call& call);         // 20
+ReturnCode querySessionStatus(Application& app, Call& call);  // 22
 
 // notify_functions.cpp
-ReturnCode startHostNotify(Application& app, Call& call);    // 23
-ReturnCode queryHostUpdate(Application& app, Call& call);    // 24
-ReturnCode stopHostNotify(Application& app, Call& call);     // 25
+ReturnCode startHostNotify(Application& app, Call& call);      // 23
+ReturnCode queryHostUpdate(Application& app, Call& call);      // 24
+ReturnCode stopHostNotify(Application& app, Call& call);       // 25
 ReturnCode startCloseIntercept(Application& app, Call& call);  // 41
 ReturnCode queryCloseIntercept(Application& app, Call& call);  // 42
 ReturnCode stopCloseIntercept(Application& app, Call& call);   // 43
@@ -85,10 +85,10 @@ ReturnCode changeSwitchName(Application& app, Call& call);      // 105
 ReturnCode changeWindowName(Application& app, Call& call);      // 106
 
 // unsupported_functions.cpp
-ReturnCode storageManager(Application& app, Call& call);     // 17
+ReturnCode storageManager(Application& app, Call& call);  // 17
 
 // file_transfer_functions.cpp
-ReturnCode sendFile(Application& app, Call& call);           // 90
-ReturnCode receiveFile(Application& app, Call& call);        // 91
+ReturnCode sendFile(Application& app, Call& call);     // 90
+ReturnCode receiveFile(Application& app, Call& call);  // 91
 
 }  // namespace ehllapi

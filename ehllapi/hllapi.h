@@ -19,8 +19,8 @@ extern "C" {
 
 void HLLAPI(std::uint16_t* function, char* data, std::uint16_t* length, std::uint16_t* position);
 
-void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity,
-                   std::uint16_t* length, std::uint16_t* position);
+void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity, std::uint16_t* length,
+                   std::uint16_t* position);
 
 }  // extern "C"
 

@@ -10,7 +10,8 @@ HostConnection connectHost(const SessionEntry& entry, std::string* error) {
   }
   connection.demoHost = demohost::startEmbedded(demohost::HostConfig{}, *error);
   if (!connection.demoHost) return connection;
-  connection.session = tn3270::Session::adopt(connection.demoHost->clientFd(), entry.options, error);
+  connection.session =
+      tn3270::Session::adopt(connection.demoHost->clientFd(), entry.options, error);
   if (!connection.session) connection.demoHost.reset();
   return connection;
 }

@@ -18,17 +18,21 @@ constexpr std::size_t kMaxKeystrokes = 255;
 
 ReturnCode inputRc(InputStatus status) {
   switch (status) {
-    case InputStatus::Ok: return kRcOk;
-    case InputStatus::NotConnected: return kRcNotConnected;
-    case InputStatus::Busy: return kRcBusy;
-    default: return kRcInhibited;
+    case InputStatus::Ok:
+      return kRcOk;
+    case InputStatus::NotConnected:
+      return kRcNotConnected;
+    case InputStatus::Busy:
+      return kRcBusy;
+    default:
+      return kRcInhibited;
   }
 }
 
 // Sends one step (a run of characters or one key); with RETRY a step refused because the
 // host has the keyboard is sent again once the host gives it back.
-InputStatus sendStep(tn3270::Session& session, const std::vector<Keystroke>& keys,
-                     std::size_t at, std::size_t end, bool retry) {
+InputStatus sendStep(tn3270::Session& session, const std::vector<Keystroke>& keys, std::size_t at,
+                     std::size_t end, bool retry) {
   for (;;) {
     InputStatus status;
     if (keys[at].isCharacter) {
@@ -91,7 +95,8 @@ ReturnCode wait(Application& app, Call&) {
       return kRcNotConnected;
     }
     if (waited == WaitResult::TimedOut) {
-      if (!timed) reportProblem("WAIT (LWAIT) gave up after 10 minutes with the keyboard still locked");
+      if (!timed)
+        reportProblem("WAIT (LWAIT) gave up after 10 minutes with the keyboard still locked");
       return kRcBusy;
     }
   }

@@ -24,8 +24,12 @@ struct Keystroke {
   bool operator==(const Keystroke&) const = default;
 };
 
-inline Keystroke characterKey(char c) { return {true, c, Key::Enter}; }
-inline Keystroke specialKey(Key k) { return {false, '\0', k}; }
+inline Keystroke characterKey(char c) {
+  return {true, c, Key::Enter};
+}
+inline Keystroke specialKey(Key k) {
+  return {false, '\0', k};
+}
 
 struct KeystrokeParse {
   bool valid = true;

@@ -38,7 +38,8 @@ ReturnCode queryHostUpdate(Application& app, Call& call) {
   HostNotify& notify = found->second;
   Counters now = counters(app, *psid);
   // A connection opened again starts its counters afresh.
-  if (now.screen < notify.screenSeen || now.oia < notify.oiaSeen) notify.screenSeen = notify.oiaSeen = 0;
+  if (now.screen < notify.screenSeen || now.oia < notify.oiaSeen)
+    notify.screenSeen = notify.oiaSeen = 0;
   bool screen = notify.events != 'O' && now.screen > notify.screenSeen;
   bool oia = notify.events != 'P' && now.oia > notify.oiaSeen;
   notify.screenSeen = now.screen;

@@ -19,21 +19,31 @@ constexpr std::size_t kInhibit3 = 90;
 constexpr std::size_t kInhibit4 = 91;
 constexpr std::size_t kCommunication = 96;
 
-constexpr std::uint8_t bit(int n) { return std::uint8_t(0x80 >> n); }
+constexpr std::uint8_t bit(int n) {
+  return std::uint8_t(0x80 >> n);
+}
 
 std::string_view lockMarker(const tn3270::Oia& oia) {
   switch (oia.lock) {
-    case Lock::TerminalWait: return "X CLOCK";
-    case Lock::SystemWait: return "X SYSTEM";
+    case Lock::TerminalWait:
+      return "X CLOCK";
+    case Lock::SystemWait:
+      return "X SYSTEM";
     case Lock::OperatorError:
       switch (oia.error) {
-        case OperatorError::NumericOnly: return "X NUM";
-        case OperatorError::Overflow: return "X MORE";
-        case OperatorError::MinusFunction: return "X -f";
-        default: return "X PROT";
+        case OperatorError::NumericOnly:
+          return "X NUM";
+        case OperatorError::Overflow:
+          return "X MORE";
+        case OperatorError::MinusFunction:
+          return "X -f";
+        default:
+          return "X PROT";
       }
-    case Lock::NotConnected: return "X NOT CONNECTED";
-    case Lock::None: break;
+    case Lock::NotConnected:
+      return "X NOT CONNECTED";
+    case Lock::None:
+      break;
   }
   return "";
 }
@@ -55,12 +65,19 @@ std::array<std::uint8_t, kOiaSize> oiaImage(const tn3270::Oia& oia, char shortNa
 
   switch (oia.connection) {
     case ConnectionState::Tn3270:
-    case ConnectionState::Tn3270eLuLu: out[kOnline] = std::uint8_t(bit(3) | bit(5)); break;
-    case ConnectionState::Tn3270eSscpLu: out[kOnline] = std::uint8_t(bit(2) | bit(5)); break;
+    case ConnectionState::Tn3270eLuLu:
+      out[kOnline] = std::uint8_t(bit(3) | bit(5));
+      break;
+    case ConnectionState::Tn3270eSscpLu:
+      out[kOnline] = std::uint8_t(bit(2) | bit(5));
+      break;
     case ConnectionState::Tn3270eUnbound:
     case ConnectionState::Negotiating:
-    case ConnectionState::Nvt: out[kOnline] = bit(4); break;
-    case ConnectionState::Disconnected: break;
+    case ConnectionState::Nvt:
+      out[kOnline] = bit(4);
+      break;
+    case ConnectionState::Disconnected:
+      break;
   }
   out[kCharacterSelection] = bit(3);  // alphanumeric
   if (oia.insertMode) out[kInsert] = bit(0);
@@ -68,9 +85,15 @@ std::array<std::uint8_t, kOiaSize> oiaImage(const tn3270::Oia& oia, char shortNa
   if (oia.lock == Lock::SystemWait) out[kInhibit4] |= bit(2);
   if (oia.lock == Lock::OperatorError) {
     switch (oia.error) {
-      case OperatorError::MinusFunction: out[kInhibit2] |= bit(3); break;
-      case OperatorError::Overflow: out[kInhibit2] |= bit(4); break;
-      default: out[kInhibit3] |= bit(4); break;  // wrong place: protected or numeric field
+      case OperatorError::MinusFunction:
+        out[kInhibit2] |= bit(3);
+        break;
+      case OperatorError::Overflow:
+        out[kInhibit2] |= bit(4);
+        break;
+      default:
+        out[kInhibit3] |= bit(4);
+        break;  // wrong place: protected or numeric field
     }
   }
   if (oia.connection == ConnectionState::Disconnected && !oia.disconnectReason.empty()) {

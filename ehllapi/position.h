@@ -34,7 +34,11 @@ struct ScreenGeometry {
 };
 
 // Buffer address (0-based) of a valid position, and back.
-constexpr std::uint16_t addressOf(unsigned position) { return std::uint16_t(position - 1); }
-constexpr std::uint16_t positionAt(unsigned address) { return std::uint16_t(address + 1); }
+constexpr std::uint16_t addressOf(unsigned position) {
+  return std::uint16_t(position - 1);
+}
+constexpr std::uint16_t positionAt(unsigned address) {
+  return std::uint16_t(address + 1);
+}
 
 }  // namespace ehllapi

@@ -14,10 +14,17 @@ using tn3270::ExtendedAttributes;
 std::uint8_t rawEab(std::uint8_t highlight, std::uint8_t colour) {
   std::uint8_t bits = 0;
   switch (highlight) {
-    case 0xF1: bits = 0x40; break;  // blink
-    case 0xF2: bits = 0x80; break;  // reverse
-    case 0xF4: bits = 0xC0; break;  // underscore
-    default: break;
+    case 0xF1:
+      bits = 0x40;
+      break;  // blink
+    case 0xF2:
+      bits = 0x80;
+      break;  // reverse
+    case 0xF4:
+      bits = 0xC0;
+      break;  // underscore
+    default:
+      break;
   }
   if (colour >= 0xF1 && colour <= 0xF7) bits = std::uint8_t(bits | ((colour - 0xF0) << 3));
   return bits;
@@ -26,18 +33,27 @@ std::uint8_t rawEab(std::uint8_t highlight, std::uint8_t colour) {
 // PC colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white, +8 bright.
 std::uint8_t pcColour(std::uint8_t colour, std::uint8_t fieldAttribute) {
   switch (colour) {
-    case 0xF1: return 1;
-    case 0xF2: return 4;
-    case 0xF3: return 5;
-    case 0xF4: return 2;
-    case 0xF5: return 3;
-    case 0xF6: return 14;
-    case 0xF7: return 15;
-    default: break;
+    case 0xF1:
+      return 1;
+    case 0xF2:
+      return 4;
+    case 0xF3:
+      return 5;
+    case 0xF4:
+      return 2;
+    case 0xF5:
+      return 3;
+    case 0xF6:
+      return 14;
+    case 0xF7:
+      return 15;
+    default:
+      break;
   }
   // The base colours of a 3279 for fields without a colour of their own.
   bool isProtected = (fieldAttribute & tn3270::ds::kAttrProtected) != 0;
-  bool intensified = (fieldAttribute & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrIntensified;
+  bool intensified =
+      (fieldAttribute & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrIntensified;
   if (isProtected) return intensified ? 15 : 1;
   return intensified ? 4 : 2;
 }
@@ -63,9 +79,12 @@ std::uint8_t positionByte(const Cell& cell, std::uint8_t fieldAttribute,
                           const tn3270::CodePage& page, const CopyRules& rules) {
   if (cell.isAttribute) {
     switch (rules.attributes) {
-      case AttributeMode::Blank: return ' ';
-      case AttributeMode::Raw: return attributeByte(cell.value);
-      case AttributeMode::Null: return 0;
+      case AttributeMode::Blank:
+        return ' ';
+      case AttributeMode::Raw:
+        return attributeByte(cell.value);
+      case AttributeMode::Null:
+        return 0;
     }
   }
   bool hidden = (fieldAttribute & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrNonDisplay;
@@ -145,8 +164,8 @@ std::size_t copyPositions(const tn3270::Screen& screen, const tn3270::CodePage& 
     out[written++] = char(positionByte(cell, walker.fieldAttribute(), page, rules));
     if (written < maxBytes) {
       const ExtendedAttributes& own = cell.isAttribute ? ExtendedAttributes{} : cell.ext;
-      out[written++] = char(eabByte(own, walker.fieldExt(), walker.fieldAttribute(),
-                                    rules.translateEab));
+      out[written++] =
+          char(eabByte(own, walker.fieldExt(), walker.fieldAttribute(), rules.translateEab));
     }
   }
   return written;

@@ -39,9 +39,8 @@ constexpr std::uint8_t attributeByte(std::uint8_t attribute) {
 
 // The extended attribute byte of one position: the character's own highlighting and colour,
 // else its field's.
-std::uint8_t eabByte(const tn3270::ExtendedAttributes& own,
-                     const tn3270::ExtendedAttributes& field, std::uint8_t fieldAttribute,
-                     bool translate);
+std::uint8_t eabByte(const tn3270::ExtendedAttributes& own, const tn3270::ExtendedAttributes& field,
+                     std::uint8_t fieldAttribute, bool translate);
 
 // Copies `count` positions from `address` (not past the end of the buffer) into out, writing
 // at most maxBytes bytes; returns the bytes written.

@@ -25,7 +25,9 @@ void putLongName(char* at, const SessionEntry& entry) {
 }
 
 // ISO-8859-1, or ISO-8859-15 for the euro pages.
-std::uint16_t localCodePage(const tn3270::CodePage& page) { return page.euro ? 923 : 819; }
+std::uint16_t localCodePage(const tn3270::CodePage& page) {
+  return page.euro ? 923 : 819;
+}
 
 }  // namespace
 
@@ -45,8 +47,8 @@ ReturnCode querySessions(Application& app, Call& call) {
       at[0] = entry.shortName;
       putLongName(at + 1, entry);
       at[9] = 'H';
-      ScreenGeometry size = app.parms.configuredSize ? app.configuredGeometry(entry)
-                                                     : app.geometry(entry.shortName);
+      ScreenGeometry size =
+          app.parms.configuredSize ? app.configuredGeometry(entry) : app.geometry(entry.shortName);
       putWord(at + 10, size.size());
     }
   }
@@ -58,16 +60,16 @@ ReturnCode querySystem(Application& app, Call& call) {
   if (call.length < kSystemSize || call.capacity < kSystemSize) return kRcBadParameter;
   char* out = call.data;
   std::memset(out, ' ', kSystemSize);
-  out[0] = '1';                   // EHLLAPI version
-  std::memcpy(out + 1, "01", 2);  // level
-  out[12] = 'U';                  // hardware base: unable to determine
-  out[13] = 'E';                  // control program type
-  std::memcpy(out + 16, "10", 2); // control program version and level
-  std::memset(out + 19, 0, 10);   // system error words, model, submodel
+  out[0] = '1';                    // EHLLAPI version
+  std::memcpy(out + 1, "01", 2);   // level
+  out[12] = 'U';                   // hardware base: unable to determine
+  out[13] = 'E';                   // control program type
+  std::memcpy(out + 16, "10", 2);  // control program version and level
+  std::memset(out + 19, 0, 10);    // system error words, model, submodel
   const SessionEntry* connected = app.connected != 0 ? app.entry(app.connected) : nullptr;
   putWord(out + 29, localCodePage(connected != nullptr ? *connected->options.codePage
                                                        : tn3270::defaultCodePage()));
-  std::memset(out + 31, 0, 4);    // monitor type, reserved
+  std::memset(out + 31, 0, 4);  // monitor type, reserved
   return kRcOk;
 }
 

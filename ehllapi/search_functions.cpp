@@ -65,7 +65,8 @@ ReturnCode searchField(Application& app, Call& call) {
   std::string whole = searchText(screen, *shot.codePage, searchRules(app.parms));
   std::uint16_t first = field->firstData(screen.size());
   std::string text;
-  for (std::uint16_t i = 0; i < field->length; ++i) text.push_back(whole[(first + i) % screen.size()]);
+  for (std::uint16_t i = 0; i < field->length; ++i)
+    text.push_back(whole[(first + i) % screen.size()]);
   std::size_t from = 0;
   std::size_t to = text.empty() ? 0 : text.size() - 1;
   if (app.parms.searchFrom) {

@@ -51,18 +51,31 @@ constexpr Option kOptions[] = {
     {"RETRY", [](SessionParms& p) { p.retry = true; }},
     {"NOQUIET", [](SessionParms& p) { p.quiet = false; }},
     {"QUIET", [](SessionParms& p) { p.quiet = true; }},
-    {"CONLOG", accept},       {"CONPHYS", accept},
-    {"NOEAD", accept},        {"EAD", accept},
-    {"NOSO", accept},         {"SO", accept},          {"SPACESO", accept},
-    {"NOEXTEND_PS", accept},  {"EXTEND_PS", accept},
-    {"WRITE_SUPER", accept},  {"WRITE_WRITE", accept}, {"WRITE_READ", accept},
-    {"WRITE_NONE", accept},   {"SUPER_WRITE", accept}, {"READ_WRITE", accept},
+    {"CONLOG", accept},
+    {"CONPHYS", accept},
+    {"NOEAD", accept},
+    {"EAD", accept},
+    {"NOSO", accept},
+    {"SO", accept},
+    {"SPACESO", accept},
+    {"NOEXTEND_PS", accept},
+    {"EXTEND_PS", accept},
+    {"WRITE_SUPER", accept},
+    {"WRITE_WRITE", accept},
+    {"WRITE_READ", accept},
+    {"WRITE_NONE", accept},
+    {"SUPER_WRITE", accept},
+    {"READ_WRITE", accept},
     {"NOKEY", accept},
-    {"OLDOIA", accept},       {"NEWOIA", accept},
-    {"TRON", accept},         {"TROFF", accept},
+    {"OLDOIA", accept},
+    {"NEWOIA", accept},
+    {"TRON", accept},
+    {"TROFF", accept},
 };
 
-bool isSeparator(char c) { return c == ',' || c == ' '; }
+bool isSeparator(char c) {
+  return c == ',' || c == ' ';
+}
 
 bool sameWord(std::string_view word, std::string_view keyword) {
   return word.size() == keyword.size() &&
@@ -75,7 +88,9 @@ bool startsWithWord(std::string_view text, std::string_view keyword) {
   return text.size() >= keyword.size() && sameWord(text.substr(0, keyword.size()), keyword);
 }
 
-bool validTimeoutCode(char c) { return (c >= '0' && c <= '9') || (c >= 'J' && c <= 'N'); }
+bool validTimeoutCode(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'J' && c <= 'N');
+}
 
 // Reads one option at the start of text; returns its length in bytes and whether it is valid.
 struct Word {

@@ -11,29 +11,29 @@
 
 namespace ehllapi {
 
-enum class StringMode { Length, Terminated };        // STRLEN / STREOT
-enum class AttributeMode { Blank, Raw, Null };       // NOATTRB / ATTRB / NULLATTRB
-enum class WaitMode { Timed, Long, None };           // TWAIT / LWAIT / NWAIT
+enum class StringMode { Length, Terminated };   // STRLEN / STREOT
+enum class AttributeMode { Blank, Raw, Null };  // NOATTRB / ATTRB / NULLATTRB
+enum class WaitMode { Timed, Long, None };      // TWAIT / LWAIT / NWAIT
 
 struct SessionParms {
   StringMode stringMode = StringMode::Length;
   char eot = '\0';
-  bool searchFrom = false;        // SRCHFROM: the position word bounds the search
-  bool searchBackward = false;    // SRCHBKWD
+  bool searchFrom = false;      // SRCHFROM: the position word bounds the search
+  bool searchBackward = false;  // SRCHBKWD
   AttributeMode attributes = AttributeMode::Blank;
   bool interruptiblePause = false;  // IPAUSE
   char escape = '@';
   bool autoReset = true;
   WaitMode wait = WaitMode::Timed;
   bool eab = false;
-  bool translateEab = false;      // XLATE
-  bool blankNulls = true;         // BLANK: host nulls come back as blanks
-  bool configuredSize = false;    // CFGSIZE
-  bool display = true;            // DISPLAY: non-display fields are copied as they are
+  bool translateEab = false;    // XLATE
+  bool blankNulls = true;       // BLANK: host nulls come back as blanks
+  bool configuredSize = false;  // CFGSIZE
+  bool display = true;          // DISPLAY: non-display fields are copied as they are
   bool putEab = false;
   bool retry = false;
-  bool quiet = false;             // QUIET: no file-transfer progress lines
-  char transferTimeout = '0';     // TIMEOUT=c: 0 none, 1-9 half minutes, J-N 5 to 7 minutes
+  bool quiet = false;          // QUIET: no file-transfer progress lines
+  char transferTimeout = '0';  // TIMEOUT=c: 0 none, 1-9 half minutes, J-N 5 to 7 minutes
 
   bool operator==(const SessionParms&) const = default;
 };

@@ -68,7 +68,8 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
     entry.options.model = *model;
   } else if (name == "codepage") {
     entry.options.codePage = tn3270::findCodePage(value);
-    if (entry.options.codePage == nullptr) return "unknown code page \"" + std::string(value) + "\"";
+    if (entry.options.codePage == nullptr)
+      return "unknown code page \"" + std::string(value) + "\"";
   } else if (name == "lu") {
     entry.options.lu = std::string(value);
   } else if (name == "cafile") {
@@ -78,7 +79,8 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
   } else if (name == "key") {
     entry.options.tls.keyFile = resolvePath(value, baseDirectory);
   } else if (name == "verify") {
-    if (value != "no" && value != "yes") return "verify takes yes or no, not \"" + std::string(value) + "\"";
+    if (value != "no" && value != "yes")
+      return "verify takes yes or no, not \"" + std::string(value) + "\"";
     entry.options.tls.verify = value == "yes";
   } else if (name == "timeout") {
     int seconds = 0;
@@ -106,7 +108,8 @@ std::string parseLine(std::string_view line, SessionEntry& entry, const SessionT
   if (table.find(entry.shortName) != nullptr) {
     return std::string("session ") + entry.shortName + " is defined twice";
   }
-  if (words[1].size() > 8) return "long name \"" + std::string(words[1]) + "\" is longer than 8 characters";
+  if (words[1].size() > 8)
+    return "long name \"" + std::string(words[1]) + "\" is longer than 8 characters";
   entry.longName = std::string(words[1]);
   if (std::string problem = parseWhere(words[2], entry); !problem.empty()) return problem;
   for (std::size_t i = 3; i < words.size(); ++i) {
@@ -152,7 +155,8 @@ SessionTable parseSessionTable(std::string_view text, std::string_view fileName,
 
 std::optional<TableLocation> sessionTableLocation(const char* talvorSessions,
                                                   const char* xdgConfigHome, const char* home) {
-  if (talvorSessions != nullptr && *talvorSessions != '\0') return TableLocation{talvorSessions, true};
+  if (talvorSessions != nullptr && *talvorSessions != '\0')
+    return TableLocation{talvorSessions, true};
   if (xdgConfigHome != nullptr && *xdgConfigHome == '/') {
     return TableLocation{std::string(xdgConfigHome) + "/talvor/sessions.conf", false};
   }
@@ -172,9 +176,8 @@ SessionTable defaultSessionTable() {
 }
 
 SessionTable loadSessionTable() {
-  std::optional<TableLocation> location =
-      sessionTableLocation(std::getenv("TALVOR_SESSIONS"), std::getenv("XDG_CONFIG_HOME"),
-                           std::getenv("HOME"));
+  std::optional<TableLocation> location = sessionTableLocation(
+      std::getenv("TALVOR_SESSIONS"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (!location) return defaultSessionTable();
   std::error_code ignored;
   if (std::filesystem::is_directory(location->path, ignored)) {

@@ -20,11 +20,11 @@ namespace ehllapi {
 
 struct SessionEntry {
   char shortName = 'A';
-  std::string longName;             // 1 to 8 characters
-  bool demo = true;                 // "demo:", the built-in demo host; else target
+  std::string longName;  // 1 to 8 characters
+  bool demo = true;      // "demo:", the built-in demo host; else target
   tn3270::Target target;
-  tn3270::SessionOptions options;   // model, code page, LU, TLS, time-out, trace
-  int line = 0;                     // where the table defines it; 0 for the built-in default
+  tn3270::SessionOptions options;  // model, code page, LU, TLS, time-out, trace
+  int line = 0;                    // where the table defines it; 0 for the built-in default
 };
 
 struct SessionTable {

@@ -3,6 +3,8 @@
 
 namespace ehllapi {
 
-ReturnCode storageManager(Application&, Call&) { return kRcUnsupported; }
+ReturnCode storageManager(Application&, Call&) {
+  return kRcUnsupported;
+}
 
 }  // namespace ehllapi

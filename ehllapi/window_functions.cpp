@@ -19,7 +19,9 @@ constexpr std::uint16_t kSize = 0x0001, kMove = 0x0002, kZOrder = 0x0004, kShow 
 std::uint16_t getWord(const char* at) {
   return std::uint16_t(std::uint8_t(at[0]) | std::uint8_t(at[1]) << 8);
 }
-std::uint32_t getLong(const char* at) { return getWord(at) | std::uint32_t(getWord(at + 2)) << 16; }
+std::uint32_t getLong(const char* at) {
+  return getWord(at) | std::uint32_t(getWord(at + 2)) << 16;
+}
 void putWord(char* at, std::uint16_t value) {
   at[0] = char(value & 0xFF);
   at[1] = char(value >> 8);
@@ -41,7 +43,8 @@ WindowRecord* window(Application& app, const Call& call, ReturnCode* rc) {
 
 ReturnCode setWindow(WindowRecord& w, const char* in) {
   std::uint16_t flags = getWord(in + 2);
-  int sizeStates = ((flags & kMinimize) != 0) + ((flags & kMaximize) != 0) + ((flags & kRestore) != 0);
+  int sizeStates =
+      ((flags & kMinimize) != 0) + ((flags & kMaximize) != 0) + ((flags & kRestore) != 0);
   if (sizeStates > 1 || (sizeStates == 1 && (flags & (kSize | kMove)) != 0) ||
       ((flags & kShow) && (flags & kHide)) || ((flags & kActivate) && (flags & kDeactivate))) {
     return kRcBadParameter;
@@ -132,18 +135,22 @@ ReturnCode pmWindowStatus(Application& app, Call& call) {
     putLong(data + 12, w->zOrder);
     return kRcOk;
   }
-  putWord(data + 4, 8);    // font width
-  putWord(data + 6, 16);   // font height
-  putWord(data + 8, 0);    // PS offset in the window
+  putWord(data + 4, 8);   // font width
+  putWord(data + 6, 16);  // font height
+  putWord(data + 8, 0);   // PS offset in the window
   putWord(data + 10, 0);
-  putWord(data + 12, 1);   // first visible row and column
+  putWord(data + 12, 1);  // first visible row and column
   putWord(data + 14, 1);
-  putLong(data + 16, 0);   // no window handle
+  putLong(data + 16, 0);  // no window handle
   return kRcOk;
 }
 
-ReturnCode changeSwitchName(Application& app, Call& call) { return changeName(app, call); }
+ReturnCode changeSwitchName(Application& app, Call& call) {
+  return changeName(app, call);
+}
 
-ReturnCode changeWindowName(Application& app, Call& call) { return changeName(app, call); }
+ReturnCode changeWindowName(Application& app, Call& call) {
+  return changeName(app, call);
+}
 
 }  // namespace ehllapi

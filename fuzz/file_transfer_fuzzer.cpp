@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   uint8_t mode = data[0];
   bool upload = mode & 1;
   MemoryFile file;
-  tn3270::FileTransfer client({upload, bool(mode & 2), bool(mode & 4)}, tn3270::defaultCodePage(), file, 300);
+  tn3270::FileTransfer client({upload, bool(mode & 2), bool(mode & 4)}, tn3270::defaultCodePage(),
+                              file, 300);
 
   constexpr uint64_t kCapacity = 4096;
   demohost::DataSetStore store(kCapacity);

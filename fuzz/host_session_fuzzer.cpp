@@ -13,17 +13,21 @@
 
 namespace {
 
-std::vector<uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 std::vector<uint8_t> prefix(uint8_t choice) {
   using namespace std::string_view_literals;
   switch (choice % 3) {
     case 1:
-      return bytes("\xFF\xFC\x28\xFF\xFB\x18\xFF\xFA\x18\x00IBM-3278-2\xFF\xF0"
-                   "\xFF\xFB\x19\xFF\xFD\x19\xFF\xFB\x00\xFF\xFD\x00"sv);
+      return bytes(
+          "\xFF\xFC\x28\xFF\xFB\x18\xFF\xFA\x18\x00IBM-3278-2\xFF\xF0"
+          "\xFF\xFB\x19\xFF\xFD\x19\xFF\xFB\x00\xFF\xFD\x00"sv);
     case 2:
-      return bytes("\xFF\xFB\x28\xFF\xFA\x28\x02\x07IBM-3278-4-E\xFF\xF0"
-                   "\xFF\xFA\x28\x03\x07\x00\x02\x04\xFF\xF0"sv);
+      return bytes(
+          "\xFF\xFB\x28\xFF\xFA\x28\x02\x07IBM-3278-4-E\xFF\xF0"
+          "\xFF\xFA\x28\x03\x07\x00\x02\x04\xFF\xF0"sv);
   }
   return {};
 }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whole.feed(bytes, a);
   Parser chunked;
   std::vector<Event> b;
-  for (size_t i = 0; i < bytes.size(); i += step) chunked.feed(bytes.subspan(i, std::min(step, bytes.size() - i)), b);
+  for (size_t i = 0; i < bytes.size(); i += step)
+    chunked.feed(bytes.subspan(i, std::min(step, bytes.size() - i)), b);
   if (a != b) std::abort();
   for (const Event& e : a) {
     if (e.data.size() > Parser::kMaxRecord) std::abort();

@@ -14,8 +14,8 @@
 namespace interpreter {
 
 struct CommandName {
-    std::uint16_t number;
-    std::string_view name;
+  std::uint16_t number;
+  std::string_view name;
 };
 
 inline constexpr std::uint16_t kHighestFunctionNumber = 106;

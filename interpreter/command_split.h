@@ -17,11 +17,11 @@
 namespace interpreter {
 
 struct SplitCommand {
-    char* fnum;
-    char* dataString;   // nullptr when absent
-    char* lengthToken;  // nullptr when absent
-    char* pspToken;     // nullptr when absent
-    char* waitString;   // nullptr when absent
+  char* fnum;
+  char* dataString;   // nullptr when absent
+  char* lengthToken;  // nullptr when absent
+  char* pspToken;     // nullptr when absent
+  char* waitString;   // nullptr when absent
 };
 
 SplitCommand splitCommandLine(char* line, char delimiter);

@@ -19,8 +19,8 @@ namespace interpreter {
 inline constexpr std::size_t kExpansionCapacity = 255;
 
 struct DataExpansion {
-    bool tooLong;          // the expanded bytes would not fit: nothing usable in out
-    std::uint16_t length;  // bytes produced, zero bytes included
+  bool tooLong;          // the expanded bytes would not fit: nothing usable in out
+  std::uint16_t length;  // bytes produced, zero bytes included
 };
 
 DataExpansion expandDataString(std::string_view data, std::string_view protectedParameter,

@@ -26,198 +26,197 @@ constexpr std::uint16_t kDataLengthFunctions[] = {8, 10, 34};
 
 template <std::size_t N>
 bool isIn(const std::uint16_t (&set)[N], std::uint16_t number) {
-    for (std::uint16_t member : set) {
-        if (member == number) return true;
-    }
-    return false;
+  for (std::uint16_t member : set) {
+    if (member == number) return true;
+  }
+  return false;
 }
 
 // The working storage of one call, cleared at its start.
 struct Buffers {
-    char dataArea[kDataAreaSize] = {};
-    char expansion[kExpansionCapacity] = {};
-    char message[kMessageCapacity] = {};
-    char commandCopy[kLineLimit + 1] = {};
+  char dataArea[kDataAreaSize] = {};
+  char expansion[kExpansionCapacity] = {};
+  char message[kMessageCapacity] = {};
+  char commandCopy[kLineLimit + 1] = {};
 };
 
 // The reply being composed; what does not fit the 4096-byte report buffer is cut.
 class Report {
-public:
-    void append(std::string_view text) {
-        const std::size_t room = kReportSize - text_.size();
-        text_.append(text.substr(0, text.size() < room ? text.size() : room));
-    }
-    std::string_view text() const { return text_; }
+ public:
+  void append(std::string_view text) {
+    const std::size_t room = kReportSize - text_.size();
+    text_.append(text.substr(0, text.size() < room ? text.size() : room));
+  }
+  std::string_view text() const { return text_; }
 
-private:
-    std::string text_;
+ private:
+  std::string text_;
 };
 
 std::string_view asText(const char* area, std::size_t capacity) {
-    return {area, ::strnlen(area, capacity)};
+  return {area, ::strnlen(area, capacity)};
 }
 
 std::int16_t refuse(platform::Handle outputHandle, const std::string& message) {
-    writeReply(outputHandle, message);
-    return -1;
+  writeReply(outputHandle, message);
+  return -1;
 }
 
 void refuseMissingData(platform::Handle outputHandle, ChannelKind channelKind) {
-    if (channelKind == ChannelKind::Device) {
-        writeScreen("The EHLLAPI interface requires additional parameters for this command.\r\n");
-        writeScreen("Please check the EHLLAPI reference documentation for more information.\r\n");
-    } else {
-        writeReply(outputHandle,
-                   "INSFPARM: Insufficient number of parameters included in command.\r\n");
-    }
+  if (channelKind == ChannelKind::Device) {
+    writeScreen("The EHLLAPI interface requires additional parameters for this command.\r\n");
+    writeScreen("Please check the EHLLAPI reference documentation for more information.\r\n");
+  } else {
+    writeReply(outputHandle,
+               "INSFPARM: Insufficient number of parameters included in command.\r\n");
+  }
 }
 
 // A LENGTH or PSP token: its leading digits when it begins with one, else the default.
 bool readNumberToken(const char* token, std::uint16_t* word, platform::Handle outputHandle) {
-    if (token == nullptr || *token < '0' || *token > '9') return true;
-    const std::optional<std::uint16_t> value = leadingDecimal16(token);
-    if (!value) {
-        writeReply(outputHandle,
-                   formatText("NUMRANGE: Number out of range (0 to 65535): %s\r\n", token));
-        return false;
-    }
-    *word = *value;
-    return true;
+  if (token == nullptr || *token < '0' || *token > '9') return true;
+  const std::optional<std::uint16_t> value = leadingDecimal16(token);
+  if (!value) {
+    writeReply(outputHandle,
+               formatText("NUMRANGE: Number out of range (0 to 65535): %s\r\n", token));
+    return false;
+  }
+  *word = *value;
+  return true;
 }
 
 // The function: leading digits, or a text name; -1 when unknown. Digits are read only while
 // the value can still be valid, so a number too large for 16 bits never wraps into one.
 long resolveFunction(char* fnum) {
-    if (fnum[0] < '0' || fnum[0] > '9') return lookUpCommandName(fnum);
-    long function = 0;
-    for (const char* p = fnum; *p >= '0' && *p <= '9' && function <= kHighestFunctionNumber; ++p) {
-        function = function * 10 + (*p - '0');
-    }
-    return function;
+  if (fnum[0] < '0' || fnum[0] > '9') return lookUpCommandName(fnum);
+  long function = 0;
+  for (const char* p = fnum; *p >= '0' && *p <= '9' && function <= kHighestFunctionNumber; ++p) {
+    function = function * 10 + (*p - '0');
+  }
+  return function;
 }
 
 // What one call did, as the reply tells it.
 struct CallOutcome {
-    std::uint16_t function;
-    std::uint16_t returnCode;
-    std::uint16_t lengthBefore;
-    std::uint16_t lengthAfter;
-    bool dataChanged;
-    std::string_view returnedData;  // what is listed: empty when nothing is
+  std::uint16_t function;
+  std::uint16_t returnCode;
+  std::uint16_t lengthBefore;
+  std::uint16_t lengthAfter;
+  bool dataChanged;
+  std::string_view returnedData;  // what is listed: empty when nothing is
 };
 
 void replyOnPipe(const CallOutcome& call, Buffers& buffers, platform::Handle outputHandle,
                  bool autoWaitOn) {
-    Report report;
-    report.append(formatText("%u %u ", call.returnCode, call.lengthAfter));
-    report.append(call.returnedData);
-    if (autoWaitOn) {
-        runAutoWait(call.function, buffers.message);
-        report.append(asText(buffers.message, sizeof buffers.message));
-    }
-    writeReply(outputHandle, report.text());
+  Report report;
+  report.append(formatText("%u %u ", call.returnCode, call.lengthAfter));
+  report.append(call.returnedData);
+  if (autoWaitOn) {
+    runAutoWait(call.function, buffers.message);
+    report.append(asText(buffers.message, sizeof buffers.message));
+  }
+  writeReply(outputHandle, report.text());
 }
 
 void reportOnConsole(const CallOutcome& call, Buffers& buffers, platform::Handle outputHandle,
                      bool autoWaitOn) {
-    Report report;
-    if (call.function == kConvertPosRowCol || call.returnCode != 0) {
-        report.append(formatText("EHLLAPI return code is %u, for command: %s\r\n", call.returnCode,
-                                 buffers.commandCopy));
-    }
-    if (call.lengthAfter != call.lengthBefore) {
-        report.append(formatText("EHLLAPI returned length data: %u\r\n", call.lengthAfter));
-    }
-    if (call.function == kCopyPs) {
-        report.append(call.returnedData);
-        report.append("\r\n");
-    } else if (call.lengthBefore != 0 && call.dataChanged) {
-        report.append("EHLLAPI returned data:\r\n");
-        report.append(call.returnedData);
-        report.append("\r\n");
-    }
-    writeReply(outputHandle, report.text());
-    if (autoWaitOn && runAutoWait(call.function, buffers.message) != 0) {
-        writeReply(outputHandle, asText(buffers.message, sizeof buffers.message));
-    }
+  Report report;
+  if (call.function == kConvertPosRowCol || call.returnCode != 0) {
+    report.append(formatText("EHLLAPI return code is %u, for command: %s\r\n", call.returnCode,
+                             buffers.commandCopy));
+  }
+  if (call.lengthAfter != call.lengthBefore) {
+    report.append(formatText("EHLLAPI returned length data: %u\r\n", call.lengthAfter));
+  }
+  if (call.function == kCopyPs) {
+    report.append(call.returnedData);
+    report.append("\r\n");
+  } else if (call.lengthBefore != 0 && call.dataChanged) {
+    report.append("EHLLAPI returned data:\r\n");
+    report.append(call.returnedData);
+    report.append("\r\n");
+  }
+  writeReply(outputHandle, report.text());
+  if (autoWaitOn && runAutoWait(call.function, buffers.message) != 0) {
+    writeReply(outputHandle, asText(buffers.message, sizeof buffers.message));
+  }
 }
 
 }  // namespace
 
 std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
-                               std::string_view protectedParameter,
-                               platform::Handle outputHandle, ChannelKind channelKind,
-                               bool autoWaitOn) {
-    Buffers buffers;
-    std::strncpy(buffers.commandCopy, commandLine, kLineLimit);
+                               std::string_view protectedParameter, platform::Handle outputHandle,
+                               ChannelKind channelKind, bool autoWaitOn) {
+  Buffers buffers;
+  std::strncpy(buffers.commandCopy, commandLine, kLineLimit);
 
-    const SplitCommand split = splitCommandLine(commandLine, delimiter);
-    const long function = resolveFunction(split.fnum);
-    if (function < 0 || function > kHighestFunctionNumber ||
-        !isValidFunctionNumber(static_cast<unsigned long>(function))) {
-        return refuse(outputHandle,
-                      formatText("INVALCMD: Unknown Command - %s\r\n", split.fnum));
-    }
-    const auto functionNumber = static_cast<std::uint16_t>(function);
+  const SplitCommand split = splitCommandLine(commandLine, delimiter);
+  const long function = resolveFunction(split.fnum);
+  if (function < 0 || function > kHighestFunctionNumber ||
+      !isValidFunctionNumber(static_cast<unsigned long>(function))) {
+    return refuse(outputHandle, formatText("INVALCMD: Unknown Command - %s\r\n", split.fnum));
+  }
+  const auto functionNumber = static_cast<std::uint16_t>(function);
 
-    std::uint16_t length = 1;
-    std::uint16_t position = 0;
-    std::uint16_t dataLength = 1;
-    bool lengthTokenPresent = false;
-    if (split.dataString == nullptr) {
-        if (!isIn(kNoDataFunctions, functionNumber)) {
-            refuseMissingData(outputHandle, channelKind);
-            return -1;
-        }
-        buffers.expansion[0] = ' ';
-        buffers.dataArea[0] = ' ';
-    } else {
-        const DataExpansion expansion =
-            expandDataString(split.dataString, protectedParameter, buffers.expansion);
-        if (expansion.tooLong) {
-            return refuse(outputHandle, formatText("DATALONG: Data string longer than %zu "
-                                                   "bytes after expansion.\r\n",
-                                                   kExpansionCapacity));
-        }
-        dataLength = expansion.length;
-        std::memcpy(buffers.dataArea, buffers.expansion, dataLength);
-        length = dataLength;
-        lengthTokenPresent = split.lengthToken != nullptr;
-        if (!readNumberToken(split.lengthToken, &length, outputHandle)) return -1;
-        if (!readNumberToken(split.pspToken, &position, outputHandle)) return -1;
-        if (length > kDataAreaSize && isIn(kDataLengthFunctions, functionNumber)) {
-            return refuse(outputHandle,
-                          formatText("LENLIMIT: Length %u exceeds the %zu-byte data area.\r\n",
-                                     length, kDataAreaSize));
-        }
-        if (split.waitString != nullptr) waitForString(split.waitString);
+  std::uint16_t length = 1;
+  std::uint16_t position = 0;
+  std::uint16_t dataLength = 1;
+  bool lengthTokenPresent = false;
+  if (split.dataString == nullptr) {
+    if (!isIn(kNoDataFunctions, functionNumber)) {
+      refuseMissingData(outputHandle, channelKind);
+      return -1;
     }
+    buffers.expansion[0] = ' ';
+    buffers.dataArea[0] = ' ';
+  } else {
+    const DataExpansion expansion =
+        expandDataString(split.dataString, protectedParameter, buffers.expansion);
+    if (expansion.tooLong) {
+      return refuse(outputHandle, formatText("DATALONG: Data string longer than %zu "
+                                             "bytes after expansion.\r\n",
+                                             kExpansionCapacity));
+    }
+    dataLength = expansion.length;
+    std::memcpy(buffers.dataArea, buffers.expansion, dataLength);
+    length = dataLength;
+    lengthTokenPresent = split.lengthToken != nullptr;
+    if (!readNumberToken(split.lengthToken, &length, outputHandle)) return -1;
+    if (!readNumberToken(split.pspToken, &position, outputHandle)) return -1;
+    if (length > kDataAreaSize && isIn(kDataLengthFunctions, functionNumber)) {
+      return refuse(outputHandle,
+                    formatText("LENLIMIT: Length %u exceeds the %zu-byte data area.\r\n", length,
+                               kDataAreaSize));
+    }
+    if (split.waitString != nullptr) waitForString(split.waitString);
+  }
 
-    CallOutcome call {functionNumber, 0, length, 0, false, {}};
-    std::uint16_t callFunction = functionNumber;
-    hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
-    call.returnCode = position;
-    call.lengthAfter = length;
+  CallOutcome call{functionNumber, 0, length, 0, false, {}};
+  std::uint16_t callFunction = functionNumber;
+  hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
+  call.returnCode = position;
+  call.lengthAfter = length;
 
-    // Unchanged: the first lengthBefore bytes still hold the data as sent, then zero bytes.
-    const std::size_t compared = call.lengthBefore < kDataAreaSize ? call.lengthBefore : kDataAreaSize;
-    for (std::size_t i = 0; i < compared && !call.dataChanged; ++i) {
-        const char sent = i < dataLength ? buffers.expansion[i] : '\0';
-        call.dataChanged = buffers.dataArea[i] != sent;
-    }
-    if (functionNumber == kCopyPs) {
-        call.returnedData = asText(buffers.dataArea, sizeof buffers.dataArea);
-    } else if (call.lengthBefore != 0 && call.dataChanged) {
-        call.returnedData = lengthTokenPresent ? std::string_view(buffers.dataArea, compared)
-                                               : asText(buffers.dataArea, sizeof buffers.dataArea);
-    }
+  // Unchanged: the first lengthBefore bytes still hold the data as sent, then zero bytes.
+  const std::size_t compared =
+      call.lengthBefore < kDataAreaSize ? call.lengthBefore : kDataAreaSize;
+  for (std::size_t i = 0; i < compared && !call.dataChanged; ++i) {
+    const char sent = i < dataLength ? buffers.expansion[i] : '\0';
+    call.dataChanged = buffers.dataArea[i] != sent;
+  }
+  if (functionNumber == kCopyPs) {
+    call.returnedData = asText(buffers.dataArea, sizeof buffers.dataArea);
+  } else if (call.lengthBefore != 0 && call.dataChanged) {
+    call.returnedData = lengthTokenPresent ? std::string_view(buffers.dataArea, compared)
+                                           : asText(buffers.dataArea, sizeof buffers.dataArea);
+  }
 
-    if (channelKind == ChannelKind::Pipe) {
-        replyOnPipe(call, buffers, outputHandle, autoWaitOn);
-    } else {
-        reportOnConsole(call, buffers, outputHandle, autoWaitOn);
-    }
-    return static_cast<std::int16_t>(call.returnCode);
+  if (channelKind == ChannelKind::Pipe) {
+    replyOnPipe(call, buffers, outputHandle, autoWaitOn);
+  } else {
+    reportOnConsole(call, buffers, outputHandle, autoWaitOn);
+  }
+  return static_cast<std::int16_t>(call.returnCode);
 }
 
 }  // namespace interpreter

@@ -19,8 +19,7 @@ inline constexpr std::size_t kDataAreaSize = 4096;
 inline constexpr std::size_t kReportSize = 4096;
 
 std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
-                               std::string_view protectedParameter,
-                               platform::Handle outputHandle, ChannelKind channelKind,
-                               bool autoWaitOn);
+                               std::string_view protectedParameter, platform::Handle outputHandle,
+                               ChannelKind channelKind, bool autoWaitOn);
 
 }  // namespace interpreter

@@ -64,45 +64,45 @@ constexpr std::string_view kCodeListHeading[] = {
 constexpr std::size_t kCodeListRows = 15;
 
 void writeLines(platform::Handle outputHandle, const auto& lines) {
-    for (std::string_view line : lines) writeReply(outputHandle, line);
+  for (std::string_view line : lines) writeReply(outputHandle, line);
 }
 
 // A name filled with full stops up to its right-aligned number, width characters in all.
 std::string codeListEntry(const CommandName& entry, std::size_t width) {
-    const std::string number = std::to_string(entry.number);
-    std::string text(entry.name);
-    text.append(width - entry.name.size() - number.size(), '.');
-    return text + number;
+  const std::string number = std::to_string(entry.number);
+  std::string text(entry.name);
+  text.append(width - entry.name.size() - number.size(), '.');
+  return text + number;
 }
 
 // The pause between the pages: at a terminal the line the user ends with Enter is taken
 // whole, so that nothing typed there becomes a command; elsewhere one character.
 void waitForEnter() {
-    std::uint16_t type = 0;
-    platform::DosQHandType(platform::kStandardInput, &type, nullptr);
-    char line[512];
-    const std::uint16_t want = (type & 0xFFu) == platform::kHandleTypeDevice ? sizeof line : 1;
-    std::uint16_t count = 0;
-    platform::DosRead(platform::kStandardInput, line, want, &count);
+  std::uint16_t type = 0;
+  platform::DosQHandType(platform::kStandardInput, &type, nullptr);
+  char line[512];
+  const std::uint16_t want = (type & 0xFFu) == platform::kHandleTypeDevice ? sizeof line : 1;
+  std::uint16_t count = 0;
+  platform::DosRead(platform::kStandardInput, line, want, &count);
 }
 
 }  // namespace
 
 void showHelp(platform::Handle inputHandle, platform::Handle outputHandle) {
-    writeLines(outputHandle, kFirstPage);
-    if (inputHandle <= platform::kStandardError) waitForEnter();
-    writeLines(outputHandle, kSecondPage);
+  writeLines(outputHandle, kFirstPage);
+  if (inputHandle <= platform::kStandardError) waitForEnter();
+  writeLines(outputHandle, kSecondPage);
 }
 
 void showCodeList(platform::Handle outputHandle) {
-    writeLines(outputHandle, kCodeListHeading);
-    for (std::size_t row = 0; row < kCodeListRows; ++row) {
-        writeReply(outputHandle, codeListEntry(kCommandNames[row], 21) + "  " +
-                                     codeListEntry(kCommandNames[row + kCodeListRows], 25) + "  " +
-                                     codeListEntry(kCommandNames[row + 2 * kCodeListRows], 25) +
-                                     "\r\n");
-    }
-    writeReply(outputHandle, " \r\n");
+  writeLines(outputHandle, kCodeListHeading);
+  for (std::size_t row = 0; row < kCodeListRows; ++row) {
+    writeReply(outputHandle, codeListEntry(kCommandNames[row], 21) + "  " +
+                                 codeListEntry(kCommandNames[row + kCodeListRows], 25) + "  " +
+                                 codeListEntry(kCommandNames[row + 2 * kCodeListRows], 25) +
+                                 "\r\n");
+  }
+  writeReply(outputHandle, " \r\n");
 }
 
 }  // namespace interpreter

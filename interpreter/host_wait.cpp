@@ -21,59 +21,64 @@ constexpr std::uint32_t kSearchPause = 0xD0;  // 208 ms
 constexpr std::uint16_t kExempt[] = {2, 21, 22, 23, 24, 25, 90, 91, 101, 102, 103, 104, 105, 106};
 
 bool isExempt(std::uint16_t functionNumber) {
-    for (std::uint16_t f : kExempt) {
-        if (f == functionNumber) return true;
-    }
-    return false;
+  for (std::uint16_t f : kExempt) {
+    if (f == functionNumber) return true;
+  }
+  return false;
 }
 
 std::string_view autoWaitMessage(std::uint16_t returnCode) {
-    switch (returnCode) {
-        case 1: return "AWAITERR: Autowait ERROR, Application Not Connected to a Valid Session\r\n";
-        case 4: return "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n";
-        case 5: return "AWAITERR: Autowait ERROR, Keyboard is locked\r\n";
-        case 9: return "AWAITERR: Autowait ERROR, A System Error Occurred\r\n";
-        default: return "AWAITERR: Autowait ERROR, An Unknown Error Occurred\r\n";
-    }
+  switch (returnCode) {
+    case 1:
+      return "AWAITERR: Autowait ERROR, Application Not Connected to a Valid Session\r\n";
+    case 4:
+      return "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n";
+    case 5:
+      return "AWAITERR: Autowait ERROR, Keyboard is locked\r\n";
+    case 9:
+      return "AWAITERR: Autowait ERROR, A System Error Occurred\r\n";
+    default:
+      return "AWAITERR: Autowait ERROR, An Unknown Error Occurred\r\n";
+  }
 }
 
 }  // namespace
 
 std::int16_t runAutoWait(std::uint16_t functionNumber, char (&message)[kMessageCapacity]) {
-    if (isExempt(functionNumber)) return 0;
-    std::uint16_t function = kWait;
-    char data[1] = {' '};
-    std::uint16_t length = 0;
-    std::uint16_t position = 0;
-    hllapiBounded(&function, data, sizeof data, &length, &position);
-    const auto returnCode = static_cast<std::int16_t>(position);
-    if (returnCode > 0) {
-        const std::string_view text = autoWaitMessage(position);
-        const std::size_t used = ::strnlen(message, kMessageCapacity - 1);
-        const std::size_t room = kMessageCapacity - 1 - used;
-        std::memcpy(message + used, text.data(), text.size() < room ? text.size() : room);
-    }
-    return returnCode;
+  if (isExempt(functionNumber)) return 0;
+  std::uint16_t function = kWait;
+  char data[1] = {' '};
+  std::uint16_t length = 0;
+  std::uint16_t position = 0;
+  hllapiBounded(&function, data, sizeof data, &length, &position);
+  const auto returnCode = static_cast<std::int16_t>(position);
+  if (returnCode > 0) {
+    const std::string_view text = autoWaitMessage(position);
+    const std::size_t used = ::strnlen(message, kMessageCapacity - 1);
+    const std::size_t room = kMessageCapacity - 1 - used;
+    std::memcpy(message + used, text.data(), text.size() < room ? text.size() : room);
+  }
+  return returnCode;
 }
 
 void waitForString(const char* waitString) {
-    char text[kLineLimit + 1] = {};
-    std::strncpy(text, waitString, kLineLimit);
-    const auto textLength = static_cast<std::uint16_t>(std::strlen(text));
+  char text[kLineLimit + 1] = {};
+  std::strncpy(text, waitString, kLineLimit);
+  const auto textLength = static_cast<std::uint16_t>(std::strlen(text));
 
-    platform::KeyboardPolling polling;
-    platform::KbdFlushBuffer(platform::kKeyboardHandle);
-    std::uint16_t position = 0;  // not reset: later searches pass the previous return code
-    for (;;) {
-        std::uint16_t length = textLength;
-        platform::KeyData key {};
-        platform::KbdCharIn(&key, platform::kIoNoWait, platform::kKeyboardHandle);
-        if (key.received && key.scanCode == platform::kScanCodeEsc) return;
-        platform::DosSleep(kSearchPause);
-        std::uint16_t function = kSearchPs;
-        hllapiBounded(&function, text, sizeof text, &length, &position);
-        if (position != kNotFound) return;
-    }
+  platform::KeyboardPolling polling;
+  platform::KbdFlushBuffer(platform::kKeyboardHandle);
+  std::uint16_t position = 0;  // not reset: later searches pass the previous return code
+  for (;;) {
+    std::uint16_t length = textLength;
+    platform::KeyData key{};
+    platform::KbdCharIn(&key, platform::kIoNoWait, platform::kKeyboardHandle);
+    if (key.received && key.scanCode == platform::kScanCodeEsc) return;
+    platform::DosSleep(kSearchPause);
+    std::uint16_t function = kSearchPs;
+    hllapiBounded(&function, text, sizeof text, &length, &position);
+    if (position != kNotFound) return;
+  }
 }
 
 }  // namespace interpreter

@@ -20,28 +20,28 @@ namespace interpreter {
 inline constexpr std::uint16_t kBlockSize = 512;
 
 class LineCutter {
-public:
-    enum class Step { NeedBlock, LineComplete };
+ public:
+  enum class Step { NeedBlock, LineComplete };
 
-    explicit LineCutter(ChannelKind channelKind) : channelKind_(channelKind) {}
+  explicit LineCutter(ChannelKind channelKind) : channelKind_(channelKind) {}
 
-    // The next block (a message on a pipe); 0 bytes is the end of input.
-    void supply(const char* bytes, std::uint16_t count);
+  // The next block (a message on a pipe); 0 bytes is the end of input.
+  void supply(const char* bytes, std::uint16_t count);
 
-    // Goes on with line; LineComplete when it is whole.
-    Step cut(CommandLine& line);
+  // Goes on with line; LineComplete when it is whole.
+  Step cut(CommandLine& line);
 
-    // The line just completed is the last one.
-    bool endOfInput() const { return endOfInput_; }
+  // The line just completed is the last one.
+  bool endOfInput() const { return endOfInput_; }
 
-private:
-    ChannelKind channelKind_;
-    char readBuffer_[kBlockSize] = {};
-    std::uint16_t readCount_ = 0;
-    std::uint16_t readIndex_ = 0;
-    bool messageUsedUp_ = false;
-    bool pendingCr_ = false;  // a CR ended the last block; the next byte decides
-    bool endOfInput_ = false;
+ private:
+  ChannelKind channelKind_;
+  char readBuffer_[kBlockSize] = {};
+  std::uint16_t readCount_ = 0;
+  std::uint16_t readIndex_ = 0;
+  bool messageUsedUp_ = false;
+  bool pendingCr_ = false;  // a CR ended the last block; the next byte decides
+  bool endOfInput_ = false;
 };
 
 }  // namespace interpreter

@@ -7,8 +7,8 @@ namespace interpreter {
 namespace {
 
 struct Explanation {
-    platform::Os2Error code;
-    std::string_view line;
+  platform::Os2Error code;
+  std::string_view line;
 };
 
 constexpr Explanation kExplanations[] = {
@@ -32,17 +32,17 @@ constexpr Explanation kExplanations[] = {
 }  // namespace
 
 std::string_view openErrorExplanation(platform::Os2Error code) {
-    for (const Explanation& e : kExplanations) {
-        if (e.code == code) return e.line;
-    }
-    return "*** Unknown File Open Error ***\r\n";
+  for (const Explanation& e : kExplanations) {
+    if (e.code == code) return e.line;
+  }
+  return "*** Unknown File Open Error ***\r\n";
 }
 
 void explainOpenError(platform::Os2Error code) {
-    const std::string_view line = openErrorExplanation(code);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    // Replies go to the same standard output by direct writes; keep the order.
-    std::fflush(stdout);
+  const std::string_view line = openErrorExplanation(code);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  // Replies go to the same standard output by direct writes; keep the order.
+  std::fflush(stdout);
 }
 
 }  // namespace interpreter

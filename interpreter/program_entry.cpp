@@ -22,38 +22,39 @@ constexpr char kBannerLine2[] = "Type 'EXIT' and poke the Enter key to quit the 
 // ("\pipe\" anywhere in it) and really is one: a file whose path merely contains "\pipe\"
 // is opened for reading only, so replies never go into a command file.
 bool opensReadWrite(const char* name) {
-    return std::strstr(name, "\\pipe\\") != nullptr && platform::isPipeName(name);
+  return std::strstr(name, "\\pipe\\") != nullptr && platform::isPipeName(name);
 }
 
 }  // namespace
 
 int runTalvor(int argc, char** argv) {
-    platform::ignoreBrokenPipes();
-    if (argc < 2) {
-        writeScreen(kBannerLine1);
-        writeScreen(kBannerLine2);
-        return runCommandLoop(platform::kStandardInput, platform::kStandardOutput);
-    }
+  platform::ignoreBrokenPipes();
+  if (argc < 2) {
+    writeScreen(kBannerLine1);
+    writeScreen(kBannerLine2);
+    return runCommandLoop(platform::kStandardInput, platform::kStandardOutput);
+  }
 
-    const char* name = argv[1];
-    const bool readWrite = opensReadWrite(name);
-    const std::uint16_t attribute = readWrite ? platform::kAttributeNormal : platform::kAttributeReadOnly;
-    const std::uint16_t openMode = platform::kShareDenyNone |
-                                   (readWrite ? platform::kAccessReadWrite : platform::kAccessReadOnly);
-    platform::Handle handle = 0;
-    const platform::Os2Error rc =
-        platform::DosOpen(name, &handle, attribute, platform::kOpenIfExistsFailIfNot, openMode);
-    if (rc != platform::kNoError) {
-        std::fprintf(stderr, "OPNERROR: Can't open %s.  OS/2 error code: %u.\r\n", name,
-                     static_cast<unsigned>(rc));
-        explainOpenError(rc);
-        return 1;
-    }
-    std::uint16_t state = 0;
-    platform::DosQFHandState(handle, &state);
-    const platform::Handle outputHandle =
-        (state & platform::kStateReadWrite) != 0 ? handle : platform::kStandardOutput;
-    return runCommandLoop(handle, outputHandle);
+  const char* name = argv[1];
+  const bool readWrite = opensReadWrite(name);
+  const std::uint16_t attribute =
+      readWrite ? platform::kAttributeNormal : platform::kAttributeReadOnly;
+  const std::uint16_t openMode = platform::kShareDenyNone | (readWrite ? platform::kAccessReadWrite
+                                                                       : platform::kAccessReadOnly);
+  platform::Handle handle = 0;
+  const platform::Os2Error rc =
+      platform::DosOpen(name, &handle, attribute, platform::kOpenIfExistsFailIfNot, openMode);
+  if (rc != platform::kNoError) {
+    std::fprintf(stderr, "OPNERROR: Can't open %s.  OS/2 error code: %u.\r\n", name,
+                 static_cast<unsigned>(rc));
+    explainOpenError(rc);
+    return 1;
+  }
+  std::uint16_t state = 0;
+  platform::DosQFHandState(handle, &state);
+  const platform::Handle outputHandle =
+      (state & platform::kStateReadWrite) != 0 ? handle : platform::kStandardOutput;
+  return runCommandLoop(handle, outputHandle);
 }
 
 }  // namespace interpreter

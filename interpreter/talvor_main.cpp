@@ -1,4 +1,6 @@
 // talvor: the EHLLAPI command interpreter.
 #include "interpreter/program_entry.h"
 
-int main(int argc, char** argv) { return interpreter::runTalvor(argc, argv); }
+int main(int argc, char** argv) {
+  return interpreter::runTalvor(argc, argv);
+}

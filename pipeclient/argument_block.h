@@ -14,7 +14,7 @@ inline constexpr std::string_view kProgramArgument = "TALVOR";
 
 // The longest pipe name an area of that size holds with the program's name and the zero bytes.
 constexpr std::size_t maxPipeNameLength(std::size_t blockSize) {
-    return blockSize < kProgramArgument.size() + 3 ? 0 : blockSize - kProgramArgument.size() - 3;
+  return blockSize < kProgramArgument.size() + 3 ? 0 : blockSize - kProgramArgument.size() - 3;
 }
 
 // Fills the area; false, leaving it cleared, when the name does not fit.

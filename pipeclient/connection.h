@@ -14,12 +14,12 @@
 namespace pipeclient {
 
 struct ConnectionRetries {
-    std::uint16_t tries;
-    std::uint32_t pauseMs;
+  std::uint16_t tries;
+  std::uint32_t pauseMs;
 };
 
-inline constexpr ConnectionRetries kTubedemoRetries {20, 320};
-inline constexpr ConnectionRetries kOpenquilRetries {25, 250};
+inline constexpr ConnectionRetries kTubedemoRetries{20, 320};
+inline constexpr ConnectionRetries kOpenquilRetries{25, 250};
 
 // 0 at the first successful try; the last failure's code after the last try. onFailedTry, when
 // given, hears each failure's code before the pause.

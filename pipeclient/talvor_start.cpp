@@ -7,16 +7,16 @@
 namespace pipeclient {
 
 platform::Os2Error startTalvor(const char* argumentBlock, platform::Hpipe pipe) {
-    const char* program = std::getenv("TALVOR_PROGRAM");
-    if (program == nullptr || *program == '\0') program = "talvor";
-    char failName[100] = {};  // filled by the start service, never shown
-    platform::ResultCodes result;
-    const platform::Os2Error rc = platform::DosExecPgm(failName, sizeof failName,
-                                                       platform::kExecAsyncResult, argumentBlock,
-                                                       nullptr, &result, program);
-    if (rc != platform::kNoError) return rc;
-    platform::expectNamedPipePeer(pipe, result.processId);
-    return platform::kNoError;
+  const char* program = std::getenv("TALVOR_PROGRAM");
+  if (program == nullptr || *program == '\0') program = "talvor";
+  char failName[100] = {};  // filled by the start service, never shown
+  platform::ResultCodes result;
+  const platform::Os2Error rc =
+      platform::DosExecPgm(failName, sizeof failName, platform::kExecAsyncResult, argumentBlock,
+                           nullptr, &result, program);
+  if (rc != platform::kNoError) return rc;
+  platform::expectNamedPipePeer(pipe, result.processId);
+  return platform::kNoError;
 }
 
 }  // namespace pipeclient

@@ -12,25 +12,25 @@
 namespace pipedemo {
 
 enum class LineResult {
-    Line,     // a line, zero-terminated in the buffer
-    TooLong,  // the line did not fit with its zero byte; it has been skipped whole
-    End,      // end of input with nothing read
+  Line,     // a line, zero-terminated in the buffer
+  TooLong,  // the line did not fit with its zero byte; it has been skipped whole
+  End,      // end of input with nothing read
 };
 
 class ConsoleLineReader {
-public:
-    explicit ConsoleLineReader(platform::Handle handle) : handle_(handle) {}
+ public:
+  explicit ConsoleLineReader(platform::Handle handle) : handle_(handle) {}
 
-    // The next line into buffer (capacity bytes, the zero byte included).
-    LineResult next(char* buffer, std::size_t capacity, std::size_t* length);
+  // The next line into buffer (capacity bytes, the zero byte included).
+  LineResult next(char* buffer, std::size_t capacity, std::size_t* length);
 
-private:
-    bool fill();  // false at the end of input or on a read failure
+ private:
+  bool fill();  // false at the end of input or on a read failure
 
-    platform::Handle handle_;
-    char block_[512] = {};
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+  platform::Handle handle_;
+  char block_[512] = {};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
 };
 
 }  // namespace pipedemo

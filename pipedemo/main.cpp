@@ -1,3 +1,5 @@
 #include "pipedemo/tubedemo.h"
 
-int main(int argc, char** argv) { return pipedemo::runTubedemo(argc, argv); }
+int main(int argc, char** argv) {
+  return pipedemo::runTubedemo(argc, argv);
+}

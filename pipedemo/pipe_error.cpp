@@ -9,8 +9,8 @@ namespace pipedemo {
 namespace {
 
 struct PipeErrorText {
-    platform::Os2Error code;
-    const char* text;
+  platform::Os2Error code;
+  const char* text;
 };
 
 constexpr PipeErrorText kTexts[] = {
@@ -34,13 +34,15 @@ constexpr PipeErrorText kTexts[] = {
 }  // namespace
 
 std::string pipeErrorText(platform::Os2Error code) {
-    for (const PipeErrorText& t : kTexts) {
-        if (t.code == code) return t.text;
-    }
-    return pipeclient::formatText("*** Unknown Pipe Error ***!\nError code: %u.\n",
-                                  static_cast<unsigned>(code));
+  for (const PipeErrorText& t : kTexts) {
+    if (t.code == code) return t.text;
+  }
+  return pipeclient::formatText("*** Unknown Pipe Error ***!\nError code: %u.\n",
+                                static_cast<unsigned>(code));
 }
 
-void reportPipeError(platform::Os2Error code) { writeText(kStandardOutputText, pipeErrorText(code)); }
+void reportPipeError(platform::Os2Error code) {
+  writeText(kStandardOutputText, pipeErrorText(code));
+}
 
 }  // namespace pipedemo

@@ -11,13 +11,13 @@
 namespace platform {
 
 struct LocalClock {
-    std::uint16_t hour;        // 0 to 23
-    std::uint16_t minute;
-    std::uint16_t second;
-    std::uint16_t hundredths;
-    std::uint16_t day;         // 1 to 31
-    std::uint16_t month;       // 1 to 12
-    std::uint16_t year;        // four digits
+  std::uint16_t hour;  // 0 to 23
+  std::uint16_t minute;
+  std::uint16_t second;
+  std::uint16_t hundredths;
+  std::uint16_t day;    // 1 to 31
+  std::uint16_t month;  // 1 to 12
+  std::uint16_t year;   // four digits
 };
 
 LocalClock readLocalClock();

@@ -7,8 +7,8 @@ namespace platform {
 namespace {
 
 struct ErrnoMapping {
-    int errnoValue;
-    Os2Error code;
+  int errnoValue;
+  Os2Error code;
 };
 
 // The single errno -> OS/2 table of the project.
@@ -50,10 +50,10 @@ constexpr ErrnoMapping kErrnoTable[] = {
 }  // namespace
 
 Os2Error os2ErrorFromErrno(int errnoValue) {
-    for (const ErrnoMapping& m : kErrnoTable) {
-        if (m.errnoValue == errnoValue) return m.code;
-    }
-    return kInvalidFunction;
+  for (const ErrnoMapping& m : kErrnoTable) {
+    if (m.errnoValue == errnoValue) return m.code;
+  }
+  return kInvalidFunction;
 }
 
 }  // namespace platform

@@ -15,8 +15,8 @@
 
 namespace platform {
 
-Os2Error DosOpen(const char* name, Handle* handle, std::uint16_t attribute,
-                 std::uint16_t openFlag, std::uint16_t openMode);
+Os2Error DosOpen(const char* name, Handle* handle, std::uint16_t attribute, std::uint16_t openFlag,
+                 std::uint16_t openMode);
 
 // The handle's state word: access mode in bits 0 to 2 (kStateReadWrite for read-write).
 Os2Error DosQFHandState(Handle handle, std::uint16_t* state);

@@ -23,9 +23,9 @@ inline constexpr std::uint16_t kIoNoWait = 1;
 inline constexpr unsigned char kScanCodeEsc = 1;
 
 struct KeyData {
-    unsigned char charCode;
-    unsigned char scanCode;  // 1 for Esc; 0 where the key is not known by its scan code
-    bool received;           // false: no key was waiting
+  unsigned char charCode;
+  unsigned char scanCode;  // 1 for Esc; 0 where the key is not known by its scan code
+  bool received;           // false: no key was waiting
 };
 
 // Only the no-wait form exists: a key that is waiting, or none.
@@ -36,21 +36,21 @@ Os2Error KbdFlushBuffer(std::uint16_t keyboardHandle);
 
 // While it lives, the terminal delivers keys as they are pressed and does not echo them.
 class KeyboardPolling {
-public:
-    KeyboardPolling();
+ public:
+  KeyboardPolling();
 
-private:
-    TerminalModeChange change_;
+ private:
+  TerminalModeChange change_;
 };
 
 // While it lives, standard input, when it is a terminal, does not echo what is typed; the
 // line end is still echoed so that the cursor moves on.
 class StandardInputUnechoed {
-public:
-    StandardInputUnechoed();
+ public:
+  StandardInputUnechoed();
 
-private:
-    TerminalModeChange change_;
+ private:
+  TerminalModeChange change_;
 };
 
 }  // namespace platform

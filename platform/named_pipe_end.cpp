@@ -1,8 +1,8 @@
 // The other end of a named pipe, opened by name, and what both ends share: reads of one
 // message, writes of one message, the close.
 #include "platform/named_pipe.h"
-#include "platform/pipe_lock.h"
 #include "platform/pipe_directory.h"
+#include "platform/pipe_lock.h"
 #include "platform/pipe_registry.h"
 
 #include <sys/socket.h>
@@ -19,141 +19,141 @@ namespace {
 
 // Hands out the unread rest of the last message, if there is one.
 bool takePending(int fd, char* buffer, std::size_t size, std::size_t* bytesRead) {
-    bool had = false;
-    pipes::withEnd(fd, [&](pipes::PipeEnd& end) {
-        const std::size_t left = end.pending.size() - end.pendingOffset;
-        if (left == 0) return;
-        had = true;
-        const std::size_t n = std::min(left, size);
-        std::memcpy(buffer, end.pending.data() + end.pendingOffset, n);
-        end.pendingOffset += n;
-        if (end.pendingOffset == end.pending.size()) {
-            end.pending.clear();
-            end.pendingOffset = 0;
-        }
-        *bytesRead = n;
-    });
-    return had;
+  bool had = false;
+  pipes::withEnd(fd, [&](pipes::PipeEnd& end) {
+    const std::size_t left = end.pending.size() - end.pendingOffset;
+    if (left == 0) return;
+    had = true;
+    const std::size_t n = std::min(left, size);
+    std::memcpy(buffer, end.pending.data() + end.pendingOffset, n);
+    end.pendingOffset += n;
+    if (end.pendingOffset == end.pending.size()) {
+      end.pending.clear();
+      end.pendingOffset = 0;
+    }
+    *bytesRead = n;
+  });
+  return had;
 }
 
 ssize_t receive(int fd, void* buffer, std::size_t size, int flags) {
-    ssize_t n;
-    do {
-        n = ::recv(fd, buffer, size, flags);
-    } while (n < 0 && errno == EINTR);
-    return n;
+  ssize_t n;
+  do {
+    n = ::recv(fd, buffer, size, flags);
+  } while (n < 0 && errno == EINTR);
+  return n;
 }
 
 }  // namespace
 
 Os2Error openNamedPipe(const char* name, bool readWrite, int* fd) {
-    PipePaths paths;
-    if (const Os2Error rc = pipePaths(name, &paths); rc != kNoError) return rc;
-    const int s = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (s < 0) return os2ErrorFromErrno(errno);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, paths.socketPath.c_str(), paths.socketPath.size() + 1);
-    int connected;
-    do {
-        connected = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (connected != 0 && errno == EINTR);
-    if (connected != 0) {
-        const int connectErrno = errno;
-        ::close(s);
-        // No listening socket: either the pipe has its peer already (its live owner has
-        // marked it connected) or there is no such pipe, not yet or not any more.
-        if (connectErrno == ENOENT || connectErrno == ECONNREFUSED)
-            return pipes::pipeConnected(paths.lockPath) ? kPipeBusy : kFileNotFound;
-        if (connectErrno == EAGAIN) return kPipeBusy;
-        return os2ErrorFromErrno(connectErrno);
-    }
-    if (s > 0xFFFF) {
-        ::close(s);
-        return kTooManyOpenFiles;
-    }
-    if (!readWrite) ::shutdown(s, SHUT_WR);
-    pipes::PipeEnd end;
-    end.readOnly = !readWrite;
-    pipes::addEnd(s, std::move(end));
-    *fd = s;
-    return kNoError;
+  PipePaths paths;
+  if (const Os2Error rc = pipePaths(name, &paths); rc != kNoError) return rc;
+  const int s = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (s < 0) return os2ErrorFromErrno(errno);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, paths.socketPath.c_str(), paths.socketPath.size() + 1);
+  int connected;
+  do {
+    connected = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (connected != 0 && errno == EINTR);
+  if (connected != 0) {
+    const int connectErrno = errno;
+    ::close(s);
+    // No listening socket: either the pipe has its peer already (its live owner has
+    // marked it connected) or there is no such pipe, not yet or not any more.
+    if (connectErrno == ENOENT || connectErrno == ECONNREFUSED)
+      return pipes::pipeConnected(paths.lockPath) ? kPipeBusy : kFileNotFound;
+    if (connectErrno == EAGAIN) return kPipeBusy;
+    return os2ErrorFromErrno(connectErrno);
+  }
+  if (s > 0xFFFF) {
+    ::close(s);
+    return kTooManyOpenFiles;
+  }
+  if (!readWrite) ::shutdown(s, SHUT_WR);
+  pipes::PipeEnd end;
+  end.readOnly = !readWrite;
+  pipes::addEnd(s, std::move(end));
+  *fd = s;
+  return kNoError;
 }
 
 bool namedPipeReadOnly(int fd, bool* readOnly) {
-    return pipes::withEnd(fd, [&](pipes::PipeEnd& end) { *readOnly = end.readOnly; });
+  return pipes::withEnd(fd, [&](pipes::PipeEnd& end) { *readOnly = end.readOnly; });
 }
 
 bool isNamedPipe(int fd) {
-    int type = 0;
-    int domain = 0;
-    socklen_t length = sizeof type;
-    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0) return false;
-    length = sizeof domain;
-    if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0) return false;
-    return type == SOCK_SEQPACKET && domain == AF_UNIX;
+  int type = 0;
+  int domain = 0;
+  socklen_t length = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0) return false;
+  length = sizeof domain;
+  if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0) return false;
+  return type == SOCK_SEQPACKET && domain == AF_UNIX;
 }
 
 Os2Error readNamedPipe(int fd, void* buffer, std::size_t size, std::size_t* bytesRead) {
-    *bytesRead = 0;
-    auto* out = static_cast<char*>(buffer);
-    if (takePending(fd, out, size, bytesRead)) return kNoError;
+  *bytesRead = 0;
+  auto* out = static_cast<char*>(buffer);
+  if (takePending(fd, out, size, bytesRead)) return kNoError;
 
-    // The whole length of the next message, without taking it.
-    const ssize_t whole = receive(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
-    // A peer that closed its end while replies were still unread there resets the
-    // connection: for this end that is the end of its input all the same.
-    if (whole < 0 && errno == ECONNRESET) return kNoError;
-    if (whole < 0) return os2ErrorFromErrno(errno);
-    const auto length = static_cast<std::size_t>(whole);
-    if (length <= size) {
-        const ssize_t n = receive(fd, out, size, 0);
-        if (n < 0) return os2ErrorFromErrno(errno);
-        *bytesRead = static_cast<std::size_t>(n);
-        return kNoError;
-    }
-    std::vector<char> message(length);
-    const ssize_t n = receive(fd, message.data(), message.size(), 0);
+  // The whole length of the next message, without taking it.
+  const ssize_t whole = receive(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+  // A peer that closed its end while replies were still unread there resets the
+  // connection: for this end that is the end of its input all the same.
+  if (whole < 0 && errno == ECONNRESET) return kNoError;
+  if (whole < 0) return os2ErrorFromErrno(errno);
+  const auto length = static_cast<std::size_t>(whole);
+  if (length <= size) {
+    const ssize_t n = receive(fd, out, size, 0);
     if (n < 0) return os2ErrorFromErrno(errno);
-    message.resize(static_cast<std::size_t>(n));
-    const std::size_t now = std::min(size, message.size());
-    std::memcpy(out, message.data(), now);
-    *bytesRead = now;
-    if (now < message.size()) {
-        const bool known = pipes::withEnd(fd, [&](pipes::PipeEnd& end) {
-            end.pending = std::move(message);
-            end.pendingOffset = now;
-        });
-        if (!known) {  // a pipe end this process did not open by name: keep the rest all the same
-            pipes::PipeEnd end;
-            end.pending = std::move(message);
-            end.pendingOffset = now;
-            pipes::addEnd(fd, std::move(end));
-        }
-    }
+    *bytesRead = static_cast<std::size_t>(n);
     return kNoError;
+  }
+  std::vector<char> message(length);
+  const ssize_t n = receive(fd, message.data(), message.size(), 0);
+  if (n < 0) return os2ErrorFromErrno(errno);
+  message.resize(static_cast<std::size_t>(n));
+  const std::size_t now = std::min(size, message.size());
+  std::memcpy(out, message.data(), now);
+  *bytesRead = now;
+  if (now < message.size()) {
+    const bool known = pipes::withEnd(fd, [&](pipes::PipeEnd& end) {
+      end.pending = std::move(message);
+      end.pendingOffset = now;
+    });
+    if (!known) {  // a pipe end this process did not open by name: keep the rest all the same
+      pipes::PipeEnd end;
+      end.pending = std::move(message);
+      end.pendingOffset = now;
+      pipes::addEnd(fd, std::move(end));
+    }
+  }
+  return kNoError;
 }
 
 Os2Error writeNamedPipe(int fd, const void* data, std::size_t length, std::size_t* bytesWritten) {
-    *bytesWritten = 0;
-    ssize_t n;
-    do {
-        n = ::send(fd, data, length, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return os2ErrorFromErrno(errno);
-    *bytesWritten = static_cast<std::size_t>(n);
-    return kNoError;
+  *bytesWritten = 0;
+  ssize_t n;
+  do {
+    n = ::send(fd, data, length, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return os2ErrorFromErrno(errno);
+  *bytesWritten = static_cast<std::size_t>(n);
+  return kNoError;
 }
 
 Os2Error closeNamedPipe(int fd) {
-    std::optional<pipes::PipeEnd> end = pipes::removeEnd(fd);
-    if (!end) return kInvalidHandle;
-    ::close(fd);
-    if (end->server) {
-        ::unlink(end->socketPath.c_str());
-        pipes::unlockPipeName(end->lockPath, end->lockFd);
-    }
-    return kNoError;
+  std::optional<pipes::PipeEnd> end = pipes::removeEnd(fd);
+  if (!end) return kInvalidHandle;
+  ::close(fd);
+  if (end->server) {
+    ::unlink(end->socketPath.c_str());
+    pipes::unlockPipeName(end->lockPath, end->lockFd);
+  }
+  return kNoError;
 }
 
 }  // namespace platform

@@ -19,87 +19,89 @@ constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 // Hex digits of the digest that stands for a long name (128 bits).
 constexpr std::size_t kDigestHexDigits = 32;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool keptAsIs(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
 // "~" and hex digits of the SHA-256 of the encoded name: '~' never occurs in an encoding.
 std::string digestName(const std::string& encoded) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int mdLength = 0;
-    EVP_Digest(encoded.data(), encoded.size(), md, &mdLength, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "~";
-    for (std::size_t i = 0; i < kDigestHexDigits / 2 && i < mdLength; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 0xF];
-    }
-    return out;
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int mdLength = 0;
+  EVP_Digest(encoded.data(), encoded.size(), md, &mdLength, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "~";
+  for (std::size_t i = 0; i < kDigestHexDigits / 2 && i < mdLength; ++i) {
+    out += kHex[md[i] >> 4];
+    out += kHex[md[i] & 0xF];
+  }
+  return out;
 }
 
 Os2Error ensurePrivateDirectory(const std::string& dir) {
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return os2ErrorFromErrno(errno);
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return os2ErrorFromErrno(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return kAccessDenied;
-    return kNoError;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return os2ErrorFromErrno(errno);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return os2ErrorFromErrno(errno);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return kAccessDenied;
+  return kNoError;
 }
 
 }  // namespace
 
 std::string encodePipeOwnName(std::string_view ownName) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(ownName.size());
-    for (char raw : ownName) {
-        const char c = lowerAscii(raw);
-        if (keptAsIs(c)) {
-            out += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(ownName.size());
+  for (char raw : ownName) {
+    const char c = lowerAscii(raw);
+    if (keptAsIs(c)) {
+      out += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
     }
-    return out;
+  }
+  return out;
 }
 
 Os2Error pipeDirectory(std::string* directory) {
-    std::string dir;
-    if (const char* own = std::getenv("TALVOR_PIPE_DIR"); own != nullptr && *own != '\0') {
-        dir = own;
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-               runtime != nullptr && *runtime == '/') {
-        dir = std::string(runtime) + "/talvor";
-    } else {
-        dir = "/tmp/talvor-" + std::to_string(::geteuid());
-    }
-    if (const Os2Error rc = ensurePrivateDirectory(dir); rc != kNoError) return rc;
-    *directory = dir;
-    return kNoError;
+  std::string dir;
+  if (const char* own = std::getenv("TALVOR_PIPE_DIR"); own != nullptr && *own != '\0') {
+    dir = own;
+  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+             runtime != nullptr && *runtime == '/') {
+    dir = std::string(runtime) + "/talvor";
+  } else {
+    dir = "/tmp/talvor-" + std::to_string(::geteuid());
+  }
+  if (const Os2Error rc = ensurePrivateDirectory(dir); rc != kNoError) return rc;
+  *directory = dir;
+  return kNoError;
 }
 
 Os2Error pipePathsIn(const std::string& directory, std::string_view pipeName, PipePaths* paths) {
-    if (!isPipeName(pipeName) || pipeName.size() == kPipeNamePrefix.size()) return kPathNotFound;
-    std::string fileName = encodePipeOwnName(pipeName.substr(kPipeNamePrefix.size()));
-    if (directory.size() + 1 + fileName.size() > kMaxSocketPath) fileName = digestName(fileName);
-    const std::string socketPath = directory + "/" + fileName;
-    if (socketPath.size() > kMaxSocketPath) return kNameTooLong;
-    paths->socketPath = socketPath;
-    // '.' never occurs in a file name made above, so no pipe's socket can be another's lock.
-    paths->lockPath = socketPath + ".lock";
-    return kNoError;
+  if (!isPipeName(pipeName) || pipeName.size() == kPipeNamePrefix.size()) return kPathNotFound;
+  std::string fileName = encodePipeOwnName(pipeName.substr(kPipeNamePrefix.size()));
+  if (directory.size() + 1 + fileName.size() > kMaxSocketPath) fileName = digestName(fileName);
+  const std::string socketPath = directory + "/" + fileName;
+  if (socketPath.size() > kMaxSocketPath) return kNameTooLong;
+  paths->socketPath = socketPath;
+  // '.' never occurs in a file name made above, so no pipe's socket can be another's lock.
+  paths->lockPath = socketPath + ".lock";
+  return kNoError;
 }
 
 Os2Error pipePaths(std::string_view pipeName, PipePaths* paths) {
-    if (!isPipeName(pipeName) || pipeName.size() == kPipeNamePrefix.size()) return kPathNotFound;
-    std::string dir;
-    if (const Os2Error rc = pipeDirectory(&dir); rc != kNoError) return rc;
-    return pipePathsIn(dir, pipeName, paths);
+  if (!isPipeName(pipeName) || pipeName.size() == kPipeNamePrefix.size()) return kPathNotFound;
+  std::string dir;
+  if (const Os2Error rc = pipeDirectory(&dir); rc != kNoError) return rc;
+  return pipePathsIn(dir, pipeName, paths);
 }
 
 }  // namespace platform

@@ -29,8 +29,8 @@ std::string encodePipeOwnName(std::string_view ownName);
 Os2Error pipeDirectory(std::string* directory);
 
 struct PipePaths {
-    std::string socketPath;  // the socket file, short enough for a socket address
-    std::string lockPath;    // held locked by the process that owns the pipe
+  std::string socketPath;  // the socket file, short enough for a socket address
+  std::string lockPath;    // held locked by the process that owns the pipe
 };
 
 // The files of a pipe name in the private directory. kPathNotFound when the name is not a

@@ -8,37 +8,37 @@ namespace platform::pipes {
 namespace {
 
 std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
+  static std::mutex m;
+  return m;
 }
 
 std::map<int, PipeEnd>& registry() {
-    static std::map<int, PipeEnd> ends;
-    return ends;
+  static std::map<int, PipeEnd> ends;
+  return ends;
 }
 
 }  // namespace
 
 void addEnd(int fd, PipeEnd end) {
-    const std::lock_guard<std::mutex> lock(registryMutex());
-    registry()[fd] = std::move(end);
+  const std::lock_guard<std::mutex> lock(registryMutex());
+  registry()[fd] = std::move(end);
 }
 
 bool withEnd(int fd, const std::function<void(PipeEnd&)>& action) {
-    const std::lock_guard<std::mutex> lock(registryMutex());
-    const auto it = registry().find(fd);
-    if (it == registry().end()) return false;
-    action(it->second);
-    return true;
+  const std::lock_guard<std::mutex> lock(registryMutex());
+  const auto it = registry().find(fd);
+  if (it == registry().end()) return false;
+  action(it->second);
+  return true;
 }
 
 std::optional<PipeEnd> removeEnd(int fd) {
-    const std::lock_guard<std::mutex> lock(registryMutex());
-    const auto it = registry().find(fd);
-    if (it == registry().end()) return std::nullopt;
-    PipeEnd end = std::move(it->second);
-    registry().erase(it);
-    return end;
+  const std::lock_guard<std::mutex> lock(registryMutex());
+  const auto it = registry().find(fd);
+  if (it == registry().end()) return std::nullopt;
+  PipeEnd end = std::move(it->second);
+  registry().erase(it);
+  return end;
 }
 
 }  // namespace platform::pipes

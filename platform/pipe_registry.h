@@ -14,17 +14,17 @@
 namespace platform::pipes {
 
 struct PipeEnd {
-    bool server = false;
-    bool readOnly = false;
-    // Server ends: the files of the name and the descriptor that holds the name's lock.
-    std::string socketPath;
-    std::string lockPath;
-    int lockFd = -1;
-    bool connected = false;
-    pid_t expectedPeer = 0;  // 0: any process of the same user
-    // The unread rest of the message last read.
-    std::vector<char> pending;
-    std::size_t pendingOffset = 0;
+  bool server = false;
+  bool readOnly = false;
+  // Server ends: the files of the name and the descriptor that holds the name's lock.
+  std::string socketPath;
+  std::string lockPath;
+  int lockFd = -1;
+  bool connected = false;
+  pid_t expectedPeer = 0;  // 0: any process of the same user
+  // The unread rest of the message last read.
+  std::vector<char> pending;
+  std::size_t pendingOffset = 0;
 };
 
 void addEnd(int fd, PipeEnd end);

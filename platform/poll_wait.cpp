@@ -2,14 +2,14 @@
 
 #include "platform/signals.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace platform {
@@ -18,7 +18,8 @@ bool pollWait(std::span<PollEntry> entries, int timeoutMs) {
   std::vector<pollfd> fds(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     fds[i].fd = entries[i].fd;
-    fds[i].events = short((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
+    fds[i].events =
+        short((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
   }
   int rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
   if (rc < 0 && errno != EINTR) return false;
@@ -71,9 +72,12 @@ std::string takeStopSignal(int fd) {
   signalfd_siginfo info{};
   if (::read(fd, &info, sizeof info) != ssize_t(sizeof info)) return "a signal";
   switch (info.ssi_signo) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
   }
   return "signal " + std::to_string(info.ssi_signo);
 }

@@ -28,8 +28,8 @@ namespace platform {
 inline constexpr std::uint16_t kExecAsyncResult = 2;
 
 struct ResultCodes {
-    pid_t processId = 0;
-    std::uint32_t result = 0;
+  pid_t processId = 0;
+  std::uint32_t result = 0;
 };
 
 // Starts the program. environment must be null: the program inherits the caller's environment

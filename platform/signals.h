@@ -20,8 +20,7 @@ inline constexpr std::uint16_t kSigActionAccept = 2;
 // Runs in signal context: it may only use async-signal-safe services (DosExit, VioSetAnsi).
 using SignalHandler = void (*)();
 
-Os2Error DosSetSigHandler(SignalHandler handler, std::uint16_t action,
-                          std::uint16_t signalNumber);
+Os2Error DosSetSigHandler(SignalHandler handler, std::uint16_t action, std::uint16_t signalNumber);
 
 // SIGPIPE ignored: writes to a closed pipe or socket fail with an error code instead.
 void ignoreBrokenPipes();

@@ -1,19 +1,21 @@
 #include "platform/socket_io.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 namespace {
 
-std::string failure(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
+std::string failure(const char* call) {
+  return std::string(call) + ": " + std::strerror(errno);
+}
 
 void setNoDelay(int fd) {
   int one = 1;

@@ -23,12 +23,14 @@ namespace platform {
 namespace {
 
 int remainingMs(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
 // One address: a non-blocking connect, then a wait for it to finish.
-int connectOne(const addrinfo* ai, std::chrono::steady_clock::time_point deadline, std::string* why) {
+int connectOne(const addrinfo* ai, std::chrono::steady_clock::time_point deadline,
+               std::string* why) {
   int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
   if (fd < 0) {
     *why = std::strerror(errno);
@@ -74,8 +76,8 @@ struct Lookup {
   addrinfo* result = nullptr;
 };
 
-int resolve(const std::string& host, const std::string& service, std::chrono::steady_clock::time_point deadline,
-            addrinfo** result, std::string* why) {
+int resolve(const std::string& host, const std::string& service,
+            std::chrono::steady_clock::time_point deadline, addrinfo** result, std::string* why) {
   auto lookup = std::make_shared<Lookup>();
   std::thread([lookup, host, service] {
     addrinfo hints{};
@@ -117,7 +119,8 @@ void prepareSocket(int fd) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // fails harmlessly on AF_UNIX
 }
 
-int tcpConnect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout, std::string* error) {
+int tcpConnect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
+               std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   addrinfo* list = nullptr;
   std::string service = std::to_string(port);

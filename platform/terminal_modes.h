@@ -12,17 +12,17 @@
 namespace platform {
 
 class TerminalModeChange {
-public:
-    using Change = void (*)(termios& mode);
+ public:
+  using Change = void (*)(termios& mode);
 
-    // Applies change to the terminal's current mode; does nothing when fd is no terminal.
-    TerminalModeChange(int fd, Change change);
-    ~TerminalModeChange();
-    TerminalModeChange(const TerminalModeChange&) = delete;
-    TerminalModeChange& operator=(const TerminalModeChange&) = delete;
+  // Applies change to the terminal's current mode; does nothing when fd is no terminal.
+  TerminalModeChange(int fd, Change change);
+  ~TerminalModeChange();
+  TerminalModeChange(const TerminalModeChange&) = delete;
+  TerminalModeChange& operator=(const TerminalModeChange&) = delete;
 
-private:
-    int slot_ = -1;
+ private:
+  int slot_ = -1;
 };
 
 // Puts back every terminal mode that is still changed. Async-signal-safe.

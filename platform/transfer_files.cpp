@@ -57,7 +57,7 @@ std::unique_ptr<SourceFile> SourceFile::open(const std::string& path, Os2Error* 
     *error = os2ErrorFromErrno(errno);
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     *error = kAccessDenied;
@@ -67,7 +67,9 @@ std::unique_ptr<SourceFile> SourceFile::open(const std::string& path, Os2Error* 
   return std::unique_ptr<SourceFile>(new SourceFile(fd));
 }
 
-SourceFile::~SourceFile() { ::close(fd_); }
+SourceFile::~SourceFile() {
+  ::close(fd_);
+}
 
 long SourceFile::read(void* buffer, std::size_t size) {
   while (true) {
@@ -79,14 +81,15 @@ long SourceFile::read(void* buffer, std::size_t size) {
   }
 }
 
-std::unique_ptr<StagedFile> StagedFile::create(const std::string& named, bool append, Os2Error* error) {
+std::unique_ptr<StagedFile> StagedFile::create(const std::string& named, bool append,
+                                               Os2Error* error) {
   std::string target = named;
-  struct stat link{};
+  struct stat link {};
   if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(named.c_str(), resolved) != nullptr) target = resolved;
   }
-  struct stat st{};
+  struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
     *error = kAccessDenied;
@@ -104,7 +107,8 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::string& named, bool ap
       return nullptr;
     }
   }
-  std::string stem = directoryOf(target) + "." + baseOf(target) + ".part-" + std::to_string(::getpid()) + "-";
+  std::string stem =
+      directoryOf(target) + "." + baseOf(target) + ".part-" + std::to_string(::getpid()) + "-";
   int fd = -1;
   std::string staged;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {

@@ -42,7 +42,8 @@ class StagedFile {
   // Creates the staged file beside the target. With append it starts with a copy of what the
   // target holds (when it exists). An existing target must be a regular file; its
   // permissions carry over. A target that is a symbolic link is written where it points.
-  static std::unique_ptr<StagedFile> create(const std::string& target, bool append, Os2Error* error);
+  static std::unique_ptr<StagedFile> create(const std::string& target, bool append,
+                                            Os2Error* error);
   // Removes the staged file unless it was committed.
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;

@@ -9,14 +9,14 @@
 namespace rexxfuncs {
 
 enum class HandleTextKind {
-    NotNumeric,  // does not begin with a decimal digit
-    Number,      // the digits at its start give a handle number
-    OutOfRange,  // the digits give a number no handle can have
+  NotNumeric,  // does not begin with a decimal digit
+  Number,      // the digits at its start give a handle number
+  OutOfRange,  // the digits give a number no handle can have
 };
 
 struct ParsedHandle {
-    HandleTextKind kind;
-    platform::Hpipe handle;
+  HandleTextKind kind;
+  platform::Hpipe handle;
 };
 
 // Reads the digits at the start, up to the first other character.

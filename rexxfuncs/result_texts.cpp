@@ -7,8 +7,8 @@ namespace rexxfuncs {
 namespace {
 
 struct CodeText {
-    platform::Os2Error code;
-    const char* text;
+  platform::Os2Error code;
+  const char* text;
 };
 
 constexpr CodeText kMakePipeTexts[] = {
@@ -28,30 +28,32 @@ constexpr CodeText kTransactionTexts[] = {
 
 template <std::size_t N>
 const char* find(const CodeText (&table)[N], platform::Os2Error code) {
-    for (const CodeText& t : table) {
-        if (t.code == code) return t.text;
-    }
-    return nullptr;
+  for (const CodeText& t : table) {
+    if (t.code == code) return t.text;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 std::string makePipeErrorText(platform::Os2Error code) {
-    if (const char* text = find(kMakePipeTexts, code)) return text;
-    return pipeclient::formatText("MKPIPERR: Unknown Pipe Error: %u.", static_cast<unsigned>(code));
+  if (const char* text = find(kMakePipeTexts, code)) return text;
+  return pipeclient::formatText("MKPIPERR: Unknown Pipe Error: %u.", static_cast<unsigned>(code));
 }
 
 std::string startErrorText(platform::Os2Error code) {
-    return pipeclient::formatText(
-        "CREPGMER: Unable to start TALVOR.EXE, request failed with return code: %u\n",
-        static_cast<unsigned>(code));
+  return pipeclient::formatText(
+      "CREPGMER: Unable to start TALVOR.EXE, request failed with return code: %u\n",
+      static_cast<unsigned>(code));
 }
 
 std::string transactionErrorText(platform::Os2Error code) {
-    if (const char* text = find(kTransactionTexts, code)) return text;
-    return pipeclient::formatText("TRPIPERR: Unknown Pipe Error: %u", static_cast<unsigned>(code));
+  if (const char* text = find(kTransactionTexts, code)) return text;
+  return pipeclient::formatText("TRPIPERR: Unknown Pipe Error: %u", static_cast<unsigned>(code));
 }
 
-std::string handleText(platform::Hpipe handle) { return pipeclient::formatText("%u ", static_cast<unsigned>(handle)); }
+std::string handleText(platform::Hpipe handle) {
+  return pipeclient::formatText("%u ", static_cast<unsigned>(handle));
+}
 
 }  // namespace rexxfuncs

@@ -11,7 +11,8 @@ namespace rexxfuncs {
 
 inline constexpr std::string_view kNoConnection =
     "NOCONECT: Unable to establish connection to TALVOR via the pipe.\n";
-inline constexpr std::string_view kTooFewArguments = "INCOPARM: SendQuil requires two parameters.\n";
+inline constexpr std::string_view kTooFewArguments =
+    "INCOPARM: SendQuil requires two parameters.\n";
 inline constexpr std::string_view kHandleNotNumeric =
     "NOTNUMER: SendQuil requires a numeric pipe handle for its first parameter.\n";
 

@@ -2,7 +2,8 @@
 
 namespace tn3270 {
 
-std::optional<BindSizes> bindSizes(std::span<const uint8_t> bind, uint16_t modelRows, uint16_t modelCols) {
+std::optional<BindSizes> bindSizes(std::span<const uint8_t> bind, uint16_t modelRows,
+                                   uint16_t modelCols) {
   constexpr size_t kLuType = 14, kDefault = 20, kAlternate = 22, kCode = 24;
   if (bind.size() <= kCode || bind[kLuType] != 0x02) return std::nullopt;
   BindSizes s{24, 80, 24, 80};
@@ -30,7 +31,8 @@ std::optional<BindSizes> bindSizes(std::span<const uint8_t> bind, uint16_t model
   auto fits = [&](uint16_t rows, uint16_t cols) {
     return rows > 0 && cols > 0 && rows * cols <= modelRows * modelCols && cols <= modelCols;
   };
-  if (!fits(s.defaultRows, s.defaultCols) || !fits(s.alternateRows, s.alternateCols)) return std::nullopt;
+  if (!fits(s.defaultRows, s.defaultCols) || !fits(s.alternateRows, s.alternateCols))
+    return std::nullopt;
   return s;
 }
 

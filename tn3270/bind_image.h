@@ -18,6 +18,7 @@ struct BindSizes {
 // larger than the model's screen): the model's sizes then stay.
 //   code 00/02: 24x80 only; 03: 24x80, alternate the model's; 7E: bytes 20/21 only;
 //   7F: default 20/21, alternate 22/23.
-std::optional<BindSizes> bindSizes(std::span<const uint8_t> bind, uint16_t modelRows, uint16_t modelCols);
+std::optional<BindSizes> bindSizes(std::span<const uint8_t> bind, uint16_t modelRows,
+                                   uint16_t modelCols);
 
 }  // namespace tn3270

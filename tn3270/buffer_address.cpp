@@ -12,14 +12,18 @@ constexpr uint8_t kSixBitCodes[64] = {
 
 }  // namespace
 
-uint8_t sixBitCode(uint8_t value) { return kSixBitCodes[value & 0x3F]; }
+uint8_t sixBitCode(uint8_t value) {
+  return kSixBitCodes[value & 0x3F];
+}
 
 uint16_t decodeAddress(uint8_t first, uint8_t second) {
   if ((first & 0xC0) == 0x00) return uint16_t(((first & 0x3F) << 8) | second);
   return uint16_t(((first & 0x3F) << 6) | (second & 0x3F));
 }
 
-uint16_t decodeAddress16(uint8_t first, uint8_t second) { return uint16_t((first << 8) | second); }
+uint16_t decodeAddress16(uint8_t first, uint8_t second) {
+  return uint16_t((first << 8) | second);
+}
 
 std::array<uint8_t, 2> encodeAddress(uint16_t address, AddressMode mode) {
   switch (mode) {

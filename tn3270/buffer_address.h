@@ -2,8 +2,8 @@
 // 3270 buffer addresses: the two bytes after SBA, RA, EUA and the inbound cursor address.
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace tn3270 {
 

@@ -96,7 +96,8 @@ void ClientProtocol::updateMode() {
     oia_.deviceType = negotiator_.deviceType();
     oia_.luName = negotiator_.luName();
     if (trace_) {
-      trace_->note(m == NegotiatedMode::Tn3270e ? "TN3270E mode, device " + oia_.deviceType + " LU " + oia_.luName
+      trace_->note(m == NegotiatedMode::Tn3270e
+                       ? "TN3270E mode, device " + oia_.deviceType + " LU " + oia_.luName
                    : m == NegotiatedMode::Tn3270 ? "TN3270 mode, terminal " + oia_.deviceType
                                                  : std::string("3270 mode ended"));
     }
@@ -155,15 +156,18 @@ void ClientProtocol::onRecord(std::span<const uint8_t> record, std::vector<uint8
   }
 }
 
-ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> data, std::vector<uint8_t>& out) {
+ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> data,
+                                                      std::vector<uint8_t>& out) {
   if (trace_) trace_->fromHost(decodeOutbound(data, terminal_.screen, *terminal_.codePage));
   OutboundResult r = applyOutbound(data, terminal_);
   if (trace_ && r.verdict != Verdict::Ok) trace_->note("data stream error: " + r.problem);
   if (r.screenChanged) ++screenUpdates_;
   if (r.restoreKeyboard && oia_.isBusy()) setLock(Lock::None);
   // A Read Modified while an upload record may not have reached the host asks for it again.
-  bool readModified = !data.empty() && (data[0] == ds::kReadModified || data[0] == ds::kReadModifiedLocal);
-  if (readModified && transfer_ && !transfer_->pendingReply().empty()) r.reply = transfer_->pendingReply();
+  bool readModified =
+      !data.empty() && (data[0] == ds::kReadModified || data[0] == ds::kReadModifiedLocal);
+  if (readModified && transfer_ && !transfer_->pendingReply().empty())
+    r.reply = transfer_->pendingReply();
   bool replied = !r.reply.empty();
   if (replied) sendRecord(r.reply, out);
   for (const std::vector<uint8_t>& field : r.fileTransferFields) {
@@ -199,8 +203,10 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
       }
       Applied a = applyHostData(data, out);
       if (!negotiator_.functionAgreed(kFunctionResponses)) break;
-      if (a.verdict != Verdict::Ok && (responseFlag == kErrorResponse || responseFlag == kAlwaysResponse)) {
-        sendResponse(seq, false, a.verdict == Verdict::BadCommand ? kCommandReject : kOperationCheck, out);
+      if (a.verdict != Verdict::Ok &&
+          (responseFlag == kErrorResponse || responseFlag == kAlwaysResponse)) {
+        sendResponse(seq, false,
+                     a.verdict == Verdict::BadCommand ? kCommandReject : kOperationCheck, out);
       } else if (a.verdict == Verdict::Ok && responseFlag == kAlwaysResponse && !a.replied) {
         sendResponse(seq, true, kDeviceEnd, out);
       }
@@ -208,7 +214,8 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
     }
     case kTypeBindImage: {
       if (trace_) trace_->fromHost("BIND-IMAGE " + hexBytes(data));
-      std::optional<BindSizes> sizes = bindSizes(data, options_.model.alternateRows(), options_.model.alternateCols());
+      std::optional<BindSizes> sizes =
+          bindSizes(data, options_.model.alternateRows(), options_.model.alternateCols());
       if (sizes) {
         terminal_.defaultRows = sizes->defaultRows;
         terminal_.defaultCols = sizes->defaultCols;
@@ -252,29 +259,37 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
     case kTypeResponse:
     case kTypeRequest:
     default:
-      if (trace_) trace_->fromHost("TN3270E data type " + std::to_string(type) + " ignored, " +
-                                   std::to_string(data.size()) + " bytes");
+      if (trace_)
+        trace_->fromHost("TN3270E data type " + std::to_string(type) + " ignored, " +
+                         std::to_string(data.size()) + " bytes");
       break;
   }
 }
 
-void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out, uint8_t dataType) {
+void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out,
+                                uint8_t dataType) {
   if (trace_) {
-    trace_->toHost(dataType == kTypeSscpLuData ? "SSCP-LU-DATA " + std::to_string(payload.size()) + " bytes"
-                                               : decodeInbound(payload, terminal_.screen, *terminal_.codePage));
+    trace_->toHost(dataType == kTypeSscpLuData
+                       ? "SSCP-LU-DATA " + std::to_string(payload.size()) + " bytes"
+                       : decodeInbound(payload, terminal_.screen, *terminal_.codePage));
   }
   if (mode_ == NegotiatedMode::Tn3270e) {
     uint8_t header[kHeaderSize] = {dataType, 0, 0, static_cast<uint8_t>(sendSequence_ >> 8),
-                         static_cast<uint8_t>(sendSequence_)};
+                                   static_cast<uint8_t>(sendSequence_)};
     ++sendSequence_;
     appendEscaped(out, header);
   }
   appendRecord(out, payload);
 }
 
-void ClientProtocol::sendResponse(uint16_t seq, bool positive, uint8_t code, std::vector<uint8_t>& out) {
-  uint8_t r[6] = {kTypeResponse, 0, positive ? kPositiveResponse : kNegativeResponse,
-                  static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), code};
+void ClientProtocol::sendResponse(uint16_t seq, bool positive, uint8_t code,
+                                  std::vector<uint8_t>& out) {
+  uint8_t r[6] = {kTypeResponse,
+                  0,
+                  positive ? kPositiveResponse : kNegativeResponse,
+                  static_cast<uint8_t>(seq >> 8),
+                  static_cast<uint8_t>(seq),
+                  code};
   if (trace_) {
     trace_->toHost(std::string(positive ? "positive" : "negative") + " response to seq " +
                    std::to_string(seq) + ", code " + std::to_string(code));
@@ -321,7 +336,8 @@ InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
     return pressOnSscpLu(key, out);
   }
   KeyOutcome k = pressKey(terminal_, oia_, key);
-  if (trace_ && k.status == InputStatus::Ok && aidOf(key)) trace_->note(std::string("key ") + keyName(key));
+  if (trace_ && k.status == InputStatus::Ok && aidOf(key))
+    trace_->note(std::string("key ") + keyName(key));
   if (!k.inbound.empty()) sendRecord(k.inbound, out);
   if (k.signal == Signal::Attn) {
     if (mode_ == NegotiatedMode::Tn3270e) {

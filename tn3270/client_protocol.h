@@ -62,7 +62,8 @@ class ClientProtocol {
   // Applies a 3270 write; returns its verdict (and sends any reply).
   struct Applied;
   Applied applyHostData(std::span<const uint8_t> data, std::vector<uint8_t>& out);
-  void sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out, uint8_t dataType = 0x00);
+  void sendRecord(std::span<const uint8_t> payload, std::vector<uint8_t>& out,
+                  uint8_t dataType = 0x00);
   InputStatus pressOnSscpLu(Key key, std::vector<uint8_t>& out);
   void sendResponse(uint16_t seq, bool positive, uint8_t code, std::vector<uint8_t>& out);
   void traceTelnetOut(std::span<const uint8_t> bytes);

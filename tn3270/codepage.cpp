@@ -18,14 +18,30 @@ struct Alias {
 
 // The national names 3270 emulator users are used to.
 constexpr Alias kAliases[] = {
-    {"us", 37},           {"us-intl", 37},       {"german", 273},
-    {"norwegian", 277},   {"danish", 277},       {"finnish", 278},
-    {"swedish", 278},     {"italian", 280},      {"spanish", 284},
-    {"uk", 285},          {"french", 297},       {"belgian", 500},
-    {"icelandic", 871},   {"us-euro", 1140},     {"german-euro", 1141},
-    {"norwegian-euro", 1142}, {"danish-euro", 1142}, {"finnish-euro", 1143},
-    {"swedish-euro", 1143},   {"italian-euro", 1144}, {"spanish-euro", 1145},
-    {"uk-euro", 1146},    {"french-euro", 1147}, {"belgian-euro", 1148},
+    {"us", 37},
+    {"us-intl", 37},
+    {"german", 273},
+    {"norwegian", 277},
+    {"danish", 277},
+    {"finnish", 278},
+    {"swedish", 278},
+    {"italian", 280},
+    {"spanish", 284},
+    {"uk", 285},
+    {"french", 297},
+    {"belgian", 500},
+    {"icelandic", 871},
+    {"us-euro", 1140},
+    {"german-euro", 1141},
+    {"norwegian-euro", 1142},
+    {"danish-euro", 1142},
+    {"finnish-euro", 1143},
+    {"swedish-euro", 1143},
+    {"italian-euro", 1144},
+    {"spanish-euro", 1145},
+    {"uk-euro", 1146},
+    {"french-euro", 1147},
+    {"belgian-euro", 1148},
     {"icelandic-euro", 1149},
 };
 
@@ -44,7 +60,9 @@ const CodePage* byNumber(uint16_t number) {
 
 }  // namespace
 
-const CodePage& defaultCodePage() { return kPages[0]; }
+const CodePage& defaultCodePage() {
+  return kPages[0];
+}
 
 const CodePage* findCodePage(std::string_view name) {
   for (const Alias& alias : kAliases) {

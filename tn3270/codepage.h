@@ -9,9 +9,9 @@
 namespace tn3270 {
 
 struct CodePage {
-  uint16_t number;   // CPGID, e.g. 37 or 1140
-  uint16_t gcsgid;   // graphic character set, for the Character Sets query reply
-  bool euro;         // local side carries the euro sign at A4
+  uint16_t number;  // CPGID, e.g. 37 or 1140
+  uint16_t gcsgid;  // graphic character set, for the Character Sets query reply
+  bool euro;        // local side carries the euro sign at A4
   std::array<uint8_t, 256> toLocal;
   std::array<uint8_t, 256> toHost;
 

@@ -77,7 +77,9 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
     SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
     int ok = t.caFile.empty() ? SSL_CTX_set_default_verify_paths(tls->ctx)
                               : SSL_CTX_load_verify_locations(tls->ctx, t.caFile.c_str(), nullptr);
-    if (ok != 1) return fail("cannot load CA certificates" + (t.caFile.empty() ? std::string() : " from " + t.caFile) + ": " + sslErrors());
+    if (ok != 1)
+      return fail("cannot load CA certificates" +
+                  (t.caFile.empty() ? std::string() : " from " + t.caFile) + ": " + sslErrors());
   } else {
     SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_NONE, nullptr);
   }
@@ -104,9 +106,11 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
     if (rc == 1) break;
     int e = SSL_get_error(tls->ssl, rc);
     if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       platform::PollEntry entry{fd, e == SSL_ERROR_WANT_READ, e == SSL_ERROR_WANT_WRITE};
-      if (left.count() <= 0 || !platform::pollWait(std::span(&entry, 1), static_cast<int>(left.count())) ||
+      if (left.count() <= 0 ||
+          !platform::pollWait(std::span(&entry, 1), static_cast<int>(left.count())) ||
           !(entry.readable || entry.writable || entry.hangup)) {
         return fail("handshake timed out");
       }
@@ -114,7 +118,8 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
     }
     long verify = SSL_get_verify_result(tls->ssl);
     if (verify != X509_V_OK) {
-      return fail(std::string("certificate not accepted: ") + X509_verify_cert_error_string(verify));
+      return fail(std::string("certificate not accepted: ") +
+                  X509_verify_cert_error_string(verify));
     }
     return fail("handshake failed: " + sslErrors());
   }
@@ -133,9 +138,13 @@ platform::IoResult Connection::read(std::span<uint8_t> into) {
   int rc = SSL_read_ex(tls_->ssl, into.data(), into.size(), &got);
   if (rc == 1) return {IoStatus::Done, got};
   switch (SSL_get_error(tls_->ssl, rc)) {
-    case SSL_ERROR_WANT_READ: return {IoStatus::WouldBlock};
-    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return {IoStatus::WouldBlock};
-    case SSL_ERROR_ZERO_RETURN: return {IoStatus::Closed};
+    case SSL_ERROR_WANT_READ:
+      return {IoStatus::WouldBlock};
+    case SSL_ERROR_WANT_WRITE:
+      wantWrite_ = true;
+      return {IoStatus::WouldBlock};
+    case SSL_ERROR_ZERO_RETURN:
+      return {IoStatus::Closed};
     case SSL_ERROR_SYSCALL:
       if (ERR_peek_error() == 0) return {IoStatus::Closed};
       error_ = sslErrors();
@@ -160,14 +169,19 @@ platform::IoResult Connection::write(std::span<const uint8_t> from) {
   int rc = SSL_write_ex(tls_->ssl, from.data(), from.size(), &put);
   if (rc == 1) return {IoStatus::Done, put};
   switch (SSL_get_error(tls_->ssl, rc)) {
-    case SSL_ERROR_WANT_WRITE: wantWrite_ = true; return {IoStatus::WouldBlock};
-    case SSL_ERROR_WANT_READ: return {IoStatus::WouldBlock};
+    case SSL_ERROR_WANT_WRITE:
+      wantWrite_ = true;
+      return {IoStatus::WouldBlock};
+    case SSL_ERROR_WANT_READ:
+      return {IoStatus::WouldBlock};
     default:
       error_ = sslErrors();
       return {IoStatus::Failed};
   }
 }
 
-bool Connection::hasPending() const { return tls_ && SSL_pending(tls_->ssl) > 0; }
+bool Connection::hasPending() const {
+  return tls_ && SSL_pending(tls_->ssl) > 0;
+}
 
 }  // namespace tn3270

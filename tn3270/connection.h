@@ -31,8 +31,9 @@ class Connection {
   int fd() const { return fd_; }
   bool isTls() const { return tls_ != nullptr; }
 
-  // As platform::readSome/writeSome (lastError() says why after Failed). After a would-block, wait for the socket to become
-  // writable when wantsWrite() (TLS may need that even for a read), else readable.
+  // As platform::readSome/writeSome (lastError() says why after Failed). After a would-block, wait
+  // for the socket to become writable when wantsWrite() (TLS may need that even for a read), else
+  // readable.
   platform::IoResult read(std::span<uint8_t> into);
   platform::IoResult write(std::span<const uint8_t> from);
   bool wantsWrite() const { return wantWrite_; }

@@ -43,12 +43,17 @@ dft::Bytes FileTransfer::handle(std::span<const uint8_t> field) {
   std::optional<dft::HostRequest> r = dft::parseHostRequest(field);
   if (!r) return {};
   switch (r->kind) {
-    case dft::HostRequest::Kind::Open: return onOpen(*r);
-    case dft::HostRequest::Kind::Get: return onGet();
-    case dft::HostRequest::Kind::DataInsert: return onDataInsert(*r);
-    case dft::HostRequest::Kind::Close: return onClose();
+    case dft::HostRequest::Kind::Open:
+      return onOpen(*r);
+    case dft::HostRequest::Kind::Get:
+      return onGet();
+    case dft::HostRequest::Kind::DataInsert:
+      return onDataInsert(*r);
+    case dft::HostRequest::Kind::Close:
+      return onClose();
     case dft::HostRequest::Kind::SetCursor:
-    case dft::HostRequest::Kind::Insert: return {};
+    case dft::HostRequest::Kind::Insert:
+      return {};
   }
   return {};
 }

@@ -60,13 +60,34 @@ bool isOptionWord(std::string_view w) {
 // Applies the option at w[i]. Returns the number of words it took, 0 when it is not valid.
 size_t applyOption(TransferOptions& o, const std::vector<std::string_view>& w, size_t i) {
   std::string u = upper(w[i]);
-  if (u == "ASCII") { o.ascii = true; return 1; }
-  if (u == "BINARY") { o.ascii = false; return 1; }
-  if (u == "CRLF") { o.crlf = true; return 1; }
-  if (u == "NOCRLF") { o.crlf = false; return 1; }
-  if (u == "APPEND") { o.append = true; return 1; }
-  if (u == "TRACKS") { o.spaceUnit = SpaceUnit::Tracks; return 1; }
-  if (u == "CYLINDERS") { o.spaceUnit = SpaceUnit::Cylinders; return 1; }
+  if (u == "ASCII") {
+    o.ascii = true;
+    return 1;
+  }
+  if (u == "BINARY") {
+    o.ascii = false;
+    return 1;
+  }
+  if (u == "CRLF") {
+    o.crlf = true;
+    return 1;
+  }
+  if (u == "NOCRLF") {
+    o.crlf = false;
+    return 1;
+  }
+  if (u == "APPEND") {
+    o.append = true;
+    return 1;
+  }
+  if (u == "TRACKS") {
+    o.spaceUnit = SpaceUnit::Tracks;
+    return 1;
+  }
+  if (u == "CYLINDERS") {
+    o.spaceUnit = SpaceUnit::Cylinders;
+    return 1;
+  }
   std::string key = u.substr(0, u.find('('));
   std::string_view value;
   size_t used = 1;
@@ -80,10 +101,14 @@ size_t applyOption(TransferOptions& o, const std::vector<std::string_view>& w, s
   }
   if (key == "RECFM") {
     std::string f = upper(value);
-    if (f == "F") o.recfm = RecordFormat::Fixed;
-    else if (f == "V") o.recfm = RecordFormat::Variable;
-    else if (f == "U") o.recfm = RecordFormat::Undefined;
-    else return 0;
+    if (f == "F")
+      o.recfm = RecordFormat::Fixed;
+    else if (f == "V")
+      o.recfm = RecordFormat::Variable;
+    else if (f == "U")
+      o.recfm = RecordFormat::Undefined;
+    else
+      return 0;
     return used;
   }
   if (key == "LRECL" || key == "BLKSIZE" || key == "AVBLOCK") {
@@ -114,10 +139,14 @@ size_t applyOption(TransferOptions& o, const std::vector<std::string_view>& w, s
 
 char recfmLetter(RecordFormat f) {
   switch (f) {
-    case RecordFormat::Fixed: return 'F';
-    case RecordFormat::Variable: return 'V';
-    case RecordFormat::Undefined: return 'U';
-    case RecordFormat::Default: break;
+    case RecordFormat::Fixed:
+      return 'F';
+    case RecordFormat::Variable:
+      return 'V';
+    case RecordFormat::Undefined:
+      return 'U';
+    case RecordFormat::Default:
+      break;
   }
   return 0;
 }
@@ -146,10 +175,17 @@ std::string indFileCommand(const TransferOptions& o) {
       if (o.secondarySpace != 0) space += "," + std::to_string(o.secondarySpace);
       keyword(options, o.system, "SPACE", space);
       switch (o.spaceUnit) {
-        case SpaceUnit::Tracks: options += " TRACKS"; break;
-        case SpaceUnit::Cylinders: options += " CYLINDERS"; break;
-        case SpaceUnit::Avblock: keyword(options, o.system, "AVBLOCK", std::to_string(o.avblock)); break;
-        case SpaceUnit::Default: break;
+        case SpaceUnit::Tracks:
+          options += " TRACKS";
+          break;
+        case SpaceUnit::Cylinders:
+          options += " CYLINDERS";
+          break;
+        case SpaceUnit::Avblock:
+          keyword(options, o.system, "AVBLOCK", std::to_string(o.avblock));
+          break;
+        case SpaceUnit::Default:
+          break;
       }
     }
   }

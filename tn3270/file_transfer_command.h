@@ -29,12 +29,12 @@ struct TransferOptions {
   bool crlf = false;
   bool append = false;
   RecordFormat recfm = RecordFormat::Default;
-  uint32_t lrecl = 0;      // 0: not given
-  uint32_t blksize = 0;    // TSO only
-  uint32_t primarySpace = 0;    // TSO only; 0: not given
+  uint32_t lrecl = 0;         // 0: not given
+  uint32_t blksize = 0;       // TSO only
+  uint32_t primarySpace = 0;  // TSO only; 0: not given
   uint32_t secondarySpace = 0;
   SpaceUnit spaceUnit = SpaceUnit::Default;
-  uint32_t avblock = 0;    // block size for SpaceUnit::Avblock
+  uint32_t avblock = 0;  // block size for SpaceUnit::Avblock
 };
 
 std::string indFileCommand(const TransferOptions& options);

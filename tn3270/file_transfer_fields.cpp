@@ -19,18 +19,21 @@ constexpr uint16_t kErrorHeader = 0x6904;
 constexpr uint8_t kOpenDownload[] = {0x01, 0x06, 0x01, 0x01, 0x04, 0x03, 0x0A, 0x0A,
                                      0x00, 0x00, 0x00, 0x00, 0x11, 0x01, 0x01, 0x00,
                                      0x50, 0x05, 0x52, 0x03, 0xF0, 0x03, 0x09};
-constexpr uint8_t kOpenUploadHead[] = {0x01, 0x06, 0x01, 0x01, 0x04, 0x03, 0x0A, 0x0A,
-                                       0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
-                                       0x50, 0x05, 0x52, 0x03, 0xF0, 0x08, 0x06, 0x27, 0x04};
+constexpr uint8_t kOpenUploadHead[] = {0x01, 0x06, 0x01, 0x01, 0x04, 0x03, 0x0A, 0x0A, 0x00,
+                                       0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x50, 0x05,
+                                       0x52, 0x03, 0xF0, 0x08, 0x06, 0x27, 0x04};
 constexpr uint8_t kOpenUploadTail[] = {0x03, 0x09};
-constexpr uint8_t kSetCursorParameters[] = {0x01, 0x05, 0x00, 0x06, 0x00, 0x09, 0x05, 0x01, 0x03, 0x00};
+constexpr uint8_t kSetCursorParameters[] = {0x01, 0x05, 0x00, 0x06, 0x00,
+                                            0x09, 0x05, 0x01, 0x03, 0x00};
 constexpr uint8_t kGetParameters[] = {0x01, 0x04, 0x00, 0x80};
 constexpr uint8_t kInsertParameters[] = {0x01, 0x05, 0x00, 0x80, 0x00};
 constexpr size_t kNameLength = 7;
 constexpr size_t kOpenUploadLength = 0x29;
 constexpr size_t kOpenRecordSizeAt = 30;
 
-uint16_t get16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+uint16_t get16(std::span<const uint8_t> b, size_t at) {
+  return uint16_t(b[at] << 8 | b[at + 1]);
+}
 uint32_t get32(std::span<const uint8_t> b, size_t at) {
   return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
@@ -93,10 +96,18 @@ std::optional<HostRequest> parseHostRequest(std::span<const uint8_t> field) {
       if (length >= kOpenUploadLength) r.recordSize = get16(field, kOpenRecordSizeAt);
       return r;
     }
-    case kSetCursor: r.kind = HostRequest::Kind::SetCursor; return r;
-    case kGet: r.kind = HostRequest::Kind::Get; return r;
-    case kInsert: r.kind = HostRequest::Kind::Insert; return r;
-    case kClose: r.kind = HostRequest::Kind::Close; return r;
+    case kSetCursor:
+      r.kind = HostRequest::Kind::SetCursor;
+      return r;
+    case kGet:
+      r.kind = HostRequest::Kind::Get;
+      return r;
+    case kInsert:
+      r.kind = HostRequest::Kind::Insert;
+      return r;
+    case kClose:
+      r.kind = HostRequest::Kind::Close;
+      return r;
     case kDataInsert: {
       std::optional<Bytes> data = dataBlock(field, 5);
       if (!data) return {};
@@ -104,7 +115,8 @@ std::optional<HostRequest> parseHostRequest(std::span<const uint8_t> field) {
       r.data = std::move(*data);
       return r;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -144,46 +156,67 @@ std::string describe(std::span<const uint8_t> f) {
   std::string out = "FileTransfer ";
   if (f.size() < 5) return out + "(cut short)";
   uint16_t type = get16(f, 3);
-  auto recordNumber = [&] { return f.size() >= 11 ? std::to_string(get32(f, 7)) : std::string("?"); };
+  auto recordNumber = [&] {
+    return f.size() >= 11 ? std::to_string(get32(f, 7)) : std::string("?");
+  };
   switch (type) {
     case kOpen:
       if (std::optional<HostRequest> r = parseHostRequest(f)) {
         if (r->message) return out + "Open(FT:MSG)";
-        if (r->recordSize != 0) return out + "Open(FT:DATA, record size " + std::to_string(r->recordSize) + ")";
+        if (r->recordSize != 0)
+          return out + "Open(FT:DATA, record size " + std::to_string(r->recordSize) + ")";
         return out + "Open(FT:DATA)";
       }
       return out + "Open(?)";
-    case kOpenAck: return out + "OpenAck";
-    case kSetCursor: return out + "SetCursor";
-    case kGet: return out + "Get";
-    case kInsert: return out + "Insert";
-    case kClose: return out + "Close";
-    case kCloseAck: return out + "CloseAck";
-    case kInsertAck: return out + "InsertAck(record " + recordNumber() + ")";
+    case kOpenAck:
+      return out + "OpenAck";
+    case kSetCursor:
+      return out + "SetCursor";
+    case kGet:
+      return out + "Get";
+    case kInsert:
+      return out + "Insert";
+    case kClose:
+      return out + "Close";
+    case kCloseAck:
+      return out + "CloseAck";
+    case kInsertAck:
+      return out + "InsertAck(record " + recordNumber() + ")";
     case kDataInsert: {
       std::optional<Bytes> data = dataBlock(f, 5);
-      return out + "DataInsert(" + (data ? std::to_string(data->size()) : std::string("?")) + " bytes)";
+      return out + "DataInsert(" + (data ? std::to_string(data->size()) : std::string("?")) +
+             " bytes)";
     }
     case kGetReply: {
       std::optional<Bytes> data = dataBlock(f, 11);
       return out + "GetReply(record " + recordNumber() + ", " +
              (data ? std::to_string(data->size()) : std::string("?")) + " bytes)";
     }
-    default: break;
+    default:
+      break;
   }
   if ((type & 0xFF) == kErrorReply && f.size() >= 9) {
     uint16_t error = get16(f, 7);
-    const char* what = error == kErrorEndOfFile ? "end of file"
-                       : error == kErrorCommandFailed ? "command failed" : "error";
-    return out + (type >> 8 == 0x46 ? "Get" : type >> 8 == 0x47 ? "Insert" : "Request") + "Error(" + what + ")";
+    const char* what = error == kErrorEndOfFile       ? "end of file"
+                       : error == kErrorCommandFailed ? "command failed"
+                                                      : "error";
+    return out +
+           (type >> 8 == 0x46   ? "Get"
+            : type >> 8 == 0x47 ? "Insert"
+                                : "Request") +
+           "Error(" + what + ")";
   }
   char hex[8];
   std::snprintf(hex, sizeof hex, "%04X", type);
   return out + "request " + hex;
 }
 
-Bytes openAck() { return finish(begin(kOpenAck, true), true); }
-Bytes closeAck() { return finish(begin(kCloseAck, true), true); }
+Bytes openAck() {
+  return finish(begin(kOpenAck, true), true);
+}
+Bytes closeAck() {
+  return finish(begin(kCloseAck, true), true);
+}
 
 Bytes insertAck(uint32_t recordNumber) {
   Bytes b = begin(kInsertAck, true);
@@ -200,7 +233,9 @@ Bytes getReply(uint32_t recordNumber, std::span<const uint8_t> data) {
   return finish(std::move(b), true);
 }
 
-Bytes getEndOfFile() { return errorReply(kGet, kErrorEndOfFile); }
+Bytes getEndOfFile() {
+  return errorReply(kGet, kErrorEndOfFile);
+}
 
 Bytes errorReply(uint16_t request, uint16_t error) {
   Bytes b = begin(uint16_t((request & 0xFF00) | kErrorReply), true);
@@ -247,6 +282,8 @@ Bytes dataInsertRequest(std::span<const uint8_t> data) {
   return finish(std::move(b), false);
 }
 
-Bytes closeRequest() { return finish(begin(kClose, false), false); }
+Bytes closeRequest() {
+  return finish(begin(kClose, false), false);
+}
 
 }  // namespace tn3270::dft

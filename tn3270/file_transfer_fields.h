@@ -39,8 +39,8 @@ inline constexpr uint16_t kCloseAck = 0x4109;
 inline constexpr uint8_t kErrorReply = 0x08;  // low byte of an error answer to any request
 
 // Error codes in an error answer.
-inline constexpr uint16_t kErrorEndOfFile = 0x2200;       // Get past the end of the file
-inline constexpr uint16_t kErrorCommandFailed = 0x0100;   // the client gives up
+inline constexpr uint16_t kErrorEndOfFile = 0x2200;      // Get past the end of the file
+inline constexpr uint16_t kErrorCommandFailed = 0x0100;  // the client gives up
 
 // The two names an Open carries (in ASCII, as the host sends them).
 inline constexpr const char* kDataName = "FT:DATA";

@@ -35,11 +35,20 @@ FixedTable buildTable() {
   for (int c = 0x20; c < 0x7F; ++c) {
     uint8_t e = cp037.host(uint8_t(c));
     switch (c) {
-      case '[': e = 0x4A; break;
-      case ']': e = 0x4F; break;
-      case '^': e = 0x5F; break;
-      case '|': e = 0x6A; break;
-      default: break;
+      case '[':
+        e = 0x4A;
+        break;
+      case ']':
+        e = 0x4F;
+        break;
+      case '^':
+        e = 0x5F;
+        break;
+      case '|':
+        e = 0x6A;
+        break;
+      default:
+        break;
     }
     set(e, uint8_t(c));
   }
@@ -58,8 +67,12 @@ const FixedTable& table() {
 
 }  // namespace
 
-uint8_t indFileAscii(uint8_t ebcdic) { return table().toAscii[ebcdic]; }
-uint8_t indFileEbcdic(uint8_t ascii) { return table().toEbcdic[ascii]; }
+uint8_t indFileAscii(uint8_t ebcdic) {
+  return table().toAscii[ebcdic];
+}
+uint8_t indFileEbcdic(uint8_t ascii) {
+  return table().toEbcdic[ascii];
+}
 
 void TextToHost::convert(std::span<const uint8_t> local, std::vector<uint8_t>& out) {
   const FixedTable& t = table();

@@ -16,11 +16,16 @@ void appendAddress(std::vector<uint8_t>& out, const Screen& s, uint16_t address)
 
 uint8_t attributeValue(const ExtendedAttributes& ext, uint8_t type) {
   switch (type) {
-    case kXaHighlight: return ext.highlight;
-    case kXaForeground: return ext.foreground;
-    case kXaBackground: return ext.background;
-    case kXaCharset: return ext.charset;
-    default: return 0;
+    case kXaHighlight:
+      return ext.highlight;
+    case kXaForeground:
+      return ext.foreground;
+    case kXaBackground:
+      return ext.background;
+    case kXaCharset:
+      return ext.charset;
+    default:
+      return 0;
   }
 }
 
@@ -48,10 +53,17 @@ class CharacterWriter {
  private:
   static void setValue(ExtendedAttributes& ext, uint8_t type, uint8_t v) {
     switch (type) {
-      case kXaHighlight: ext.highlight = v; break;
-      case kXaForeground: ext.foreground = v; break;
-      case kXaBackground: ext.background = v; break;
-      default: break;
+      case kXaHighlight:
+        ext.highlight = v;
+        break;
+      case kXaForeground:
+        ext.foreground = v;
+        break;
+      case kXaBackground:
+        ext.background = v;
+        break;
+      default:
+        break;
     }
   }
 

@@ -13,16 +13,22 @@ constexpr uint8_t kEbcdicBlank = 0x40;
 constexpr uint8_t kEbcdicDup = 0x1C;
 constexpr uint8_t kEbcdicFieldMark = 0x1E;
 
-bool isBlank(uint8_t v) { return v == 0 || v == kEbcdicBlank; }
+bool isBlank(uint8_t v) {
+  return v == 0 || v == kEbcdicBlank;
+}
 
 // The input-state gate every key but Reset, Attn and SysReq goes through.
 std::optional<InputStatus> refused(const Oia& oia) {
   switch (oia.lock) {
-    case Lock::None: return std::nullopt;
-    case Lock::NotConnected: return InputStatus::NotConnected;
+    case Lock::None:
+      return std::nullopt;
+    case Lock::NotConnected:
+      return InputStatus::NotConnected;
     case Lock::TerminalWait:
-    case Lock::SystemWait: return InputStatus::Busy;
-    case Lock::OperatorError: return InputStatus::Inhibited;
+    case Lock::SystemWait:
+      return InputStatus::Busy;
+    case Lock::OperatorError:
+      return InputStatus::Inhibited;
   }
   return InputStatus::Inhibited;
 }
@@ -70,7 +76,8 @@ void backTab(Screen& s) {
   uint16_t cur = s.cursor();
   // Inside an input field but past its start: go to its start.
   std::optional<Field> here = s.fieldAt(cur);
-  if (here && !here->isProtected() && !s.cell(cur).isAttribute && here->firstData(s.size()) != cur) {
+  if (here && !here->isProtected() && !s.cell(cur).isAttribute &&
+      here->firstData(s.size()) != cur) {
     s.setCursor(here->firstData(s.size()));
     return;
   }
@@ -115,7 +122,8 @@ void newLine(Screen& s) {
 void advanceAfterTyping(Screen& s, uint16_t address) {
   uint16_t a = s.next(address);
   for (uint32_t n = 0; n < s.size() && s.cell(a).isAttribute; ++n) {
-    if ((s.cell(a).value & (ds::kAttrProtected | ds::kAttrNumeric)) == (ds::kAttrProtected | ds::kAttrNumeric)) {
+    if ((s.cell(a).value & (ds::kAttrProtected | ds::kAttrNumeric)) ==
+        (ds::kAttrProtected | ds::kAttrNumeric)) {
       a = nextInputField(s, a);
       break;
     }
@@ -281,9 +289,14 @@ KeyOutcome cursorSelect(Terminal& t, Oia& oia) {
 // Keys that change a field need an input position under the cursor.
 bool needsInputPosition(Key key) {
   switch (key) {
-    case Key::Delete: case Key::WordDelete: case Key::DestructiveBackspace:
-    case Key::EraseEof: case Key::EraseEol: case Key::FieldExit:
-    case Key::Dup: case Key::FieldMark:
+    case Key::Delete:
+    case Key::WordDelete:
+    case Key::DestructiveBackspace:
+    case Key::EraseEof:
+    case Key::EraseEol:
+    case Key::FieldExit:
+    case Key::Dup:
+    case Key::FieldMark:
       return true;
     default:
       return false;
@@ -311,7 +324,8 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
       return {};
     case Key::Attn:
     case Key::SysReq:
-      if (oia.lock == Lock::NotConnected) return KeyOutcome{InputStatus::NotConnected, {}, Signal::None};
+      if (oia.lock == Lock::NotConnected)
+        return KeyOutcome{InputStatus::NotConnected, {}, Signal::None};
       return KeyOutcome{InputStatus::Ok, {}, key == Key::Attn ? Signal::Attn : Signal::SysReq};
     default:
       break;
@@ -326,24 +340,61 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
   }
   uint16_t at = s.cursor();
   switch (key) {
-    case Key::Insert: oia.insertMode = true; break;
-    case Key::InsertToggle: oia.insertMode = !oia.insertMode; break;
-    case Key::Tab: tab(s); break;
-    case Key::BackTab: backTab(s); break;
-    case Key::Home: home(s); break;
-    case Key::NewLine: newLine(s); break;
-    case Key::End: endOfField(s); break;
-    case Key::Left: case Key::Backspace: moveBy(s, -1); break;
-    case Key::Right: moveBy(s, 1); break;
-    case Key::Up: moveBy(s, -s.cols()); break;
-    case Key::Down: moveBy(s, s.cols()); break;
-    case Key::LeftFast: moveBy(s, -2); break;
-    case Key::RightFast: moveBy(s, 2); break;
-    case Key::UpFast: moveBy(s, -2 * s.cols()); break;
-    case Key::DownFast: moveBy(s, 2 * s.cols()); break;
-    case Key::WordTabForward: wordTab(s, true); break;
-    case Key::WordTabBackward: wordTab(s, false); break;
-    case Key::Delete: deleteAt(s, at); break;
+    case Key::Insert:
+      oia.insertMode = true;
+      break;
+    case Key::InsertToggle:
+      oia.insertMode = !oia.insertMode;
+      break;
+    case Key::Tab:
+      tab(s);
+      break;
+    case Key::BackTab:
+      backTab(s);
+      break;
+    case Key::Home:
+      home(s);
+      break;
+    case Key::NewLine:
+      newLine(s);
+      break;
+    case Key::End:
+      endOfField(s);
+      break;
+    case Key::Left:
+    case Key::Backspace:
+      moveBy(s, -1);
+      break;
+    case Key::Right:
+      moveBy(s, 1);
+      break;
+    case Key::Up:
+      moveBy(s, -s.cols());
+      break;
+    case Key::Down:
+      moveBy(s, s.cols());
+      break;
+    case Key::LeftFast:
+      moveBy(s, -2);
+      break;
+    case Key::RightFast:
+      moveBy(s, 2);
+      break;
+    case Key::UpFast:
+      moveBy(s, -2 * s.cols());
+      break;
+    case Key::DownFast:
+      moveBy(s, 2 * s.cols());
+      break;
+    case Key::WordTabForward:
+      wordTab(s, true);
+      break;
+    case Key::WordTabBackward:
+      wordTab(s, false);
+      break;
+    case Key::Delete:
+      deleteAt(s, at);
+      break;
     case Key::DestructiveBackspace: {
       uint16_t prev = s.previous(at);
       if (!s.isInputPosition(prev)) return operatorError(oia, OperatorError::ProtectedPosition);
@@ -362,7 +413,9 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
       while (n-- > 0) deleteAt(s, at);
       break;
     }
-    case Key::EraseEof: eraseRange(s, at, fieldEnd(s, at)); break;
+    case Key::EraseEof:
+      eraseRange(s, at, fieldEnd(s, at));
+      break;
     case Key::EraseEol: {
       uint16_t end = fieldEnd(s, at);
       uint16_t rowEnd = static_cast<uint16_t>((at / s.cols()) * s.cols() + s.cols() - 1);
@@ -371,7 +424,9 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
       eraseRange(s, at, stop);
       break;
     }
-    case Key::EraseInput: eraseInput(s); break;
+    case Key::EraseInput:
+      eraseInput(s);
+      break;
     case Key::FieldExit:
       eraseRange(s, at, fieldEnd(s, at));
       tab(s);
@@ -381,7 +436,8 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
       if (k.status == InputStatus::Ok) tab(s);
       return k;
     }
-    case Key::FieldMark: return putCharacter(t, oia, kEbcdicFieldMark, true);
+    case Key::FieldMark:
+      return putCharacter(t, oia, kEbcdicFieldMark, true);
     default:
       break;  // local functions with no effect here
   }

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "tn3270/telnet_codes.h"
-#include "tn3270/tn3270e_codes.h"
 #include "tn3270/telnet_writer.h"
+#include "tn3270/tn3270e_codes.h"
 
 namespace tn3270 {
 
@@ -29,9 +29,13 @@ constexpr std::array kOptions{
 
 constexpr uint8_t kWanted[] = {kFunctionBindImage, kFunctionResponses, kFunctionSysReq};
 
-bool wanted(uint8_t f) { return std::find(std::begin(kWanted), std::end(kWanted), f) != std::end(kWanted); }
+bool wanted(uint8_t f) {
+  return std::find(std::begin(kWanted), std::end(kWanted), f) != std::end(kWanted);
+}
 
-void appendText(std::vector<uint8_t>& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+void appendText(std::vector<uint8_t>& out, const std::string& s) {
+  out.insert(out.end(), s.begin(), s.end());
+}
 
 }  // namespace
 
@@ -87,8 +91,10 @@ void Negotiator::onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t
   }
 }
 
-void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data, std::vector<uint8_t>& out) {
-  if (option == kOptTerminalType && mine_[kOptTerminalType] && !data.empty() && data[0] == kTtypeSend) {
+void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
+                                  std::vector<uint8_t>& out) {
+  if (option == kOptTerminalType && mine_[kOptTerminalType] && !data.empty() &&
+      data[0] == kTtypeSend) {
     std::vector<uint8_t> body{kTtypeIs};
     appendText(body, config_.terminalType);
     if (!config_.lu.empty()) appendText(body, "@" + config_.lu);
@@ -157,14 +163,16 @@ void Negotiator::onTn3270e(std::span<const uint8_t> d, std::vector<uint8_t>& out
 
 NegotiatedMode Negotiator::mode() const {
   if (mine_[kOptTn3270e] && functionsDone_) return NegotiatedMode::Tn3270e;
-  if (mine_[kOptBinary] && his_[kOptBinary] && mine_[kOptEor] && his_[kOptEor] && !mine_[kOptTn3270e]) {
+  if (mine_[kOptBinary] && his_[kOptBinary] && mine_[kOptEor] && his_[kOptEor] &&
+      !mine_[kOptTn3270e]) {
     return NegotiatedMode::Tn3270;
   }
   return NegotiatedMode::Negotiating;
 }
 
 bool Negotiator::functionAgreed(uint8_t function) const {
-  return functionsDone_ && std::find(functions_.begin(), functions_.end(), function) != functions_.end();
+  return functionsDone_ &&
+         std::find(functions_.begin(), functions_.end(), function) != functions_.end();
 }
 
 }  // namespace tn3270

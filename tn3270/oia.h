@@ -9,13 +9,13 @@ namespace tn3270 {
 
 // Where the connection stands.
 enum class ConnectionState : uint8_t {
-  Disconnected,   // closed, refused or lost (Oia::disconnectReason says why)
-  Negotiating,    // connected, Telnet negotiation not finished
-  Nvt,            // the host talks plain Telnet (NVT) text, not 3270
-  Tn3270,         // classic TN3270: BINARY, EOR and a 3270 terminal type agreed
-  Tn3270eUnbound, // TN3270E agreed, BIND-IMAGE agreed but no BIND yet (or after UNBIND)
-  Tn3270eSscpLu,  // TN3270E, the SSCP-LU session owns the screen (SSCP-LU-DATA)
-  Tn3270eLuLu,    // TN3270E, the LU-LU session owns the screen (bound, or BIND-IMAGE not used)
+  Disconnected,    // closed, refused or lost (Oia::disconnectReason says why)
+  Negotiating,     // connected, Telnet negotiation not finished
+  Nvt,             // the host talks plain Telnet (NVT) text, not 3270
+  Tn3270,          // classic TN3270: BINARY, EOR and a 3270 terminal type agreed
+  Tn3270eUnbound,  // TN3270E agreed, BIND-IMAGE agreed but no BIND yet (or after UNBIND)
+  Tn3270eSscpLu,   // TN3270E, the SSCP-LU session owns the screen (SSCP-LU-DATA)
+  Tn3270eLuLu,     // TN3270E, the LU-LU session owns the screen (bound, or BIND-IMAGE not used)
 };
 
 // Why the keyboard refuses input. The first two are "busy" (the host has the keyboard), the

@@ -29,13 +29,26 @@ class Cursor {
 
 void applyAttributePair(ExtendedAttributes& ext, uint8_t type, uint8_t value) {
   switch (type) {
-    case kXaHighlight: ext.highlight = value; break;
-    case kXaForeground: ext.foreground = value; break;
-    case kXaBackground: ext.background = value; break;
-    case kXaCharset: ext.charset = value; break;
-    case kXaValidation: ext.validation = value; break;
-    case kXaOutlining: ext.outlining = value; break;
-    default: break;  // transparency and unknown types change nothing shown
+    case kXaHighlight:
+      ext.highlight = value;
+      break;
+    case kXaForeground:
+      ext.foreground = value;
+      break;
+    case kXaBackground:
+      ext.background = value;
+      break;
+    case kXaCharset:
+      ext.charset = value;
+      break;
+    case kXaValidation:
+      ext.validation = value;
+      break;
+    case kXaOutlining:
+      ext.outlining = value;
+      break;
+    default:
+      break;  // transparency and unknown types change nothing shown
   }
 }
 
@@ -187,7 +200,8 @@ class WriteInterpreter {
       case kRepeatToAddress: {
         std::optional<uint16_t> stop = takeAddress(in, "RA");
         if (!stop) return false;
-        if (in.atEnd()) return fail(Verdict::Truncated, "RA character cut off by the end of the record");
+        if (in.atEnd())
+          return fail(Verdict::Truncated, "RA character cut off by the end of the record");
         uint8_t ch = in.take();
         bool alternate = false;
         if (ch == kGraphicEscape) {
@@ -336,15 +350,22 @@ void readPartition(std::span<const uint8_t> body, Terminal& t, OutboundResult& r
       r.reply = queryReplies(t);
     } else {
       uint8_t requestType = body.size() > 2 ? body[2] : 0x80;
-      r.reply = queryListReplies(t, requestType, body.size() > 3 ? body.subspan(3) : body.subspan(0, 0));
+      r.reply =
+          queryListReplies(t, requestType, body.size() > 3 ? body.subspan(3) : body.subspan(0, 0));
     }
     r.queryReplied = true;
     return;
   }
   switch (type) {
-    case kReadBuffer: r.reply = readBuffer(t, kAidReadPartition); return;
-    case kReadModified: r.reply = readModified(t, kAidReadPartition, false); return;
-    case kReadModifiedAll: r.reply = readModified(t, kAidReadPartition, true); return;
+    case kReadBuffer:
+      r.reply = readBuffer(t, kAidReadPartition);
+      return;
+    case kReadModified:
+      r.reply = readModified(t, kAidReadPartition, false);
+      return;
+    case kReadModifiedAll:
+      r.reply = readModified(t, kAidReadPartition, true);
+      return;
     default:
       r.verdict = Verdict::BadCommand;
       r.problem = "unknown Read Partition type";
@@ -460,22 +481,30 @@ OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& t) {
   Cursor in(record.subspan(1));
   uint8_t command = record[0];
   switch (command) {
-    case kWrite: case kWriteLocal:
-    case kEraseWrite: case kEraseWriteLocal:
-    case kEraseWriteAlternate: case kEraseWriteAlternateLocal:
-    case kEraseAllUnprotected: case kEraseAllUnprotectedLocal:
+    case kWrite:
+    case kWriteLocal:
+    case kEraseWrite:
+    case kEraseWriteLocal:
+    case kEraseWriteAlternate:
+    case kEraseWriteAlternateLocal:
+    case kEraseAllUnprotected:
+    case kEraseAllUnprotectedLocal:
       applyWriteCommand(command, in, t, r);
       break;
-    case kWriteStructuredField: case kWriteStructuredFieldLocal:
+    case kWriteStructuredField:
+    case kWriteStructuredFieldLocal:
       applyStructuredFields(record, t, r);
       break;
-    case kReadBuffer: case kReadBufferLocal:
+    case kReadBuffer:
+    case kReadBufferLocal:
       r.reply = readBuffer(t, t.aid);
       break;
-    case kReadModified: case kReadModifiedLocal:
+    case kReadModified:
+    case kReadModifiedLocal:
       r.reply = readModified(t, t.aid, false);
       break;
-    case kReadModifiedAll: case kReadModifiedAllLocal:
+    case kReadModifiedAll:
+    case kReadModifiedAllLocal:
       r.reply = readModified(t, t.aid, true);
       break;
     case kNoOpLocal:

@@ -24,19 +24,19 @@ namespace tn3270 {
 
 enum class Verdict : uint8_t {
   Ok,
-  BadCommand,    // unknown command or structured field, or a malformed one
-  BadAddress,    // an address past the end of the buffer
-  Truncated,     // the record ends inside an order
+  BadCommand,  // unknown command or structured field, or a malformed one
+  BadAddress,  // an address past the end of the buffer
+  Truncated,   // the record ends inside an order
 };
 
 struct OutboundResult {
   Verdict verdict = Verdict::Ok;
-  std::string problem;           // what was wrong, for the trace
+  std::string problem;  // what was wrong, for the trace
   bool screenChanged = false;
   bool restoreKeyboard = false;  // WCC restore or EAU: unlock the keyboard
   bool alarm = false;
-  bool queryReplied = false;     // reply holds Query Replies (the keyboard stays locked)
-  std::vector<uint8_t> reply;    // an inbound record to send at once (no TN3270E header)
+  bool queryReplied = false;   // reply holds Query Replies (the keyboard stays locked)
+  std::vector<uint8_t> reply;  // an inbound record to send at once (no TN3270E header)
   // File-transfer (D0) structured fields, whole (from their length bytes), in record order,
   // for the session's file-transfer driver.
   std::vector<std::vector<uint8_t>> fileTransferFields;
@@ -48,6 +48,7 @@ OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& terminal
 // text written from the cursor, NL (15) going to the next line's start, SBA and IC as in a
 // write. The cursor ends after the text, which is where the operator's reply starts
 // (`inputStart`). The keyboard is restored.
-OutboundResult applySscpLuText(std::span<const uint8_t> data, Terminal& terminal, uint16_t& inputStart);
+OutboundResult applySscpLuText(std::span<const uint8_t> data, Terminal& terminal,
+                               uint16_t& inputStart);
 
 }  // namespace tn3270

@@ -11,8 +11,9 @@ namespace {
 
 // Every reply this terminal sends, in the order it sends them.
 constexpr uint8_t kSupported[] = {
-    ds::kQrSummary, ds::kQrUsableArea, ds::kQrAlphanumericPartitions, ds::kQrCharacterSets,
-    ds::kQrColor, ds::kQrHighlighting, ds::kQrReplyModes, ds::kQrDdm, ds::kQrImplicitPartition};
+    ds::kQrSummary,       ds::kQrUsableArea, ds::kQrAlphanumericPartitions,
+    ds::kQrCharacterSets, ds::kQrColor,      ds::kQrHighlighting,
+    ds::kQrReplyModes,    ds::kQrDdm,        ds::kQrImplicitPartition};
 
 void put16(std::vector<uint8_t>& out, size_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -38,10 +39,10 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       b = {0x01, 0x00};  // 12/14-bit addressing; cells are a fixed matrix
       put16(b, t.alternateCols);
       put16(b, t.alternateRows);
-      b.push_back(0x01);                         // units: millimetres
-      b.insert(b.end(), {0x00, 0x0A, 0x02, 0xE5,   // Xr: distance between points across
-                         0x00, 0x02, 0x00, 0x6F,   // Yr: down
-                         0x09, 0x0C});             // points per cell across and down
+      b.push_back(0x01);                          // units: millimetres
+      b.insert(b.end(), {0x00, 0x0A, 0x02, 0xE5,  // Xr: distance between points across
+                         0x00, 0x02, 0x00, 0x6F,  // Yr: down
+                         0x09, 0x0C});            // points per cell across and down
       put16(b, cells);
       break;
     case ds::kQrAlphanumericPartitions:
@@ -72,9 +73,9 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       b = {0x00, 0x01, 0x02};
       break;
     case ds::kQrDdm:
-      b = {0x00, 0x00};  // flags
-      put16(b, dft::kBufferSize);  // LIMIN: largest DDM field inbound
-      put16(b, dft::kBufferSize);  // LIMOUT: outbound
+      b = {0x00, 0x00};                 // flags
+      put16(b, dft::kBufferSize);       // LIMIN: largest DDM field inbound
+      put16(b, dft::kBufferSize);       // LIMOUT: outbound
       b.insert(b.end(), {0x01, 0x01});  // one subset, DDM subset 1
       break;
     case ds::kQrImplicitPartition:
@@ -98,7 +99,9 @@ std::vector<uint8_t> build(const Terminal& t, std::span<const uint8_t> codes) {
 
 }  // namespace
 
-std::vector<uint8_t> queryReplies(const Terminal& t) { return build(t, kSupported); }
+std::vector<uint8_t> queryReplies(const Terminal& t) {
+  return build(t, kSupported);
+}
 
 std::vector<uint8_t> queryListReplies(const Terminal& t, uint8_t requestType,
                                       std::span<const uint8_t> codes) {

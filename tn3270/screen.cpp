@@ -90,7 +90,8 @@ void Screen::eraseUnprotected() {
   for (uint16_t a = 0; a < size(); ++a) {
     Cell& c = cells_[a];
     if (c.isAttribute) {
-      if (!(c.value & ds::kAttrProtected)) c.value = static_cast<uint8_t>(c.value & ~ds::kAttrModified);
+      if (!(c.value & ds::kAttrProtected))
+        c.value = static_cast<uint8_t>(c.value & ~ds::kAttrModified);
     } else if (input[a]) {
       c.setChar(0);
       c.ext = {};

@@ -19,7 +19,8 @@ namespace tn3270 {
 
 // Extended attribute values, as the host sends them (0 means "default").
 struct ExtendedAttributes {
-  uint8_t highlight = 0;   // 00 default, F0 normal, F1 blink, F2 reverse, F4 underscore, F8 intensify
+  uint8_t highlight =
+      0;  // 00 default, F0 normal, F1 blink, F2 reverse, F4 underscore, F8 intensify
   uint8_t foreground = 0;  // 00 default, F1 blue ... FF white
   uint8_t background = 0;
   uint8_t charset = 0;     // 00 default, F1 the alternate (APL) set

@@ -20,7 +20,8 @@ namespace tn3270 {
 // calls queue their bytes and wake it.
 class Session::Impl {
  public:
-  Impl(const SessionOptions& options, std::unique_ptr<Connection> connection, std::unique_ptr<Trace> trace)
+  Impl(const SessionOptions& options, std::unique_ptr<Connection> connection,
+       std::unique_ptr<Trace> trace)
       : protocol_(options), connection_(std::move(connection)), trace_(std::move(trace)) {
     protocol_.setTrace(trace_.get());
     protocol_.connected(connection_->isTls());
@@ -48,7 +49,8 @@ class Session::Impl {
     return current_;
   }
 
-  WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition, std::chrono::milliseconds timeout) {
+  WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,
+                       std::chrono::milliseconds timeout) {
     // A bound far beyond any real wait keeps the deadline arithmetic from overflowing.
     constexpr std::chrono::milliseconds kLongest = std::chrono::hours(24 * 365);
     auto deadline = std::chrono::steady_clock::now() + std::min(timeout, kLongest);
@@ -59,7 +61,7 @@ class Session::Impl {
       if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
         if (condition(current_)) return WaitResult::Satisfied;
         return current_.oia.connection == ConnectionState::Disconnected ? WaitResult::Disconnected
-                                                                         : WaitResult::TimedOut;
+                                                                        : WaitResult::TimedOut;
       }
     }
   }
@@ -208,14 +210,16 @@ std::unique_ptr<Trace> openTrace(const SessionOptions& options, std::string* err
 Session::Session(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Session::~Session() = default;
 
-std::unique_ptr<Session> Session::open(const Target& target, const SessionOptions& options, std::string* error) {
+std::unique_ptr<Session> Session::open(const Target& target, const SessionOptions& options,
+                                       std::string* error) {
   bool traceFailed;
   std::unique_ptr<Trace> trace = openTrace(options, error, &traceFailed);
   if (traceFailed) return nullptr;
   std::unique_ptr<Connection> c = Connection::open(target, options, error);
   if (!c) return nullptr;
   if (trace) trace->note("session to " + target.host + " port " + std::to_string(target.port));
-  return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(options, std::move(c), std::move(trace))));
+  return std::unique_ptr<Session>(
+      new Session(std::make_unique<Impl>(options, std::move(c), std::move(trace))));
 }
 
 std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, std::string* error) {
@@ -229,19 +233,26 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
     *error = "no connection to adopt";
     return nullptr;
   }
-  if (trace) trace->note("session on a connection handed over by the program (fd " + std::to_string(fd) + ")");
-  return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(options, Connection::adopt(fd), std::move(trace))));
+  if (trace)
+    trace->note("session on a connection handed over by the program (fd " + std::to_string(fd) +
+                ")");
+  return std::unique_ptr<Session>(
+      new Session(std::make_unique<Impl>(options, Connection::adopt(fd), std::move(trace))));
 }
 
-Snapshot Session::snapshot() const { return impl_->snapshot(); }
+Snapshot Session::snapshot() const {
+  return impl_->snapshot();
+}
 
 WaitResult Session::waitUntilUnlocked(std::chrono::milliseconds timeout) {
   return impl_->waitUntil([](const Snapshot& s) { return s.oia.lock == Lock::None; }, timeout);
 }
 
-WaitResult Session::waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen, std::chrono::milliseconds timeout) {
+WaitResult Session::waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen,
+                                  std::chrono::milliseconds timeout) {
   return impl_->waitUntil(
-      [=](const Snapshot& s) { return s.screenUpdates > screenSeen || s.oiaUpdates > oiaSeen; }, timeout);
+      [=](const Snapshot& s) { return s.screenUpdates > screenSeen || s.oiaUpdates > oiaSeen; },
+      timeout);
 }
 
 WaitResult Session::waitUntil(const std::function<bool(const Snapshot&)>& condition,
@@ -254,25 +265,37 @@ InputStatus Session::type(std::string_view text) {
 }
 
 InputStatus Session::press(Key key) {
-  return impl_->input([&](ClientProtocol& p, std::vector<uint8_t>& out) { return p.press(key, out); });
+  return impl_->input(
+      [&](ClientProtocol& p, std::vector<uint8_t>& out) { return p.press(key, out); });
 }
 
 InputStatus Session::moveCursor(uint16_t address) {
-  return impl_->input([&](ClientProtocol& p, std::vector<uint8_t>&) { return p.moveCursor(address); });
+  return impl_->input(
+      [&](ClientProtocol& p, std::vector<uint8_t>&) { return p.moveCursor(address); });
 }
 
 InputStatus Session::putText(uint16_t address, std::string_view text) {
-  return impl_->input([&](ClientProtocol& p, std::vector<uint8_t>&) { return p.putText(address, text); });
+  return impl_->input(
+      [&](ClientProtocol& p, std::vector<uint8_t>&) { return p.putText(address, text); });
 }
 
 InputStatus Session::putField(uint16_t address, std::string_view text) {
-  return impl_->input([&](ClientProtocol& p, std::vector<uint8_t>&) { return p.putField(address, text); });
+  return impl_->input(
+      [&](ClientProtocol& p, std::vector<uint8_t>&) { return p.putField(address, text); });
 }
 
-bool Session::attachTransfer(FileTransfer* transfer) { return impl_->attachTransfer(transfer); }
-void Session::detachTransfer() { impl_->detachTransfer(); }
-void Session::cancelTransfer() { impl_->cancelTransfer(); }
+bool Session::attachTransfer(FileTransfer* transfer) {
+  return impl_->attachTransfer(transfer);
+}
+void Session::detachTransfer() {
+  impl_->detachTransfer();
+}
+void Session::cancelTransfer() {
+  impl_->cancelTransfer();
+}
 
-void Session::close() { impl_->stop("closed by the application"); }
+void Session::close() {
+  impl_->stop("closed by the application");
+}
 
 }  // namespace tn3270

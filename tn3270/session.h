@@ -80,7 +80,8 @@ class Session {
   // connection is down; an operator error does not end the wait early.
   WaitResult waitUntilUnlocked(std::chrono::milliseconds timeout);
   // Waits until either update counter has moved past the given values.
-  WaitResult waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen, std::chrono::milliseconds timeout);
+  WaitResult waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen,
+                           std::chrono::milliseconds timeout);
   // Waits until the predicate holds; it is called with the session state locked, first at
   // once and then after every change, and must be quick and must not call the session.
   WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,

@@ -90,14 +90,20 @@ std::string Model::tn3270eDeviceType() const {
 
 uint16_t Model::alternateRows() const {
   switch (number) {
-    case 3: return 32;
-    case 4: return 43;
-    case 5: return 27;
-    default: return 24;
+    case 3:
+      return 32;
+    case 4:
+      return 43;
+    case 5:
+      return 27;
+    default:
+      return 24;
   }
 }
 
-uint16_t Model::alternateCols() const { return number == 5 ? 132 : 80; }
+uint16_t Model::alternateCols() const {
+  return number == 5 ? 132 : 80;
+}
 
 std::optional<Model> parseModel(std::string_view text) {
   if (startsWith(text, "IBM-") || startsWith(text, "ibm-")) text.remove_prefix(4);

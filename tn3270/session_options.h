@@ -47,16 +47,16 @@ struct Model {
 std::optional<Model> parseModel(std::string_view text);
 
 struct TlsOptions {
-  bool verify = true;     // verify=no turns the chain and host-name checks off
-  std::string caFile;     // cafile=: trusted CA certificates (PEM); empty = the system's store
-  std::string certFile;   // cert=: client certificate (PEM)
-  std::string keyFile;    // key=: its private key (PEM); empty = in certFile
+  bool verify = true;    // verify=no turns the chain and host-name checks off
+  std::string caFile;    // cafile=: trusted CA certificates (PEM); empty = the system's store
+  std::string certFile;  // cert=: client certificate (PEM)
+  std::string keyFile;   // key=: its private key (PEM); empty = in certFile
 };
 
 struct SessionOptions {
-  Model model;                                 // default 3279-2-E
+  Model model;                                    // default 3279-2-E
   const CodePage* codePage = &defaultCodePage();  // default 037
-  std::string lu;                              // LU name to ask for; empty = the host's choice
+  std::string lu;                                 // LU name to ask for; empty = the host's choice
   TlsOptions tls;
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
   // Data-stream trace file; empty = the file named by $TALVOR_TRACE, if any; no trace when

@@ -15,7 +15,8 @@ void appendNegotiation(std::vector<uint8_t>& out, uint8_t verb, uint8_t option) 
   out.insert(out.end(), {kIac, verb, option});
 }
 
-void appendSubnegotiation(std::vector<uint8_t>& out, uint8_t option, std::span<const uint8_t> data) {
+void appendSubnegotiation(std::vector<uint8_t>& out, uint8_t option,
+                          std::span<const uint8_t> data) {
   out.insert(out.end(), {kIac, kSb});
   appendEscaped(out, std::span<const uint8_t>(&option, 1));
   appendEscaped(out, data);

@@ -18,7 +18,7 @@ struct Terminal {
   Screen screen;
   uint16_t defaultRows = 24, defaultCols = 80;
   uint16_t alternateRows = 24, alternateCols = 80;
-  bool color = true;       // reported in the Color query reply
+  bool color = true;  // reported in the Color query reply
   const CodePage* codePage = &defaultCodePage();
   ReplyMode replyMode = ReplyMode::Field;
   std::vector<uint8_t> characterReplyTypes;  // attribute types reported in Character mode

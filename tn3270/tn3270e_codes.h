@@ -50,8 +50,8 @@ inline constexpr uint8_t kPositiveResponse = 0x00;
 inline constexpr uint8_t kNegativeResponse = 0x01;
 
 // The byte after a RESPONSE header.
-inline constexpr uint8_t kDeviceEnd = 0x00;      // positive
-inline constexpr uint8_t kCommandReject = 0x00;  // negative
-inline constexpr uint8_t kOperationCheck = 0x02; // negative
+inline constexpr uint8_t kDeviceEnd = 0x00;       // positive
+inline constexpr uint8_t kCommandReject = 0x00;   // negative
+inline constexpr uint8_t kOperationCheck = 0x02;  // negative
 
 }  // namespace tn3270::tn3270e

@@ -14,7 +14,9 @@ std::unique_ptr<Trace> Trace::open(const std::string& path, std::string* error) 
   return std::unique_ptr<Trace>(new Trace(f));
 }
 
-Trace::~Trace() { std::fclose(file_); }
+Trace::~Trace() {
+  std::fclose(file_);
+}
 
 void Trace::line(char direction, std::string_view text) {
   std::fputc(direction, file_);

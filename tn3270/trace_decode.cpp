@@ -45,16 +45,34 @@ std::string wccWords(uint8_t wcc) {
 
 const char* commandName(uint8_t c) {
   switch (c) {
-    case kWrite: case kWriteLocal: return "Write";
-    case kEraseWrite: case kEraseWriteLocal: return "EraseWrite";
-    case kEraseWriteAlternate: case kEraseWriteAlternateLocal: return "EraseWriteAlternate";
-    case kEraseAllUnprotected: case kEraseAllUnprotectedLocal: return "EraseAllUnprotected";
-    case kWriteStructuredField: case kWriteStructuredFieldLocal: return "WriteStructuredField";
-    case kReadBuffer: case kReadBufferLocal: return "ReadBuffer";
-    case kReadModified: case kReadModifiedLocal: return "ReadModified";
-    case kReadModifiedAll: case kReadModifiedAllLocal: return "ReadModifiedAll";
-    case kNoOpLocal: return "NoOp";
-    default: return nullptr;
+    case kWrite:
+    case kWriteLocal:
+      return "Write";
+    case kEraseWrite:
+    case kEraseWriteLocal:
+      return "EraseWrite";
+    case kEraseWriteAlternate:
+    case kEraseWriteAlternateLocal:
+      return "EraseWriteAlternate";
+    case kEraseAllUnprotected:
+    case kEraseAllUnprotectedLocal:
+      return "EraseAllUnprotected";
+    case kWriteStructuredField:
+    case kWriteStructuredFieldLocal:
+      return "WriteStructuredField";
+    case kReadBuffer:
+    case kReadBufferLocal:
+      return "ReadBuffer";
+    case kReadModified:
+    case kReadModifiedLocal:
+      return "ReadModified";
+    case kReadModifiedAll:
+    case kReadModifiedAllLocal:
+      return "ReadModifiedAll";
+    case kNoOpLocal:
+      return "NoOp";
+    default:
+      return nullptr;
   }
 }
 
@@ -172,7 +190,9 @@ class OrderWalker {
   }
 
  private:
-  static bool nonDisplay(int attribute) { return (attribute & kAttrDisplayMask) == kAttrNonDisplay; }
+  static bool nonDisplay(int attribute) {
+    return (attribute & kAttrDisplayMask) == kAttrNonDisplay;
+  }
 
   // A jump: find the attribute that governs the new address (once per address order).
   void moveTo(uint16_t a) {
@@ -239,20 +259,32 @@ class OrderWalker {
 
 std::string aidName(uint8_t aid) {
   switch (aid) {
-    case kAidNone: return "NoAID";
-    case kAidEnter: return "Enter";
-    case kAidClear: return "Clear";
-    case kAidPa1: return "PA1";
-    case kAidPa2: return "PA2";
-    case kAidPa3: return "PA3";
-    case kAidStructuredField: return "StructuredField";
-    case kAidReadPartition: return "ReadPartition";
-    case kAidSelectorPen: return "SelectorPen";
-    case kAidSysReq: return "SysReq";
-    default: break;
+    case kAidNone:
+      return "NoAID";
+    case kAidEnter:
+      return "Enter";
+    case kAidClear:
+      return "Clear";
+    case kAidPa1:
+      return "PA1";
+    case kAidPa2:
+      return "PA2";
+    case kAidPa3:
+      return "PA3";
+    case kAidStructuredField:
+      return "StructuredField";
+    case kAidReadPartition:
+      return "ReadPartition";
+    case kAidSelectorPen:
+      return "SelectorPen";
+    case kAidSysReq:
+      return "SysReq";
+    default:
+      break;
   }
-  static const uint8_t pf[] = {0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x7B, 0x7C,
-                               0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0x4A, 0x4B, 0x4C};
+  static const uint8_t pf[] = {0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8,
+                               0xF9, 0x7A, 0x7B, 0x7C, 0xC1, 0xC2, 0xC3, 0xC4,
+                               0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0x4A, 0x4B, 0x4C};
   for (size_t i = 0; i < sizeof pf; ++i) {
     if (pf[i] == aid) return "PF" + std::to_string(i + 1);
   }
@@ -279,7 +311,9 @@ std::string structuredFields(std::span<const uint8_t> d, const Screen& s, const 
         }
         out += ")";
         break;
-      case kSfEraseReset: out += " EraseReset"; break;
+      case kSfEraseReset:
+        out += " EraseReset";
+        break;
       case kSfSetReplyMode:
         out += " SetReplyMode(" + (body.size() >= 2 ? hexByte(body[1]) : std::string("?")) + ")";
         break;
@@ -316,9 +350,12 @@ std::string decodeOutbound(std::span<const uint8_t> d, const Screen& s, const Co
   if (!name) return "unknown command " + hexByte(d[0]);
   std::string out = name;
   switch (d[0]) {
-    case kWrite: case kWriteLocal:
-    case kEraseWrite: case kEraseWriteLocal:
-    case kEraseWriteAlternate: case kEraseWriteAlternateLocal:
+    case kWrite:
+    case kWriteLocal:
+    case kEraseWrite:
+    case kEraseWriteLocal:
+    case kEraseWriteAlternate:
+    case kEraseWriteAlternateLocal:
       if (d.size() >= 2) {
         out += " " + wccWords(d[1]);
         bool write = d[0] == kWrite || d[0] == kWriteLocal;
@@ -328,7 +365,8 @@ std::string decodeOutbound(std::span<const uint8_t> d, const Screen& s, const Co
         w.walk(d, 2, write ? s.cursor() : 0);
       }
       break;
-    case kWriteStructuredField: case kWriteStructuredFieldLocal:
+    case kWriteStructuredField:
+    case kWriteStructuredFieldLocal:
       out += structuredFields(d, s, page);
       break;
     default:

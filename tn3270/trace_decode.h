@@ -16,8 +16,10 @@
 namespace tn3270 {
 
 // A host record; `screen` is the screen the record is written onto (before it).
-std::string decodeOutbound(std::span<const uint8_t> record, const Screen& screen, const CodePage& page);
+std::string decodeOutbound(std::span<const uint8_t> record, const Screen& screen,
+                           const CodePage& page);
 // A client record; `screen` is the screen it was read from.
-std::string decodeInbound(std::span<const uint8_t> record, const Screen& screen, const CodePage& page);
+std::string decodeInbound(std::span<const uint8_t> record, const Screen& screen,
+                          const CodePage& page);
 
 }  // namespace tn3270

@@ -25,26 +25,41 @@ namespace {
 
 const char* verbName(uint8_t v) {
   switch (v) {
-    case kWill: return "WILL";
-    case kWont: return "WONT";
-    case kDo: return "DO";
-    case kDont: return "DONT";
-    default: return "?";
+    case kWill:
+      return "WILL";
+    case kWont:
+      return "WONT";
+    case kDo:
+      return "DO";
+    case kDont:
+      return "DONT";
+    default:
+      return "?";
   }
 }
 
 const char* commandWord(uint8_t c) {
   switch (c) {
-    case kNop: return "NOP";
-    case kIp: return "IP";
-    case kAo: return "AO";
-    case kBreak: return "BREAK";
-    case kAyt: return "AYT";
-    case kGa: return "GA";
-    case kDm: return "DM";
-    case kEc: return "EC";
-    case kEl: return "EL";
-    default: return "command";
+    case kNop:
+      return "NOP";
+    case kIp:
+      return "IP";
+    case kAo:
+      return "AO";
+    case kBreak:
+      return "BREAK";
+    case kAyt:
+      return "AYT";
+    case kGa:
+      return "GA";
+    case kDm:
+      return "DM";
+    case kEc:
+      return "EC";
+    case kEl:
+      return "EL";
+    default:
+      return "command";
   }
 }
 
@@ -61,13 +76,16 @@ std::string describeTelnetEvent(const Event& e) {
       for (uint8_t b : e.data) text += (b >= 0x20 && b < 0x7F) ? static_cast<char>(b) : ' ';
       return s + "  [" + text + "]";
     }
-    case Event::Kind::Command: return commandWord(e.command);
-    case Event::Kind::Oversize: return "oversize record or subnegotiation dropped";
-    case Event::Kind::Text: return "NVT text, " + std::to_string(e.data.size()) + " bytes";
-    case Event::Kind::Record: return "record, " + std::to_string(e.data.size()) + " bytes";
+    case Event::Kind::Command:
+      return commandWord(e.command);
+    case Event::Kind::Oversize:
+      return "oversize record or subnegotiation dropped";
+    case Event::Kind::Text:
+      return "NVT text, " + std::to_string(e.data.size()) + " bytes";
+    case Event::Kind::Record:
+      return "record, " + std::to_string(e.data.size()) + " bytes";
   }
   return "?";
 }
-
 
 }  // namespace tn3270

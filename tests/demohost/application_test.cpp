@@ -10,7 +10,9 @@ namespace {
 using Kind = AppReply::Kind;
 
 // Field data addresses on a 24x80 screen: attribute position + 1.
-constexpr uint16_t at(uint16_t row, uint16_t column) { return uint16_t(row * 80 + column + 1); }
+constexpr uint16_t at(uint16_t row, uint16_t column) {
+  return uint16_t(row * 80 + column + 1);
+}
 constexpr uint16_t kUser = at(7, 15);
 constexpr uint16_t kPassword = at(8, 15);
 constexpr uint16_t kFullName = at(5, 21);
@@ -30,7 +32,8 @@ std::string message(const AppReply& r) {
 
 class DemoApplicationTest : public testing::Test {
  protected:
-  DemoApplicationTest() : app_(settings(), SessionInfo{"DEMOLU01", "IBM-3278-2", Display{}}, clock()) {}
+  DemoApplicationTest()
+      : app_(settings(), SessionInfo{"DEMOLU01", "IBM-3278-2", Display{}}, clock()) {}
 
   static AppSettings settings() { return AppSettings{}; }
   static WallClock clock() {
@@ -82,7 +85,7 @@ TEST_F(DemoApplicationTest, WrongPairKeepsThePanelAndSaysSo) {
   app_.start();
   EXPECT_EQ(message(enter({})), "DEMO001I Enter a user id and a password.");
   for (auto fields : std::vector<std::vector<std::pair<uint16_t, std::string>>>{
-           {{kUser, "DEMO"}, {kPassword, "demo"}},     // the password is exact
+           {{kUser, "DEMO"}, {kPassword, "demo"}},  // the password is exact
            {{kUser, "OTHER"}, {kPassword, "DEMO"}},
            {{kUser, "DEMO"}, {kPassword, "DEMOX"}}}) {
     AppReply r = enter(fields);
@@ -102,7 +105,8 @@ TEST_F(DemoApplicationTest, FieldsTypedEarlierStillCount) {
 TEST(DemoApplicationSettings, LogonPairComesFromTheSettings) {
   DemoApplication app(AppSettings{"ALICE", "s3cret"}, SessionInfo{"LU", "IBM-3278-2", Display{}});
   app.start();
-  EXPECT_EQ(app.input({ds::kAidEnter, 0, {{kUser, "DEMO"}, {kPassword, "DEMO"}}}).kind, Kind::Update);
+  EXPECT_EQ(app.input({ds::kAidEnter, 0, {{kUser, "DEMO"}, {kPassword, "DEMO"}}}).kind,
+            Kind::Update);
   EXPECT_EQ(app.input({ds::kAidEnter, 0, {{kUser, "alice"}, {kPassword, "s3cret"}}}).kind,
             Kind::Screen);
 }
@@ -121,10 +125,10 @@ TEST_F(DemoApplicationTest, ReadyAnswersCommands) {
     const char* line;
     const char* expect;
   };
-  for (const Case& c : {Case{"time", "DEMO010I TIME-"}, Case{"LISTCAT", "DEMO.JCL.CNTL"},
-                        Case{"echo Hello, World", "\nHello, World\n"},
-                        Case{"frob x", "DEMO020E Command FROB not found."},
-                        Case{"help", "DEMO030I Commands:"}}) {
+  for (const Case& c :
+       {Case{"time", "DEMO010I TIME-"}, Case{"LISTCAT", "DEMO.JCL.CNTL"},
+        Case{"echo Hello, World", "\nHello, World\n"},
+        Case{"frob x", "DEMO020E Command FROB not found."}, Case{"help", "DEMO030I Commands:"}}) {
     AppReply r = command(c.line);
     ASSERT_EQ(r.kind, Kind::Screen) << c.line;
     std::string text = screenText(r.panel);
@@ -202,13 +206,17 @@ TEST_F(ProfileTest, RefusesWhatIsNotValidAndMarksTheField) {
     uint16_t markedRow;
   };
   for (const Case& c : {Case{{{kDepartment, "12"}, {kExtension, "1"}},
-                             "DEMO032E Enter your password to save the profile.", 8},
+                             "DEMO032E Enter your password to save the profile.",
+                             8},
                         Case{{{kDepartment, "12A"}, {kProfilePassword, "DEMO"}},
-                             "DEMO031E Department must be numeric.", 6},
+                             "DEMO031E Department must be numeric.",
+                             6},
                         Case{{{kDepartment, "12"}, {kExtension, "x1"}, {kProfilePassword, "DEMO"}},
-                             "DEMO031E Phone extension must be numeric.", 7},
+                             "DEMO031E Phone extension must be numeric.",
+                             7},
                         Case{{{kExtension, "2"}, {kProfilePassword, "WRONG"}},
-                             "DEMO033E Password not valid; profile not saved.", 8}}) {
+                             "DEMO033E Password not valid; profile not saved.",
+                             8}}) {
     AppReply r = enter(c.fields);
     ASSERT_EQ(r.kind, Kind::Update) << c.message;
     EXPECT_EQ(message(r), c.message);
@@ -219,7 +227,8 @@ TEST_F(ProfileTest, RefusesWhatIsNotValidAndMarksTheField) {
 }
 
 TEST_F(ProfileTest, SavesAndShowsTheValuesAgain) {
-  AppReply r = enter({{kFullName, "Ada Lovelace"}, {kDepartment, "42"}, {kProfilePassword, "DEMO"}});
+  AppReply r =
+      enter({{kFullName, "Ada Lovelace"}, {kDepartment, "42"}, {kProfilePassword, "DEMO"}});
   ASSERT_EQ(r.kind, Kind::Screen);
   std::string text = screenText(r.panel);
   EXPECT_NE(text.find("DEMO034I Profile saved."), std::string::npos);

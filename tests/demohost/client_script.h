@@ -39,9 +39,9 @@ inline std::vector<uint8_t> ebcdic(std::string_view text) {
 }
 
 // AID, cursor, then SBA + data for each field; unframed.
-inline std::vector<uint8_t> readModified(uint8_t aid, uint16_t cursor,
-                                         const std::vector<std::pair<uint16_t, std::string>>& fields,
-                                         size_t cells = 1920) {
+inline std::vector<uint8_t> readModified(
+    uint8_t aid, uint16_t cursor, const std::vector<std::pair<uint16_t, std::string>>& fields,
+    size_t cells = 1920) {
   auto mode = tn3270::inboundAddressMode(cells);
   auto c = tn3270::encodeAddress(cursor, mode);
   std::vector<uint8_t> out{aid, c[0], c[1]};
@@ -65,8 +65,12 @@ inline std::vector<uint8_t> wire(const std::vector<uint8_t>& record, bool tn3270
 }
 
 // Field data addresses of the demo application on a screen `columns` wide.
-constexpr uint16_t logonUser(uint16_t columns = 80) { return uint16_t(7 * columns + 16); }
-constexpr uint16_t logonPassword(uint16_t columns = 80) { return uint16_t(8 * columns + 16); }
+constexpr uint16_t logonUser(uint16_t columns = 80) {
+  return uint16_t(7 * columns + 16);
+}
+constexpr uint16_t logonPassword(uint16_t columns = 80) {
+  return uint16_t(8 * columns + 16);
+}
 
 // Local text of the graphic bytes of a record, for finding words in a screen.
 inline std::string visibleText(const std::vector<uint8_t>& record) {

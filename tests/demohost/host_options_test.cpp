@@ -21,10 +21,10 @@ TEST(HostOptions, DefaultsAreLoopbackPort3270AndTheDemoPair) {
 TEST(HostOptions, EveryOptionIsRead) {
   ProgramOptions o;
   std::string error;
-  ASSERT_TRUE(parseProgramOptions({"--listen", "[::1]:0", "--tls-cert", "c.pem", "--tls-key",
-                                   "k.pem", "--user", "alice", "--password", "Se-cret",
-                                   "--lu", "lu1,lu2", "--delay", "250", "--help"},
-                                  o, error))
+  ASSERT_TRUE(parseProgramOptions(
+      {"--listen", "[::1]:0", "--tls-cert", "c.pem", "--tls-key", "k.pem", "--user", "alice",
+       "--password", "Se-cret", "--lu", "lu1,lu2", "--delay", "250", "--help"},
+      o, error))
       << error;
   EXPECT_EQ(o.host, "::1");
   EXPECT_EQ(o.port, 0);
@@ -53,18 +53,15 @@ TEST_P(BadHostOptions, AreRefusedWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadHostOptions,
-    testing::Values(BadArgs{{"--bogus"}, "unknown option"},
-                    BadArgs{{"--listen"}, "needs a value"},
+    testing::Values(BadArgs{{"--bogus"}, "unknown option"}, BadArgs{{"--listen"}, "needs a value"},
                     BadArgs{{"--listen", "localhost"}, "HOST:PORT"},
                     BadArgs{{"--listen", "h:70000"}, "HOST:PORT"},
                     BadArgs{{"--listen", "h:-1"}, "HOST:PORT"},
                     BadArgs{{"--tls-cert", "c.pem"}, "go together"},
                     BadArgs{{"--tls-key", "k.pem"}, "go together"},
-                    BadArgs{{"--user", "waytoolong"}, "1 to 8"},
-                    BadArgs{{"--user", ""}, "1 to 8"},
+                    BadArgs{{"--user", "waytoolong"}, "1 to 8"}, BadArgs{{"--user", ""}, "1 to 8"},
                     BadArgs{{"--password", "a b"}, "without blanks"},
-                    BadArgs{{"--lu", "1BAD"}, "--lu"},
-                    BadArgs{{"--delay", "soon"}, "--delay"},
+                    BadArgs{{"--lu", "1BAD"}, "--lu"}, BadArgs{{"--delay", "soon"}, "--delay"},
                     BadArgs{{"--delay", "60001"}, "--delay"}));
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST_F(SessionTest, ClassicModel2GetsTheLogonPanelWithEraseWrite) {
   send(classicNegotiation("IBM-3278-2"));
   auto r = records();
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0][0], 0xF5);          // Erase/Write: model 2 has no other size
-  EXPECT_NE(r[0][1] & 0x02, 0);      // the keyboard is restored
+  EXPECT_EQ(r[0][0], 0xF5);      // Erase/Write: model 2 has no other size
+  EXPECT_NE(r[0][1] & 0x02, 0);  // the keyboard is restored
   EXPECT_NE(visibleText(r[0]).find("TALVOR DEMONSTRATION HOST"), std::string::npos);
   EXPECT_TRUE(logged("peer: TN3270 IBM-3278-2 LU DEMOLU01"));
   logOnClassic();
@@ -90,10 +90,10 @@ TEST_F(SessionTest, ClassicModel2GetsTheLogonPanelWithEraseWrite) {
 }
 
 TEST_F(SessionTest, AnyChunkingGivesTheSameConversation) {
-  std::vector<uint8_t> script = concat(
-      {classicNegotiation("IBM-3279-2"),
-       readModifiedRecord(0x7D, {{logonUser(), "DEMO"}, {logonPassword(), "DEMO"}}),
-       readModifiedRecord(0x7D, {{2 * 80 + 1, "LISTCAT"}})});
+  std::vector<uint8_t> script =
+      concat({classicNegotiation("IBM-3279-2"),
+              readModifiedRecord(0x7D, {{logonUser(), "DEMO"}, {logonPassword(), "DEMO"}}),
+              readModifiedRecord(0x7D, {{2 * 80 + 1, "LISTCAT"}})});
   open();
   send(script);
   std::vector<uint8_t> whole = wire_;

@@ -108,14 +108,13 @@ TEST_P(BadReadBuffer, IsRefusedWithAReason) {
   EXPECT_FALSE(parseReadBuffer(hex(GetParam().bytes), 4).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Malformed, BadReadBuffer,
-    testing::Values(BadRecord{"TooFewPositions", "60 40 40 C1 C2"},
-                    BadRecord{"TooManyPositions", "60 40 40 C1 C2 C3 C4 C5"},
-                    BadRecord{"TruncatedSf", "60 40 40 C1 C2 C3 1D"},
-                    BadRecord{"TruncatedSfe", "60 40 40 29 02 C0 F0 42"},
-                    BadRecord{"TruncatedSa", "60 40 40 C1 C2 C3 28 42"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Malformed, BadReadBuffer,
+                         testing::Values(BadRecord{"TooFewPositions", "60 40 40 C1 C2"},
+                                         BadRecord{"TooManyPositions", "60 40 40 C1 C2 C3 C4 C5"},
+                                         BadRecord{"TruncatedSf", "60 40 40 C1 C2 C3 1D"},
+                                         BadRecord{"TruncatedSfe", "60 40 40 29 02 C0 F0 42"},
+                                         BadRecord{"TruncatedSa", "60 40 40 C1 C2 C3 28 42"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace demohost

@@ -27,7 +27,9 @@ class MemoryFile : public testsupport::MemoryTransferFile {
   tn3270::FileTransfer* client = nullptr;
 };
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 std::string ebcdic(const std::string& s) {
   std::string out;
   for (char c : s) out += char(tn3270::defaultCodePage().host(uint8_t(c)));
@@ -121,7 +123,8 @@ TEST_F(IndFileTest, TextIsStoredAsEbcdicRecords) {
   EXPECT_EQ(transfer("IND$FILE PUT NOTES ASCII CRLF", up).message, kTransComplete);
   const DataSet* ds = store.find("IBMUSER.NOTES");
   ASSERT_TRUE(ds);
-  EXPECT_EQ(ds->records, (std::vector<std::string>{ebcdic("Hello [world]"), "", ebcdic("last line without end")}));
+  EXPECT_EQ(ds->records, (std::vector<std::string>{ebcdic("Hello [world]"), "",
+                                                   ebcdic("last line without end")}));
   EXPECT_EQ(ds->recfm, 'V');
   EXPECT_EQ(ds->lrecl, 255u);
 
@@ -170,7 +173,8 @@ TEST_F(IndFileTest, LinesLongerThanTheRecordLengthAreSegmented) {
   EXPECT_EQ(store.find("IBMUSER.LONG")->records.size(), 3u);
 
   MemoryFile again(text(line + "\n"));
-  EXPECT_EQ(transfer("IND$FILE PUT LONG ASCII CRLF LRECL(200) RECFM(F)", again).message, kTransComplete);
+  EXPECT_EQ(transfer("IND$FILE PUT LONG ASCII CRLF LRECL(200) RECFM(F)", again).message,
+            kTransComplete);
   EXPECT_EQ(store.find("IBMUSER.LONG")->records, std::vector<std::string>{ebcdic(line)});
   EXPECT_EQ(store.find("IBMUSER.LONG")->recfm, 'F');
 }
@@ -180,7 +184,8 @@ TEST_F(IndFileTest, AppendAddsRecords) {
   transfer("IND$FILE PUT LOG ASCII CRLF", first);
   MemoryFile second(text("two\n"));
   EXPECT_EQ(transfer("IND$FILE PUT LOG ASCII CRLF APPEND", second).message, kTransComplete);
-  EXPECT_EQ(store.find("IBMUSER.LOG")->records, (std::vector<std::string>{ebcdic("one"), ebcdic("two")}));
+  EXPECT_EQ(store.find("IBMUSER.LOG")->records,
+            (std::vector<std::string>{ebcdic("one"), ebcdic("two")}));
   MemoryFile third(text("three\n"));
   transfer("IND$FILE PUT LOG ASCII CRLF", third);
   EXPECT_EQ(store.find("IBMUSER.LOG")->records, std::vector<std::string>{ebcdic("three")});
@@ -188,7 +193,8 @@ TEST_F(IndFileTest, AppendAddsRecords) {
 
 TEST_F(IndFileTest, CmsNames) {
   MemoryFile up(text("say hi\n"));
-  EXPECT_EQ(transfer("IND$FILE PUT profile exec (ASCII CRLF RECFM F LRECL 80", up).message, kTransComplete);
+  EXPECT_EQ(transfer("IND$FILE PUT profile exec (ASCII CRLF RECFM F LRECL 80", up).message,
+            kTransComplete);
   ASSERT_TRUE(store.find("PROFILE EXEC A"));
   EXPECT_EQ(store.find("PROFILE EXEC A")->lrecl, 80u);
   MemoryFile missing;
@@ -201,7 +207,8 @@ TEST_F(IndFileTest, UnknownDataSetGivesTheHostMessageOnly) {
   EXPECT_EQ(get.message, kTransBadName);
   EXPECT_FALSE(get.clientStarted);
   EXPECT_EQ(get.outcome.messageNumber, kTransBadName);
-  EXPECT_EQ(get.outcome.message, "TRANS17 Missing or incorrect TSO data set name: file transfer canceled");
+  EXPECT_EQ(get.outcome.message,
+            "TRANS17 Missing or incorrect TSO data set name: file transfer canceled");
 }
 
 TEST_F(IndFileTest, RefusedCommandsGiveTheirMessage) {
@@ -209,9 +216,12 @@ TEST_F(IndFileTest, RefusedCommandsGiveTheirMessage) {
     const char* command;
     int message;
   } cases[] = {
-      {"IND$FILE SEND X", kTransBadRequest},      {"IND$FILE PUT", kTransBadName},
-      {"IND$FILE PUT 1BAD.NAME", kTransBadName},  {"IND$FILE PUT TOOLONGQUAL.X", kTransBadName},
-      {"IND$FILE PUT X LRECL(99999)", kTransBadOption}, {"IND$FILE PUT X (SHRED", kTransBadOption},
+      {"IND$FILE SEND X", kTransBadRequest},
+      {"IND$FILE PUT", kTransBadName},
+      {"IND$FILE PUT 1BAD.NAME", kTransBadName},
+      {"IND$FILE PUT TOOLONGQUAL.X", kTransBadName},
+      {"IND$FILE PUT X LRECL(99999)", kTransBadOption},
+      {"IND$FILE PUT X (SHRED", kTransBadOption},
   };
   for (const Case& c : cases) {
     MemoryFile file(text("data"));
@@ -251,7 +261,8 @@ TEST(IndFileStore, ListingShowsNameAndAttributes) {
   ds.records = {"a", "b"};
   store.put("IBMUSER.NOTES", ds);
   ASSERT_EQ(store.listing().size(), 1u);
-  EXPECT_EQ(store.listing()[0], "IBMUSER.NOTES" + std::string(44 - 13, ' ') + " RECFM-V LRECL-255 RECORDS-2");
+  EXPECT_EQ(store.listing()[0],
+            "IBMUSER.NOTES" + std::string(44 - 13, ' ') + " RECFM-V LRECL-255 RECORDS-2");
 }
 
 TEST(IndFileCommandParse, QualifiesTsoNames) {

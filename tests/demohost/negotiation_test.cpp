@@ -53,8 +53,8 @@ TEST_F(NegotiationTest, Tn3270eAsObservedWithS3270) {
 TEST_F(NegotiationTest, WithoutConnectTheHostPicksTheLu) {
   client(hex("FF FB 28"));
   EXPECT_EQ(client(concat({hex("FF FA 28 02 07"), ascii("IBM-3278-2"), hex("FF F0")})),
-            toHex(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2"), hex("01"),
-                          ascii("LUTEST01"), hex("FF F0")})));
+            toHex(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2"), hex("01"), ascii("LUTEST01"),
+                          hex("FF F0")})));
 }
 
 TEST_F(NegotiationTest, UnsupportedFunctionsGetACounterProposal) {
@@ -137,11 +137,11 @@ TEST_F(NegotiationTest, ClassicRefusesATypeItDoesNotServe) {
 }
 
 TEST_F(NegotiationTest, OtherOptionsAreRefusedOnceAndNeverLoop) {
-  EXPECT_EQ(client(hex("FF FD 01")), "FF FC 01");  // DO ECHO -> WONT
-  EXPECT_EQ(client(hex("FF FB 1F")), "FF FE 1F");  // WILL NAWS -> DONT
+  EXPECT_EQ(client(hex("FF FD 01")), "FF FC 01");   // DO ECHO -> WONT
+  EXPECT_EQ(client(hex("FF FB 1F")), "FF FE 1F");   // WILL NAWS -> DONT
   EXPECT_EQ(client(hex("FF FE 01 FF FC 1F")), "");  // already off: no answer
-  EXPECT_EQ(client(hex("FF FB 2E")), "FF FE 2E");  // START_TLS is not offered
-  EXPECT_EQ(client(hex("FF FD 06")), "FF FB 06");  // DO TIMING-MARK -> WILL, as a mark
+  EXPECT_EQ(client(hex("FF FB 2E")), "FF FE 2E");   // START_TLS is not offered
+  EXPECT_EQ(client(hex("FF FD 06")), "FF FB 06");   // DO TIMING-MARK -> WILL, as a mark
   EXPECT_EQ(client(hex("FF FB 28 FF FB 28")), "FF FA 28 08 02 FF F0");  // the second is old news
 }
 

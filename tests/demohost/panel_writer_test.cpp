@@ -9,7 +9,9 @@ namespace {
 
 using tn3270::test::toHex;
 
-const tn3270::CodePage& cp() { return tn3270::defaultCodePage(); }
+const tn3270::CodePage& cp() {
+  return tn3270::defaultCodePage();
+}
 
 PanelField text(uint16_t row, uint16_t column, std::string s) {
   PanelField f;
@@ -37,10 +39,10 @@ TEST(PanelWriter, BaseTerminalGetsEraseWriteAndPlainFields) {
   Display d;  // 24x80, no extended data stream: the colour is not sent
   EXPECT_EQ(toHex(writePanel(p, d, cp())),
             "F5 C3"
-            " 11 40 40 1D 60 C1 C2"   // protected "AB" at 0
-            " 11 C1 50 1D 40"         // input at 80
-            " 11 C1 D4 1D F0"         // autoskip stop at 84 closes it
-            " 11 C1 D1 13");          // cursor at 81
+            " 11 40 40 1D 60 C1 C2"  // protected "AB" at 0
+            " 11 C1 50 1D 40"        // input at 80
+            " 11 C1 D4 1D F0"        // autoskip stop at 84 closes it
+            " 11 C1 D1 13");         // cursor at 81
 }
 
 TEST(PanelWriter, ExtendedColourTerminalGetsSfeAndAlternateSize) {
@@ -51,8 +53,8 @@ TEST(PanelWriter, ExtendedColourTerminalGetsSfeAndAlternateSize) {
   d.alternate = d.extended = d.colour = true;
   EXPECT_EQ(toHex(writePanel(p, d, cp())),
             "7E C3"
-            " 11 F4 60 29 02 C0 40 42 F4"   // 3360: SFE unprotected, green
-            " 11 40 40 1D F0"               // the stop wraps to address 0
+            " 11 F4 60 29 02 C0 40 42 F4"  // 3360: SFE unprotected, green
+            " 11 40 40 1D F0"              // the stop wraps to address 0
             " 11 40 40 13");
 }
 
@@ -108,16 +110,18 @@ TEST(PanelWriter, UpdatePadsMarksErasesAndKeepsTheMdts) {
   d.extended = d.colour = d.highlighting = true;
   EXPECT_EQ(toHex(writeUpdate(u, d, cp())),
             "F1 C2"
-            " 11 5B 60 1D 60 C8 C9 40 40"   // 1760: message padded to 4
-            " 11 C7 F5 2C 02 42 F2 41 F2"   // MF on the attribute at 501
-            " 11 C1 D1 12 C1 E4"            // EUA from 81 to 100
+            " 11 5B 60 1D 60 C8 C9 40 40"  // 1760: message padded to 4
+            " 11 C7 F5 2C 02 42 F2 41 F2"  // MF on the attribute at 501
+            " 11 C1 D1 12 C1 E4"           // EUA from 81 to 100
             " 11 C7 F6 13");
   Display base;
   EXPECT_EQ(toHex(writeUpdate(u, base, cp())),
             "F1 C2 11 5B 60 1D 60 C8 C9 40 40 11 C1 D1 12 C1 E4 11 C7 F6 13");
 }
 
-TEST(PanelWriter, RestoreOnlyUnlocks) { EXPECT_EQ(toHex(writeRestore()), "F1 C2"); }
+TEST(PanelWriter, RestoreOnlyUnlocks) {
+  EXPECT_EQ(toHex(writeRestore()), "F1 C2");
+}
 
 }  // namespace
 }  // namespace demohost

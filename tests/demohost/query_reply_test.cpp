@@ -43,7 +43,8 @@ TEST(QueryReply, MonochromeColorReplyMeansNoColour) {
 
 TEST(QueryReply, UsableAreaAloneGivesTheSize) {
   // -oversize 100x40: Usable Area 100 columns, 40 rows.
-  QueryInfo q = parseQueryReply(hex("00 17 81 81 01 00 00 64 00 28 01 00 0A 02 E5 00 02 00 6F 09 0C 0F A0"));
+  QueryInfo q =
+      parseQueryReply(hex("00 17 81 81 01 00 00 64 00 28 01 00 0A 02 E5 00 02 00 6F 09 0C 0F A0"));
   EXPECT_EQ(q.usableColumns, 100);
   EXPECT_EQ(q.usableRows, 40);
   EXPECT_EQ(q.alternateRows, 0);
@@ -64,20 +65,20 @@ struct BadReply {
 class BadQueryReply : public testing::TestWithParam<BadReply> {};
 
 TEST_P(BadQueryReply, KeepsWhatCameBeforeTheFault) {
-  std::string bytes = std::string("00 07 81 88 00 01 02 00 0F 81 87 05 00 F0 F1 F1 F2 F2 F4 F4 F8 F8 ") +
-                      GetParam().bytes;
+  std::string bytes =
+      std::string("00 07 81 88 00 01 02 00 0F 81 87 05 00 F0 F1 F1 F2 F2 F4 F4 F8 F8 ") +
+      GetParam().bytes;
   QueryInfo q = parseQueryReply(hex(bytes));
   EXPECT_FALSE(q.error.empty());
   EXPECT_TRUE(q.highlighting);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Malformed, BadQueryReply,
-    testing::Values(BadReply{"LengthBeyondRecord", "00 30 81 81 01"},
-                    BadReply{"LengthBelowHeader", "00 02 81 81"},
-                    BadReply{"TruncatedHeader", "00 17"},
-                    BadReply{"NotAQueryReply", "00 05 82 81 00"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Malformed, BadQueryReply,
+                         testing::Values(BadReply{"LengthBeyondRecord", "00 30 81 81 01"},
+                                         BadReply{"LengthBelowHeader", "00 02 81 81"},
+                                         BadReply{"TruncatedHeader", "00 17"},
+                                         BadReply{"NotAQueryReply", "00 05 82 81 00"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace demohost

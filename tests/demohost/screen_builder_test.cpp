@@ -38,8 +38,8 @@ const ExtendedAttribute kRedReverse[] = {{ds::kXaForeground, 0xF2}, {ds::kXaHigh
 INSTANTIATE_TEST_SUITE_P(
     EveryOrder, OrderTest,
     testing::Values(
-        OrderCase{"SbaCoded", AddressMode::Coded12, [](ScreenBuilder& b) { b.setBufferAddress(81); },
-                  "11 C1 D1"},
+        OrderCase{"SbaCoded", AddressMode::Coded12,
+                  [](ScreenBuilder& b) { b.setBufferAddress(81); }, "11 C1 D1"},
         OrderCase{"SbaLastOf24x80", AddressMode::Coded12,
                   [](ScreenBuilder& b) { b.setBufferAddress(1919); }, "11 5D 7F"},
         OrderCase{"SbaBinary14", AddressMode::Binary14,
@@ -65,12 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ScreenBuilder& b) { b.setAttribute(ds::kXaForeground, 0xF6); }, "28 42 F6"},
         OrderCase{"MfKeepsNonBasicValues", AddressMode::Coded12,
                   [](ScreenBuilder& b) { b.modifyField(kRedReverse); }, "2C 02 42 F2 41 F2"},
-        OrderCase{"MfBasicInGraphicForm", AddressMode::Coded12,
-                  [](ScreenBuilder& b) {
-                    const ExtendedAttribute basic[] = {{ds::kXaFieldAttribute, ds::kAttrIntensified}};
-                    b.modifyField(basic);
-                  },
-                  "2C 01 C0 C8"},
+        OrderCase{
+            "MfBasicInGraphicForm", AddressMode::Coded12,
+            [](ScreenBuilder& b) {
+              const ExtendedAttribute basic[] = {{ds::kXaFieldAttribute, ds::kAttrIntensified}};
+              b.modifyField(basic);
+            },
+            "2C 01 C0 C8"},
         OrderCase{"Ic", AddressMode::Coded12, [](ScreenBuilder& b) { b.insertCursor(); }, "13"},
         OrderCase{"RaCoded", AddressMode::Coded12,
                   [](ScreenBuilder& b) { b.repeatToAddress(160, 0x60); }, "3C C2 60 60"},

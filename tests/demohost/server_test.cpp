@@ -91,7 +91,7 @@ TEST_F(ServerTest, ServesSeveralSessionsAtOnceWithTheirOwnLus) {
 }
 
 TEST_F(ServerTest, BadClientsCostOnlyTheirOwnSession) {
-  auto silent = connect();   // never answers negotiation
+  auto silent = connect();  // never answers negotiation
   auto garbage = connect();
   garbage->send(hex("FF FB 28 FF FA 28 02 07 00 01 02 FF F0 FF FF FF 00 FF FA"));
   std::vector<uint8_t> flood(100000, 0x41);

@@ -29,18 +29,13 @@ TEST_P(TerminalTypeTest, KnowsTheSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, TerminalTypeTest,
-    testing::Values(TypeCase{"IBM-3278-2", true, 24, 80, false},
-                    TypeCase{"IBM-3279-2-E", true, 24, 80, true},
-                    TypeCase{"IBM-3278-3", true, 32, 80, false},
-                    TypeCase{"ibm-3278-4-e", true, 43, 80, true},
-                    TypeCase{"IBM-3279-5", true, 27, 132, false},
-                    TypeCase{"IBM-DYNAMIC", true, 24, 80, true},
-                    TypeCase{"IBM-3287-1", false, 0, 0, false},
-                    TypeCase{"IBM-3278-6", false, 0, 0, false},
-                    TypeCase{"IBM-3278-2-X", false, 0, 0, false},
-                    TypeCase{"IBM-3278-", false, 0, 0, false},
-                    TypeCase{"VT100", false, 0, 0, false},
-                    TypeCase{"", false, 0, 0, false}));
+    testing::Values(
+        TypeCase{"IBM-3278-2", true, 24, 80, false}, TypeCase{"IBM-3279-2-E", true, 24, 80, true},
+        TypeCase{"IBM-3278-3", true, 32, 80, false}, TypeCase{"ibm-3278-4-e", true, 43, 80, true},
+        TypeCase{"IBM-3279-5", true, 27, 132, false}, TypeCase{"IBM-DYNAMIC", true, 24, 80, true},
+        TypeCase{"IBM-3287-1", false, 0, 0, false}, TypeCase{"IBM-3278-6", false, 0, 0, false},
+        TypeCase{"IBM-3278-2-X", false, 0, 0, false}, TypeCase{"IBM-3278-", false, 0, 0, false},
+        TypeCase{"VT100", false, 0, 0, false}, TypeCase{"", false, 0, 0, false}));
 
 TEST(LuPool, HandsOutFreeNamesAndTakesThemBack) {
   LuPool pool({"LUA", "LUB"});

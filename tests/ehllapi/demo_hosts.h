@@ -18,7 +18,8 @@ class TcpDemoHost {
   // With tls, the host speaks TLS from the first byte; tls must outlive the host.
   explicit TcpDemoHost(demohost::HostConfig config = {}, demohost::WallClock clock = {},
                        const demohost::TlsContext* tls = nullptr)
-      : server_(config, [](const std::string&) {}, clock) {
+      : server_(
+            config, [](const std::string&) {}, clock) {
     platform::SocketResult listener = platform::listenTcp("127.0.0.1", 0);
     if (!listener.ok()) {
       error = listener.error;
@@ -47,6 +48,8 @@ class TcpDemoHost {
 };
 
 // A fixed wall clock, so that two sessions logged on at different moments show the same text.
-inline std::time_t fixedClock() { return std::time_t(1'700'000'000); }
+inline std::time_t fixedClock() {
+  return std::time_t(1'700'000'000);
+}
 
 }  // namespace ehllapi::testing_support

@@ -20,8 +20,9 @@ class EntryTest : public testing::Test {
            ("ehllapi-entry-" + std::to_string(::getpid()) + "-" +
             testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
-    useTable("A TSO tn3270://127.0.0.1:1 model=3279-2-E\n"
-             "B BIGSCRN tn3270://127.0.0.1:1 model=3278-5 codepage=1141\n");
+    useTable(
+        "A TSO tn3270://127.0.0.1:1 model=3279-2-E\n"
+        "B BIGSCRN tn3270://127.0.0.1:1 model=3278-5 codepage=1141\n");
   }
   void TearDown() override {
     c.call(21, "");
@@ -57,8 +58,8 @@ TEST_F(EntryTest, QuerySessionsListsTheTable) {
   Result r = c.call(10, std::string(240, ' '), 240);
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(r.length, 2);
-  EXPECT_EQ(c.text(0, 12), std::string("ATSO     H\x80\x07", 12));       // 1920
-  EXPECT_EQ(c.text(12, 12), std::string("BBIGSCRN H\xEC\x0D", 12));      // 27x132 = 3564
+  EXPECT_EQ(c.text(0, 12), std::string("ATSO     H\x80\x07", 12));   // 1920
+  EXPECT_EQ(c.text(12, 12), std::string("BBIGSCRN H\xEC\x0D", 12));  // 27x132 = 3564
   EXPECT_EQ(c.text(24, 216), std::string(216, ' '));
 }
 
@@ -86,7 +87,8 @@ TEST_F(EntryTest, AMalformedTableIsReportedAndNamesNoSession) {
   EXPECT_EQ(c.call(10, std::string(240, ' '), 240).rc, 9);
   EXPECT_EQ(c.call(1, "A").rc, 9);
   std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("sessions.conf:2: \"nowhere:\" is not tn3270://HOST:PORT"), std::string::npos)
+  EXPECT_NE(errors.find("sessions.conf:2: \"nowhere:\" is not tn3270://HOST:PORT"),
+            std::string::npos)
       << errors;
   // Once per reading of the table, not once per call.
   EXPECT_EQ(errors.find("sessions.conf:2", errors.find("sessions.conf:2") + 1), std::string::npos);
@@ -114,19 +116,17 @@ TEST_P(ConvertPosRowCol, UsesTheConfiguredSizeOfAnUnopenedSession) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConvertPosRowCol,
-    testing::Values(ConvertCase{"AP", 7, 81, 1, 2},      // 24x80: position 81 is row 2 col 1
-                    ConvertCase{"AP", 7, 1920, 80, 24},
-                    ConvertCase{"AP", 7, 1921, 0, 7},    // past the end: status 0
-                    ConvertCase{"AP", 7, 0, 0, 7},
-                    ConvertCase{"AR", 2, 1, 81, 2},      // row 2 column 1
-                    ConvertCase{"AR", 24, 80, 1920, 24},
-                    ConvertCase{"AR", 25, 1, 0, 0},      // bad row: length 0
-                    ConvertCase{"AR", 3, 81, 0, 3},      // bad column
-                    ConvertCase{"BP", 7, 3564, 132, 27}, // 27x132
-                    ConvertCase{"bR", 27, 132, 3564, 27},
-                    ConvertCase{"ZP", 7, 1, 9998, 7},    // not in the table
-                    ConvertCase{" P", 7, 1, 9998, 7},    // nothing connected
-                    ConvertCase{"AX", 7, 1, 9999, 7}));
+    testing::Values(
+        ConvertCase{"AP", 7, 81, 1, 2},  // 24x80: position 81 is row 2 col 1
+        ConvertCase{"AP", 7, 1920, 80, 24},
+        ConvertCase{"AP", 7, 1921, 0, 7},                               // past the end: status 0
+        ConvertCase{"AP", 7, 0, 0, 7}, ConvertCase{"AR", 2, 1, 81, 2},  // row 2 column 1
+        ConvertCase{"AR", 24, 80, 1920, 24}, ConvertCase{"AR", 25, 1, 0, 0},  // bad row: length 0
+        ConvertCase{"AR", 3, 81, 0, 3},                                       // bad column
+        ConvertCase{"BP", 7, 3564, 132, 27},                                  // 27x132
+        ConvertCase{"bR", 27, 132, 3564, 27}, ConvertCase{"ZP", 7, 1, 9998, 7},  // not in the table
+        ConvertCase{" P", 7, 1, 9998, 7},  // nothing connected
+        ConvertCase{"AX", 7, 1, 9999, 7}));
 
 TEST_F(EntryTest, SetSessionParmsReportsTheValidPrefixOnlyOnError) {
   Result r = c.call(9, "STREOT,EOT=;");
@@ -148,7 +148,7 @@ TEST_F(EntryTest, QuerySystem) {
   EXPECT_EQ(c.text(0, 3), "101");
   EXPECT_EQ(c.area[12], 'U');
   EXPECT_EQ(c.text(29, 2), std::string("\x33\x03", 2));  // 819
-  EXPECT_EQ(c.area[35], 0);  // nothing past the 35 bytes
+  EXPECT_EQ(c.area[35], 0);                              // nothing past the 35 bytes
 }
 
 TEST_F(EntryTest, QuerySessionStatus) {
@@ -188,7 +188,7 @@ TEST_F(EntryTest, ResetSystemStopsWhatWasStarted) {
 }
 
 TEST_F(EntryTest, WindowServicesKeepAWindowRecord) {
-  EXPECT_EQ(c.call(103, "A", 17).rc, 1);   // not connected for window services
+  EXPECT_EQ(c.call(103, "A", 17).rc, 1);  // not connected for window services
   ASSERT_EQ(c.call(101, "A").rc, 0);
   Result r = c.call(103, "A", 17);
   ASSERT_EQ(r.rc, 0);

@@ -17,14 +17,16 @@ TEST(FileTransferArgs, ReadsTheSendFormsOfTsoAndCms) {
   EXPECT_TRUE(a->options.ascii);
   EXPECT_TRUE(a->options.crlf);
   EXPECT_EQ(a->options.lrecl, 133u);
-  EXPECT_EQ(tn3270::indFileCommand(a->options), "IND$FILE PUT 'IBMUSER.REPORT' ASCII CRLF LRECL(133)");
+  EXPECT_EQ(tn3270::indFileCommand(a->options),
+            "IND$FILE PUT 'IBMUSER.REPORT' ASCII CRLF LRECL(133)");
 
   a = parseFileTransferArgs("/tmp/p.exec b:PROFILE EXEC A (ASCII CRLF RECFM V LRECL 255", true);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->localFile, "/tmp/p.exec");
   EXPECT_EQ(a->session, 'B');
   EXPECT_EQ(a->options.system, tn3270::HostSystem::Cms);
-  EXPECT_EQ(tn3270::indFileCommand(a->options), "IND$FILE PUT PROFILE EXEC A (ASCII CRLF RECFM V LRECL 255");
+  EXPECT_EQ(tn3270::indFileCommand(a->options),
+            "IND$FILE PUT PROFILE EXEC A (ASCII CRLF RECFM V LRECL 255");
 }
 
 TEST(FileTransferArgs, SessionAndQuotesAreOptional) {
@@ -53,11 +55,11 @@ TEST(FileTransferArgs, ParameterErrors) {
       {"local a:", true},
       {"\"unclosed a:x", true},
       {"\"x\"y a:z", true},
-      {"local a:x (ascii shred", true},              // unknown option
-      {"local a:x (lrecl 0", true},                  // bad value
-      {"local a:x lrecl(80)", false},                // allocation on a receive
+      {"local a:x (ascii shred", true},  // unknown option
+      {"local a:x (lrecl 0", true},      // bad value
+      {"local a:x lrecl(80)", false},    // allocation on a receive
       {"local a:x space(1,1) tracks", false},
-      {"local a:fn ft a (blksize 800", true},        // TSO-only option for CMS
+      {"local a:fn ft a (blksize 800", true},  // TSO-only option for CMS
       {"local a:one two three four", true},
   };
   for (const Case& c : cases) {

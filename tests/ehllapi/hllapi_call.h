@@ -28,7 +28,9 @@ class Caller {
     hllapiBounded(&fn, area, capacity, &len, &pos);
     return {pos, len};
   }
-  std::string text(std::size_t from, std::size_t count) const { return std::string(area + from, count); }
+  std::string text(std::size_t from, std::size_t count) const {
+    return std::string(area + from, count);
+  }
 
   char area[4096];
   std::size_t capacity = sizeof area;

@@ -32,7 +32,9 @@ struct MnemonicCase {
   Key key;
 };
 
-void PrintTo(const MnemonicCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const MnemonicCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class SingleMnemonic : public testing::TestWithParam<MnemonicCase> {};
 
@@ -59,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MnemonicCase{"@U", Key::Up}, MnemonicCase{"@V", Key::Down},
                     MnemonicCase{"@A@Q", Key::Attn}, MnemonicCase{"@A@H", Key::SysReq},
                     MnemonicCase{"@A@F", Key::EraseInput}, MnemonicCase{"@A@I", Key::InsertToggle},
-                    MnemonicCase{"@A@J", Key::CursorSelect}, MnemonicCase{"@A@a", Key::DestructiveBackspace},
-                    MnemonicCase{"@S@x", Key::Dup}, MnemonicCase{"@S@y", Key::FieldMark},
-                    MnemonicCase{"@S@A", Key::EraseEol}, MnemonicCase{"@S@B", Key::Tab},
-                    MnemonicCase{"@S@C", Key::BackTab}));
+                    MnemonicCase{"@A@J", Key::CursorSelect},
+                    MnemonicCase{"@A@a", Key::DestructiveBackspace}, MnemonicCase{"@S@x", Key::Dup},
+                    MnemonicCase{"@S@y", Key::FieldMark}, MnemonicCase{"@S@A", Key::EraseEol},
+                    MnemonicCase{"@S@B", Key::Tab}, MnemonicCase{"@S@C", Key::BackTab}));
 
 TEST(Keystrokes, CodesAreCaseSensitive) {
   EXPECT_EQ(parseKeystrokes("@E", '@').keys[0], specialKey(Key::Enter));
@@ -89,7 +91,9 @@ struct InvalidCase {
   std::size_t offset;
 };
 
-void PrintTo(const InvalidCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const InvalidCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class InvalidMnemonic : public testing::TestWithParam<InvalidCase> {};
 
@@ -100,18 +104,17 @@ TEST_P(InvalidMnemonic, RejectsTheWholeStringAndSaysWhere) {
   EXPECT_TRUE(parse.keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InvalidMnemonic,
-    testing::Values(InvalidCase{"abc@", 3},       // escape at the end
-                    InvalidCase{"@K", 0},         // no such code
-                    InvalidCase{"ok@H", 2},       // a 5250 key
-                    InvalidCase{"@u", 0},         // page up (5250 roll)
-                    InvalidCase{"@A", 0},         // shift prefix alone
-                    InvalidCase{"@A@", 0},        // shift prefix without a key
-                    InvalidCase{"@AQ", 0},        // key without its escape
-                    InvalidCase{"@A@E", 0},       // field exit, no 3270 equivalent
-                    InvalidCase{"@S@E", 0},       // print on host (5250)
-                    InvalidCase{"x@E@X", 3}));    // DBCS prefix
+INSTANTIATE_TEST_SUITE_P(Table, InvalidMnemonic,
+                         testing::Values(InvalidCase{"abc@", 3},  // escape at the end
+                                         InvalidCase{"@K", 0},    // no such code
+                                         InvalidCase{"ok@H", 2},  // a 5250 key
+                                         InvalidCase{"@u", 0},    // page up (5250 roll)
+                                         InvalidCase{"@A", 0},    // shift prefix alone
+                                         InvalidCase{"@A@", 0},   // shift prefix without a key
+                                         InvalidCase{"@AQ", 0},   // key without its escape
+                                         InvalidCase{"@A@E", 0},  // field exit, no 3270 equivalent
+                                         InvalidCase{"@S@E", 0},  // print on host (5250)
+                                         InvalidCase{"x@E@X", 3}));  // DBCS prefix
 
 }  // namespace
 }  // namespace ehllapi

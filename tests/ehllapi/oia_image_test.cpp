@@ -35,20 +35,27 @@ TEST_P(OiaGroups, SetTheDocumentedBit) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OiaGroups,
     testing::Values(
-        GroupCase{"LU-LU owns the screen", state(ConnectionState::Tn3270eLuLu, Lock::None), 81, 0x14},
+        GroupCase{"LU-LU owns the screen", state(ConnectionState::Tn3270eLuLu, Lock::None), 81,
+                  0x14},
         GroupCase{"classic TN3270", state(ConnectionState::Tn3270, Lock::None), 81, 0x14},
         GroupCase{"SSCP-LU", state(ConnectionState::Tn3270eSscpLu, Lock::None), 81, 0x24},
         GroupCase{"unbound", state(ConnectionState::Tn3270eUnbound, Lock::SystemWait), 81, 0x08},
-        GroupCase{"not connected", state(ConnectionState::Disconnected, Lock::NotConnected), 81, 0x00},
+        GroupCase{"not connected", state(ConnectionState::Disconnected, Lock::NotConnected), 81,
+                  0x00},
         GroupCase{"X-clock", state(ConnectionState::Tn3270eLuLu, Lock::TerminalWait), 89, 0x40},
         GroupCase{"X-system", state(ConnectionState::Tn3270eLuLu, Lock::SystemWait), 91, 0x20},
-        GroupCase{"unlocked: no inhibit", state(ConnectionState::Tn3270eLuLu, Lock::None), 89, 0x00},
-        GroupCase{"wrong place", state(ConnectionState::Tn3270, Lock::OperatorError,
-                                       OperatorError::ProtectedPosition), 90, 0x08},
-        GroupCase{"minus function", state(ConnectionState::Tn3270, Lock::OperatorError,
-                                          OperatorError::MinusFunction), 89, 0x10},
-        GroupCase{"too much entered", state(ConnectionState::Tn3270, Lock::OperatorError,
-                                            OperatorError::Overflow), 89, 0x08}));
+        GroupCase{"unlocked: no inhibit", state(ConnectionState::Tn3270eLuLu, Lock::None), 89,
+                  0x00},
+        GroupCase{
+            "wrong place",
+            state(ConnectionState::Tn3270, Lock::OperatorError, OperatorError::ProtectedPosition),
+            90, 0x08},
+        GroupCase{"minus function",
+                  state(ConnectionState::Tn3270, Lock::OperatorError, OperatorError::MinusFunction),
+                  89, 0x10},
+        GroupCase{"too much entered",
+                  state(ConnectionState::Tn3270, Lock::OperatorError, OperatorError::Overflow), 89,
+                  0x08}));
 
 TEST(OiaImage, FormatImageAndCommunicationCheck) {
   tn3270::Oia lost = state(ConnectionState::Disconnected, Lock::NotConnected);
@@ -59,7 +66,7 @@ TEST(OiaImage, FormatImageAndCommunicationCheck) {
   EXPECT_EQ(image[1], 0x40);      // EBCDIC blank
   EXPECT_EQ(image[1 + 7], 0xC2);  // EBCDIC B, the short name at column 7
   EXPECT_EQ(image[96], 0x80);
-  EXPECT_EQ(image[82], 0x10);     // alphanumeric
+  EXPECT_EQ(image[82], 0x10);  // alphanumeric
 }
 
 TEST(OiaImage, InsertMode) {

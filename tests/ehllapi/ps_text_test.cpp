@@ -63,17 +63,18 @@ CopyRules with(AttributeMode attributes, bool blankNulls, bool display) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CopyRulesTest,
-    testing::Values(
-        RulesCase{"ATTRB", with(AttributeMode::Raw, true, true),
-                  std::string("\xE0Name\xC0" "ab \xCCpw\xC1\x1C  ", 16)},
-        RulesCase{"NULLATTRB", with(AttributeMode::Null, true, true),
-                  std::string("\0Name\0ab \0pw\0   ", 16)},
-        RulesCase{"NOBLANK", with(AttributeMode::Blank, false, true),
-                  std::string(" Name ab\0 pw  \0\0", 16)},
-        RulesCase{"NODISPLAY", with(AttributeMode::Blank, true, false),
-                  std::string(" Name ab        ", 16)},
-        RulesCase{"NODISPLAY,NOBLANK", with(AttributeMode::Blank, false, false),
-                  std::string(" Name ab\0 \0\0  \0\0", 16)}),
+    testing::Values(RulesCase{"ATTRB", with(AttributeMode::Raw, true, true),
+                              std::string("\xE0Name\xC0"
+                                          "ab \xCCpw\xC1\x1C  ",
+                                          16)},
+                    RulesCase{"NULLATTRB", with(AttributeMode::Null, true, true),
+                              std::string("\0Name\0ab \0pw\0   ", 16)},
+                    RulesCase{"NOBLANK", with(AttributeMode::Blank, false, true),
+                              std::string(" Name ab\0 pw  \0\0", 16)},
+                    RulesCase{"NODISPLAY", with(AttributeMode::Blank, true, false),
+                              std::string(" Name ab        ", 16)},
+                    RulesCase{"NODISPLAY,NOBLANK", with(AttributeMode::Blank, false, false),
+                              std::string(" Name ab\0 \0\0  \0\0", 16)}),
     [](const testing::TestParamInfo<RulesCase>& param) {
       std::string name;
       for (const char* c = param.param.name; *c; ++c) name += std::isalnum(*c) ? *c : '_';
@@ -102,7 +103,10 @@ TEST_F(PsTextTest, EabFollowsEachCharacter) {
   CopyRules rules;
   rules.eab = true;
   std::string out = copy(rules, 5, 3);
-  EXPECT_EQ(out, std::string("\x20\x10" "a\x10" "b\xD0", 6));
+  EXPECT_EQ(out, std::string("\x20\x10"
+                             "a\x10"
+                             "b\xD0",
+                             6));
 }
 
 struct EabCase {
@@ -123,16 +127,16 @@ TEST_P(EabByte, RawAndTranslatedForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EabByte,
-    testing::Values(EabCase{0, 0, 0, 0x00, 0x02},           // default unprotected: green
-                    EabCase{0, 0, 0x20, 0x00, 0x01},        // default protected: blue
-                    EabCase{0, 0, 0x28, 0x00, 0x0F},        // protected intensified: white
-                    EabCase{0, 0, 0x08, 0x00, 0x04},        // intensified: red
-                    EabCase{0xF1, 0xF1, 0, 0x48, 0x01},     // blink, blue
-                    EabCase{0xF2, 0xF4, 0, 0xA0, 0x20},     // reverse green: green background
-                    EabCase{0xF4, 0xF7, 0, 0xF8, 0x0F},     // underscore white
-                    EabCase{0, 0xF3, 0, 0x18, 0x05},        // pink
-                    EabCase{0, 0xF5, 0, 0x28, 0x03},        // turquoise
-                    EabCase{0, 0xF6, 0, 0x30, 0x0E}));      // yellow
+    testing::Values(EabCase{0, 0, 0, 0x00, 0x02},        // default unprotected: green
+                    EabCase{0, 0, 0x20, 0x00, 0x01},     // default protected: blue
+                    EabCase{0, 0, 0x28, 0x00, 0x0F},     // protected intensified: white
+                    EabCase{0, 0, 0x08, 0x00, 0x04},     // intensified: red
+                    EabCase{0xF1, 0xF1, 0, 0x48, 0x01},  // blink, blue
+                    EabCase{0xF2, 0xF4, 0, 0xA0, 0x20},  // reverse green: green background
+                    EabCase{0xF4, 0xF7, 0, 0xF8, 0x0F},  // underscore white
+                    EabCase{0, 0xF3, 0, 0x18, 0x05},     // pink
+                    EabCase{0, 0xF5, 0, 0x28, 0x03},     // turquoise
+                    EabCase{0, 0xF6, 0, 0x30, 0x0E}));   // yellow
 
 TEST_F(PsTextTest, AttributeByteHasTheTopBitsSet) {
   EXPECT_EQ(attributeByte(0x20), 0xE0);

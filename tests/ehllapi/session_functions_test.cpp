@@ -80,8 +80,8 @@ TEST_P(SessionTest, FieldsOfTheLogonPanel) {
 
   EXPECT_EQ(c.call(33, "TOOLONGFORIT", -1, kPasswordField).rc, 6);
   EXPECT_EQ(c.call(33, "DEMO    ", -1, kPasswordField).rc, 0);
-  EXPECT_EQ(c.call(33, "X", -1, 1).rc, 5);    // protected field
-  EXPECT_EQ(c.call(15, "X", -1, 1).rc, 5);    // protected position
+  EXPECT_EQ(c.call(33, "X", -1, 1).rc, 5);               // protected field
+  EXPECT_EQ(c.call(15, "X", -1, 1).rc, 5);               // protected position
   EXPECT_EQ(c.call(15, "X", -1, kUserField - 1).rc, 5);  // the attribute position itself
   // The fields filled by copies log on like typed ones.
   ASSERT_EQ(c.call(3, "@E").rc, 0);
@@ -188,7 +188,7 @@ TEST_P(SessionTest, SearchOptions) {
   Result terminated = c.call(6, "READY;junk", 0);
   EXPECT_EQ(terminated.rc, 0);
   EXPECT_EQ(terminated.length, first.length);
-  EXPECT_EQ(c.call(6, "ready;", 0).rc, 24);  // exact case
+  EXPECT_EQ(c.call(6, "ready;", 0).rc, 24);         // exact case
   EXPECT_EQ(c.call(6, "no terminator", 13).rc, 2);  // no EOT anywhere in the buffer
 }
 
@@ -264,7 +264,7 @@ TEST_P(SessionTest, HostNotificationAndInterruptiblePause) {
   EXPECT_EQ(c.call(18, "", 240).rc, 26);  // the update not yet collected ends it at once
   EXPECT_EQ(c.call(18, "", 240).rc, 26);  // until QUERY_HOST_UPDATE collects it
   EXPECT_NE(c.call(24, "A").rc, 0);
-  EXPECT_EQ(c.call(18, "", 1).rc, 0);     // nothing new: the half second passes
+  EXPECT_EQ(c.call(18, "", 1).rc, 0);  // nothing new: the half second passes
   ASSERT_EQ(c.call(25, "A").rc, 0);
   EXPECT_EQ(c.call(24, "A").rc, 8);
 }
@@ -296,7 +296,8 @@ TEST_P(SessionTest, AHostThatEndsTheSessionDuringAWaitGivesAReturnCode) {
   EXPECT_EQ(c.call(4, " ").rc, 1);
   EXPECT_EQ(c.call(5, " ").rc, 1);
   std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("HLLAPERR: session A: the host connection ended"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("HLLAPERR: session A: the host connection ended"), std::string::npos)
+      << errors;
   // CONNECT_PS opens a new connection.
   connect();
   EXPECT_EQ(c.call(6, "TALVOR DEMONSTRATION HOST").rc, 0);
@@ -314,15 +315,30 @@ TEST_P(SessionTest, FunctionsThatReturnNothingLeaveLengthAndDataAlone) {
   };
   const std::uint16_t line = c.call(31, "NU", -1, 1).length;
   const Step steps[] = {
-      {1, "A", 0, 0},         {4, " ", 0, 0},         {3, "ECHO@B", 0, 0},
-      {9, "STRLEN,SRCHALL", 0, 0}, {11, " ", 0, 0},
-      {12, " ", 0, 0},        {15, "ab", line, 0},    {33, "cd", line, 0},
-      {40, " ", line, 0},     {18, " ", 0, 0},        {23, "AB", 0, 0},
-      {24, "A", 0, 0},        {25, "A", 0, 0},        {41, "A", 0, 0},
-      {42, "A", 0, 0},        {43, "A", 0, 0},        {50, "AD", 0, 0},
-      {51, "A", 0, 25},       {52, "AA", 0, 0},       {53, "A", 0, 0},
-      {101, "A", 0, 0},       {105, std::string("A\x02", 2), 0, 0},
-      {106, std::string("A\x01Name", 6), 0, 0},       {102, "A", 0, 0},
+      {1, "A", 0, 0},
+      {4, " ", 0, 0},
+      {3, "ECHO@B", 0, 0},
+      {9, "STRLEN,SRCHALL", 0, 0},
+      {11, " ", 0, 0},
+      {12, " ", 0, 0},
+      {15, "ab", line, 0},
+      {33, "cd", line, 0},
+      {40, " ", line, 0},
+      {18, " ", 0, 0},
+      {23, "AB", 0, 0},
+      {24, "A", 0, 0},
+      {25, "A", 0, 0},
+      {41, "A", 0, 0},
+      {42, "A", 0, 0},
+      {43, "A", 0, 0},
+      {50, "AD", 0, 0},
+      {51, "A", 0, 25},
+      {52, "AA", 0, 0},
+      {53, "A", 0, 0},
+      {101, "A", 0, 0},
+      {105, std::string("A\x02", 2), 0, 0},
+      {106, std::string("A\x01Name", 6), 0, 0},
+      {102, "A", 0, 0},
       {2, " ", 0, 0},
   };
   for (const Step& step : steps) {
@@ -343,15 +359,18 @@ TEST_P(SessionTest, NoFunctionWritesPastTheCapacity) {
   constexpr std::size_t kCapacity = 8;
   // PAUSE (18) would wait its length in half-seconds, RESET_SYSTEM (21) end the session:
   // both come last.
-  const std::uint16_t functions[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13,
-                                     14, 15, 17, 20, 22, 23, 24, 25, 30, 31, 32,  33,
-                                     34, 40, 41, 42, 43, 50, 51, 52, 53, 90, 91,  99,
-                                     101, 103, 104, 105, 106, 102, 18, 21};
+  const std::uint16_t functions[] = {1,  2,   3,   4,   5,   6,   7,   8,  9,  10, 11, 12,
+                                     13, 14,  15,  17,  20,  22,  23,  24, 25, 30, 31, 32,
+                                     33, 34,  40,  41,  42,  43,  50,  51, 52, 53, 90, 91,
+                                     99, 101, 103, 104, 105, 106, 102, 18, 21};
   for (std::uint16_t fn : functions) {
     for (std::uint16_t length : {std::uint16_t(0), std::uint16_t(8), std::uint16_t(4000)}) {
       if (fn == 18 && length != 0) continue;
       std::memset(c.area, 0, sizeof c.area);
-      std::memcpy(c.area, "A\x02" "BCDEF", 7);
+      std::memcpy(c.area,
+                  "A\x02"
+                  "BCDEF",
+                  7);
       std::memset(c.area + kCapacity, '#', 64);
       std::uint16_t f = fn, len = length, pos = 1;
       testing::internal::CaptureStderr();
@@ -367,9 +386,23 @@ TEST_P(SessionTest, NoFunctionWritesPastTheCapacity) {
 TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
   connect();
   ASSERT_EQ(c.call(9, "PUTEAB").rc, 0);
-  ASSERT_EQ(c.call(33, "D\x20" "E\x20" "M\x20" "O\x20", 8, kUserField).rc, 0);
+  ASSERT_EQ(c.call(33,
+                   "D\x20"
+                   "E\x20"
+                   "M\x20"
+                   "O\x20",
+                   8, kUserField)
+                .rc,
+            0);
   ASSERT_EQ(c.call(9, "NOPUTEAB,EAB").rc, 0);  // EAB alone takes pairs too
-  ASSERT_EQ(c.call(15, "D\x20" "E\x20" "M\x20" "O\x20", 8, kPasswordField).rc, 0);
+  ASSERT_EQ(c.call(15,
+                   "D\x20"
+                   "E\x20"
+                   "M\x20"
+                   "O\x20",
+                   8, kPasswordField)
+                .rc,
+            0);
   ASSERT_EQ(c.call(9, "NOEAB").rc, 0);
   EXPECT_EQ(screen().substr(kUserField - 1, 8), "DEMO    ");
   EXPECT_EQ(screen().substr(kPasswordField - 1, 8), "DEMO    ");
@@ -467,7 +500,8 @@ TEST_F(SessionFixture, CopyPsMatchesS3270ByteForByte) {
   command("LISTCAT");
   std::string copy = screen();
   ASSERT_EQ(copy.size(), 1920u);
-  std::string script = scratchFile("s3270.script",
+  std::string script = scratchFile(
+      "s3270.script",
       "Wait(30,InputField)\nString(\"DEMO\")\nTab()\nString(\"DEMO\")\nEnter()\n"
       "Wait(30,InputField)\nString(\"LISTCAT\")\nEnter()\nWait(30,InputField)\nAscii()\n"
       "Quit()\n");

@@ -12,7 +12,9 @@ struct OptionCase {
   std::function<bool(const SessionParms&)> holds;
 };
 
-void PrintTo(const OptionCase& c, std::ostream* os) { *os << '"' << c.options << '"'; }
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << '"' << c.options << '"';
+}
 
 class OptionEffect : public testing::TestWithParam<OptionCase> {};
 
@@ -27,14 +29,19 @@ TEST_P(OptionEffect, TakesEffectAndIsValid) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionEffect,
     testing::Values(
-        OptionCase{"STREOT", [](const SessionParms& p) { return p.stringMode == StringMode::Terminated; }},
-        OptionCase{"STREOT,STRLEN", [](const SessionParms& p) { return p.stringMode == StringMode::Length; }},
+        OptionCase{"STREOT",
+                   [](const SessionParms& p) { return p.stringMode == StringMode::Terminated; }},
+        OptionCase{"STREOT,STRLEN",
+                   [](const SessionParms& p) { return p.stringMode == StringMode::Length; }},
         OptionCase{"EOT=;", [](const SessionParms& p) { return p.eot == ';'; }},
         OptionCase{"EOT=,", [](const SessionParms& p) { return p.eot == ','; }},
-        OptionCase{"SRCHFROM SRCHBKWD", [](const SessionParms& p) { return p.searchFrom && p.searchBackward; }},
+        OptionCase{"SRCHFROM SRCHBKWD",
+                   [](const SessionParms& p) { return p.searchFrom && p.searchBackward; }},
         OptionCase{"SRCHFROM,SRCHALL", [](const SessionParms& p) { return !p.searchFrom; }},
-        OptionCase{"ATTRB", [](const SessionParms& p) { return p.attributes == AttributeMode::Raw; }},
-        OptionCase{"NULLATTRB", [](const SessionParms& p) { return p.attributes == AttributeMode::Null; }},
+        OptionCase{"ATTRB",
+                   [](const SessionParms& p) { return p.attributes == AttributeMode::Raw; }},
+        OptionCase{"NULLATTRB",
+                   [](const SessionParms& p) { return p.attributes == AttributeMode::Null; }},
         OptionCase{"IPAUSE", [](const SessionParms& p) { return p.interruptiblePause; }},
         OptionCase{"ESC=#", [](const SessionParms& p) { return p.escape == '#'; }},
         OptionCase{"NORESET", [](const SessionParms& p) { return !p.autoReset; }},
@@ -46,18 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"NODISPLAY", [](const SessionParms& p) { return !p.display; }},
         OptionCase{"PUTEAB", [](const SessionParms& p) { return p.putEab; }},
         OptionCase{"RETRY", [](const SessionParms& p) { return p.retry; }},
-        OptionCase{"streot,srchbkwd", [](const SessionParms& p) {
+        OptionCase{"streot,srchbkwd",
+                   [](const SessionParms& p) {
                      return p.stringMode == StringMode::Terminated && p.searchBackward;
                    }},
-        OptionCase{"  ,STREOT,, ,NWAIT ", [](const SessionParms& p) {
+        OptionCase{"  ,STREOT,, ,NWAIT ",
+                   [](const SessionParms& p) {
                      return p.stringMode == StringMode::Terminated && p.wait == WaitMode::None;
                    }},
-        OptionCase{"QUIET,TIMEOUT=J", [](const SessionParms& p) {
-                     return p.quiet && p.transferTimeout == 'J';
-                   }},
-        OptionCase{"QUIET TIMEOUT=9 NOQUIET TIMEOUT=0", [](const SessionParms& p) {
-                     return !p.quiet && p.transferTimeout == '0';
-                   }}));
+        OptionCase{"QUIET,TIMEOUT=J",
+                   [](const SessionParms& p) { return p.quiet && p.transferTimeout == 'J'; }},
+        OptionCase{"QUIET TIMEOUT=9 NOQUIET TIMEOUT=0",
+                   [](const SessionParms& p) { return !p.quiet && p.transferTimeout == '0'; }}));
 
 TEST(SessionParms, OptionsWithoutEffectHereAreAcceptedAndChangeNothing) {
   SessionParms parms;
@@ -75,7 +82,9 @@ struct InvalidCase {
   std::size_t validPrefix;
 };
 
-void PrintTo(const InvalidCase& c, std::ostream* os) { *os << '"' << c.options << '"'; }
+void PrintTo(const InvalidCase& c, std::ostream* os) {
+  *os << '"' << c.options << '"';
+}
 
 class InvalidOption : public testing::TestWithParam<InvalidCase> {};
 
@@ -86,14 +95,15 @@ TEST_P(InvalidOption, ReportsTheBytesBeforeTheFirstInvalidOption) {
   EXPECT_EQ(result.validPrefix, GetParam().validPrefix) << GetParam().options;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InvalidOption,
-    testing::Values(InvalidCase{"BOGUS", 0}, InvalidCase{"STREOT,BOGUS", 7},
-                    InvalidCase{"STREOT BOGUS,ALSO", 7}, InvalidCase{"ESC= ", 0},
-                    InvalidCase{"EOT= ", 0}, InvalidCase{"ESC=", 0}, InvalidCase{"ESC=ab", 0},
-                    InvalidCase{"TIMEOUT=A", 0}, InvalidCase{"TIMEOUT=O", 0},
-                    InvalidCase{"KEY$SHORT", 0}, InvalidCase{"KEY$TOOLONGXX", 0},
-                    InvalidCase{"STRLENX", 0}, InvalidCase{"SRCHALL,,EAB=1", 9}));
+INSTANTIATE_TEST_SUITE_P(Table, InvalidOption,
+                         testing::Values(InvalidCase{"BOGUS", 0}, InvalidCase{"STREOT,BOGUS", 7},
+                                         InvalidCase{"STREOT BOGUS,ALSO", 7},
+                                         InvalidCase{"ESC= ", 0}, InvalidCase{"EOT= ", 0},
+                                         InvalidCase{"ESC=", 0}, InvalidCase{"ESC=ab", 0},
+                                         InvalidCase{"TIMEOUT=A", 0}, InvalidCase{"TIMEOUT=O", 0},
+                                         InvalidCase{"KEY$SHORT", 0},
+                                         InvalidCase{"KEY$TOOLONGXX", 0}, InvalidCase{"STRLENX", 0},
+                                         InvalidCase{"SRCHALL,,EAB=1", 9}));
 
 TEST(SessionParms, ValidOptionsTakeEffectDespiteInvalidOnes) {
   SessionParms parms;

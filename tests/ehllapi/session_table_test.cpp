@@ -70,7 +70,9 @@ struct BadCase {
   const char* error;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class MalformedTable : public testing::TestWithParam<BadCase> {};
 
@@ -87,9 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"# c\nAB DEMO demo:\n", "my.conf:2: short name \"AB\" is not a letter A to Z"},
         BadCase{"a DEMO demo:\n", "my.conf:1: short name \"a\" is not a letter A to Z"},
         BadCase{"A DEMO demo:\nA TWICE demo:\n", "my.conf:2: session A is defined twice"},
-        BadCase{"A NINECHARS demo:\n", "my.conf:1: long name \"NINECHARS\" is longer than 8 characters"},
-        BadCase{"A X telnet://h:23\n",
-                "my.conf:1: \"telnet://h:23\" is not tn3270://HOST:PORT, tn3270s://HOST:PORT or demo:"},
+        BadCase{"A NINECHARS demo:\n",
+                "my.conf:1: long name \"NINECHARS\" is longer than 8 characters"},
+        BadCase{
+            "A X telnet://h:23\n",
+            "my.conf:1: \"telnet://h:23\" is not tn3270://HOST:PORT, tn3270s://HOST:PORT or demo:"},
         BadCase{"A X tn3270://h:0\n", "my.conf:1: invalid port in tn3270://h:0"},
         BadCase{"A X tn3270://h:99999\n", "my.conf:1: invalid port in tn3270://h:99999"},
         BadCase{"A X tn3270://:23\n", "my.conf:1: no valid host name in tn3270://:23"},
@@ -102,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"A X demo: colour=red\n", "my.conf:1: unknown option \"colour\""},
         BadCase{"A X demo: verify\n", "my.conf:1: option \"verify\" is not NAME=VALUE"},
         BadCase{"A X demo: verify=maybe\n", "my.conf:1: verify takes yes or no, not \"maybe\""},
-        BadCase{"A X demo: timeout=0\n", "my.conf:1: timeout takes seconds from 1 to 3600, not \"0\""},
+        BadCase{"A X demo: timeout=0\n",
+                "my.conf:1: timeout takes seconds from 1 to 3600, not \"0\""},
         BadCase{"A X demo:\r\nB Y demo: lu=\r\n", "my.conf:2: option \"lu=\" is not NAME=VALUE"}));
 
 TEST(SessionTableLocation, FollowsTheEnvironmentInOrder) {
@@ -114,8 +119,7 @@ TEST(SessionTableLocation, FollowsTheEnvironmentInOrder) {
   auto home = sessionTableLocation(nullptr, "relative", "/home/u");
   ASSERT_TRUE(home);
   EXPECT_FALSE(home->explicitlyNamed);
-  EXPECT_EQ(home->path,
-            "/home/u/.config/talvor/sessions.conf");
+  EXPECT_EQ(home->path, "/home/u/.config/talvor/sessions.conf");
 }
 
 TEST(SessionTableLocation, NoHomeAndNoSettingsMeansNoTable) {

@@ -19,13 +19,17 @@ class TlsSessionTest : public SessionFixture {
   static void SetUpTestSuite() {
     certificates_ = testing::TempDir() + "ehllapi_tls_" + std::to_string(::getpid());
     std::string script =
-        "set -e; mkdir -p " + certificates_ + "; cd " + certificates_ + "\n"
+        "set -e; mkdir -p " + certificates_ + "; cd " + certificates_ +
+        "\n"
         "q() { \"$@\" >/dev/null 2>&1; }\n"
-        "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA\n"
-        "q openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 -subj /CN=Other\n"
+        "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj "
+        "/CN=TestCA\n"
+        "q openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 "
+        "-subj /CN=Other\n"
         "q openssl req -newkey rsa:2048 -nodes -keyout host.key -out host.csr -subj /CN=localhost\n"
         "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > host.ext\n"
-        "q openssl x509 -req -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out host.pem -days 2 -extfile host.ext\n";
+        "q openssl x509 -req -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out host.pem "
+        "-days 2 -extfile host.ext\n";
     std::filesystem::create_directories(certificates_);
     std::string file = certificates_ + "/make.sh";
     std::ofstream(file) << script;
@@ -36,7 +40,8 @@ class TlsSessionTest : public SessionFixture {
   // Session A on a TLS demo host, with the given table options.
   void useTlsHost(const std::string& options) {
     std::string error;
-    tls_ = demohost::TlsContext::load(certificates_ + "/host.pem", certificates_ + "/host.key", error);
+    tls_ =
+        demohost::TlsContext::load(certificates_ + "/host.pem", certificates_ + "/host.key", error);
     ASSERT_NE(tls_, nullptr) << error;
     secureHost_ = std::make_unique<TcpDemoHost>(demohost::HostConfig{}, testing_support::fixedClock,
                                                 tls_.get());

@@ -13,123 +13,117 @@ using namespace std::string_literals;
 namespace {
 
 struct Outcome {
-    std::int16_t status;
-    std::vector<std::string> replies;
-    std::string screen;
+  std::int16_t status;
+  std::vector<std::string> replies;
+  std::string screen;
 };
 
 class Executor : public testing_support::InterpreterTest {
-protected:
-    Outcome run(const std::string& line, ChannelKind kind = ChannelKind::File, bool autoWait = false,
-                const std::string& protectedParameter = "", char delimiter = '"') {
-        ReplyChannel out(kind == ChannelKind::Pipe ? SOCK_SEQPACKET : SOCK_STREAM);
-        char text[255] = {};
-        std::strncpy(text, line.c_str(), 254);
-        const std::int16_t status =
-            runEhllapiCommand(text, delimiter, protectedParameter, out.handle(), kind, autoWait);
-        std::vector<std::string> replies = out.messages();
-        if (kind != ChannelKind::Pipe) {
-            // A byte stream keeps no boundaries: compare the text as a whole.
-            std::string all;
-            for (const std::string& r : replies) all += r;
-            replies = all.empty() ? std::vector<std::string>{} : std::vector<std::string>{all};
-        }
-        return {status, replies, fakes::screenText()};
+ protected:
+  Outcome run(const std::string& line, ChannelKind kind = ChannelKind::File, bool autoWait = false,
+              const std::string& protectedParameter = "", char delimiter = '"') {
+    ReplyChannel out(kind == ChannelKind::Pipe ? SOCK_SEQPACKET : SOCK_STREAM);
+    char text[255] = {};
+    std::strncpy(text, line.c_str(), 254);
+    const std::int16_t status =
+        runEhllapiCommand(text, delimiter, protectedParameter, out.handle(), kind, autoWait);
+    std::vector<std::string> replies = out.messages();
+    if (kind != ChannelKind::Pipe) {
+      // A byte stream keeps no boundaries: compare the text as a whole.
+      std::string all;
+      for (const std::string& r : replies) all += r;
+      replies = all.empty() ? std::vector<std::string>{} : std::vector<std::string>{all};
     }
+    return {status, replies, fakes::screenText()};
+  }
 
-    const fakes::HllapiCall& onlyCall() {
-        EXPECT_EQ(fakes::hllapiCalls().size(), 1u);
-        return fakes::hllapiCalls().back();
-    }
+  const fakes::HllapiCall& onlyCall() {
+    EXPECT_EQ(fakes::hllapiCalls().size(), 1u);
+    return fakes::hllapiCalls().back();
+  }
 };
 
 // How a line is split into the data string, the length word and the position word.
 struct SplitCase {
-    const char* line;
-    std::uint16_t function;
-    std::string sent;
-    std::uint16_t length;
-    std::uint16_t position;
+  const char* line;
+  std::uint16_t function;
+  std::string sent;
+  std::uint16_t length;
+  std::uint16_t position;
 };
 
 class ExecutorSplit : public Executor, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(ExecutorSplit, SendsTheDataLengthAndPosition) {
-    const SplitCase& c = GetParam();
-    EXPECT_EQ(run(c.line).status, 0);
-    const fakes::HllapiCall& call = onlyCall();
-    EXPECT_EQ(call.function, c.function);
-    EXPECT_EQ(call.sent(), c.sent);
-    EXPECT_EQ(call.length, c.length);
-    EXPECT_EQ(call.position, c.position);
-    EXPECT_EQ(call.capacity, interpreter::kDataAreaSize);
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(run(c.line).status, 0);
+  const fakes::HllapiCall& call = onlyCall();
+  EXPECT_EQ(call.function, c.function);
+  EXPECT_EQ(call.sent(), c.sent);
+  EXPECT_EQ(call.length, c.length);
+  EXPECT_EQ(call.position, c.position);
+  EXPECT_EQ(call.capacity, interpreter::kDataAreaSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ExecutorSplit,
     ::testing::Values(
-        SplitCase{"3 TSO@E", 3, "TSO@E", 5, 0},
-        SplitCase{"3 \"TSO TEST\"", 3, "TSO TEST", 8, 0},
+        SplitCase{"3 TSO@E", 3, "TSO@E", 5, 0}, SplitCase{"3 \"TSO TEST\"", 3, "TSO TEST", 8, 0},
         SplitCase{"sendkey \"TSO TEST\"", 3, "TSO TEST", 8, 0},
         // Two blanks before the delimiter: the blank separates, the delimiter is data.
         SplitCase{"3  \"abc\" def", 3, "\"abc\"", 5, 0},
         // An empty delimited string is a run of separators.
         SplitCase{"3 \"\" 5", 3, " 5", 2, 0},
         // Text right after the closing delimiter is the LENGTH token; x is no number.
-        SplitCase{"3 \"abc\"x 4", 3, "abc", 3, 4},
-        SplitCase{"3 abc 2 7", 3, "ab", 2, 7},
+        SplitCase{"3 \"abc\"x 4", 3, "abc", 3, 4}, SplitCase{"3 abc 2 7", 3, "ab", 2, 7},
         SplitCase{"3 abc len psp", 3, "abc", 3, 0},
         SplitCase{"3 abc 00012x 0099y", 3, "abc\0\0\0\0\0\0\0\0\0"s, 12, 99},
-        SplitCase{"4", 4, " ", 1, 0},
-        SplitCase{"COPY_PS", 5, " ", 1, 0},
-        SplitCase{"21 ", 21, " ", 1, 0},
-        SplitCase{"3 \\s4142\\", 3, "\x42\x41", 2, 0},
+        SplitCase{"4", 4, " ", 1, 0}, SplitCase{"COPY_PS", 5, " ", 1, 0},
+        SplitCase{"21 ", 21, " ", 1, 0}, SplitCase{"3 \\s4142\\", 3, "\x42\x41", 2, 0},
         SplitCase{"3 \\l1\\", 3, std::string("\x01\x00\x00\x00", 4), 4, 0},
-        SplitCase{"3 \\c41\\", 3, "A", 1, 0},
-        SplitCase{"3 a\\b", 3, "a\\b", 3, 0},
-        SplitCase{"3 \\S41\\", 3, "\\S41\\", 5, 0},
-        SplitCase{"3 $inp$", 3, "$inp$", 5, 0},
+        SplitCase{"3 \\c41\\", 3, "A", 1, 0}, SplitCase{"3 a\\b", 3, "a\\b", 3, 0},
+        SplitCase{"3 \\S41\\", 3, "\\S41\\", 5, 0}, SplitCase{"3 $inp$", 3, "$inp$", 5, 0},
         SplitCase{"3 $INP$", 3, "", 0, 0}));
 
 TEST_F(Executor, TheWaitStringIsSearchedForBeforeTheCommandIsIssued) {
-    for (const char* line : {"6 \"READY\" 5 0 \"READY NOW\"", "6 \"READY\" 5 0 READY NOW"}) {
-        fakes::resetHllapi();
-        run(line);
-        const auto& calls = fakes::hllapiCalls();
-        ASSERT_EQ(calls.size(), 2u) << line;
-        EXPECT_EQ(calls[0].function, 6);
-        EXPECT_EQ(calls[0].sent(), "READY NOW");
-        EXPECT_EQ(calls[1].function, 6);
-        EXPECT_EQ(calls[1].sent(), "READY");
-        EXPECT_EQ(calls[1].length, 5);
-    }
+  for (const char* line : {"6 \"READY\" 5 0 \"READY NOW\"", "6 \"READY\" 5 0 READY NOW"}) {
+    fakes::resetHllapi();
+    run(line);
+    const auto& calls = fakes::hllapiCalls();
+    ASSERT_EQ(calls.size(), 2u) << line;
+    EXPECT_EQ(calls[0].function, 6);
+    EXPECT_EQ(calls[0].sent(), "READY NOW");
+    EXPECT_EQ(calls[1].function, 6);
+    EXPECT_EQ(calls[1].sent(), "READY");
+    EXPECT_EQ(calls[1].length, 5);
+  }
 }
 
 TEST_F(Executor, TheProtectedParameterStandsForTheTokenButTheReportShowsTheLine) {
-    fakes::scriptHllapi({{9}});
-    Outcome o = run("3 x$INP$y", ChannelKind::File, false, "abc");
-    EXPECT_EQ(onlyCall().sent(), "xabcy");
-    EXPECT_EQ(o.status, 9);
-    ASSERT_EQ(o.replies.size(), 1u);
-    EXPECT_EQ(o.replies[0], "EHLLAPI return code is 9, for command: 3 x$INP$y\r\n");
+  fakes::scriptHllapi({{9}});
+  Outcome o = run("3 x$INP$y", ChannelKind::File, false, "abc");
+  EXPECT_EQ(onlyCall().sent(), "xabcy");
+  EXPECT_EQ(o.status, 9);
+  ASSERT_EQ(o.replies.size(), 1u);
+  EXPECT_EQ(o.replies[0], "EHLLAPI return code is 9, for command: 3 x$INP$y\r\n");
 }
 
 struct RefusalCase {
-    const char* line;
-    ChannelKind kind;
-    std::string reply;
+  const char* line;
+  ChannelKind kind;
+  std::string reply;
 };
 
 class ExecutorRefusal : public Executor, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(ExecutorRefusal, RefusesWithoutCallingTheHost) {
-    const RefusalCase& c = GetParam();
-    Outcome o = run(c.line, c.kind, false, std::string(200, 'p'));
-    EXPECT_EQ(o.status, -1);
-    EXPECT_TRUE(fakes::hllapiCalls().empty());
-    ASSERT_EQ(o.replies.size(), 1u);
-    EXPECT_EQ(o.replies[0], c.reply);
-    EXPECT_EQ(o.screen, "");
+  const RefusalCase& c = GetParam();
+  Outcome o = run(c.line, c.kind, false, std::string(200, 'p'));
+  EXPECT_EQ(o.status, -1);
+  EXPECT_TRUE(fakes::hllapiCalls().empty());
+  ASSERT_EQ(o.replies.size(), 1u);
+  EXPECT_EQ(o.replies[0], c.reply);
+  EXPECT_EQ(o.screen, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,61 +157,70 @@ INSTANTIATE_TEST_SUITE_P(
                     "LENLIMIT: Length 65535 exceeds the 4096-byte data area.\r\n"}));
 
 TEST_F(Executor, MissingDataAtTheKeyboardIsAdvisedOnTheScreen) {
-    Outcome o = run("1", ChannelKind::Device);
-    EXPECT_EQ(o.status, -1);
-    EXPECT_TRUE(o.replies.empty());
-    EXPECT_EQ(o.screen,
-              "The EHLLAPI interface requires additional parameters for this command.\r\n"
-              "Please check the EHLLAPI reference documentation for more information.\r\n");
+  Outcome o = run("1", ChannelKind::Device);
+  EXPECT_EQ(o.status, -1);
+  EXPECT_TRUE(o.replies.empty());
+  EXPECT_EQ(o.screen,
+            "The EHLLAPI interface requires additional parameters for this command.\r\n"
+            "Please check the EHLLAPI reference documentation for more information.\r\n");
 }
 
 TEST_F(Executor, ALengthThatIsACountIsNoDataLengthAndPasses) {
-    // PAUSE takes half-seconds in its length word.
-    EXPECT_EQ(run("18 x 5000").status, 0);
-    EXPECT_EQ(onlyCall().length, 5000);
-    fakes::resetHllapi();
-    EXPECT_EQ(run("8 x 4096 1").status, 0);
+  // PAUSE takes half-seconds in its length word.
+  EXPECT_EQ(run("18 x 5000").status, 0);
+  EXPECT_EQ(onlyCall().length, 5000);
+  fakes::resetHllapi();
+  EXPECT_EQ(run("8 x 4096 1").status, 0);
 }
 
 // The reply forms on files and at the keyboard.
 struct ReportCase {
-    const char* name;
-    const char* line;
-    fakes::HllapiAnswer answer;
-    std::string report;
+  const char* name;
+  const char* line;
+  fakes::HllapiAnswer answer;
+  std::string report;
 };
 
 class ExecutorReport : public Executor, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(ExecutorReport, ComposesTheReport) {
-    const ReportCase& c = GetParam();
+  const ReportCase& c = GetParam();
+  fakes::scriptHllapi({c.answer});
+  for (ChannelKind kind : {ChannelKind::File, ChannelKind::Device}) {
+    fakes::resetHllapi();
     fakes::scriptHllapi({c.answer});
-    for (ChannelKind kind : {ChannelKind::File, ChannelKind::Device}) {
-        fakes::resetHllapi();
-        fakes::scriptHllapi({c.answer});
-        Outcome o = run(c.line, kind);
-        EXPECT_EQ(o.status, static_cast<std::int16_t>(c.answer.returnCode));
-        const std::string text = o.replies.empty() ? "" : o.replies[0];
-        EXPECT_EQ(text, c.report) << c.name;
-    }
+    Outcome o = run(c.line, kind);
+    EXPECT_EQ(o.status, static_cast<std::int16_t>(c.answer.returnCode));
+    const std::string text = o.replies.empty() ? "" : o.replies[0];
+    EXPECT_EQ(text, c.report) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ExecutorReport,
     ::testing::Values(
         ReportCase{"unchanged success is silent", "3 TSO@E", {0}, ""},
-        ReportCase{"nonzero code", "3 TSO@E", {5}, "EHLLAPI return code is 5, for command: 3 TSO@E\r\n"},
-        ReportCase{"99 always shows its code", "99 P 1 81", {0, std::nullopt, std::nullopt},
+        ReportCase{
+            "nonzero code", "3 TSO@E", {5}, "EHLLAPI return code is 5, for command: 3 TSO@E\r\n"},
+        ReportCase{"99 always shows its code",
+                   "99 P 1 81",
+                   {0, std::nullopt, std::nullopt},
                    "EHLLAPI return code is 0, for command: 99 P 1 81\r\n"},
-        ReportCase{"changed length", "7", {0, 81, std::nullopt}, "EHLLAPI returned length data: 81\r\n"},
+        ReportCase{
+            "changed length", "7", {0, 81, std::nullopt}, "EHLLAPI returned length data: 81\r\n"},
         ReportCase{"length 1 back is no change", "7", {0, 1, std::nullopt}, ""},
-        ReportCase{"text listing", "8 ____", {0, std::nullopt, std::string("AB\0D", 4)},
+        ReportCase{"text listing",
+                   "8 ____",
+                   {0, std::nullopt, std::string("AB\0D", 4)},
                    "EHLLAPI returned data:\r\nAB\r\n"},
-        ReportCase{"counted listing keeps zero bytes", "8 ____ 4 1",
+        ReportCase{"counted listing keeps zero bytes",
+                   "8 ____ 4 1",
                    {0, std::nullopt, std::string("AB\0D", 4)},
                    std::string("EHLLAPI returned data:\r\nAB\0D\r\n", 30)},
-        ReportCase{"length 0 before the call lists nothing", "8 $INP$", {0, std::nullopt, "XYZ"}, ""},
-        ReportCase{"code, length and data together", "34 ________ 8 2",
+        ReportCase{
+            "length 0 before the call lists nothing", "8 $INP$", {0, std::nullopt, "XYZ"}, ""},
+        ReportCase{"code, length and data together",
+                   "34 ________ 8 2",
                    {2, 3, std::string("ABC\0\0\0\0\0", 8)},
                    "EHLLAPI return code is 2, for command: 34 ________ 8 2\r\n"
                    "EHLLAPI returned length data: 3\r\n"
@@ -226,67 +229,69 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"COPY_PS with nothing back", "5", {0}, " \r\n"}));
 
 TEST_F(Executor, ACountedListingNeverReadsPastTheDataArea) {
-    fakes::scriptHllapi({{0, std::nullopt, std::string(10, 'Z')}});
-    Outcome o = run("3 x 60000");
-    ASSERT_EQ(o.replies.size(), 1u);
-    EXPECT_EQ(o.replies[0].size(), interpreter::kReportSize);
-    EXPECT_EQ(o.replies[0].substr(0, 34), "EHLLAPI returned data:\r\nZZZZZZZZZZ");
+  fakes::scriptHllapi({{0, std::nullopt, std::string(10, 'Z')}});
+  Outcome o = run("3 x 60000");
+  ASSERT_EQ(o.replies.size(), 1u);
+  EXPECT_EQ(o.replies[0].size(), interpreter::kReportSize);
+  EXPECT_EQ(o.replies[0].substr(0, 34), "EHLLAPI returned data:\r\nZZZZZZZZZZ");
 }
 
 struct PipeCase {
-    const char* line;
-    bool autoWait;
-    std::vector<fakes::HllapiAnswer> answers;
-    std::string reply;
+  const char* line;
+  bool autoWait;
+  std::vector<fakes::HllapiAnswer> answers;
+  std::string reply;
 };
 
 class ExecutorPipe : public Executor, public ::testing::WithParamInterface<PipeCase> {};
 
 TEST_P(ExecutorPipe, RepliesWithOneMessage) {
-    const PipeCase& c = GetParam();
-    fakes::scriptHllapi(c.answers);
-    Outcome o = run(c.line, ChannelKind::Pipe, c.autoWait);
-    ASSERT_EQ(o.replies.size(), 1u);
-    EXPECT_EQ(o.replies[0], c.reply);
+  const PipeCase& c = GetParam();
+  fakes::scriptHllapi(c.answers);
+  Outcome o = run(c.line, ChannelKind::Pipe, c.autoWait);
+  ASSERT_EQ(o.replies.size(), 1u);
+  EXPECT_EQ(o.replies[0], c.reply);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ExecutorPipe,
     ::testing::Values(
-        PipeCase{"3 TSO@E", false, {{0}}, "0 5 "},
-        PipeCase{"3 TSO@E", true, {{0}, {0}}, "0 5 "},
-        PipeCase{"3 TSO@E", true, {{0}, {5}}, "0 5 AWAITERR: Autowait ERROR, Keyboard is locked\r\n"},
+        PipeCase{"3 TSO@E", false, {{0}}, "0 5 "}, PipeCase{"3 TSO@E", true, {{0}, {0}}, "0 5 "},
+        PipeCase{
+            "3 TSO@E", true, {{0}, {5}}, "0 5 AWAITERR: Autowait ERROR, Keyboard is locked\r\n"},
         PipeCase{"3 TSO@E", false, {{9}}, "9 5 "},
         PipeCase{"99 P 1 81", false, {{0, 2, std::nullopt}}, "0 2 "},
         PipeCase{"5", false, {{0, std::nullopt, "READY"}}, "0 1 READY"},
         PipeCase{"8 ____", false, {{0, std::nullopt, std::string("AB\0D", 4)}}, "0 4 AB"},
-        PipeCase{"8 ____ 4 1", false, {{0, std::nullopt, std::string("AB\0D", 4)}},
+        PipeCase{"8 ____ 4 1",
+                 false,
+                 {{0, std::nullopt, std::string("AB\0D", 4)}},
                  std::string("0 4 AB\0D", 8)}));
 
 TEST_F(Executor, APipeReplyIsCutToTheReportBuffer) {
-    fakes::scriptHllapi({{0, std::nullopt, std::string(5000, 'S')}});
-    Outcome o = run("5", ChannelKind::Pipe);
-    ASSERT_EQ(o.replies.size(), 1u);
-    EXPECT_EQ(o.replies[0].size(), interpreter::kReportSize);
-    EXPECT_EQ(o.replies[0].substr(0, 6), "0 1 SS");
+  fakes::scriptHllapi({{0, std::nullopt, std::string(5000, 'S')}});
+  Outcome o = run("5", ChannelKind::Pipe);
+  ASSERT_EQ(o.replies.size(), 1u);
+  EXPECT_EQ(o.replies[0].size(), interpreter::kReportSize);
+  EXPECT_EQ(o.replies[0].substr(0, 6), "0 1 SS");
 }
 
 TEST_F(Executor, AutoWaitRunsAfterTheCommandAndKeepsTheCommandsCode) {
-    fakes::scriptHllapi({{0}, {4}});
-    Outcome o = run("3 TSO@E", ChannelKind::File, true);
-    EXPECT_EQ(o.status, 0);
-    ASSERT_EQ(fakes::hllapiCalls().size(), 2u);
-    EXPECT_EQ(fakes::hllapiCalls()[1].function, 4);
-    ASSERT_EQ(o.replies.size(), 1u);
-    EXPECT_EQ(o.replies[0], "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n");
+  fakes::scriptHllapi({{0}, {4}});
+  Outcome o = run("3 TSO@E", ChannelKind::File, true);
+  EXPECT_EQ(o.status, 0);
+  ASSERT_EQ(fakes::hllapiCalls().size(), 2u);
+  EXPECT_EQ(fakes::hllapiCalls()[1].function, 4);
+  ASSERT_EQ(o.replies.size(), 1u);
+  EXPECT_EQ(o.replies[0], "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n");
 }
 
 TEST_F(Executor, TheLineIsSplitInPlaceWithFnumUpperCased) {
-    ReplyChannel out;
-    char line[255] = "sendkey abc 3";
-    runEhllapiCommand(line, '"', "", out.handle(), ChannelKind::File, false);
-    EXPECT_STREQ(line, "SENDKEY");
-    EXPECT_STREQ(line + 8, "abc");
+  ReplyChannel out;
+  char line[255] = "sendkey abc 3";
+  runEhllapiCommand(line, '"', "", out.handle(), ChannelKind::File, false);
+  EXPECT_STREQ(line, "SENDKEY");
+  EXPECT_STREQ(line + 8, "abc");
 }
 
 }  // namespace

@@ -13,24 +13,24 @@ namespace {
 class AutoWait : public testing_support::InterpreterTest {};
 
 struct AutoWaitCase {
-    std::uint16_t returnCode;
-    std::string message;
+  std::uint16_t returnCode;
+  std::string message;
 };
 
 class AutoWaitMessages : public testing_support::InterpreterTest,
                          public ::testing::WithParamInterface<AutoWaitCase> {};
 
 TEST_P(AutoWaitMessages, GiveTheLineForTheWaitCode) {
-    fakes::scriptHllapi({{GetParam().returnCode}});
-    char message[kMessageCapacity] = {};
-    EXPECT_EQ(runAutoWait(3, message), static_cast<std::int16_t>(GetParam().returnCode));
-    EXPECT_EQ(std::string(message), GetParam().message);
-    ASSERT_EQ(fakes::hllapiCalls().size(), 1u);
-    const fakes::HllapiCall& call = fakes::hllapiCalls()[0];
-    EXPECT_EQ(call.function, 4);
-    EXPECT_EQ(call.data[0], ' ');
-    EXPECT_EQ(call.length, 0);
-    EXPECT_EQ(call.position, 0);
+  fakes::scriptHllapi({{GetParam().returnCode}});
+  char message[kMessageCapacity] = {};
+  EXPECT_EQ(runAutoWait(3, message), static_cast<std::int16_t>(GetParam().returnCode));
+  EXPECT_EQ(std::string(message), GetParam().message);
+  ASSERT_EQ(fakes::hllapiCalls().size(), 1u);
+  const fakes::HllapiCall& call = fakes::hllapiCalls()[0];
+  EXPECT_EQ(call.function, 4);
+  EXPECT_EQ(call.data[0], ' ');
+  EXPECT_EQ(call.length, 0);
+  EXPECT_EQ(call.position, 0);
 }
 
 const std::string kUnknown = "AWAITERR: Autowait ERROR, An Unknown Error Occurred\r\n";
@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, AutoWaitMessages,
     ::testing::Values(
         AutoWaitCase{0, ""},
-        AutoWaitCase{1, "AWAITERR: Autowait ERROR, Application Not Connected to a Valid Session\r\n"},
+        AutoWaitCase{1,
+                     "AWAITERR: Autowait ERROR, Application Not Connected to a Valid Session\r\n"},
         AutoWaitCase{2, kUnknown}, AutoWaitCase{3, kUnknown},
         AutoWaitCase{4, "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n"},
         AutoWaitCase{5, "AWAITERR: Autowait ERROR, Keyboard is locked\r\n"},
@@ -50,51 +51,53 @@ INSTANTIATE_TEST_SUITE_P(
         AutoWaitCase{40000, ""}));
 
 TEST_F(AutoWait, MakesNoCallAfterAnExemptFunction) {
-    for (std::uint16_t f : std::initializer_list<std::uint16_t>{2, 21, 22, 23, 24, 25, 90, 91, 101, 102, 103, 104, 105, 106}) {
-        char message[kMessageCapacity] = {};
-        EXPECT_EQ(runAutoWait(f, message), 0) << f;
-        EXPECT_EQ(message[0], '\0');
-    }
-    EXPECT_TRUE(fakes::hllapiCalls().empty());
+  for (std::uint16_t f : std::initializer_list<std::uint16_t>{2, 21, 22, 23, 24, 25, 90, 91, 101,
+                                                              102, 103, 104, 105, 106}) {
     char message[kMessageCapacity] = {};
-    for (std::uint16_t f : std::initializer_list<std::uint16_t>{1, 3, 5, 6, 20, 99}) runAutoWait(f, message);
-    EXPECT_EQ(fakes::hllapiCalls().size(), 6u);
+    EXPECT_EQ(runAutoWait(f, message), 0) << f;
+    EXPECT_EQ(message[0], '\0');
+  }
+  EXPECT_TRUE(fakes::hllapiCalls().empty());
+  char message[kMessageCapacity] = {};
+  for (std::uint16_t f : std::initializer_list<std::uint16_t>{1, 3, 5, 6, 20, 99})
+    runAutoWait(f, message);
+  EXPECT_EQ(fakes::hllapiCalls().size(), 6u);
 }
 
 class WaitString : public testing_support::InterpreterTest {};
 
 TEST_F(WaitString, SearchesUntilFoundPassingThePreviousCodeAndPausingEachTime) {
-    fakes::scriptHllapi({{24}, {24}, {0}});
-    waitForString("READY NOW");
-    const auto& calls = fakes::hllapiCalls();
-    ASSERT_EQ(calls.size(), 3u);
-    for (const fakes::HllapiCall& c : calls) {
-        EXPECT_EQ(c.function, 6);
-        EXPECT_EQ(c.sent(), "READY NOW");
-        EXPECT_EQ(c.length, 9);
-    }
-    EXPECT_EQ(calls[0].position, 0);
-    EXPECT_EQ(calls[1].position, 24);
-    EXPECT_EQ(calls[2].position, 24);
-    EXPECT_EQ(fakes::sleeps(), (std::vector<std::uint32_t>{208, 208, 208}));
-    EXPECT_EQ(fakes::keyboardFlushes(), 1);
+  fakes::scriptHllapi({{24}, {24}, {0}});
+  waitForString("READY NOW");
+  const auto& calls = fakes::hllapiCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const fakes::HllapiCall& c : calls) {
+    EXPECT_EQ(c.function, 6);
+    EXPECT_EQ(c.sent(), "READY NOW");
+    EXPECT_EQ(c.length, 9);
+  }
+  EXPECT_EQ(calls[0].position, 0);
+  EXPECT_EQ(calls[1].position, 24);
+  EXPECT_EQ(calls[2].position, 24);
+  EXPECT_EQ(fakes::sleeps(), (std::vector<std::uint32_t>{208, 208, 208}));
+  EXPECT_EQ(fakes::keyboardFlushes(), 1);
 }
 
 TEST_F(WaitString, AnyCodeButNotFoundEndsTheWait) {
-    fakes::scriptHllapi({{1}});
-    waitForString("READY");
-    EXPECT_EQ(fakes::hllapiCalls().size(), 1u);
+  fakes::scriptHllapi({{1}});
+  waitForString("READY");
+  EXPECT_EQ(fakes::hllapiCalls().size(), 1u);
 }
 
 TEST_F(WaitString, EscEndsTheWaitAndOtherKeysAreDropped) {
-    fakes::setDefaultHllapiAnswer({24});
-    fakes::scriptKeys({std::nullopt, fakes::letterKey('q'), platform::KeyData{0x1b, 0, true},
-                       fakes::escKey()});
-    waitForString("NEVER");
-    // Keys were read before the first, second, third and fourth search; Esc (scan code 1)
-    // came at the fourth read, an ESC byte without that scan code did not end the wait.
-    EXPECT_EQ(fakes::keyReads(), 4);
-    EXPECT_EQ(fakes::hllapiCalls().size(), 3u);
+  fakes::setDefaultHllapiAnswer({24});
+  fakes::scriptKeys(
+      {std::nullopt, fakes::letterKey('q'), platform::KeyData{0x1b, 0, true}, fakes::escKey()});
+  waitForString("NEVER");
+  // Keys were read before the first, second, third and fourth search; Esc (scan code 1)
+  // came at the fourth read, an ESC byte without that scan code did not end the wait.
+  EXPECT_EQ(fakes::keyReads(), 4);
+  EXPECT_EQ(fakes::hllapiCalls().size(), 3u);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 namespace testing_support {
 
 class InterpreterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fakes::resetHllapi();
-        fakes::resetConsole();
-        fakes::resetClock();
-    }
+ protected:
+  void SetUp() override {
+    fakes::resetHllapi();
+    fakes::resetConsole();
+    fakes::resetClock();
+  }
 };
 
 }  // namespace testing_support

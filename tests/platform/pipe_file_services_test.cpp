@@ -1,7 +1,7 @@
 // The file services on a pipe name: the end a program opens with DosOpen.
+#include "pipe_test_support.h"
 #include "platform/file_services.h"
 #include "platform/named_pipe.h"
-#include "pipe_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,87 +13,87 @@ namespace {
 using namespace platform;
 
 class PipeByName : public pipetest::PrivatePipeDirectory {
-protected:
-    void SetUp() override {
-        PrivatePipeDirectory::SetUp();
-        ASSERT_EQ(DosMakeNmPipe("\\pipe\\files", &server_, kNpOpenMode, kNpPipeMode, 4096, 4096, 0),
-                  kNoError);
-    }
-    void TearDown() override {
-        closeNamedPipe(server_);
-        PrivatePipeDirectory::TearDown();
-    }
-    Hpipe server_ = 0;
+ protected:
+  void SetUp() override {
+    PrivatePipeDirectory::SetUp();
+    ASSERT_EQ(DosMakeNmPipe("\\pipe\\files", &server_, kNpOpenMode, kNpPipeMode, 4096, 4096, 0),
+              kNoError);
+  }
+  void TearDown() override {
+    closeNamedPipe(server_);
+    PrivatePipeDirectory::TearDown();
+  }
+  Hpipe server_ = 0;
 };
 
 TEST_F(PipeByName, OpensReadWriteAsAPipeWithMessagesBothWays) {
-    Handle h = 0;
-    ASSERT_EQ(DosOpen("\\pipe\\files", &h, kAttributeNormal, kOpenIfExistsFailIfNot,
-                      kShareDenyNone | kAccessReadWrite),
-              kNoError);
-    ASSERT_EQ(DosConnectNmPipe(server_), kNoError);
-    std::uint16_t type = 9;
-    std::uint16_t state = 9;
-    ASSERT_EQ(DosQHandType(h, &type, nullptr), kNoError);
-    EXPECT_EQ(type & 0xFF, kHandleTypePipe);
-    ASSERT_EQ(DosQFHandState(h, &state), kNoError);
-    EXPECT_EQ(state & kStateReadWrite, kStateReadWrite);
+  Handle h = 0;
+  ASSERT_EQ(DosOpen("\\pipe\\files", &h, kAttributeNormal, kOpenIfExistsFailIfNot,
+                    kShareDenyNone | kAccessReadWrite),
+            kNoError);
+  ASSERT_EQ(DosConnectNmPipe(server_), kNoError);
+  std::uint16_t type = 9;
+  std::uint16_t state = 9;
+  ASSERT_EQ(DosQHandType(h, &type, nullptr), kNoError);
+  EXPECT_EQ(type & 0xFF, kHandleTypePipe);
+  ASSERT_EQ(DosQFHandState(h, &state), kNoError);
+  EXPECT_EQ(state & kStateReadWrite, kStateReadWrite);
 
-    // The command goes out while the transaction waits for its reply on another thread.
-    const std::string command(700, 'c');
-    std::string reply;
-    std::thread client([&] {
-        char buffer[4096];
-        std::size_t got = 0;
-        if (DosTransactNmPipe(server_, command.data(), command.size(), buffer, sizeof buffer,
-                              &got) == kNoError)
-            reply.assign(buffer, got);
-    });
-    char block[512];
-    std::uint16_t got = 0;
-    ASSERT_EQ(DosRead(h, block, sizeof block, &got), kNoError);
-    EXPECT_EQ(got, 512);
-    ASSERT_EQ(DosRead(h, block, sizeof block, &got), kNoError);
-    EXPECT_EQ(got, 188) << "the rest of the message, nothing lost";
-    std::uint16_t written = 0;
-    ASSERT_EQ(DosWrite(h, "OK\r\n", 4, &written), kNoError);
-    client.join();
-    EXPECT_EQ(reply, "OK\r\n");
+  // The command goes out while the transaction waits for its reply on another thread.
+  const std::string command(700, 'c');
+  std::string reply;
+  std::thread client([&] {
+    char buffer[4096];
+    std::size_t got = 0;
+    if (DosTransactNmPipe(server_, command.data(), command.size(), buffer, sizeof buffer, &got) ==
+        kNoError)
+      reply.assign(buffer, got);
+  });
+  char block[512];
+  std::uint16_t got = 0;
+  ASSERT_EQ(DosRead(h, block, sizeof block, &got), kNoError);
+  EXPECT_EQ(got, 512);
+  ASSERT_EQ(DosRead(h, block, sizeof block, &got), kNoError);
+  EXPECT_EQ(got, 188) << "the rest of the message, nothing lost";
+  std::uint16_t written = 0;
+  ASSERT_EQ(DosWrite(h, "OK\r\n", 4, &written), kNoError);
+  client.join();
+  EXPECT_EQ(reply, "OK\r\n");
 
-    EXPECT_EQ(DosClose(h), kNoError);
-    char buffer[16];
-    std::size_t n = 0;
-    EXPECT_EQ(DosTransactNmPipe(server_, "x", 1, buffer, sizeof buffer, &n), kBrokenPipe);
+  EXPECT_EQ(DosClose(h), kNoError);
+  char buffer[16];
+  std::size_t n = 0;
+  EXPECT_EQ(DosTransactNmPipe(server_, "x", 1, buffer, sizeof buffer, &n), kBrokenPipe);
 }
 
 TEST_F(PipeByName, OpenedReadOnlyIsStillAPipeButShowsNoWriteAccess) {
-    Handle h = 0;
-    ASSERT_EQ(DosOpen("\\PIPE\\FILES", &h, kAttributeReadOnly, kOpenIfExistsFailIfNot,
-                      kShareDenyNone | kAccessReadOnly),
-              kNoError);
-    std::uint16_t type = 9;
-    std::uint16_t state = 9;
-    ASSERT_EQ(DosQHandType(h, &type, nullptr), kNoError);
-    EXPECT_EQ(type & 0xFF, kHandleTypePipe);
-    ASSERT_EQ(DosQFHandState(h, &state), kNoError);
-    EXPECT_EQ(state & kStateReadWrite, 0);
-    EXPECT_EQ(DosClose(h), kNoError);
+  Handle h = 0;
+  ASSERT_EQ(DosOpen("\\PIPE\\FILES", &h, kAttributeReadOnly, kOpenIfExistsFailIfNot,
+                    kShareDenyNone | kAccessReadOnly),
+            kNoError);
+  std::uint16_t type = 9;
+  std::uint16_t state = 9;
+  ASSERT_EQ(DosQHandType(h, &type, nullptr), kNoError);
+  EXPECT_EQ(type & 0xFF, kHandleTypePipe);
+  ASSERT_EQ(DosQFHandState(h, &state), kNoError);
+  EXPECT_EQ(state & kStateReadWrite, 0);
+  EXPECT_EQ(DosClose(h), kNoError);
 }
 
 TEST_F(PipeByName, OpenOfAMissingOrTakenPipeFails) {
-    Handle h = 0;
-    EXPECT_EQ(DosOpen("\\pipe\\other", &h, kAttributeNormal, kOpenIfExistsFailIfNot,
-                      kShareDenyNone | kAccessReadWrite),
-              kFileNotFound);
-    ASSERT_EQ(DosOpen("\\pipe\\files", &h, kAttributeNormal, kOpenIfExistsFailIfNot,
-                      kShareDenyNone | kAccessReadWrite),
-              kNoError);
-    ASSERT_EQ(DosConnectNmPipe(server_), kNoError);
-    Handle second = 0;
-    EXPECT_EQ(DosOpen("\\pipe\\files", &second, kAttributeNormal, kOpenIfExistsFailIfNot,
-                      kShareDenyNone | kAccessReadWrite),
-              kPipeBusy);
-    DosClose(h);
+  Handle h = 0;
+  EXPECT_EQ(DosOpen("\\pipe\\other", &h, kAttributeNormal, kOpenIfExistsFailIfNot,
+                    kShareDenyNone | kAccessReadWrite),
+            kFileNotFound);
+  ASSERT_EQ(DosOpen("\\pipe\\files", &h, kAttributeNormal, kOpenIfExistsFailIfNot,
+                    kShareDenyNone | kAccessReadWrite),
+            kNoError);
+  ASSERT_EQ(DosConnectNmPipe(server_), kNoError);
+  Handle second = 0;
+  EXPECT_EQ(DosOpen("\\pipe\\files", &second, kAttributeNormal, kOpenIfExistsFailIfNot,
+                    kShareDenyNone | kAccessReadWrite),
+            kPipeBusy);
+  DosClose(h);
 }
 
 }  // namespace

@@ -19,43 +19,43 @@
 namespace pipetest {
 
 class PrivatePipeDirectory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pipes-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("TALVOR_PIPE_DIR");
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    std::string dir_;
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pipes-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TALVOR_PIPE_DIR");
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string dir_;
 };
 
 // Runs the body in a child process; its return value is the child's exit status.
 inline pid_t runPeer(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
-    return pid;
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid;
 }
 
 // The exit status of a child, -1 when it did not exit normally.
 inline int exitStatusOf(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Tries to connect until the peer has opened its end; gives up after a generous time.
 inline platform::Os2Error connectEventually(platform::Hpipe pipe) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    platform::Os2Error rc;
-    while ((rc = platform::DosConnectNmPipe(pipe)) == platform::kPipeNotConnected &&
-           std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return rc;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  platform::Os2Error rc;
+  while ((rc = platform::DosConnectNmPipe(pipe)) == platform::kPipeNotConnected &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return rc;
 }
 
 }  // namespace pipetest

@@ -22,14 +22,18 @@ class TransferFiles : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }
-  void write(const char* name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
+  void write(const char* name, const std::string& text) {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
   std::string read(const char* name) const {
     std::ifstream in(path(name), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  size_t entries() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
+  size_t entries() const {
+    return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
 
   fs::path dir_;
 };
@@ -70,7 +74,7 @@ TEST_F(TransferFiles, AppendStartsFromTheTargetAndKeepsItsPermissions) {
   staged->write("two\n", 4);
   ASSERT_EQ(staged->commit(), kNoError);
   EXPECT_EQ(read("log"), "one\ntwo\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path("log").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }

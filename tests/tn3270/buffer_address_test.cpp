@@ -27,10 +27,10 @@ TEST_P(BufferAddressTest, EncodesAndDecodes) {
 INSTANTIATE_TEST_SUITE_P(
     KnownForms, BufferAddressTest,
     testing::Values(AddressCase{0, AddressMode::Coded12, 0x40, 0x40},
-                    AddressCase{81, AddressMode::Coded12, 0xC1, 0xD1},      // row 1 col 1 of 80
-                    AddressCase{1919, AddressMode::Coded12, 0x5D, 0x7F},    // last cell of 24x80
+                    AddressCase{81, AddressMode::Coded12, 0xC1, 0xD1},    // row 1 col 1 of 80
+                    AddressCase{1919, AddressMode::Coded12, 0x5D, 0x7F},  // last cell of 24x80
                     AddressCase{4095, AddressMode::Coded12, 0x7F, 0x7F},
-                    AddressCase{9919, AddressMode::Binary14, 0x26, 0xBF},   // last cell of 62x160
+                    AddressCase{9919, AddressMode::Binary14, 0x26, 0xBF},  // last cell of 62x160
                     AddressCase{16383, AddressMode::Binary14, 0x3F, 0xFF},
                     AddressCase{0xABCD, AddressMode::Binary16, 0xAB, 0xCD}));
 

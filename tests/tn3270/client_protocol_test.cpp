@@ -16,7 +16,9 @@ using test::toHex;
 
 class ClientProtocolTest : public testing::Test {
  protected:
-  explicit ClientProtocolTest(SessionOptions o = {}) : options(o), p(options) { p.connected(false); }
+  explicit ClientProtocolTest(SessionOptions o = {}) : options(o), p(options) {
+    p.connected(false);
+  }
 
   std::string hostSends(const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> out;
@@ -36,7 +38,8 @@ class ClientProtocolTest : public testing::Test {
   void tn3270e(const char* functions) {
     hostSends("FF FD 28");
     hostSends("FF FA 28 08 02 FF F0");
-    hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("01"), ascii("LU000001"), hex("FF F0")}));
+    hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("01"), ascii("LU000001"),
+                      hex("FF F0")}));
     hostSends(concat({hex("FF FA 28 03 04"), hex(functions), hex("FF F0")}));
   }
 
@@ -46,8 +49,10 @@ class ClientProtocolTest : public testing::Test {
 
 TEST_F(ClientProtocolTest, ClassicNegotiationAsRecorded) {
   EXPECT_EQ(hostSends("FF FD 18"), "FF FB 18");
-  EXPECT_EQ(hostSends("FF FA 18 01 FF F0"), toHex(concat({hex("FF FA 18 00"), ascii("IBM-3279-2-E"), hex("FF F0")})));
-  EXPECT_EQ(hostSends("FF FD 19 FF FB 19 FF FD 00 FF FB 00"), "FF FB 19 FF FD 19 FF FB 00 FF FD 00");
+  EXPECT_EQ(hostSends("FF FA 18 01 FF F0"),
+            toHex(concat({hex("FF FA 18 00"), ascii("IBM-3279-2-E"), hex("FF F0")})));
+  EXPECT_EQ(hostSends("FF FD 19 FF FB 19 FF FD 00 FF FB 00"),
+            "FF FB 19 FF FD 19 FF FB 00 FF FD 00");
   EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270);
   EXPECT_EQ(p.oia().deviceType, "IBM-3279-2-E");
   EXPECT_EQ(p.oia().lock, Lock::SystemWait);  // until the host's first restore
@@ -75,7 +80,8 @@ TEST_F(ClientProtocolTest, Tn3270eNegotiationAsRecorded) {
   EXPECT_EQ(hostSends("FF FD 28"), "FF FB 28");
   EXPECT_EQ(hostSends("FF FA 28 08 02 FF F0"),
             toHex(concat({hex("FF FA 28 02 07"), ascii("IBM-3278-2-E"), hex("FF F0")})));
-  EXPECT_EQ(hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("01"), ascii("LU000001"), hex("FF F0")})),
+  EXPECT_EQ(hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("01"),
+                              ascii("LU000001"), hex("FF F0")})),
             "FF FA 28 03 07 00 02 04 FF F0");
   EXPECT_EQ(hostSends("FF FA 28 03 04 00 02 04 FF F0"), "");
   EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eUnbound);
@@ -97,7 +103,8 @@ class ClientProtocolWithLu : public ClientProtocolTest {
 TEST_F(ClientProtocolWithLu, AsksForTheLuAndFallsBackToClassicOnReject) {
   hostSends("FF FD 28");
   EXPECT_EQ(hostSends("FF FA 28 08 02 FF F0"),
-            toHex(concat({hex("FF FA 28 02 07"), ascii("IBM-3278-2-E"), hex("01"), ascii("LUTEST01"), hex("FF F0")})));
+            toHex(concat({hex("FF FA 28 02 07"), ascii("IBM-3278-2-E"), hex("01"),
+                          ascii("LUTEST01"), hex("FF F0")})));
   EXPECT_EQ(hostSends("FF FA 28 02 06 05 01 FF F0"), "FF FC 28");  // DEVICE-IN-USE: give up TN3270E
   EXPECT_EQ(hostSends("FF FD 18"), "FF FB 18");
   EXPECT_EQ(hostSends("FF FA 18 01 FF F0"),
@@ -166,7 +173,9 @@ class ClientProtocolModel4 : public ClientProtocolTest {
 TEST_F(ClientProtocolModel4, BindSetsTheScreenSizes) {
   tn3270e("00 02 04");
   // Code 7E: 32x80 as the only size.
-  hostSends("03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 20 50 00 00 7E 00 00 FF EF");
+  hostSends(
+      "03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 20 50 00 00 7E "
+      "00 00 FF EF");
   hostSends("00 00 00 00 00 7E C3 FF EF");
   EXPECT_EQ(p.terminal().screen.rows(), 32);
   EXPECT_EQ(p.terminal().defaultRows, 32);
@@ -174,11 +183,15 @@ TEST_F(ClientProtocolModel4, BindSetsTheScreenSizes) {
   // on a 43x80 model) leaves them.
   hostSends("04 00 00 00 00 01 FF EF");
   EXPECT_EQ(p.terminal().alternateRows, 43);
-  hostSends("03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 18 50 3E A0 7F 00 00 FF EF");
+  hostSends(
+      "03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 18 50 3E A0 7F "
+      "00 00 FF EF");
   EXPECT_EQ(p.terminal().alternateRows, 43);
   EXPECT_EQ(p.terminal().alternateCols, 80);
   // Code 7F: 24x80, alternate 43x80.
-  hostSends("03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 18 50 2B 50 7F 00 00 FF EF");
+  hostSends(
+      "03 00 00 00 00 31 01 03 03 B1 90 30 80 00 00 87 F8 00 00 02 80 00 00 00 00 18 50 2B 50 7F "
+      "00 00 FF EF");
   hostSends("00 00 00 00 00 7E C3 FF EF");
   EXPECT_EQ(p.terminal().screen.rows(), 43);
   hostSends("00 00 00 00 00 F5 C3 FF EF");
@@ -234,9 +247,9 @@ TEST_F(ClientProtocolTest, EnterInTn3270eCarriesACountingHeader) {
 }
 
 TEST_F(ClientProtocolTest, WholeSessionGivesTheSameScreenInAnyChunking) {
-  std::vector<uint8_t> wire = hex(
-      "FF FD 18 FF FA 18 01 FF F0 FF FD 19 FF FB 19 FF FD 00 FF FB 00"
-      "F5 C3 1D 60 C8 C9 11 C1 50 1D 40 13 FF EF F1 C2 11 40 45 C1 FF FF FF EF");
+  std::vector<uint8_t> wire =
+      hex("FF FD 18 FF FA 18 01 FF F0 FF FD 19 FF FB 19 FF FD 00 FF FB 00"
+          "F5 C3 1D 60 C8 C9 11 C1 50 1D 40 13 FF EF F1 C2 11 40 45 C1 FF FF FF EF");
   ClientProtocol whole(options);
   whole.connected(false);
   std::vector<uint8_t> wholeOut;
@@ -293,10 +306,12 @@ TEST_F(ClientProtocolTest, FileTransferFieldsGoToTheTransferAndBack) {
   StringFile file;
   FileTransfer ft({}, defaultCodePage(), file);
   p.setTransfer(&ft);
-  EXPECT_EQ(hostSends(concat({hex("F3 00 06 40 00 F1 C2"), dft::openRequest(false, 0), hex("FF EF")})),
-            "88 00 05 D0 00 09 FF EF");
-  EXPECT_EQ(hostSends("F3 00 0A D0 47 11 01 05 00 80 00 00 0C D0 47 04 C0 80 61 00 07 FF FF 41 FF EF"),
-            "88 00 0B D0 47 05 63 06 00 00 00 01 FF EF");
+  EXPECT_EQ(
+      hostSends(concat({hex("F3 00 06 40 00 F1 C2"), dft::openRequest(false, 0), hex("FF EF")})),
+      "88 00 05 D0 00 09 FF EF");
+  EXPECT_EQ(
+      hostSends("F3 00 0A D0 47 11 01 05 00 80 00 00 0C D0 47 04 C0 80 61 00 07 FF FF 41 FF EF"),
+      "88 00 0B D0 47 05 63 06 00 00 00 01 FF EF");
   EXPECT_EQ(file.content, (std::vector<uint8_t>{0xFF, 0x41}));
   p.setTransfer(nullptr);
   EXPECT_EQ(hostSends("F3 00 05 D0 41 12 FF EF"), "");

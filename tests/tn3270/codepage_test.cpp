@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GlyphCase{"037", 0xBA, '['}, GlyphCase{"037", 0x5F, 0xAC},   // not sign
                     GlyphCase{"1047", 0xAD, '['}, GlyphCase{"273", 0x7C, 0xA7},  // section sign
                     GlyphCase{"285", 0x5B, 0xA3},                                // pound
-                    GlyphCase{"285", 0xA1, 0xAF},      // macron, kept Latin-1
-                    GlyphCase{"1140", 0x9F, 0xA4},     // euro at its ISO-8859-15 place
+                    GlyphCase{"285", 0xA1, 0xAF},   // macron, kept Latin-1
+                    GlyphCase{"1140", 0x9F, 0xA4},  // euro at its ISO-8859-15 place
                     GlyphCase{"1142", 0x5A, 0xA4}, GlyphCase{"1143", 0x71, '\\'},
                     GlyphCase{"1149", 0x4A, 0xDE}));
 

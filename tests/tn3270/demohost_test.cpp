@@ -23,8 +23,9 @@ std::string screenText(const Snapshot& s) {
 }
 
 bool shows(Session& s, const std::string& text) {
-  return s.waitUntil([&](const Snapshot& shot) { return screenText(shot).find(text) != std::string::npos; }, 60s) ==
-         WaitResult::Satisfied;
+  return s.waitUntil(
+             [&](const Snapshot& shot) { return screenText(shot).find(text) != std::string::npos; },
+             60s) == WaitResult::Satisfied;
 }
 
 // Logs on with the keys a user presses; the READY screen must follow.

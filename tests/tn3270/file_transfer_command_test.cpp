@@ -68,7 +68,9 @@ struct ParseCase {
   SpaceUnit unit;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class ParseArguments : public testing::TestWithParam<ParseCase> {};
 
@@ -99,14 +101,24 @@ constexpr auto kDef = RecordFormat::Default;
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseArguments,
     testing::Values(
-        ParseCase{"'IBMUSER.DATA' ASCII CRLF", kNone, kTso, "'IBMUSER.DATA'", true, true, false, kDef, 0, 0, 0, 0, SpaceUnit::Default},
-        ParseCase{"data.txt ascii crlf append recfm(f) lrecl(80) blksize(3120) space(10,2) cylinders", kNone, kTso, "data.txt", true, true, true, RecordFormat::Fixed, 80, 3120, 10, 2, SpaceUnit::Cylinders},
-        ParseCase{"SRC(MAIN)", kNone, kTso, "SRC(MAIN)", false, false, false, kDef, 0, 0, 0, 0, SpaceUnit::Default},
-        ParseCase{"X SPACE(3) AVBLOCK(800)", kNone, kTso, "X", false, false, false, kDef, 0, 0, 3, 0, SpaceUnit::Avblock},
-        ParseCase{"profile exec a (ascii crlf recfm v lrecl 132", kNone, kCms, "profile exec a", true, true, false, RecordFormat::Variable, 132, 0, 0, 0, SpaceUnit::Default},
-        ParseCase{"PROFILE EXEC A (ASCII CRLF)", kNone, kCms, "PROFILE EXEC A", true, true, false, kDef, 0, 0, 0, 0, SpaceUnit::Default},
-        ParseCase{"DATA FILE", kNone, kCms, "DATA FILE", false, false, false, kDef, 0, 0, 0, 0, SpaceUnit::Default},
-        ParseCase{"NAME ( BINARY )", kNone, kTso, "NAME", false, false, false, kDef, 0, 0, 0, 0, SpaceUnit::Default}));
+        ParseCase{"'IBMUSER.DATA' ASCII CRLF", kNone, kTso, "'IBMUSER.DATA'", true, true, false,
+                  kDef, 0, 0, 0, 0, SpaceUnit::Default},
+        ParseCase{
+            "data.txt ascii crlf append recfm(f) lrecl(80) blksize(3120) space(10,2) cylinders",
+            kNone, kTso, "data.txt", true, true, true, RecordFormat::Fixed, 80, 3120, 10, 2,
+            SpaceUnit::Cylinders},
+        ParseCase{"SRC(MAIN)", kNone, kTso, "SRC(MAIN)", false, false, false, kDef, 0, 0, 0, 0,
+                  SpaceUnit::Default},
+        ParseCase{"X SPACE(3) AVBLOCK(800)", kNone, kTso, "X", false, false, false, kDef, 0, 0, 3,
+                  0, SpaceUnit::Avblock},
+        ParseCase{"profile exec a (ascii crlf recfm v lrecl 132", kNone, kCms, "profile exec a",
+                  true, true, false, RecordFormat::Variable, 132, 0, 0, 0, SpaceUnit::Default},
+        ParseCase{"PROFILE EXEC A (ASCII CRLF)", kNone, kCms, "PROFILE EXEC A", true, true, false,
+                  kDef, 0, 0, 0, 0, SpaceUnit::Default},
+        ParseCase{"DATA FILE", kNone, kCms, "DATA FILE", false, false, false, kDef, 0, 0, 0, 0,
+                  SpaceUnit::Default},
+        ParseCase{"NAME ( BINARY )", kNone, kTso, "NAME", false, false, false, kDef, 0, 0, 0, 0,
+                  SpaceUnit::Default}));
 
 TEST(ParseArgumentsErrors, SayWhatIsWrong) {
   struct Case {

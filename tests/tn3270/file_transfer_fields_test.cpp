@@ -21,8 +21,8 @@ TEST(DftFields, ClientAnswersHaveTheKnownLayout) {
   EXPECT_EQ(errorReply(kDataInsert, kErrorCommandFailed),
             (Bytes{0x88, 0x00, 0x09, 0xD0, 0x47, 0x08, 0x69, 0x04, 0x01, 0x00}));
   EXPECT_EQ(getReply(0x01020304, Bytes{'a', 'b'}),
-            (Bytes{0x88, 0x00, 0x12, 0xD0, 0x46, 0x05, 0x63, 0x06, 1, 2, 3, 4, 0xC0, 0x80, 0x61, 0x00,
-                   0x07, 'a', 'b'}));
+            (Bytes{0x88, 0x00, 0x12, 0xD0, 0x46, 0x05, 0x63, 0x06, 1, 2, 3, 4, 0xC0, 0x80, 0x61,
+                   0x00, 0x07, 'a', 'b'}));
 }
 
 // The host's Open for an upload, as a TSO host sent it to s3270.
@@ -100,7 +100,8 @@ TEST(DftFields, ClientAnswersReadBack) {
 
 // Every field cut short anywhere is refused, never read past its end.
 TEST(DftFields, TruncatedFieldsAreRefused) {
-  for (const Bytes& whole : {dataInsertRequest(Bytes{1, 2, 3}), openRequest(true, 0), getRequest()}) {
+  for (const Bytes& whole :
+       {dataInsertRequest(Bytes{1, 2, 3}), openRequest(true, 0), getRequest()}) {
     for (size_t n = 0; n < whole.size(); ++n) {
       EXPECT_FALSE(parseHostRequest(std::span(whole).first(n))) << n;
     }
@@ -124,7 +125,9 @@ TEST(DftFields, DataLengthBeyondTheFieldIsRefused) {
 }
 
 // The field of a client record (which starts with the AID).
-Bytes withoutAid(const Bytes& record) { return Bytes(record.begin() + 1, record.end()); }
+Bytes withoutAid(const Bytes& record) {
+  return Bytes(record.begin() + 1, record.end());
+}
 
 TEST(DftFields, DescribesFieldsInWords) {
   struct Case {
@@ -138,7 +141,8 @@ TEST(DftFields, DescribesFieldsInWords) {
       {dataInsertRequest(Bytes(28, 1)), "FileTransfer DataInsert(28 bytes)"},
       {withoutAid(getReply(3, Bytes(5, 1))), "FileTransfer GetReply(record 3, 5 bytes)"},
       {withoutAid(getEndOfFile()), "FileTransfer GetError(end of file)"},
-      {withoutAid(errorReply(kDataInsert, kErrorCommandFailed)), "FileTransfer InsertError(command failed)"},
+      {withoutAid(errorReply(kDataInsert, kErrorCommandFailed)),
+       "FileTransfer InsertError(command failed)"},
       {withoutAid(insertAck(2)), "FileTransfer InsertAck(record 2)"},
       {Bytes{0x00, 0x05, 0xD0, 0x12, 0x34}, "FileTransfer request 1234"},
       {Bytes{0x00, 0x05, 0xD0}, "FileTransfer (cut short)"},

@@ -7,8 +7,6 @@
 
 #include "tests/support/memory_transfer_file.h"
 
-
-
 namespace tn3270 {
 namespace {
 
@@ -16,7 +14,9 @@ using dft::Bytes;
 
 using MemoryFile = testsupport::MemoryTransferFile;
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 // Host bytes of a text the host's program sends with ASCII: EBCDIC through its table.
 Bytes hostAscii(const std::string& s) {
@@ -26,7 +26,9 @@ Bytes hostAscii(const std::string& s) {
   return out;
 }
 
-std::optional<dft::ClientReply> reply(const Bytes& record) { return dft::parseClientReply(record); }
+std::optional<dft::ClientReply> reply(const Bytes& record) {
+  return dft::parseClientReply(record);
+}
 
 class FileTransferTest : public testing::Test {
  protected:
@@ -49,7 +51,8 @@ class FileTransferTest : public testing::Test {
     for (uint32_t n = 1;; ++n) {
       std::optional<dft::ClientReply> r = reply(ft.handle(dft::getRequest()));
       if (!r || r->kind != dft::ClientReply::Kind::GetReply) {
-        EXPECT_TRUE(r && r->kind == dft::ClientReply::Kind::Error && r->error == dft::kErrorEndOfFile);
+        EXPECT_TRUE(r && r->kind == dft::ClientReply::Kind::Error &&
+                    r->error == dft::kErrorEndOfFile);
         return records;
       }
       EXPECT_EQ(r->recordNumber, n);
@@ -133,7 +136,8 @@ TEST_F(FileTransferTest, AFailedWriteStopsTheHost) {
             dft::errorReply(dft::kDataInsert, dft::kErrorCommandFailed));
   EXPECT_TRUE(ft.outcome().localWriteFailed);
   // Whatever the host still sends is refused too.
-  EXPECT_EQ(reply(ft.handle(dft::dataInsertRequest(text("y"))))->kind, dft::ClientReply::Kind::Error);
+  EXPECT_EQ(reply(ft.handle(dft::dataInsertRequest(text("y"))))->kind,
+            dft::ClientReply::Kind::Error);
   finishWith(ft, "TRANS14 Error reading file from host: file transfer canceled$");
   EXPECT_FALSE(ft.outcome().success());
   EXPECT_EQ(ft.outcome().messageNumber, 14);

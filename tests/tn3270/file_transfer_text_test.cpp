@@ -10,7 +10,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytes(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 TEST(IndFileTable, IsABijection) {
   std::set<uint8_t> seen;
@@ -26,8 +28,8 @@ TEST(IndFileTable, IsABijection) {
 TEST(IndFileTable, MatchesTheHostsTable) {
   struct Case {
     uint8_t ebcdic, ascii;
-  } cases[] = {{0x40, ' '},  {0xC1, 'A'},  {0x81, 'a'},  {0xF0, '0'},  {0x4A, '['}, {0x4F, ']'},
-               {0x5A, '!'},  {0x5F, '^'},  {0x6A, '|'},  {0xA1, '~'},  {0xC0, '{'}, {0xD0, '}'},
+  } cases[] = {{0x40, ' '},  {0xC1, 'A'},  {0x81, 'a'},  {0xF0, '0'},  {0x4A, '['},  {0x4F, ']'},
+               {0x5A, '!'},  {0x5F, '^'},  {0x6A, '|'},  {0xA1, '~'},  {0xC0, '{'},  {0xD0, '}'},
                {0xE0, '\\'}, {0x79, '`'},  {0x41, 0xA0}, {0x42, 0xA1}, {0xE1, 0x9F}, {0xFF, 0xFF},
                {0x25, 0x0A}, {0x0D, 0x0D}, {0x05, 0x09}, {0x07, 0x7F}, {0x15, 0x85}};
   for (const Case& c : cases) {

@@ -230,15 +230,16 @@ TEST_P(EditingKeys, ChangeTheFieldAsTheKeySays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditingKeys,
-    testing::Values(EditCase{"WordDeleteTakesTheRestOfTheWord", 14, Key::WordDelete, "AB  EF...", 14},
-                    EditCase{"DestructiveBackspace", 13, Key::DestructiveBackspace, "A CD EF..", 12},
-                    EditCase{"BackspaceOnlyMoves", 13, Key::Backspace, "AB CD EF.", 12},
-                    EditCase{"EraseEolStopsAtTheFieldEnd", 15, Key::EraseEol, "AB C.....", 15},
-                    EditCase{"WordTabForward", 11, Key::WordTabForward, "AB CD EF.", 14},
-                    EditCase{"WordTabBackward", 17, Key::WordTabBackward, "AB CD EF.", 14},
-                    EditCase{"UpWrapsToTheLastRow", 11, Key::Up, "AB CD EF.", 1851},
-                    EditCase{"RightFastMovesTwo", 11, Key::RightFast, "AB CD EF.", 13},
-                    EditCase{"LocalKeyChangesNothing", 12, Key::Print, "AB CD EF.", 12}),
+    testing::Values(
+        EditCase{"WordDeleteTakesTheRestOfTheWord", 14, Key::WordDelete, "AB  EF...", 14},
+        EditCase{"DestructiveBackspace", 13, Key::DestructiveBackspace, "A CD EF..", 12},
+        EditCase{"BackspaceOnlyMoves", 13, Key::Backspace, "AB CD EF.", 12},
+        EditCase{"EraseEolStopsAtTheFieldEnd", 15, Key::EraseEol, "AB C.....", 15},
+        EditCase{"WordTabForward", 11, Key::WordTabForward, "AB CD EF.", 14},
+        EditCase{"WordTabBackward", 17, Key::WordTabBackward, "AB CD EF.", 14},
+        EditCase{"UpWrapsToTheLastRow", 11, Key::Up, "AB CD EF.", 1851},
+        EditCase{"RightFastMovesTwo", 11, Key::RightFast, "AB CD EF.", 13},
+        EditCase{"LocalKeyChangesNothing", 12, Key::Print, "AB CD EF.", 12}),
     [](const testing::TestParamInfo<EditCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

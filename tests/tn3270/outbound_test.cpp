@@ -10,7 +10,9 @@ namespace {
 
 using test::hex;
 
-Terminal model2() { return Terminal{}; }
+Terminal model2() {
+  return Terminal{};
+}
 
 Terminal model4() {
   Terminal t;
@@ -43,7 +45,7 @@ TEST(Outbound, EraseWriteBuildsFieldsAndPlacesTheCursor) {
 
 TEST(Outbound, WriteStartsAtTheCursorAndKeepsTheScreen) {
   Terminal t = model2();
-  applyOutbound(hex("F5 C2 11 40 45 13 C1 C1"), t);  // cursor 5, "AA" at 5
+  applyOutbound(hex("F5 C2 11 40 45 13 C1 C1"), t);      // cursor 5, "AA" at 5
   OutboundResult r = applyOutbound(hex("F1 C0 C2"), t);  // W: "B" at the cursor
   EXPECT_FALSE(r.restoreKeyboard);
   EXPECT_EQ(text(t, 4, 3), ".BA");
@@ -136,7 +138,7 @@ TEST(Outbound, ModifyFieldChangesAnAttributeAndSkipsANonAttribute) {
 struct ProgramTabCase {
   const char* name;
   const char* record;
-  uint16_t cursor;  // where IC after the PT put the cursor
+  uint16_t cursor;   // where IC after the PT put the cursor
   const char* row0;  // the first 12 positions afterwards
 };
 
@@ -186,7 +188,8 @@ TEST_P(BadRecord, StopsThereAndKeepsWhatCameBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BadRecord,
     testing::Values(
-        BadRecordCase{"SbaPastTheEnd", "F5 C3 C1 11 5E 40 C2", Verdict::BadAddress, "A..."},  // 1920
+        BadRecordCase{"SbaPastTheEnd", "F5 C3 C1 11 5E 40 C2", Verdict::BadAddress,
+                      "A..."},  // 1920
         BadRecordCase{"RaPastTheEnd", "F5 C3 C1 3C 7F 7F C2", Verdict::BadAddress, "A..."},
         BadRecordCase{"TruncatedSba", "F5 C3 C1 11 40", Verdict::Truncated, "A..."},
         BadRecordCase{"TruncatedSfe", "F5 C3 C1 29 02 C0", Verdict::Truncated, "A..."},
@@ -231,8 +234,7 @@ TEST(Outbound, ReadCommandsAnswerWithTheLastAid) {
 TEST(Outbound, StructuredFieldsSetReplyModeAndWriteThroughOutbound3270) {
   Terminal t = model2();
   // Set Reply Mode character (foreground), then Outbound 3270DS EW with WCC restore.
-  OutboundResult r = applyOutbound(
-      hex("F3 00 06 09 00 02 42 00 0B 40 00 F5 02 C1 28 42 F2 C2"), t);
+  OutboundResult r = applyOutbound(hex("F3 00 06 09 00 02 42 00 0B 40 00 F5 02 C1 28 42 F2 C2"), t);
   EXPECT_EQ(r.verdict, Verdict::Ok);
   EXPECT_TRUE(r.restoreKeyboard);
   EXPECT_EQ(t.replyMode, ReplyMode::Character);
@@ -277,7 +279,8 @@ TEST(Outbound, QueryListAnswersOnlyWhatWasAskedOrNull) {
 // File-transfer fields are handed on whole, in order, and the write beside them still applies.
 TEST(Outbound, FileTransferFieldsAreHandedOn) {
   Terminal t = model2();
-  OutboundResult r = applyOutbound(hex("F3 00 06 40 00 F1 C2 00 05 D0 41 12 00 09 D0 46 11 01 04 00 80"), t);
+  OutboundResult r =
+      applyOutbound(hex("F3 00 06 40 00 F1 C2 00 05 D0 41 12 00 09 D0 46 11 01 04 00 80"), t);
   EXPECT_EQ(r.verdict, Verdict::Ok);
   EXPECT_TRUE(r.restoreKeyboard);
   ASSERT_EQ(r.fileTransferFields.size(), 2u);

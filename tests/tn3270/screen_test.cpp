@@ -6,7 +6,7 @@ namespace tn3270 {
 namespace {
 
 TEST(Screen, FieldsRunToTheNextAttributeAndWrap) {
-  Screen s(2, 10);  // 20 cells
+  Screen s(2, 10);                // 20 cells
   s.cell(5).setAttribute(0x20);   // protected
   s.cell(15).setAttribute(0x00);  // unprotected, runs 16..19 and wraps over 0..4
   std::vector<Field> f = s.fields();

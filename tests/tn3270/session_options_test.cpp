@@ -50,8 +50,10 @@ TEST(ModelParsing, KnowsEveryModelAndItsSizes) {
     const char* text;
     const char* type;
     uint16_t rows, cols;
-  } cases[] = {{"3278-2", "IBM-3278-2", 24, 80},       {"3279-3-E", "IBM-3279-3-E", 32, 80},
-               {"IBM-3278-4-E", "IBM-3278-4-E", 43, 80}, {"3279-5", "IBM-3279-5", 27, 132}};
+  } cases[] = {{"3278-2", "IBM-3278-2", 24, 80},
+               {"3279-3-E", "IBM-3279-3-E", 32, 80},
+               {"IBM-3278-4-E", "IBM-3278-4-E", 43, 80},
+               {"3279-5", "IBM-3279-5", 27, 132}};
   for (const auto& c : cases) {
     std::optional<Model> m = parseModel(c.text);
     ASSERT_TRUE(m) << c.text;

@@ -42,8 +42,9 @@ class SessionTest : public testing::Test {
 
   // A logon panel: user id field data at 6..18 (cursor at 11), password (non-display) at 81..90.
   void logonPanel() {
-    host->send("F5 C3 1D 60 E4 E2 C5 D9 1D 40 11 40 53 1D 60 11 C1 50 1D 4C 11 C1 5B 1D 60"
-               "11 40 4B 13 FF EF");
+    host->send(
+        "F5 C3 1D 60 E4 E2 C5 D9 1D 40 11 40 53 1D 60 11 C1 50 1D 4C 11 C1 5B 1D 60"
+        "11 40 4B 13 FF EF");
   }
 
   std::unique_ptr<FakeHost> host;
@@ -104,10 +105,11 @@ TEST_F(SessionTest, WaitUntilSeesTextArrive) {
   open();
   logonPanel();
   host->send("F1 C3 11 C3 F0 C4 D6 D5 C5 FF EF");  // "DONE" at row 4
-  EXPECT_EQ(session->waitUntil(
-                [](const Snapshot& s) { return s.screen.rowText(3, *s.codePage).substr(0, 4) == "DONE"; },
-                30s),
-            WaitResult::Satisfied);
+  EXPECT_EQ(
+      session->waitUntil(
+          [](const Snapshot& s) { return s.screen.rowText(3, *s.codePage).substr(0, 4) == "DONE"; },
+          30s),
+      WaitResult::Satisfied);
 }
 
 TEST_F(SessionTest, CloseDisconnectsAndTheHostSeesTheEnd) {
@@ -125,7 +127,7 @@ TEST_F(SessionTest, CloseEndsEvenWhenTheHostStopsReading) {
   for (int i = 0; i < 3000; ++i) reads.insert(reads.end(), {0xF2, 0xFF, 0xEF});
   host->send(reads);
   host->readExactly(100);  // the answers have begun to flow: the writer is at work
-  session->close();         // must return
+  session->close();        // must return
   EXPECT_EQ(session->snapshot().oia.connection, ConnectionState::Disconnected);
 }
 
@@ -191,7 +193,8 @@ TEST(SessionOpen, ConnectsOverIpv4AndIpv6) {
     Listener l(family);
     if (!l.ok) GTEST_SKIP() << "no loopback address for " << host;
     std::string error;
-    std::optional<Target> t = parseTarget(std::string("tn3270://") + host + ":" + std::to_string(l.port), &error);
+    std::optional<Target> t =
+        parseTarget(std::string("tn3270://") + host + ":" + std::to_string(l.port), &error);
     ASSERT_TRUE(t) << error;
     std::unique_ptr<Session> s = Session::open(*t, SessionOptions{}, &error);
     ASSERT_TRUE(s) << error;

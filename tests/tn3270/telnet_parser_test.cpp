@@ -56,7 +56,9 @@ const StreamCase kCases[] = {
      "FF FA 28 02 04 49 42 4D FF F0",
      {sub(kOptTn3270e, hex("02 04 49 42 4D"))}},
     {"QueryWithDoubledFf", "F3 00 05 01 FF FF 02 FF EF", {record(hex("F3 00 05 01 FF 02"))}},
-    {"DoubledFfInSubnegotiation", "FF FA 28 03 FF FF 02 FF F0", {sub(kOptTn3270e, hex("03 FF 02"))}},
+    {"DoubledFfInSubnegotiation",
+     "FF FA 28 03 FF FF 02 FF F0",
+     {sub(kOptTn3270e, hex("03 FF 02"))}},
     {"DoubledFfInHeaderSequence",
      "00 00 00 FF FF 01 F5 C3 FF EF",
      {record(hex("00 00 00 FF 01 F5 C3"))}},
@@ -99,7 +101,9 @@ TEST_P(TelnetStream, SameEventsOneByteAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Captured, TelnetStream, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<StreamCase>& c) { return std::string(c.param.name); });
+                         [](const testing::TestParamInfo<StreamCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 TEST(TelnetParser, OversizeSubnegotiationIsDroppedAndReported) {
   Parser p;

@@ -118,7 +118,8 @@ class Tls : public testing::Test {
   static void SetUpTestSuite() { makeCertificates(); }
   static void TearDownTestSuite() { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-  std::unique_ptr<Session> connect(const std::string& host, uint16_t port, TlsOptions tls, std::string* error) {
+  std::unique_ptr<Session> connect(const std::string& host, uint16_t port, TlsOptions tls,
+                                   std::string* error) {
     std::optional<Target> t = parseTarget("tn3270s://" + host + ":" + std::to_string(port), error);
     SessionOptions o;
     o.tls = std::move(tls);
@@ -160,13 +161,14 @@ TEST_P(TlsVerification, AcceptsOnlyWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Certificates, TlsVerification,
-    testing::Values(TlsCase{"GoodCertificateByName", "good", "localhost", true, true, true},
-                    TlsCase{"GoodCertificateByAddress", "good", "127.0.0.1", true, true, true},
-                    TlsCase{"WrongHostName", "wrongname", "localhost", true, true, false},
-                    TlsCase{"UnknownCa", "stranger", "localhost", true, true, false},
-                    TlsCase{"UnknownCaWithTheSystemStore", "good", "localhost", false, true, false},
-                    TlsCase{"VerifyNoTakesAnyCertificate", "stranger", "localhost", true, false, true},
-                    TlsCase{"VerifyNoTakesAWrongName", "wrongname", "localhost", false, false, true}),
+    testing::Values(
+        TlsCase{"GoodCertificateByName", "good", "localhost", true, true, true},
+        TlsCase{"GoodCertificateByAddress", "good", "127.0.0.1", true, true, true},
+        TlsCase{"WrongHostName", "wrongname", "localhost", true, true, false},
+        TlsCase{"UnknownCa", "stranger", "localhost", true, true, false},
+        TlsCase{"UnknownCaWithTheSystemStore", "good", "localhost", false, true, false},
+        TlsCase{"VerifyNoTakesAnyCertificate", "stranger", "localhost", true, false, true},
+        TlsCase{"VerifyNoTakesAWrongName", "wrongname", "localhost", false, false, true}),
     [](const testing::TestParamInfo<TlsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Tls, PresentsAClientCertificate) {

@@ -72,7 +72,7 @@ TEST_F(TalvorSessions, TheExampleLogsOnAndShowsTheReadyScreen) {
   options.program = TALVOR_PROGRAM;
   options.args = {std::string(EXAMPLES_DIR) + "/logon.tal"};
   options.environment = {"TALVOR_SESSIONS=" + std::string(EXAMPLES_DIR) + "/sessions.conf",
-                      "HOME=" + (dir_ / "home").string()};
+                         "HOME=" + (dir_ / "home").string()};
   e2e::RunResult r = e2e::runProgram(options);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.standardError, "");
@@ -128,8 +128,8 @@ TEST_F(TalvorSessions, AMalformedTableIsReportedWithFileAndLine) {
   EXPECT_NE(r.standardOutput.find("EHLLAPI return code is 9, for command: 1 A\r\n"),
             std::string::npos)
       << r.standardOutput;
-  EXPECT_EQ(r.standardError, "HLLAPERR: " + table +
-                                 ":2: long name \"TOOLONGNAME\" is longer than 8 characters\n");
+  EXPECT_EQ(r.standardError,
+            "HLLAPERR: " + table + ":2: long name \"TOOLONGNAME\" is longer than 8 characters\n");
 }
 
 }  // namespace

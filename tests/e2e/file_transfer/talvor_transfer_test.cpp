@@ -52,7 +52,9 @@ class TalvorTransfer : public testing::Test {
   }
   bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
   // Names in the directory besides the ones the test made (staged files left behind).
-  size_t entries() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
+  size_t entries() const {
+    return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
 
   e2e::RunResult talvor(const std::string& commands, std::vector<std::string> env = {}) {
     write("commands.tal", commands);
@@ -99,7 +101,9 @@ std::string longLines() {
   return s;
 }
 
-void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const RoundTrip& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class RoundTrips : public TalvorTransfer, public testing::WithParamInterface<RoundTrip> {};
 
@@ -111,23 +115,25 @@ TEST_P(RoundTrips, SendThenReceiveGivesTheFileBack) {
   e2e::RunResult r = talvor(std::string(kLogon) + send + "\r\n" + receive + "\r\n");
   EXPECT_EQ(r.exitCode, 0) << r.standardError;
   EXPECT_NE(r.standardOutput.find(returnCodeLine(3, send)), std::string::npos) << r.standardOutput;
-  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, receive)), std::string::npos) << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, receive)), std::string::npos)
+      << r.standardOutput;
   ASSERT_TRUE(exists("back"));
-  EXPECT_TRUE(read("back") == t.content) << "sizes " << t.content.size() << " and " << read("back").size();
+  EXPECT_TRUE(read("back") == t.content)
+      << "sizes " << t.content.size() << " and " << read("back").size();
   EXPECT_NE(r.standardError.find("TRANSFER: TRANS03 File transfer complete\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RoundTrips,
-    testing::Values(RoundTrip{"EMPTY", "", "", ""},
-                    RoundTrip{"ONE", "x", "", ""},
-                    RoundTrip{"BYTES", everyByteValue(), "", ""},
-                    RoundTrip{"BIG", randomBytes(3u << 20), "", ""},
-                    RoundTrip{"TEXT", "First line\nwith [brackets] {braces} \xe9\xe8 \\ | ~\n\nlast\n",
-                              "ascii crlf", "ascii crlf"},
-                    RoundTrip{"EMPTYTXT", "", "ascii crlf", "ascii crlf"},
-                    RoundTrip{"LONG", longLines(), "ascii crlf lrecl(1000)", "ascii crlf"},
-                    RoundTrip{"CMS FILE", "cms text\n", "(ascii crlf recfm v lrecl 80", "(ascii crlf"}),
+    testing::Values(
+        RoundTrip{"EMPTY", "", "", ""}, RoundTrip{"ONE", "x", "", ""},
+        RoundTrip{"BYTES", everyByteValue(), "", ""},
+        RoundTrip{"BIG", randomBytes(3u << 20), "", ""},
+        RoundTrip{"TEXT", "First line\nwith [brackets] {braces} \xe9\xe8 \\ | ~\n\nlast\n",
+                  "ascii crlf", "ascii crlf"},
+        RoundTrip{"EMPTYTXT", "", "ascii crlf", "ascii crlf"},
+        RoundTrip{"LONG", longLines(), "ascii crlf lrecl(1000)", "ascii crlf"},
+        RoundTrip{"CMS FILE", "cms text\n", "(ascii crlf recfm v lrecl 80", "(ascii crlf"}),
     [](const testing::TestParamInfo<RoundTrip>& param) {
       std::string n = param.param.name;
       for (char& c : n) c = c == ' ' ? '_' : c;
@@ -141,17 +147,18 @@ TEST_F(TalvorTransfer, LinesLongerThanLreclAreSegmented) {
   EXPECT_NE(r.standardOutput.find(returnCodeLine(4, "90 \"sent a:seg ascii crlf lrecl(80)\"")),
             std::string::npos)
       << r.standardOutput;
-  EXPECT_EQ(read("back"), std::string(80, 'x') + "\n" + std::string(80, 'x') + "\n" + std::string(40, 'x') + "\n");
+  EXPECT_EQ(read("back"), std::string(80, 'x') + "\n" + std::string(80, 'x') + "\n" +
+                              std::string(40, 'x') + "\n");
 }
 
 TEST_F(TalvorTransfer, AppendOnBothSides) {
   write("one", "first\n");
   write("two", "second\n");
   write("local", "already here\n");
-  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"one a:log ascii crlf\"\r\n" +
-                            "90 \"two a:log ascii crlf append\"\r\n" +
-                            "91 \"back a:log ascii crlf\"\r\n" +
-                            "91 \"local a:log ascii crlf append\"\r\n");
+  e2e::RunResult r =
+      talvor(std::string(kLogon) + "90 \"one a:log ascii crlf\"\r\n" +
+             "90 \"two a:log ascii crlf append\"\r\n" + "91 \"back a:log ascii crlf\"\r\n" +
+             "91 \"local a:log ascii crlf append\"\r\n");
   EXPECT_EQ(read("back"), "first\nsecond\n") << r.standardOutput;
   EXPECT_EQ(read("local"), "already here\nfirst\nsecond\n");
 }
@@ -161,7 +168,8 @@ TEST_F(TalvorTransfer, ALocalFileThatIsNotThereIsFive) {
                             "91 \"no/such/dir/file a:x\"\r\n");
   EXPECT_NE(r.standardOutput.find(returnCodeLine(5, "90 \"missing.txt a:x\"")), std::string::npos)
       << r.standardOutput;
-  EXPECT_NE(r.standardOutput.find(returnCodeLine(5, "91 \"no/such/dir/file a:x\"")), std::string::npos)
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(5, "91 \"no/such/dir/file a:x\"")),
+            std::string::npos)
       << r.standardOutput;
 }
 
@@ -177,19 +185,23 @@ TEST_F(TalvorTransfer, AnUnknownHostDataSetGivesTheHostMessageAndNoFile) {
       << r.standardOutput;
   EXPECT_EQ(read("kept"), "old content\n");
   EXPECT_FALSE(exists("new"));
-  EXPECT_NE(r.standardError.find("TRANS17 Missing or incorrect TSO data set name"), std::string::npos);
+  EXPECT_NE(r.standardError.find("TRANS17 Missing or incorrect TSO data set name"),
+            std::string::npos);
 }
 
 // In code page 285 EBCDIC 5B is the pound sign: the command still reaches IND$FILE, and text
 // keeps its dollar and pound signs both ways.
 TEST_F(TalvorTransfer, ASessionCodePageWithoutTheDollarStillStartsTheProgram) {
   write("sessions.conf", "A UK demo: codepage=285\n");
-  std::string text = "costs $5 or \xa3" "4 [sic]\n";
+  std::string text =
+      "costs $5 or \xa3"
+      "4 [sic]\n";
   write("sent", text);
-  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"sent a:uk ascii crlf\"\r\n" +
-                                "91 \"back a:uk ascii crlf\"\r\n",
-                            {"TALVOR_SESSIONS=" + path("sessions.conf")});
-  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, "90 \"sent a:uk ascii crlf\"")), std::string::npos)
+  e2e::RunResult r = talvor(
+      std::string(kLogon) + "90 \"sent a:uk ascii crlf\"\r\n" + "91 \"back a:uk ascii crlf\"\r\n",
+      {"TALVOR_SESSIONS=" + path("sessions.conf")});
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, "90 \"sent a:uk ascii crlf\"")),
+            std::string::npos)
       << r.standardOutput << r.standardError;
   EXPECT_EQ(read("back"), text);
 }
@@ -199,17 +211,19 @@ TEST_F(TalvorTransfer, ASessionCodePageWithoutTheDollarStillStartsTheProgram) {
 TEST_F(TalvorTransfer, AHostThatDoesNotStartTheProgramIsNine) {
   write("sent", "data\n");
   e2e::RunResult r = talvor(std::string(kLogon) + "3 PROFILE@E\r\n90 \"sent a:x\"\r\n");
-  EXPECT_NE(r.standardOutput.find(returnCodeLine(9, "90 \"sent a:x\"")), std::string::npos) << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(9, "90 \"sent a:x\"")), std::string::npos)
+      << r.standardOutput;
   EXPECT_NE(r.standardError.find("SEND_FILE: the host did not start IND$FILE"), std::string::npos)
       << r.standardError;
 }
 
 TEST_F(TalvorTransfer, ParameterErrorsAreTwo) {
   write("x", "data");
-  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"onlyone\"\r\n" + "91 \"x a:y lrecl(80)\"\r\n" +
-                            "90 \"x q:y\"\r\n");
+  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"onlyone\"\r\n" +
+                            "91 \"x a:y lrecl(80)\"\r\n" + "90 \"x q:y\"\r\n");
   for (const char* command : {"90 \"onlyone\"", "91 \"x a:y lrecl(80)\"", "90 \"x q:y\""}) {
-    EXPECT_NE(r.standardOutput.find(returnCodeLine(2, command)), std::string::npos) << r.standardOutput;
+    EXPECT_NE(r.standardOutput.find(returnCodeLine(2, command)), std::string::npos)
+        << r.standardOutput;
   }
 }
 
@@ -271,9 +285,11 @@ TEST_F(MisbehavingHost, ADroppedConnectionIsNineAndLeavesNoPartialFile) {
   start("drop");
   write("kept", "old content\n");
   e2e::RunResult r = run("1 A\r\n91 \"kept a:DATA ascii crlf\"\r\n");
-  EXPECT_NE(r.standardOutput.find(returnCodeLine(9, "91 \"kept a:DATA ascii crlf\"")), std::string::npos)
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(9, "91 \"kept a:DATA ascii crlf\"")),
+            std::string::npos)
       << r.standardOutput;
-  EXPECT_NE(r.standardError.find("the host connection ended during the transfer"), std::string::npos)
+  EXPECT_NE(r.standardError.find("the host connection ended during the transfer"),
+            std::string::npos)
       << r.standardError;
   EXPECT_EQ(read("kept"), "old content\n");
   EXPECT_EQ(entries(), 4u) << "home, commands.tal, sessions.conf, kept: nothing staged is left";
@@ -284,8 +300,9 @@ TEST_F(MisbehavingHost, ADroppedConnectionIsNineAndLeavesNoPartialFile) {
 TEST_F(MisbehavingHost, TimeoutCancelsATransferTheHostIsRunning) {
   startHost({TALVOR_HOST, "--listen", "127.0.0.1:0", "--delay", "200"});
   write("sent", std::string(3u << 20, 'x'));
-  e2e::RunResult r = run("-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n9 TIMEOUT=1\r\n90 \"sent a:slow\"\r\n"
-                         "3 LISTCAT@E\r\n5\r\n");
+  e2e::RunResult r =
+      run("-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n9 TIMEOUT=1\r\n90 \"sent a:slow\"\r\n"
+          "3 LISTCAT@E\r\n5\r\n");
   EXPECT_NE(r.standardOutput.find(returnCodeLine(27, "90 \"sent a:slow\"")), std::string::npos)
       << r.standardOutput << r.standardError;
   EXPECT_NE(r.standardError.find("TRANSFER: TRANS13"), std::string::npos) << r.standardError;

@@ -11,151 +11,162 @@ namespace e2e {
 namespace {
 
 class CommandFile : public ScratchDir {
-protected:
-    RunResult talvor(std::vector<std::string> args, const std::string& stdinFile = "",
-                     const char* program = kScriptedTalvor, std::vector<std::string> env = {}) {
-        env.push_back("TALVOR_TEST_TRACE=" + path("trace"));
-        env.push_back("TALVOR_PIPE_DIR=" + path("pipes"));
-        return runProgram({.program = program,
-                           .args = std::move(args),
-                           .standardInputFile = stdinFile,
-                           .environment = env,
-                           .workingDirectory = dir_.string()});
-    }
-    std::string trace() const { return read("trace"); }
-    static std::string fixture(const std::string& name) { return std::string(kFixtures) + "/" + name; }
+ protected:
+  RunResult talvor(std::vector<std::string> args, const std::string& stdinFile = "",
+                   const char* program = kScriptedTalvor, std::vector<std::string> env = {}) {
+    env.push_back("TALVOR_TEST_TRACE=" + path("trace"));
+    env.push_back("TALVOR_PIPE_DIR=" + path("pipes"));
+    return runProgram({.program = program,
+                       .args = std::move(args),
+                       .standardInputFile = stdinFile,
+                       .environment = env,
+                       .workingDirectory = dir_.string()});
+  }
+  std::string trace() const { return read("trace"); }
+  static std::string fixture(const std::string& name) {
+    return std::string(kFixtures) + "/" + name;
+  }
 };
 
 TEST_F(CommandFile, RunsTheOptionFixtureSilentlyApartFromReplies) {
-    RunResult r = talvor({fixture("options.tal")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.standardOutput, readFile(fixture("options.expected")));
-    EXPECT_EQ(r.standardError, "");
-    EXPECT_EQ(trace(), "3 1 0 A\n") << "one command reached the host; the line after EXIT did not";
+  RunResult r = talvor({fixture("options.tal")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardOutput, readFile(fixture("options.expected")));
+  EXPECT_EQ(r.standardError, "");
+  EXPECT_EQ(trace(), "3 1 0 A\n") << "one command reached the host; the line after EXIT did not";
 }
 
 TEST_F(CommandFile, StandardInputFromAFileIsAFileChannel) {
-    RunResult r = talvor({}, fixture("options.tal"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.standardOutput, readFile(fixture("options.expected"))) << "no prompt, no OK, no banner";
+  RunResult r = talvor({}, fixture("options.tal"));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardOutput, readFile(fixture("options.expected")))
+      << "no prompt, no OK, no banner";
 }
 
 TEST_F(CommandFile, TheLastLineNeedsNoLineEnd) {
-    RunResult r = talvor({fixture("no_final_line_end.tal")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(trace(), "3 1 0 A\n3 1 0 B\n");
+  RunResult r = talvor({fixture("no_final_line_end.tal")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(trace(), "3 1 0 A\n3 1 0 B\n");
 }
 
 TEST_F(CommandFile, ACrLfAcrossTheBlockBoundaryEndsTheLine) {
-    // CR is byte 511, LF byte 512 of the file.
-    const std::string line1 = "* " + std::string(252, 'x') + "\r\n";
-    const std::string line2 = "* " + std::string(124, 'x') + "\r\n";
-    const std::string line3 = "3 " + std::string(125, 'y');
-    ASSERT_EQ((line1 + line2 + line3).size(), 511u);
-    write("edge.tal", line1 + line2 + line3 + "\r\n3 NEXT\r\n");
-    EXPECT_EQ(talvor({"edge.tal"}).exitCode, 0);
-    EXPECT_EQ(trace(), "3 125 0 " + std::string(125, 'y') + "\n3 4 0 NEXT\n");
+  // CR is byte 511, LF byte 512 of the file.
+  const std::string line1 = "* " + std::string(252, 'x') + "\r\n";
+  const std::string line2 = "* " + std::string(124, 'x') + "\r\n";
+  const std::string line3 = "3 " + std::string(125, 'y');
+  ASSERT_EQ((line1 + line2 + line3).size(), 511u);
+  write("edge.tal", line1 + line2 + line3 + "\r\n3 NEXT\r\n");
+  EXPECT_EQ(talvor({"edge.tal"}).exitCode, 0);
+  EXPECT_EQ(trace(), "3 125 0 " + std::string(125, 'y') + "\n3 4 0 NEXT\n");
 }
 
 TEST_F(CommandFile, ALongLineIsCutAt254Characters) {
-    write("long.tal", "3 " + std::string(298, 'z') + "\r\n");
-    RunResult r = talvor({"long.tal"});
-    EXPECT_EQ(trace(), "3 252 0 " + std::string(252, 'z') + "\n");
-    EXPECT_EQ(r.standardOutput, "INVALCMD: Unknown Command - " + std::string(46, 'Z') + "\r\n");
+  write("long.tal", "3 " + std::string(298, 'z') + "\r\n");
+  RunResult r = talvor({"long.tal"});
+  EXPECT_EQ(trace(), "3 252 0 " + std::string(252, 'z') + "\n");
+  EXPECT_EQ(r.standardOutput, "INVALCMD: Unknown Command - " + std::string(46, 'Z') + "\r\n");
 }
 
 TEST_F(CommandFile, AMissingFileIsExplained) {
-    RunResult r = talvor({"nope.tal"}, "", kTalvor);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.standardError, "OPNERROR: Can't open nope.tal.  OS/2 error code: 2.\r\n");
-    EXPECT_EQ(r.standardOutput, "  File Not Found.\r\n");
+  RunResult r = talvor({"nope.tal"}, "", kTalvor);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.standardError, "OPNERROR: Can't open nope.tal.  OS/2 error code: 2.\r\n");
+  EXPECT_EQ(r.standardOutput, "  File Not Found.\r\n");
 }
 
 TEST_F(CommandFile, ADirectoryIsNoCommandFile) {
-    RunResult r = talvor({dir_.string()}, "", kTalvor);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.standardError, "OPNERROR: Can't open " + dir_.string() + ".  OS/2 error code: 5.\r\n");
-    EXPECT_EQ(r.standardOutput, "  File Access Denied.\r\n");
+  RunResult r = talvor({dir_.string()}, "", kTalvor);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.standardError,
+            "OPNERROR: Can't open " + dir_.string() + ".  OS/2 error code: 5.\r\n");
+  EXPECT_EQ(r.standardOutput, "  File Access Denied.\r\n");
 }
 
 TEST_F(CommandFile, APipeThatDoesNotExistFailsLikeAFile) {
-    RunResult r = talvor({"\\pipe\\nosuch"}, "", kTalvor);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.standardError.starts_with("OPNERROR: Can't open \\pipe\\nosuch.  OS/2 error code: "))
-        << r.standardError;
+  RunResult r = talvor({"\\pipe\\nosuch"}, "", kTalvor);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(
+      r.standardError.starts_with("OPNERROR: Can't open \\pipe\\nosuch.  OS/2 error code: "))
+      << r.standardError;
 }
 
 TEST_F(CommandFile, AFileWhosePathContainsThePipeWordGetsNoReplies) {
-    const std::string name = "dir\\pipe\\cmds.tal";
-    const std::string content = "-V\r\n3 A\r\n";
-    write(name, content);
-    RunResult r = talvor({name});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.standardOutput, "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
-    EXPECT_EQ(read(name), content) << "replies never go into a command file";
+  const std::string name = "dir\\pipe\\cmds.tal";
+  const std::string content = "-V\r\n3 A\r\n";
+  write(name, content);
+  RunResult r = talvor({name});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardOutput, "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
+  EXPECT_EQ(read(name), content) << "replies never go into a command file";
 }
 
 TEST_F(CommandFile, OnlyTheFirstArgumentCounts) {
-    write("a.tal", "-V\r\n");
-    RunResult r = talvor({"a.tal", "missing.tal"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.standardOutput, "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
+  write("a.tal", "-V\r\n");
+  RunResult r = talvor({"a.tal", "missing.tal"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardOutput, "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
 }
 
 TEST_F(CommandFile, TheLogCanBeRunAsACommandFile) {
-    write("first.tal", "-L session.qil\r\n3 A\r\n* note\r\nfoo\r\n-L\r\n3 B\r\n");
-    RunResult r = talvor({"first.tal"}, "", kScriptedTalvor, {"TALVOR_TEST_RC=3=9"});
-    EXPECT_EQ(r.standardOutput, "VALOGOPN: Commands being logged to file session.qil\r\n"
-                                "EHLLAPI return code is 9, for command: 3 A\r\n"
-                                "INVALCMD: Unknown Command - FOO\r\n"
-                                "LOGFLCLO: Log file now closed.\r\n"
-                                "EHLLAPI return code is 9, for command: 3 B\r\n");
-    EXPECT_EQ(read("session.qil"), "3 A\r\n* note\r\n");
-    std::filesystem::remove(path("trace"));
-    EXPECT_EQ(talvor({"session.qil"}).exitCode, 0);
-    EXPECT_EQ(trace(), "3 1 0 A\n");
+  write("first.tal", "-L session.qil\r\n3 A\r\n* note\r\nfoo\r\n-L\r\n3 B\r\n");
+  RunResult r = talvor({"first.tal"}, "", kScriptedTalvor, {"TALVOR_TEST_RC=3=9"});
+  EXPECT_EQ(r.standardOutput,
+            "VALOGOPN: Commands being logged to file session.qil\r\n"
+            "EHLLAPI return code is 9, for command: 3 A\r\n"
+            "INVALCMD: Unknown Command - FOO\r\n"
+            "LOGFLCLO: Log file now closed.\r\n"
+            "EHLLAPI return code is 9, for command: 3 B\r\n");
+  EXPECT_EQ(read("session.qil"), "3 A\r\n* note\r\n");
+  std::filesystem::remove(path("trace"));
+  EXPECT_EQ(talvor({"session.qil"}).exitCode, 0);
+  EXPECT_EQ(trace(), "3 1 0 A\n");
 }
 
 TEST_F(CommandFile, ALogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
-    write("log.tal", "-L /nonexistent/dir/x.qil\r\n-S\r\n-V\r\n");
-    RunResult r = talvor({"log.tal"}, "", kScriptedTalvor, {"TALVOR_TEST_RC=10=9"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.standardOutput, "INVLGOPN: Can't open /nonexistent/dir/x.qil\r\n"
-                                "Data string delimiter currently: '\"' (Hex value: 22)\r\n"
-                                "Command Echo is Off\r\nAutoWait is Off\r\nCommand Logging is Off\r\n"
-                                "No host sessions are currently available.\r\n"
-                                "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
+  write("log.tal", "-L /nonexistent/dir/x.qil\r\n-S\r\n-V\r\n");
+  RunResult r = talvor({"log.tal"}, "", kScriptedTalvor, {"TALVOR_TEST_RC=10=9"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardOutput,
+            "INVLGOPN: Can't open /nonexistent/dir/x.qil\r\n"
+            "Data string delimiter currently: '\"' (Hex value: 22)\r\n"
+            "Command Echo is Off\r\nAutoWait is Off\r\nCommand Logging is Off\r\n"
+            "No host sessions are currently available.\r\n"
+            "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
 }
 
 TEST_F(CommandFile, BinaryAndZeroBytesAndVeryLongLinesDoNoHarm) {
-    std::string bytes;
-    for (int i = 0; i < 20000; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);
-    bytes += "\r\n3 "s + std::string(5000, '\0') + "\r\n-L " + std::string(3000, 'n') + "\r\n-V\r\n";
-    write("junk.tal", bytes);
-    RunResult r = talvor({"junk.tal"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.termSignal, 0);
-    EXPECT_EQ(r.standardError, "") << "no sanitizer report";
-    EXPECT_TRUE(r.standardOutput.ends_with("TALVOR ver 1.00 for Linux, by the talvor project\r\n"));
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);
+  bytes += "\r\n3 "s + std::string(5000, '\0') + "\r\n-L " + std::string(3000, 'n') + "\r\n-V\r\n";
+  write("junk.tal", bytes);
+  RunResult r = talvor({"junk.tal"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.termSignal, 0);
+  EXPECT_EQ(r.standardError, "") << "no sanitizer report";
+  EXPECT_TRUE(r.standardOutput.ends_with("TALVOR ver 1.00 for Linux, by the talvor project\r\n"));
 }
 
 TEST_F(CommandFile, TimedWaitsWriteTheirProgressAndClosingLines) {
-    write("wait.tal", "-W 1\r\n-W 00h00m00\r\n-W xyz\r\n");
-    RunResult r = talvor({"wait.tal"});
-    EXPECT_EQ(r.exitCode, 0);
-    const std::string& out = r.standardOutput;
-    EXPECT_NE(out.find("Waiting approximately 1 milliseconds....\r\nResuming at "), std::string::npos) << out;
-    EXPECT_NE(out.find("TALVOR will wait approximately 0 milliseconds (00 hours, 00 minutes, 00 seconds)\r\n"),
-              std::string::npos);
-    EXPECT_TRUE(out.ends_with("INVLWAIT: The wait value is invalid: xyz\r\n"));
+  write("wait.tal", "-W 1\r\n-W 00h00m00\r\n-W xyz\r\n");
+  RunResult r = talvor({"wait.tal"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string& out = r.standardOutput;
+  EXPECT_NE(out.find("Waiting approximately 1 milliseconds....\r\nResuming at "), std::string::npos)
+      << out;
+  EXPECT_NE(
+      out.find(
+          "TALVOR will wait approximately 0 milliseconds (00 hours, 00 minutes, 00 seconds)\r\n"),
+      std::string::npos);
+  EXPECT_TRUE(out.ends_with("INVLWAIT: The wait value is invalid: xyz\r\n"));
 }
 
 TEST_F(CommandFile, TheHelpPagesFollowEachOtherWithoutAPause) {
-    write("help.tal", "?\r\n-C\r\n");
-    RunResult r = talvor({"help.tal"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.standardOutput.find("--- Press Enter to continue --- \r\n\x1b[2J"), std::string::npos);
-    EXPECT_NE(r.standardOutput.find("COPY_STR_TO_PS.....15"), std::string::npos);
+  write("help.tal", "?\r\n-C\r\n");
+  RunResult r = talvor({"help.tal"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.standardOutput.find("--- Press Enter to continue --- \r\n\x1b[2J"),
+            std::string::npos);
+  EXPECT_NE(r.standardOutput.find("COPY_STR_TO_PS.....15"), std::string::npos);
 }
 
 }  // namespace

@@ -16,122 +16,124 @@ constexpr const char* kBanner =
 constexpr const char* kPrompt = " TALVOR>";
 
 class Keyboard : public ScratchDir {
-protected:
-    PtyOptions ptyOptions(const char* program, std::vector<std::string> env = {}) {
-        env.push_back("TALVOR_TEST_TRACE=" + path("trace"));
-        PtyOptions s;
-        s.program = program;
-        s.environment = std::move(env);
-        s.workingDirectory = dir_.string();
-        return s;
-    }
+ protected:
+  PtyOptions ptyOptions(const char* program, std::vector<std::string> env = {}) {
+    env.push_back("TALVOR_TEST_TRACE=" + path("trace"));
+    PtyOptions s;
+    s.program = program;
+    s.environment = std::move(env);
+    s.workingDirectory = dir_.string();
+    return s;
+  }
 };
 
 TEST_F(Keyboard, BannerAndPromptAreOnTheScreenWhenStandardOutputIsRedirected) {
-    PtyOptions s = ptyOptions(kTalvor);
-    s.standardOutputFile = path("out.txt");
-    PtySession talvor(s);
-    ASSERT_TRUE(talvor.waitForScreen(std::string(kBanner) + "\x1b[0m" + kPrompt));
-    talvor.type("-V\n");
-    ASSERT_TRUE(talvor.waitForScreen(std::string("-V\n") + kPrompt));
-    talvor.type("EXIT\n");
-    EXPECT_EQ(talvor.waitForExit(), 0);
-    EXPECT_EQ(read("out.txt"), "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
-    EXPECT_EQ(talvor.screen().find("TALVOR ver"), std::string::npos) << "replies go to standard output";
+  PtyOptions s = ptyOptions(kTalvor);
+  s.standardOutputFile = path("out.txt");
+  PtySession talvor(s);
+  ASSERT_TRUE(talvor.waitForScreen(std::string(kBanner) + "\x1b[0m" + kPrompt));
+  talvor.type("-V\n");
+  ASSERT_TRUE(talvor.waitForScreen(std::string("-V\n") + kPrompt));
+  talvor.type("EXIT\n");
+  EXPECT_EQ(talvor.waitForExit(), 0);
+  EXPECT_EQ(read("out.txt"), "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
+  EXPECT_EQ(talvor.screen().find("TALVOR ver"), std::string::npos)
+      << "replies go to standard output";
 }
 
 TEST_F(Keyboard, OkFollowsReturnCodeZeroButNotNine) {
-    PtySession talvor(ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=1=9"}));
-    ASSERT_TRUE(talvor.waitForScreen(kPrompt));
-    talvor.type("3 A\n");
-    ASSERT_TRUE(talvor.waitForScreen(std::string("3 A\nOK\r\n") + kPrompt));
-    const std::size_t mark = talvor.screen().size();
-    talvor.type("1 A\n");
-    ASSERT_TRUE(talvor.waitForScreen(std::string("1 A\nEHLLAPI return code is 9, for command: 1 A\r\n") + kPrompt,
-                                     mark));
-    talvor.type("* comment\n");
-    ASSERT_TRUE(talvor.waitForScreen(std::string("* comment\nOK\r\n") + kPrompt, mark));
-    talvor.type("EXIT\n");
-    EXPECT_EQ(talvor.waitForExit(), 0);
+  PtySession talvor(ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=1=9"}));
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  talvor.type("3 A\n");
+  ASSERT_TRUE(talvor.waitForScreen(std::string("3 A\nOK\r\n") + kPrompt));
+  const std::size_t mark = talvor.screen().size();
+  talvor.type("1 A\n");
+  ASSERT_TRUE(talvor.waitForScreen(
+      std::string("1 A\nEHLLAPI return code is 9, for command: 1 A\r\n") + kPrompt, mark));
+  talvor.type("* comment\n");
+  ASSERT_TRUE(talvor.waitForScreen(std::string("* comment\nOK\r\n") + kPrompt, mark));
+  talvor.type("EXIT\n");
+  EXPECT_EQ(talvor.waitForExit(), 0);
 }
 
 TEST_F(Keyboard, HelpWaitsForEnterBetweenItsPages) {
-    PtySession talvor(ptyOptions(kTalvor));
-    ASSERT_TRUE(talvor.waitForScreen(kPrompt));
-    talvor.type("?\n");
-    ASSERT_TRUE(talvor.waitForScreen("--- Press Enter to continue --- \r\n"));
-    EXPECT_EQ(talvor.screen().find("Non-EHLLAPI TALVOR commands"), std::string::npos);
-    const std::size_t mark = talvor.screen().size();
-    talvor.type("\n");
-    ASSERT_TRUE(talvor.waitForScreen("Non-EHLLAPI TALVOR commands include:", mark));
-    ASSERT_TRUE(talvor.waitForScreen("All rights reserved.\r\n" + std::string(kPrompt), mark));
-    talvor.type("EXIT\n");
-    EXPECT_EQ(talvor.waitForExit(), 0);
+  PtySession talvor(ptyOptions(kTalvor));
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  talvor.type("?\n");
+  ASSERT_TRUE(talvor.waitForScreen("--- Press Enter to continue --- \r\n"));
+  EXPECT_EQ(talvor.screen().find("Non-EHLLAPI TALVOR commands"), std::string::npos);
+  const std::size_t mark = talvor.screen().size();
+  talvor.type("\n");
+  ASSERT_TRUE(talvor.waitForScreen("Non-EHLLAPI TALVOR commands include:", mark));
+  ASSERT_TRUE(talvor.waitForScreen("All rights reserved.\r\n" + std::string(kPrompt), mark));
+  talvor.type("EXIT\n");
+  EXPECT_EQ(talvor.waitForExit(), 0);
 }
 
 TEST_F(Keyboard, TheProtectedParameterIsNotEchoedAndTakesThePlaceOfTheToken) {
-    PtySession talvor(ptyOptions(kScriptedTalvor));
-    ASSERT_TRUE(talvor.waitForScreen(kPrompt));
-    talvor.type("-P\n");
-    ASSERT_TRUE(talvor.waitForScreen("Enter the protected parameter (input will be invisible) >>\x1b[8m"));
-    EXPECT_EQ(talvor.terminalMode().c_lflag & ECHO, 0u) << "echo is off while the value is typed";
-    const std::size_t mark = talvor.screen().size();
-    talvor.type("s3cr3t\n");
-    ASSERT_TRUE(talvor.waitForScreen(std::string("\x1b[0m") + kPrompt, mark));
-    EXPECT_NE(talvor.terminalMode().c_lflag & ECHO, 0u) << "and on again afterwards";
-    talvor.type("3 u=$INP$\n");
-    ASSERT_TRUE(talvor.waitForScreen("OK\r\n"));
-    talvor.type("EXIT\n");
-    EXPECT_EQ(talvor.waitForExit(), 0);
-    EXPECT_EQ(talvor.screen().find("s3cr3t"), std::string::npos);
-    EXPECT_EQ(read("trace"), "3 8 0 u=s3cr3t\n");
+  PtySession talvor(ptyOptions(kScriptedTalvor));
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  talvor.type("-P\n");
+  ASSERT_TRUE(
+      talvor.waitForScreen("Enter the protected parameter (input will be invisible) >>\x1b[8m"));
+  EXPECT_EQ(talvor.terminalMode().c_lflag & ECHO, 0u) << "echo is off while the value is typed";
+  const std::size_t mark = talvor.screen().size();
+  talvor.type("s3cr3t\n");
+  ASSERT_TRUE(talvor.waitForScreen(std::string("\x1b[0m") + kPrompt, mark));
+  EXPECT_NE(talvor.terminalMode().c_lflag & ECHO, 0u) << "and on again afterwards";
+  talvor.type("3 u=$INP$\n");
+  ASSERT_TRUE(talvor.waitForScreen("OK\r\n"));
+  talvor.type("EXIT\n");
+  EXPECT_EQ(talvor.waitForExit(), 0);
+  EXPECT_EQ(talvor.screen().find("s3cr3t"), std::string::npos);
+  EXPECT_EQ(read("trace"), "3 8 0 u=s3cr3t\n");
 }
 
 class ProtectedPromptBreak : public Keyboard, public ::testing::WithParamInterface<const char*> {};
 
 // Ctrl+C and Ctrl+Break (Ctrl+\\ on Linux) while the value is typed.
 TEST_P(ProtectedPromptBreak, EndsWithEightAndEchoBackOn) {
-    PtySession talvor(ptyOptions(kTalvor));
-    ASSERT_TRUE(talvor.waitForScreen(kPrompt));
-    talvor.type("-P\n");
-    ASSERT_TRUE(talvor.waitForScreen("invisible) >>"));
-    talvor.type("half");
-    talvor.type(GetParam());
-    EXPECT_EQ(talvor.waitForExit(), 8);
-    EXPECT_NE(talvor.terminalMode().c_lflag & ECHO, 0u);
-    EXPECT_EQ(talvor.screen().find("half"), std::string::npos);
-    EXPECT_TRUE(talvor.screen().ends_with("\x1b[0m")) << "the screen shows typed text again";
+  PtySession talvor(ptyOptions(kTalvor));
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  talvor.type("-P\n");
+  ASSERT_TRUE(talvor.waitForScreen("invisible) >>"));
+  talvor.type("half");
+  talvor.type(GetParam());
+  EXPECT_EQ(talvor.waitForExit(), 8);
+  EXPECT_NE(talvor.terminalMode().c_lflag & ECHO, 0u);
+  EXPECT_EQ(talvor.screen().find("half"), std::string::npos);
+  EXPECT_TRUE(talvor.screen().ends_with("\x1b[0m")) << "the screen shows typed text again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ProtectedPromptBreak, ::testing::Values("\x03", "\x1c"));
 
 TEST_F(Keyboard, CtrlCAnywhereElseEndsTalvorAsUsual) {
-    PtySession talvor(ptyOptions(kTalvor));
-    ASSERT_TRUE(talvor.waitForScreen(kPrompt));
-    talvor.type("\x03");
-    EXPECT_EQ(talvor.waitForExit(), 128 + SIGINT);
+  PtySession talvor(ptyOptions(kTalvor));
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  talvor.type("\x03");
+  EXPECT_EQ(talvor.waitForExit(), 128 + SIGINT);
 }
 
 TEST_F(Keyboard, EscEndsAWaitStringAndTheCommandIsIssued) {
-    PtySession talvor(ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=6=24"}));
-    ASSERT_TRUE(talvor.waitForScreen(kPrompt));
-    talvor.type("3 x 1 0 NEVER SHOWS\n");
-    ASSERT_TRUE(talvor.waitForScreen("[search]"));
-    talvor.type("\x1b");
-    ASSERT_TRUE(talvor.waitForScreen(std::string("OK\r\n") + kPrompt));
-    EXPECT_NE(talvor.terminalMode().c_lflag & ICANON, 0u) << "line mode is back after the wait";
-    talvor.type("EXIT\n");
-    EXPECT_EQ(talvor.waitForExit(), 0);
-    const std::string trace = read("trace");
-    EXPECT_TRUE(trace.ends_with("3 1 0 x\n")) << trace;
-    EXPECT_TRUE(trace.starts_with("6 11 0 NEVER SHOWS\n")) << trace;
+  PtySession talvor(ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=6=24"}));
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  talvor.type("3 x 1 0 NEVER SHOWS\n");
+  ASSERT_TRUE(talvor.waitForScreen("[search]"));
+  talvor.type("\x1b");
+  ASSERT_TRUE(talvor.waitForScreen(std::string("OK\r\n") + kPrompt));
+  EXPECT_NE(talvor.terminalMode().c_lflag & ICANON, 0u) << "line mode is back after the wait";
+  talvor.type("EXIT\n");
+  EXPECT_EQ(talvor.waitForExit(), 0);
+  const std::string trace = read("trace");
+  EXPECT_TRUE(trace.ends_with("3 1 0 x\n")) << trace;
+  EXPECT_TRUE(trace.starts_with("6 11 0 NEVER SHOWS\n")) << trace;
 }
 
 TEST_F(Keyboard, AVanishedTerminalEndsTalvor) {
-    PtySession talvor(ptyOptions(kTalvor));
-    ASSERT_TRUE(talvor.waitForScreen(kPrompt));
-    talvor.hangUp();
-    EXPECT_NE(talvor.waitForExit(), -1) << "no hang";
+  PtySession talvor(ptyOptions(kTalvor));
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  talvor.hangUp();
+  EXPECT_NE(talvor.waitForExit(), -1) << "no hang";
 }
 
 }  // namespace

@@ -15,41 +15,41 @@
 namespace {
 
 std::uint16_t returnCodeFor(std::uint16_t function) {
-    const char* table = std::getenv("TALVOR_TEST_RC");
-    if (table == nullptr) return 0;
-    const std::string key = std::to_string(function) + "=";
-    for (const char* p = table; p != nullptr && *p != '\0';) {
-        if (std::strncmp(p, key.c_str(), key.size()) == 0) {
-            return static_cast<std::uint16_t>(std::strtoul(p + key.size(), nullptr, 10));
-        }
-        p = std::strchr(p, ',');
-        if (p != nullptr) ++p;
+  const char* table = std::getenv("TALVOR_TEST_RC");
+  if (table == nullptr) return 0;
+  const std::string key = std::to_string(function) + "=";
+  for (const char* p = table; p != nullptr && *p != '\0';) {
+    if (std::strncmp(p, key.c_str(), key.size()) == 0) {
+      return static_cast<std::uint16_t>(std::strtoul(p + key.size(), nullptr, 10));
     }
-    return 0;
+    p = std::strchr(p, ',');
+    if (p != nullptr) ++p;
+  }
+  return 0;
 }
 
 void trace(std::uint16_t function, const char* data, std::size_t capacity, std::uint16_t length,
            std::uint16_t position) {
-    const char* path = std::getenv("TALVOR_TEST_TRACE");
-    if (path == nullptr) return;
-    std::FILE* f = std::fopen(path, "ab");
-    if (f == nullptr) return;
-    std::fprintf(f, "%u %u %u ", function, length, position);
-    std::fwrite(data, 1, length < capacity ? length : capacity, f);
-    std::fputc('\n', f);
-    std::fclose(f);
+  const char* path = std::getenv("TALVOR_TEST_TRACE");
+  if (path == nullptr) return;
+  std::FILE* f = std::fopen(path, "ab");
+  if (f == nullptr) return;
+  std::fprintf(f, "%u %u %u ", function, length, position);
+  std::fwrite(data, 1, length < capacity ? length : capacity, f);
+  std::fputc('\n', f);
+  std::fclose(f);
 }
 
 }  // namespace
 
 extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity,
                               std::uint16_t* length, std::uint16_t* position) {
-    trace(*function, data, capacity, *length, *position);
-    if (*function == 6) ::write(STDERR_FILENO, "[search]\r\n", 10);
-    *position = returnCodeFor(*function);
+  trace(*function, data, capacity, *length, *position);
+  if (*function == 6) ::write(STDERR_FILENO, "[search]\r\n", 10);
+  *position = returnCodeFor(*function);
 }
 
 extern "C" void HLLAPI(std::uint16_t* function, char* data, std::uint16_t* length,
                        std::uint16_t* position) {
-    hllapiBounded(function, data, ehllapi::kClassicCapacity, length, position);
+  hllapiBounded(function, data, ehllapi::kClassicCapacity, length, position);
 }

@@ -16,20 +16,20 @@
 namespace e2e {
 
 struct RunOptions {
-    std::string program;
-    std::vector<std::string> args;
-    std::string standardInputFile;         // empty: /dev/null
-    std::vector<std::string> environment;  // NAME=value, added to this process's environment
-    std::string workingDirectory;          // empty: this process's
-    std::chrono::seconds safetyTimeout {60};
+  std::string program;
+  std::vector<std::string> args;
+  std::string standardInputFile;         // empty: /dev/null
+  std::vector<std::string> environment;  // NAME=value, added to this process's environment
+  std::string workingDirectory;          // empty: this process's
+  std::chrono::seconds safetyTimeout{60};
 };
 
 struct RunResult {
-    std::string standardOutput;
-    std::string standardError;
-    int exitCode = -1;    // -1 when the program did not exit normally
-    int termSignal = 0;   // the signal that ended it, if one did
-    bool timedOut = false;
+  std::string standardOutput;
+  std::string standardError;
+  int exitCode = -1;   // -1 when the program did not exit normally
+  int termSignal = 0;  // the signal that ended it, if one did
+  bool timedOut = false;
 };
 
 RunResult runProgram(const RunOptions& options);

@@ -22,46 +22,46 @@
 namespace e2e {
 
 struct PtyOptions {
-    std::string program;
-    std::vector<std::string> args;
-    std::vector<std::string> environment;  // NAME=value, added
-    std::string standardOutputFile;        // empty: the terminal
-    std::string workingDirectory;
+  std::string program;
+  std::vector<std::string> args;
+  std::vector<std::string> environment;  // NAME=value, added
+  std::string standardOutputFile;        // empty: the terminal
+  std::string workingDirectory;
 };
 
 class PtySession {
-public:
-    explicit PtySession(const PtyOptions& options);
-    ~PtySession();
-    PtySession(const PtySession&) = delete;
-    PtySession& operator=(const PtySession&) = delete;
+ public:
+  explicit PtySession(const PtyOptions& options);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
 
-    void type(const std::string& keys);
+  void type(const std::string& keys);
 
-    // Everything shown so far (the terminal's output bytes, escape sequences included).
-    const std::string& screen();
+  // Everything shown so far (the terminal's output bytes, escape sequences included).
+  const std::string& screen();
 
-    // True once text has shown after position from (an offset into screen()).
-    bool waitForScreen(const std::string& text, std::size_t from = 0,
-                       std::chrono::seconds safetyTimeout = std::chrono::seconds {30});
+  // True once text has shown after position from (an offset into screen()).
+  bool waitForScreen(const std::string& text, std::size_t from = 0,
+                     std::chrono::seconds safetyTimeout = std::chrono::seconds{30});
 
-    // The exit code, or 128 + signal; -1 if it has not ended within the safety timeout.
-    int waitForExit(std::chrono::seconds safetyTimeout = std::chrono::seconds {30});
+  // The exit code, or 128 + signal; -1 if it has not ended within the safety timeout.
+  int waitForExit(std::chrono::seconds safetyTimeout = std::chrono::seconds{30});
 
-    // The terminal's mode as the program left it.
-    termios terminalMode() const;
+  // The terminal's mode as the program left it.
+  termios terminalMode() const;
 
-    // Hangs the terminal up: the master side closes.
-    void hangUp();
+  // Hangs the terminal up: the master side closes.
+  void hangUp();
 
-private:
-    void readAvailable(int timeoutMs);
+ private:
+  void readAvailable(int timeoutMs);
 
-    int master_ = -1;
-    pid_t pid_ = -1;
-    int exitStatus_ = -1;
-    bool exited_ = false;
-    std::string screen_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int exitStatus_ = -1;
+  bool exited_ = false;
+  std::string screen_;
 };
 
 }  // namespace e2e

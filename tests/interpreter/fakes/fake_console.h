@@ -19,9 +19,11 @@ int keyReads();
 
 void resetConsole();
 
-inline platform::KeyData escKey() { return {0x1b, platform::kScanCodeEsc, true}; }
+inline platform::KeyData escKey() {
+  return {0x1b, platform::kScanCodeEsc, true};
+}
 inline platform::KeyData letterKey(char c) {
-    return {static_cast<unsigned char>(c), 0, true};
+  return {static_cast<unsigned char>(c), 0, true};
 }
 
 }  // namespace fakes

@@ -15,35 +15,41 @@ std::vector<HllapiCall> g_calls;
 
 }  // namespace
 
-void scriptHllapi(std::vector<HllapiAnswer> answers) { g_answers.assign(answers.begin(), answers.end()); }
-void setDefaultHllapiAnswer(HllapiAnswer answer) { g_default = std::move(answer); }
-const std::vector<HllapiCall>& hllapiCalls() { return g_calls; }
+void scriptHllapi(std::vector<HllapiAnswer> answers) {
+  g_answers.assign(answers.begin(), answers.end());
+}
+void setDefaultHllapiAnswer(HllapiAnswer answer) {
+  g_default = std::move(answer);
+}
+const std::vector<HllapiCall>& hllapiCalls() {
+  return g_calls;
+}
 
 void resetHllapi() {
-    g_answers.clear();
-    g_default = HllapiAnswer{};
-    g_calls.clear();
+  g_answers.clear();
+  g_default = HllapiAnswer{};
+  g_calls.clear();
 }
 
 }  // namespace fakes
 
 extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity,
                               std::uint16_t* length, std::uint16_t* position) {
-    fakes::g_calls.push_back({*function, std::string(data, capacity), *length, *position, capacity});
-    fakes::HllapiAnswer answer = fakes::g_default;
-    if (!fakes::g_answers.empty()) {
-        answer = fakes::g_answers.front();
-        fakes::g_answers.pop_front();
-    }
-    *position = answer.returnCode;
-    if (answer.length) *length = *answer.length;
-    if (answer.data) {
-        std::memcpy(data, answer.data->data(),
-                    answer.data->size() < capacity ? answer.data->size() : capacity);
-    }
+  fakes::g_calls.push_back({*function, std::string(data, capacity), *length, *position, capacity});
+  fakes::HllapiAnswer answer = fakes::g_default;
+  if (!fakes::g_answers.empty()) {
+    answer = fakes::g_answers.front();
+    fakes::g_answers.pop_front();
+  }
+  *position = answer.returnCode;
+  if (answer.length) *length = *answer.length;
+  if (answer.data) {
+    std::memcpy(data, answer.data->data(),
+                answer.data->size() < capacity ? answer.data->size() : capacity);
+  }
 }
 
 extern "C" void HLLAPI(std::uint16_t* function, char* data, std::uint16_t* length,
                        std::uint16_t* position) {
-    hllapiBounded(function, data, ehllapi::kClassicCapacity, length, position);
+  hllapiBounded(function, data, ehllapi::kClassicCapacity, length, position);
 }

@@ -11,24 +11,24 @@
 namespace fakes {
 
 struct HllapiCall {
-    std::uint16_t function;
-    std::string data;  // the whole buffer as passed, capacity bytes
-    std::uint16_t length;
-    std::uint16_t position;
-    std::size_t capacity;
+  std::uint16_t function;
+  std::string data;  // the whole buffer as passed, capacity bytes
+  std::uint16_t length;
+  std::uint16_t position;
+  std::size_t capacity;
 
-    // The first length bytes: what the call was asked to take.
-    std::string sent() const { return data.substr(0, length < data.size() ? length : data.size()); }
+  // The first length bytes: what the call was asked to take.
+  std::string sent() const { return data.substr(0, length < data.size() ? length : data.size()); }
 };
 
 struct HllapiAnswer {
-    HllapiAnswer(std::uint16_t code = 0, std::optional<std::uint16_t> newLength = std::nullopt,
-                 std::optional<std::string> newData = std::nullopt)
-        : returnCode(code), length(newLength), data(std::move(newData)) {}
+  HllapiAnswer(std::uint16_t code = 0, std::optional<std::uint16_t> newLength = std::nullopt,
+               std::optional<std::string> newData = std::nullopt)
+      : returnCode(code), length(newLength), data(std::move(newData)) {}
 
-    std::uint16_t returnCode;
-    std::optional<std::uint16_t> length;  // a new length word
-    std::optional<std::string> data;      // bytes written at the start of the buffer
+  std::uint16_t returnCode;
+  std::optional<std::uint16_t> length;  // a new length word
+  std::optional<std::string> data;      // bytes written at the start of the buffer
 };
 
 // Answers in order, then the default answer (return code 0, nothing changed).

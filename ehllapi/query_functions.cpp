@@ -24,9 +24,9 @@ void putLongName(char* at, const SessionEntry& entry) {
   std::memcpy(at, name.data(), std::min<std::size_t>(name.size(), 8));
 }
 
-// ISO-8859-1, or ISO-8859-15 for the euro pages.
+// The local set of the session's host page (819 for ISO-8859-1, 912 for ISO-8859-2, ...).
 std::uint16_t localCodePage(const tn3270::CodePage& page) {
-  return page.euro ? 923 : 819;
+  return page.localSet;
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ constexpr Alias kAliases[] = {
     {"french-euro", 1147},
     {"belgian-euro", 1148},
     {"icelandic-euro", 1149},
+    {"latin2", 870},
+    {"latin2-euro", 1153},
+    {"greek", 875},
+    {"greek-euro", 4971},
+    {"russian", 880},
+    {"cyrillic", 1025},
+    {"cyrillic-euro", 1154},
+    {"turkish", 1026},
+    {"turkish-euro", 1155},
+    {"hebrew", 424},
+    {"hebrew-euro", 12712},
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

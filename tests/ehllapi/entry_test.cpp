@@ -151,6 +151,14 @@ TEST_F(EntryTest, QuerySystem) {
   EXPECT_EQ(c.area[35], 0);                              // nothing past the 35 bytes
 }
 
+// The code page QUERY_SYSTEM reports is the local set of the connected session's host page.
+TEST_F(EntryTest, QuerySystemNamesTheLocalSetOfTheConnectedSession) {
+  useTable("A GREEK demo: codepage=875\n");
+  ASSERT_EQ(c.call(1, "A").rc, 0);
+  ASSERT_EQ(c.call(20, "", 35).rc, 0);
+  EXPECT_EQ(c.text(29, 2), std::string("\x2d\x03", 2));  // 813, ISO-8859-7
+}
+
 TEST_F(EntryTest, QuerySessionStatus) {
   EXPECT_EQ(c.call(22, "B", 17).rc, 2);
   EXPECT_EQ(c.call(22, "Q", 18).rc, 1);

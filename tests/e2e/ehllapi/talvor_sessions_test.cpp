@@ -132,4 +132,41 @@ TEST_F(TalvorSessions, AMalformedTableIsReportedWithFileAndLine) {
             "HLLAPERR: " + table + ":2: long name \"TOOLONGNAME\" is longer than 8 characters\n");
 }
 
+// Text in each host code page's local set goes to the host and comes back unchanged: typed
+// with SENDKEY, echoed by the host, copied with COPY_PS. The euro pages carry the euro sign at
+// the local byte of the character the page gave up for it.
+struct NationalText {
+  const char* codePage;
+  const char* text;  // in the page's local set (ISO-8859-2, -7, -5, -9, -8)
+};
+
+class TalvorCodePages : public TalvorSessions, public testing::WithParamInterface<NationalText> {};
+
+TEST_P(TalvorCodePages, NationalTextRoundTripsThroughTheHost) {
+  write("sessions.conf", std::string("A NATIONAL demo: codepage=") + GetParam().codePage + "\n");
+  std::string text = GetParam().text;
+  e2e::RunResult r = talvor("-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n3 \"ECHO " + text + "@E\"\r\n5\r\n",
+                            {"TALVOR_SESSIONS=" + (dir_ / "sessions.conf").string()});
+  EXPECT_EQ(r.standardError, "");
+  const std::string& out = r.standardOutput;
+  std::size_t command = out.find(" ECHO " + text);
+  ASSERT_NE(command, std::string::npos) << out;
+  EXPECT_EQ(out.substr(command + 80, text.size() + 1), " " + text) << "the host's answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostPages, TalvorCodePages,
+    testing::Values(NationalText{"870", "\xa3\xf3\x64\xbc \xbf\xf3\xb3\xe6"},  // Lodz zolc
+                    NationalText{"1153", "Z\xb3 5 \xa4"},                      // euro at A4
+                    NationalText{"875", "\xc1\xc2\xc3 \xe1\xe2\xe3"},          // Greek letters
+                    NationalText{"4971", "\xd9 5 \xa4"},
+                    NationalText{"880", "\xb4\xbe\xb1\xc0\xbe"},  // Cyrillic capitals
+                    NationalText{"1025", "\xb4\xde\xd1\xe0\xde"},
+                    NationalText{"1154", "\xb4 5 \xfd"},  // euro where 8859-5 has the section sign
+                    NationalText{"1026", "\xde\xdd\xf0 \xfd\xfe"},  // Turkish dotted and dotless i
+                    NationalText{"1155", "\xde 5 \xa4"},
+                    NationalText{"424", "\xf9\xec\xe5\xed"},  // Hebrew letters
+                    NationalText{"12712", "\xf9 5 \xc8"},     // euro where 8859-8 has no letter
+                    NationalText{"1047", "[1047] {}"}));
+
 }  // namespace

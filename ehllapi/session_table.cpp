@@ -90,6 +90,12 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
     entry.options.connectTimeout = std::chrono::seconds(seconds);
   } else if (name == "trace") {
     entry.options.traceFile = resolvePath(value, baseDirectory);
+  } else if (name == "tracesize") {
+    int megabytes = 0;
+    if (!parseNumber(value, megabytes) || megabytes <= 0 || megabytes > 4096) {
+      return "tracesize takes megabytes from 1 to 4096, not \"" + std::string(value) + "\"";
+    }
+    entry.options.traceMaxBytes = std::uint64_t(megabytes) << 20;
   } else {
     return "unknown option \"" + std::string(name) + "\"";
   }

@@ -200,7 +200,7 @@ std::unique_ptr<Trace> openTrace(const SessionOptions& options, std::string* err
     if (env != nullptr) path = env;
   }
   if (path.empty()) return nullptr;
-  std::unique_ptr<Trace> t = Trace::open(path, error);
+  std::unique_ptr<Trace> t = Trace::open(path, options.traceMaxBytes, error);
   if (!t) *failed = true;
   return t;
 }

@@ -62,6 +62,7 @@ struct SessionOptions {
   // Data-stream trace file; empty = the file named by $TALVOR_TRACE, if any; no trace when
   // neither is set.
   std::string traceFile;
+  std::uint64_t traceMaxBytes = 0;  // rotate the trace to FILE.old past this size; 0: never
 };
 
 }  // namespace tn3270

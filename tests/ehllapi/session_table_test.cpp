@@ -40,7 +40,8 @@ TEST(SessionTable, OptionsAndAddresses) {
   SessionTable table = parseSessionTable(
       "C CICS tn3270://[::1]:2023 model=3278-4 codepage=1141 verify=no timeout=3\n"
       "D X tn3270://host.example\n"
-      "E SECURE tn3270s://10.0.0.1 cafile=ca.pem cert=/abs/c.pem key=k.pem trace=t.log\n",
+      "E SECURE tn3270s://10.0.0.1 cafile=ca.pem cert=/abs/c.pem key=k.pem trace=t.log\n"
+      "F BIGTRACE demo: trace=/t/big.log tracesize=64\n",
       "t.conf", "/home/u/.config/talvor");
   ASSERT_EQ(table.error, "");
   const SessionEntry& c = table.sessions[0];
@@ -57,6 +58,8 @@ TEST(SessionTable, OptionsAndAddresses) {
   EXPECT_EQ(e.options.tls.certFile, "/abs/c.pem");
   EXPECT_EQ(e.options.tls.keyFile, "/home/u/.config/talvor/k.pem");
   EXPECT_EQ(e.options.traceFile, "/home/u/.config/talvor/t.log");
+  EXPECT_EQ(e.options.traceMaxBytes, 0u);
+  EXPECT_EQ(table.sessions[3].options.traceMaxBytes, 64u << 20);
 }
 
 TEST(SessionTable, AnEmptyTableNamesNoSession) {
@@ -108,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"A X demo: verify=maybe\n", "my.conf:1: verify takes yes or no, not \"maybe\""},
         BadCase{"A X demo: timeout=0\n",
                 "my.conf:1: timeout takes seconds from 1 to 3600, not \"0\""},
+        BadCase{"A X demo: tracesize=0\n",
+                "my.conf:1: tracesize takes megabytes from 1 to 4096, not \"0\""},
         BadCase{"A X demo:\r\nB Y demo: lu=\r\n", "my.conf:2: option \"lu=\" is not NAME=VALUE"}));
 
 TEST(SessionTableLocation, FollowsTheEnvironmentInOrder) {

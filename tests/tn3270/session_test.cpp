@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,11 @@ TEST_F(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
   EXPECT_NE(trace.find("hidden"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("PASSWORD"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("D7 C1 E2 E2"), std::string::npos) << trace;  // not in hex either
+  // Every record starts with the time of day and its direction.
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d\d:\d\d:\d\d\.\d{3} [<>.] )"))) << line;
+  }
   std::remove(path.c_str());
 }
 

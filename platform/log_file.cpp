@@ -1,0 +1,86 @@
+#include "platform/log_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+int openPrivate(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<LogFile> LogFile::open(const std::string& path, std::uint64_t maxBytes,
+                                       std::string* error) {
+  int fd = openPrivate(path);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    errno = EISDIR;
+  }
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<LogFile>(new LogFile(fd, path, maxBytes, std::uint64_t(st.st_size)));
+}
+
+LogFile::~LogFile() {
+  ::close(fd_);
+}
+
+bool LogFile::append(std::string_view record) {
+  if (maxBytes_ != 0 && size_ > 0 && size_ + record.size() > maxBytes_) rotate();
+  if (!writeAll(fd_, record.data(), record.size())) return false;
+  size_ += record.size();
+  return true;
+}
+
+// The full file becomes path.old; the records go on in a new file of the same name.
+void LogFile::rotate() {
+  if (::rename(path_.c_str(), (path_ + ".old").c_str()) != 0) return;
+  int fd = openPrivate(path_);
+  if (fd < 0) return;  // the renamed file stays open and takes the records
+  ::close(fd_);
+  fd_ = fd;
+  size_ = 0;
+}
+
+std::string timeOfDayStamp() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min,
+                local.tm_sec, now.tv_nsec / 1'000'000L);
+  return text;
+}
+
+}  // namespace platform

@@ -1,11 +1,15 @@
-// Problems the caller's return code cannot explain (a malformed session table, a host that
-// cannot be reached, a lost connection) go to standard error as one line each.
+// The lines the layer writes to standard error, one line each: problems the caller's return
+// code cannot explain (a malformed session table, a host that cannot be reached, a lost
+// connection), and the progress of a file transfer.
 #pragma once
 
 #include <string_view>
 
 namespace ehllapi {
 
+// "HLLAPERR: text"
 void reportProblem(std::string_view text);
+// "TRANSFER: text"
+void reportProgress(std::string_view text);
 
 }  // namespace ehllapi

@@ -141,8 +141,9 @@ struct Library {
     return position;
   }
   bool logOn() {
-    return call(1, "A", 1) == 0 && call(4, " ", 1) == 0 && call(3, "DEMO@TDEMO@E", 12) == 0 &&
-           call(4, " ", 1) == 0 && call(6, "READY", 5) == 0;
+    return call(HLLAPI_CONNECT_PS, "A", 1) == 0 && call(HLLAPI_WAIT, " ", 1) == 0 &&
+           call(HLLAPI_SENDKEY, "DEMO@TDEMO@E", 12) == 0 && call(HLLAPI_WAIT, " ", 1) == 0 &&
+           call(HLLAPI_SEARCH_PS, "READY", 5) == 0;
   }
 };
 
@@ -153,9 +154,9 @@ void libraryCopyPs(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (library.call(5, " ", 1) != 0) state.SkipWithError("COPY_PS failed");
+    if (library.call(HLLAPI_COPY_PS, " ", 1) != 0) state.SkipWithError("COPY_PS failed");
   }
-  library.call(21, " ", 1);
+  library.call(HLLAPI_RESET_SYSTEM, " ", 1);
 }
 
 void libraryEnterWait(benchmark::State& state) {
@@ -165,11 +166,11 @@ void libraryEnterWait(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (library.call(3, "@E", 2) != 0 || library.call(4, " ", 1) != 0) {
+    if (library.call(HLLAPI_SENDKEY, "@E", 2) != 0 || library.call(HLLAPI_WAIT, " ", 1) != 0) {
       state.SkipWithError("SENDKEY and WAIT failed");
     }
   }
-  library.call(21, " ", 1);
+  library.call(HLLAPI_RESET_SYSTEM, " ", 1);
 }
 
 std::unique_ptr<TalvorPipe> loggedOnTalvor() {

@@ -1,8 +1,10 @@
 // The entry points: look the function up, run its handler on the application's state, put
 // its answer in the position word. Calls are serialised, so a program with several threads
 // sees one call at a time.
+#include <iterator>
 #include <mutex>
 
+#include "ehllapi/function_table.h"
 #include "ehllapi/functions.h"
 #include "ehllapi/hllapi.h"
 
@@ -12,58 +14,71 @@ using ehllapi::Application;
 using ehllapi::Call;
 using ehllapi::ReturnCode;
 
-struct FunctionRow {
+using Handler = ReturnCode (*)(Application&, Call&);
+
+struct HandlerRow {
   std::uint16_t number;
-  ReturnCode (*handler)(Application&, Call&);
+  Handler run;
 };
 
-constexpr FunctionRow kFunctions[] = {
-    {1, ehllapi::connectPs},
-    {2, ehllapi::disconnectPs},
-    {3, ehllapi::sendKey},
-    {4, ehllapi::wait},
-    {5, ehllapi::copyPs},
-    {6, ehllapi::searchPs},
-    {7, ehllapi::queryCursorLoc},
-    {8, ehllapi::copyPsToStr},
-    {9, ehllapi::setSessionParms},
-    {10, ehllapi::querySessions},
-    {11, ehllapi::reserve},
-    {12, ehllapi::release},
-    {13, ehllapi::copyOia},
-    {14, ehllapi::queryFieldAttr},
-    {15, ehllapi::copyStrToPs},
-    {17, ehllapi::storageManager},
-    {18, ehllapi::pause},
-    {20, ehllapi::querySystem},
-    {21, ehllapi::resetSystem},
-    {22, ehllapi::querySessionStatus},
-    {23, ehllapi::startHostNotify},
-    {24, ehllapi::queryHostUpdate},
-    {25, ehllapi::stopHostNotify},
-    {30, ehllapi::searchField},
-    {31, ehllapi::findFieldPos},
-    {32, ehllapi::findFieldLen},
-    {33, ehllapi::copyStrToField},
-    {34, ehllapi::copyFieldToStr},
-    {40, ehllapi::setCursor},
-    {41, ehllapi::startCloseIntercept},
-    {42, ehllapi::queryCloseIntercept},
-    {43, ehllapi::stopCloseIntercept},
-    {50, ehllapi::startKeyIntercept},
-    {51, ehllapi::getKey},
-    {52, ehllapi::postInterceptStatus},
-    {53, ehllapi::stopKeyIntercept},
-    {90, ehllapi::sendFile},
-    {91, ehllapi::receiveFile},
-    {99, ehllapi::convertPosRowCol},
-    {101, ehllapi::connectPmServices},
-    {102, ehllapi::disconnectPmServices},
-    {103, ehllapi::queryWindowCoords},
-    {104, ehllapi::pmWindowStatus},
-    {105, ehllapi::changeSwitchName},
-    {106, ehllapi::changeWindowName},
+// The handler of each row of the function table, in the table's order.
+constexpr HandlerRow kHandlers[] = {
+    {HLLAPI_CONNECT_PS, ehllapi::connectPs},
+    {HLLAPI_DISCONNECT_PS, ehllapi::disconnectPs},
+    {HLLAPI_SENDKEY, ehllapi::sendKey},
+    {HLLAPI_WAIT, ehllapi::wait},
+    {HLLAPI_COPY_PS, ehllapi::copyPs},
+    {HLLAPI_SEARCH_PS, ehllapi::searchPs},
+    {HLLAPI_QUERY_CURSOR_LOC, ehllapi::queryCursorLoc},
+    {HLLAPI_COPY_PS_TO_STR, ehllapi::copyPsToStr},
+    {HLLAPI_SET_SESSION_PARMS, ehllapi::setSessionParms},
+    {HLLAPI_QUERY_SESSIONS, ehllapi::querySessions},
+    {HLLAPI_RESERVE, ehllapi::reserve},
+    {HLLAPI_RELEASE, ehllapi::release},
+    {HLLAPI_COPY_OIA, ehllapi::copyOia},
+    {HLLAPI_QUERY_FIELD_ATTR, ehllapi::queryFieldAttr},
+    {HLLAPI_COPY_STR_TO_PS, ehllapi::copyStrToPs},
+    {HLLAPI_STORAGE_MGR, ehllapi::storageManager},
+    {HLLAPI_PAUSE, ehllapi::pause},
+    {HLLAPI_QUERY_SYSTEM, ehllapi::querySystem},
+    {HLLAPI_RESET_SYSTEM, ehllapi::resetSystem},
+    {HLLAPI_QUERY_SESSION_STATUS, ehllapi::querySessionStatus},
+    {HLLAPI_START_HOST_NOTIFY, ehllapi::startHostNotify},
+    {HLLAPI_QUERY_HOST_UPDATE, ehllapi::queryHostUpdate},
+    {HLLAPI_STOP_HOST_NOTIFY, ehllapi::stopHostNotify},
+    {HLLAPI_SEARCH_FIELD, ehllapi::searchField},
+    {HLLAPI_FIND_FIELD_POS, ehllapi::findFieldPos},
+    {HLLAPI_FIND_FIELD_LEN, ehllapi::findFieldLen},
+    {HLLAPI_COPY_STR_TO_FIELD, ehllapi::copyStrToField},
+    {HLLAPI_COPY_FIELD_TO_STR, ehllapi::copyFieldToStr},
+    {HLLAPI_SET_CURSOR, ehllapi::setCursor},
+    {HLLAPI_START_CLOSE_INTERCEPT, ehllapi::startCloseIntercept},
+    {HLLAPI_QUERY_CLOSE_INTERCEPT, ehllapi::queryCloseIntercept},
+    {HLLAPI_STOP_CLOSE_INTERCEPT, ehllapi::stopCloseIntercept},
+    {HLLAPI_START_KEY_INTERCEPT, ehllapi::startKeyIntercept},
+    {HLLAPI_GET_KEY, ehllapi::getKey},
+    {HLLAPI_POST_INTERCEPT_STATUS, ehllapi::postInterceptStatus},
+    {HLLAPI_STOP_KEY_INTERCEPT, ehllapi::stopKeyIntercept},
+    {HLLAPI_SEND_FILE, ehllapi::sendFile},
+    {HLLAPI_RECEIVE_FILE, ehllapi::receiveFile},
+    {HLLAPI_CONVERT_POS_ROW_COL, ehllapi::convertPosRowCol},
+    {HLLAPI_CONNECT_PM_SRVCS, ehllapi::connectPmServices},
+    {HLLAPI_DISCONNECT_PM_SRVCS, ehllapi::disconnectPmServices},
+    {HLLAPI_QUERY_WINDOW_COORDS, ehllapi::queryWindowCoords},
+    {HLLAPI_PM_WINDOW_STATUS, ehllapi::pmWindowStatus},
+    {HLLAPI_CHANGE_SWITCH_NAME, ehllapi::changeSwitchName},
+    {HLLAPI_CHANGE_WINDOW_NAME, ehllapi::changeWindowName},
 };
+
+static_assert(
+    [] {
+      if (std::size(kHandlers) != ehllapi::kFunctions.size()) return false;
+      for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
+        if (kHandlers[i].number != ehllapi::kFunctions[i].number) return false;
+      }
+      return true;
+    }(),
+    "one handler for each row of the function table, in its order");
 
 std::mutex callMutex;
 
@@ -77,17 +92,17 @@ extern "C" __attribute__((visibility("default"))) void hllapiBounded(std::uint16
   if (function == nullptr || length == nullptr || position == nullptr) return;
   if (data == nullptr) capacity = 0;
   std::lock_guard<std::mutex> lock(callMutex);
-  for (const FunctionRow& row : kFunctions) {
-    if (row.number != *function) continue;
-    Call call{data, capacity, *length, *position};
-    *position = row.handler(ehllapi::application(), call);
+  const ehllapi::FunctionFacts* row = ehllapi::findFunction(*function);
+  if (row == nullptr) {
+    *position = ehllapi::kRcUnsupported;
     return;
   }
-  *position = ehllapi::kRcUnsupported;
+  Call call{data, capacity, *length, *position};
+  *position = kHandlers[row - ehllapi::kFunctions.data()].run(ehllapi::application(), call);
 }
 
 extern "C" __attribute__((visibility("default"))) void HLLAPI(std::uint16_t* function, char* data,
                                                               std::uint16_t* length,
                                                               std::uint16_t* position) {
-  hllapiBounded(function, data, ehllapi::kClassicCapacity, length, position);
+  hllapiBounded(function, data, HLLAPI_CLASSIC_CAPACITY, length, position);
 }

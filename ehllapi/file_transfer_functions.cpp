@@ -23,11 +23,11 @@ namespace {
 constexpr std::size_t kLongestDataString = 255;
 constexpr std::size_t kDollarAt = 3;  // in "IND$FILE"
 constexpr std::uint8_t kEbcdicDollar = 0x5B;
-constexpr ReturnCode kRcComplete = 3;
-constexpr ReturnCode kRcSegmented = 4;
-constexpr ReturnCode kRcLocalFile = 5;
-constexpr ReturnCode kRcCancelled = 27;
-constexpr ReturnCode kRcOperatingSystem = 300;  // plus the OS/2 error code
+constexpr ReturnCode kRcComplete = HLLAPI_RC_TRANSFER_COMPLETE;
+constexpr ReturnCode kRcSegmented = HLLAPI_RC_TRANSFER_SEGMENTED;
+constexpr ReturnCode kRcLocalFile = HLLAPI_RC_TRANSFER_LOCAL_FILE;
+constexpr ReturnCode kRcCancelled = HLLAPI_RC_TRANSFER_CANCELLED;
+constexpr ReturnCode kRcOperatingSystem = HLLAPI_RC_TRANSFER_SYSTEM_BASE;  // plus the OS/2 code
 // How long the keyboard may stay locked before the command can be typed, and how long the
 // host has to repaint after the transfer.
 constexpr std::chrono::seconds kKeyboardWait{60};

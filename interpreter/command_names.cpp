@@ -1,5 +1,9 @@
 #include "interpreter/command_names.h"
 
+#include <string_view>
+
+#include "ehllapi/function_table.h"
+
 namespace interpreter {
 
 std::int16_t lookUpCommandName(char* fnum) {
@@ -9,20 +13,13 @@ std::int16_t lookUpCommandName(char* fnum) {
   const std::string_view text(fnum);
   std::int16_t found = -1;
   std::size_t foundLength = 0;
-  for (const CommandName& entry : kCommandNames) {
+  for (const ehllapi::FunctionFacts& entry : ehllapi::kFunctions) {
     if (text.starts_with(entry.name) && entry.name.size() > foundLength) {
       found = static_cast<std::int16_t>(entry.number);
       foundLength = entry.name.size();
     }
   }
   return found;
-}
-
-bool isValidFunctionNumber(unsigned long number) {
-  for (const CommandName& entry : kCommandNames) {
-    if (entry.number == number) return true;
-  }
-  return false;
 }
 
 }  // namespace interpreter

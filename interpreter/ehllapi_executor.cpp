@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ehllapi/function_table.h"
 #include "ehllapi/hllapi.h"
 #include "interpreter/command_names.h"
 #include "interpreter/command_split.h"
@@ -14,23 +15,6 @@
 namespace interpreter {
 
 namespace {
-
-constexpr std::uint16_t kCopyPs = 5;
-constexpr std::uint16_t kConvertPosRowCol = 99;
-
-// Functions that run without a data string (they get a single blank, length 1).
-constexpr std::uint16_t kNoDataFunctions[] = {2, 4, 5, 7, 11, 12, 21};
-
-// Functions whose length word says how many bytes they return into the data area.
-constexpr std::uint16_t kDataLengthFunctions[] = {8, 10, 34};
-
-template <std::size_t N>
-bool isIn(const std::uint16_t (&set)[N], std::uint16_t number) {
-  for (std::uint16_t member : set) {
-    if (member == number) return true;
-  }
-  return false;
-}
 
 // The working storage of one call, cleared at its start.
 struct Buffers {
@@ -90,7 +74,8 @@ bool readNumberToken(const char* token, std::uint16_t* word, platform::Handle ou
 long resolveFunction(char* fnum) {
   if (fnum[0] < '0' || fnum[0] > '9') return lookUpCommandName(fnum);
   long function = 0;
-  for (const char* p = fnum; *p >= '0' && *p <= '9' && function <= kHighestFunctionNumber; ++p) {
+  for (const char* p = fnum; *p >= '0' && *p <= '9' && function <= ehllapi::kHighestFunctionNumber;
+       ++p) {
     function = function * 10 + (*p - '0');
   }
   return function;
@@ -98,7 +83,7 @@ long resolveFunction(char* fnum) {
 
 // What one call did, as the reply tells it.
 struct CallOutcome {
-  std::uint16_t function;
+  const ehllapi::FunctionFacts& function;
   std::uint16_t returnCode;
   std::uint16_t lengthBefore;
   std::uint16_t lengthAfter;
@@ -112,7 +97,7 @@ void replyOnPipe(const CallOutcome& call, Buffers& buffers, platform::Handle out
   report.append(formatText("%u %u ", call.returnCode, call.lengthAfter));
   report.append(call.returnedData);
   if (autoWaitOn) {
-    runAutoWait(call.function, buffers.message);
+    runAutoWait(call.function.number, buffers.message);
     report.append(asText(buffers.message, sizeof buffers.message));
   }
   writeReply(outputHandle, report.text());
@@ -121,14 +106,14 @@ void replyOnPipe(const CallOutcome& call, Buffers& buffers, platform::Handle out
 void reportOnConsole(const CallOutcome& call, Buffers& buffers, platform::Handle outputHandle,
                      bool autoWaitOn) {
   Report report;
-  if (call.function == kConvertPosRowCol || call.returnCode != 0) {
+  if (call.function.statusInPosition() || call.returnCode != 0) {
     report.append(formatText("EHLLAPI return code is %u, for command: %s\r\n", call.returnCode,
                              buffers.commandCopy));
   }
   if (call.lengthAfter != call.lengthBefore) {
     report.append(formatText("EHLLAPI returned length data: %u\r\n", call.lengthAfter));
   }
-  if (call.function == kCopyPs) {
+  if (call.function.number == HLLAPI_COPY_PS) {
     report.append(call.returnedData);
     report.append("\r\n");
   } else if (call.lengthBefore != 0 && call.dataChanged) {
@@ -137,7 +122,7 @@ void reportOnConsole(const CallOutcome& call, Buffers& buffers, platform::Handle
     report.append("\r\n");
   }
   writeReply(outputHandle, report.text());
-  if (autoWaitOn && runAutoWait(call.function, buffers.message) != 0) {
+  if (autoWaitOn && runAutoWait(call.function.number, buffers.message) != 0) {
     writeReply(outputHandle, asText(buffers.message, sizeof buffers.message));
   }
 }
@@ -151,19 +136,19 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
   std::strncpy(buffers.commandCopy, commandLine, kLineLimit);
 
   const SplitCommand split = splitCommandLine(commandLine, delimiter);
-  const long function = resolveFunction(split.fnum);
-  if (function < 0 || function > kHighestFunctionNumber ||
-      !isValidFunctionNumber(static_cast<unsigned long>(function))) {
+  const long number = resolveFunction(split.fnum);
+  const ehllapi::FunctionFacts* function =
+      number < 0 ? nullptr : ehllapi::findFunction(static_cast<unsigned long>(number));
+  if (function == nullptr) {
     return refuse(outputHandle, formatText("INVALCMD: Unknown Command - %s\r\n", split.fnum));
   }
-  const auto functionNumber = static_cast<std::uint16_t>(function);
 
   std::uint16_t length = 1;
   std::uint16_t position = 0;
   std::uint16_t dataLength = 1;
   bool lengthTokenPresent = false;
   if (split.dataString == nullptr) {
-    if (!isIn(kNoDataFunctions, functionNumber)) {
+    if (function->takesData()) {
       refuseMissingData(outputHandle, channelKind);
       return -1;
     }
@@ -183,7 +168,7 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
     lengthTokenPresent = split.lengthToken != nullptr;
     if (!readNumberToken(split.lengthToken, &length, outputHandle)) return -1;
     if (!readNumberToken(split.pspToken, &position, outputHandle)) return -1;
-    if (length > kDataAreaSize && isIn(kDataLengthFunctions, functionNumber)) {
+    if (length > kDataAreaSize && function->lengthCountsReturn()) {
       return refuse(outputHandle,
                     formatText("LENLIMIT: Length %u exceeds the %zu-byte data area.\r\n", length,
                                kDataAreaSize));
@@ -191,8 +176,8 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
     if (split.waitString != nullptr) waitForString(split.waitString);
   }
 
-  CallOutcome call{functionNumber, 0, length, 0, false, {}};
-  std::uint16_t callFunction = functionNumber;
+  CallOutcome call{*function, 0, length, 0, false, {}};
+  std::uint16_t callFunction = function->number;
   hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
   call.returnCode = position;
   call.lengthAfter = length;
@@ -204,7 +189,7 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
     const char sent = i < dataLength ? buffers.expansion[i] : '\0';
     call.dataChanged = buffers.dataArea[i] != sent;
   }
-  if (functionNumber == kCopyPs) {
+  if (function->number == HLLAPI_COPY_PS) {
     call.returnedData = asText(buffers.dataArea, sizeof buffers.dataArea);
   } else if (call.lengthBefore != 0 && call.dataChanged) {
     call.returnedData = lengthTokenPresent ? std::string_view(buffers.dataArea, compared)

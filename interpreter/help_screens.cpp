@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/command_names.h"
+#include "ehllapi/function_table.h"
 #include "interpreter/replies.h"
 #include "platform/file_services.h"
 
@@ -62,13 +62,14 @@ constexpr std::string_view kCodeListHeading[] = {
 };
 
 constexpr std::size_t kCodeListRows = 15;
+static_assert(ehllapi::kFunctions.size() == 3 * kCodeListRows, "three columns of functions");
 
 void writeLines(platform::Handle outputHandle, const auto& lines) {
   for (std::string_view line : lines) writeReply(outputHandle, line);
 }
 
 // A name filled with full stops up to its right-aligned number, width characters in all.
-std::string codeListEntry(const CommandName& entry, std::size_t width) {
+std::string codeListEntry(const ehllapi::FunctionFacts& entry, std::size_t width) {
   const std::string number = std::to_string(entry.number);
   std::string text(entry.name);
   text.append(width - entry.name.size() - number.size(), '.');
@@ -97,10 +98,10 @@ void showHelp(platform::Handle inputHandle, platform::Handle outputHandle) {
 void showCodeList(platform::Handle outputHandle) {
   writeLines(outputHandle, kCodeListHeading);
   for (std::size_t row = 0; row < kCodeListRows; ++row) {
-    writeReply(outputHandle, codeListEntry(kCommandNames[row], 21) + "  " +
-                                 codeListEntry(kCommandNames[row + kCodeListRows], 25) + "  " +
-                                 codeListEntry(kCommandNames[row + 2 * kCodeListRows], 25) +
-                                 "\r\n");
+    writeReply(outputHandle,
+               codeListEntry(ehllapi::kFunctions[row], 21) + "  " +
+                   codeListEntry(ehllapi::kFunctions[row + kCodeListRows], 25) + "  " +
+                   codeListEntry(ehllapi::kFunctions[row + 2 * kCodeListRows], 25) + "\r\n");
   }
   writeReply(outputHandle, " \r\n");
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ehllapi/function_table.h"
 #include "ehllapi/hllapi.h"
 #include "interpreter/interpreter_state.h"
 #include "platform/clock.h"
@@ -12,30 +13,22 @@ namespace interpreter {
 
 namespace {
 
-constexpr std::uint16_t kWait = 4;
-constexpr std::uint16_t kSearchPs = 6;
-constexpr std::uint16_t kNotFound = 24;
 constexpr std::uint32_t kSearchPause = 0xD0;  // 208 ms
 
-// Functions after which AutoWait makes no call.
-constexpr std::uint16_t kExempt[] = {2, 21, 22, 23, 24, 25, 90, 91, 101, 102, 103, 104, 105, 106};
-
 bool isExempt(std::uint16_t functionNumber) {
-  for (std::uint16_t f : kExempt) {
-    if (f == functionNumber) return true;
-  }
-  return false;
+  const ehllapi::FunctionFacts* function = ehllapi::findFunction(functionNumber);
+  return function != nullptr && !function->autoWaitFollows();
 }
 
 std::string_view autoWaitMessage(std::uint16_t returnCode) {
   switch (returnCode) {
-    case 1:
+    case HLLAPI_RC_NOT_CONNECTED:
       return "AWAITERR: Autowait ERROR, Application Not Connected to a Valid Session\r\n";
-    case 4:
+    case HLLAPI_RC_BUSY:
       return "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n";
-    case 5:
+    case HLLAPI_RC_INHIBITED:
       return "AWAITERR: Autowait ERROR, Keyboard is locked\r\n";
-    case 9:
+    case HLLAPI_RC_SYSTEM_ERROR:
       return "AWAITERR: Autowait ERROR, A System Error Occurred\r\n";
     default:
       return "AWAITERR: Autowait ERROR, An Unknown Error Occurred\r\n";
@@ -46,7 +39,7 @@ std::string_view autoWaitMessage(std::uint16_t returnCode) {
 
 std::int16_t runAutoWait(std::uint16_t functionNumber, char (&message)[kMessageCapacity]) {
   if (isExempt(functionNumber)) return 0;
-  std::uint16_t function = kWait;
+  std::uint16_t function = HLLAPI_WAIT;
   char data[1] = {' '};
   std::uint16_t length = 0;
   std::uint16_t position = 0;
@@ -75,9 +68,9 @@ void waitForString(const char* waitString) {
     platform::KbdCharIn(&key, platform::kIoNoWait, platform::kKeyboardHandle);
     if (key.received && key.scanCode == platform::kScanCodeEsc) return;
     platform::DosSleep(kSearchPause);
-    std::uint16_t function = kSearchPs;
+    std::uint16_t function = HLLAPI_SEARCH_PS;
     hllapiBounded(&function, text, sizeof text, &length, &position);
-    if (position != kNotFound) return;
+    if (position != HLLAPI_RC_NOT_FOUND) return;
   }
 }
 

@@ -9,7 +9,7 @@ namespace interpreter {
 
 inline constexpr std::size_t kMessageCapacity = 256;
 
-// After functionNumber (0 to 106), unless it is exempt: one WAIT; a positive return code
+// After functionNumber, unless the function table exempts it: one WAIT; a positive return code
 // appends its AWAITERR line to the cleared message buffer. Returns the WAIT return code, or 0
 // when no call was made.
 std::int16_t runAutoWait(std::uint16_t functionNumber, char (&message)[kMessageCapacity]);

@@ -9,7 +9,6 @@ namespace interpreter {
 
 namespace {
 
-constexpr std::uint16_t kQuerySessions = 10;
 constexpr std::size_t kEntrySize = 12;
 constexpr std::size_t kEntries = 20;
 constexpr std::size_t kLongNameSize = 8;
@@ -19,13 +18,13 @@ constexpr std::size_t kLongNameSize = 8;
 std::uint16_t listHostSessions(std::string& statusText) {
   char buffer[kEntrySize * kEntries];
   std::memset(buffer, ' ', sizeof buffer);
-  std::uint16_t function = kQuerySessions;
+  std::uint16_t function = HLLAPI_QUERY_SESSIONS;
   std::uint16_t length = sizeof buffer;
   std::uint16_t position = 0;
   hllapiBounded(&function, buffer, sizeof buffer, &length, &position);
   const std::uint16_t returnCode = position;
 
-  if (returnCode == 9) {
+  if (returnCode == HLLAPI_RC_SYSTEM_ERROR) {
     statusText += "No host sessions are currently available.\r\n";
     return returnCode;
   }

@@ -25,7 +25,7 @@ class EntryTest : public testing::Test {
         "B BIGSCRN tn3270://127.0.0.1:1 model=3278-5 codepage=1141\n");
   }
   void TearDown() override {
-    c.call(21, "");
+    c.call(HLLAPI_RESET_SYSTEM, "");
     std::filesystem::remove_all(dir_);
   }
   // Writes a table, points the library at it and resets it so that it reads it again.
@@ -33,7 +33,7 @@ class EntryTest : public testing::Test {
     std::filesystem::path path = dir_ / "sessions.conf";
     std::ofstream(path, std::ios::binary) << text;
     setenv("TALVOR_SESSIONS", path.c_str(), 1);
-    ASSERT_EQ(c.call(21, "").rc, 0);
+    ASSERT_EQ(c.call(HLLAPI_RESET_SYSTEM, "").rc, HLLAPI_RC_OK);
   }
   std::filesystem::path dir_;
   Caller c;
@@ -41,22 +41,22 @@ class EntryTest : public testing::Test {
 
 TEST_F(EntryTest, UnknownFunctionNumbersAnswerTen) {
   for (int fn : {0, 16, 19, 26, 35, 44, 54, 89, 92, 100, 107, 120, 65535}) {
-    EXPECT_EQ(c.call(std::uint16_t(fn), "A").rc, 10) << fn;
+    EXPECT_EQ(c.call(std::uint16_t(fn), "A").rc, HLLAPI_RC_UNSUPPORTED) << fn;
   }
 }
 
 TEST_F(EntryTest, FunctionsThatNeedAConnectionAnswerOneAndTouchNothing) {
   for (int fn : {2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 30, 31, 32, 33, 34, 40}) {
     Result r = c.call(std::uint16_t(fn), "TEXT", 4, 1);
-    EXPECT_EQ(r.rc, 1) << fn;
+    EXPECT_EQ(r.rc, HLLAPI_RC_NOT_CONNECTED) << fn;
     EXPECT_EQ(r.length, 4) << fn;
     EXPECT_EQ(c.text(0, 5), std::string("TEXT\0", 5)) << fn;
   }
 }
 
 TEST_F(EntryTest, QuerySessionsListsTheTable) {
-  Result r = c.call(10, std::string(240, ' '), 240);
-  ASSERT_EQ(r.rc, 0);
+  Result r = c.call(HLLAPI_QUERY_SESSIONS, std::string(240, ' '), 240);
+  ASSERT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 2);
   EXPECT_EQ(c.text(0, 12), std::string("ATSO     H\x80\x07", 12));   // 1920
   EXPECT_EQ(c.text(12, 12), std::string("BBIGSCRN H\xEC\x0D", 12));  // 27x132 = 3564
@@ -64,19 +64,19 @@ TEST_F(EntryTest, QuerySessionsListsTheTable) {
 }
 
 TEST_F(EntryTest, QuerySessionsWithTooSmallABufferGivesTheCountAndWritesNothing) {
-  Result r = c.call(10, std::string(20, ' '), 20);
-  EXPECT_EQ(r.rc, 2);
+  Result r = c.call(HLLAPI_QUERY_SESSIONS, std::string(20, ' '), 20);
+  EXPECT_EQ(r.rc, HLLAPI_RC_BAD_PARAMETER);
   EXPECT_EQ(r.length, 2);
   EXPECT_EQ(c.text(0, 20), std::string(20, ' '));
   c.capacity = 23;  // a buffer that says it is larger than it is
-  r = c.call(10, "", 240);
-  EXPECT_EQ(r.rc, 2);
+  r = c.call(HLLAPI_QUERY_SESSIONS, "", 240);
+  EXPECT_EQ(r.rc, HLLAPI_RC_BAD_PARAMETER);
 }
 
 TEST_F(EntryTest, QuerySessionsAnswersNineWhenTheTableNamesNoSession) {
   useTable("# no sessions yet\n");
-  Result r = c.call(10, std::string(240, ' '), 240);
-  EXPECT_EQ(r.rc, 9);
+  Result r = c.call(HLLAPI_QUERY_SESSIONS, std::string(240, ' '), 240);
+  EXPECT_EQ(r.rc, HLLAPI_RC_SYSTEM_ERROR);
   EXPECT_EQ(r.length, 240);
   EXPECT_EQ(c.text(0, 240), std::string(240, ' '));
 }
@@ -84,8 +84,8 @@ TEST_F(EntryTest, QuerySessionsAnswersNineWhenTheTableNamesNoSession) {
 TEST_F(EntryTest, AMalformedTableIsReportedAndNamesNoSession) {
   testing::internal::CaptureStderr();
   useTable("A TSO demo:\nB WRONG nowhere:\n");
-  EXPECT_EQ(c.call(10, std::string(240, ' '), 240).rc, 9);
-  EXPECT_EQ(c.call(1, "A").rc, 9);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_SESSIONS, std::string(240, ' '), 240).rc, HLLAPI_RC_SYSTEM_ERROR);
+  EXPECT_EQ(c.call(HLLAPI_CONNECT_PS, "A").rc, HLLAPI_RC_SYSTEM_ERROR);
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("sessions.conf:2: \"nowhere:\" is not tn3270://HOST:PORT"),
             std::string::npos)
@@ -95,8 +95,8 @@ TEST_F(EntryTest, AMalformedTableIsReportedAndNamesNoSession) {
 }
 
 TEST_F(EntryTest, ConnectToASessionNotInTheTableAnswersOne) {
-  EXPECT_EQ(c.call(1, "Q").rc, 1);
-  EXPECT_EQ(c.call(1, " ").rc, 1);
+  EXPECT_EQ(c.call(HLLAPI_CONNECT_PS, "Q").rc, HLLAPI_RC_NOT_CONNECTED);
+  EXPECT_EQ(c.call(HLLAPI_CONNECT_PS, " ").rc, HLLAPI_RC_NOT_CONNECTED);
 }
 
 struct ConvertCase {
@@ -109,7 +109,7 @@ class ConvertPosRowCol : public EntryTest, public testing::WithParamInterface<Co
 
 TEST_P(ConvertPosRowCol, UsesTheConfiguredSizeOfAnUnopenedSession) {
   const ConvertCase& k = GetParam();
-  Result r = c.call(99, k.data, k.length, k.position);
+  Result r = c.call(HLLAPI_CONVERT_POS_ROW_COL, k.data, k.length, k.position);
   EXPECT_EQ(r.rc, k.status) << k.data << " " << k.length << " " << k.position;
   EXPECT_EQ(r.length, k.lengthAfter) << k.data << " " << k.length << " " << k.position;
 }
@@ -129,21 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"AX", 7, 1, 9999, 7}));
 
 TEST_F(EntryTest, SetSessionParmsReportsTheValidPrefixOnlyOnError) {
-  Result r = c.call(9, "STREOT,EOT=;");
-  EXPECT_EQ(r.rc, 0);
+  Result r = c.call(HLLAPI_SET_SESSION_PARMS, "STREOT,EOT=;");
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 12);
-  r = c.call(9, "NWAIT,BOGUS,SRCHBKWD");
-  EXPECT_EQ(r.rc, 2);
+  r = c.call(HLLAPI_SET_SESSION_PARMS, "NWAIT,BOGUS,SRCHBKWD");
+  EXPECT_EQ(r.rc, HLLAPI_RC_BAD_PARAMETER);
   EXPECT_EQ(r.length, 6);
   // A length past the buffer is refused, not read.
   c.capacity = 8;
-  EXPECT_EQ(c.call(9, "STRLEN", 9).rc, 2);
+  EXPECT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "STRLEN", 9).rc, HLLAPI_RC_BAD_PARAMETER);
 }
 
 TEST_F(EntryTest, QuerySystem) {
-  EXPECT_EQ(c.call(20, "", 34).rc, 2);
-  Result r = c.call(20, "", 35);
-  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_SYSTEM, "", 34).rc, HLLAPI_RC_BAD_PARAMETER);
+  Result r = c.call(HLLAPI_QUERY_SYSTEM, "", 35);
+  ASSERT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 35);
   EXPECT_EQ(c.text(0, 3), "101");
   EXPECT_EQ(c.area[12], 'U');
@@ -160,11 +160,12 @@ TEST_F(EntryTest, QuerySystemNamesTheLocalSetOfTheConnectedSession) {
 }
 
 TEST_F(EntryTest, QuerySessionStatus) {
-  EXPECT_EQ(c.call(22, "B", 17).rc, 2);
-  EXPECT_EQ(c.call(22, "Q", 18).rc, 1);
-  EXPECT_EQ(c.call(22, " ", 18).rc, 1);  // nothing connected
-  Result r = c.call(22, "b", 18);
-  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, "B", 17).rc, HLLAPI_RC_BAD_PARAMETER);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, "Q", 18).rc, HLLAPI_RC_NOT_CONNECTED);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, " ", 18).rc,
+            HLLAPI_RC_NOT_CONNECTED);  // nothing connected
+  Result r = c.call(HLLAPI_QUERY_SESSION_STATUS, "b", 18);
+  ASSERT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 18);
   EXPECT_EQ(c.text(0, 18), std::string("BBIGSCRN D\x00\x1B\x00\x84\x00\x75\x04\x00", 18));
 }
@@ -187,45 +188,48 @@ TEST_F(EntryTest, NotificationAndInterceptsNeedTheirStart) {
 }
 
 TEST_F(EntryTest, ResetSystemStopsWhatWasStarted) {
-  ASSERT_EQ(c.call(23, "AP").rc, 0);
-  ASSERT_EQ(c.call(9, "STREOT").rc, 0);
-  ASSERT_EQ(c.call(21, "").rc, 0);
-  EXPECT_EQ(c.call(24, "A").rc, 8);
+  ASSERT_EQ(c.call(HLLAPI_START_HOST_NOTIFY, "AP").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "STREOT").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_RESET_SYSTEM, "").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_HOST_UPDATE, "A").rc, HLLAPI_RC_NO_PRIOR_START);
   // STRLEN again: the length word counts the string, no terminator needed.
-  EXPECT_EQ(c.call(99, "AP", 2, 1).rc, 1);
+  EXPECT_EQ(c.call(HLLAPI_CONVERT_POS_ROW_COL, "AP", 2, 1).rc, 1);
 }
 
 TEST_F(EntryTest, WindowServicesKeepAWindowRecord) {
-  EXPECT_EQ(c.call(103, "A", 17).rc, 1);  // not connected for window services
-  ASSERT_EQ(c.call(101, "A").rc, 0);
-  Result r = c.call(103, "A", 17);
-  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_WINDOW_COORDS, "A", 17).rc,
+            HLLAPI_RC_NOT_CONNECTED);  // not connected for window services
+  ASSERT_EQ(c.call(HLLAPI_CONNECT_PM_SRVCS, "A").rc, HLLAPI_RC_OK);
+  Result r = c.call(HLLAPI_QUERY_WINDOW_COORDS, "A", 17);
+  ASSERT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(0, 17), std::string("A\0\0\0\0\0\0\0\0\x80\x02\0\0\xE0\x01\0\0", 17));
   // Move to 10,20 and hide; the query reports it back.
   std::string set("A\x01\x12\x00\x0A\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
-  EXPECT_EQ(c.call(104, set, 16).rc, 0);
-  r = c.call(104, std::string("A\x02", 2), 16);
-  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_PM_WINDOW_STATUS, set, 16).rc, HLLAPI_RC_OK);
+  r = c.call(HLLAPI_PM_WINDOW_STATUS, std::string("A\x02", 2), 16);
+  ASSERT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(2, 6), std::string("\x90\x10\x0A\x00\x14\x00", 6));  // hidden, active, restored
-  EXPECT_EQ(c.call(104, std::string("A\x04", 2), 16).rc, 2);
+  EXPECT_EQ(c.call(HLLAPI_PM_WINDOW_STATUS, std::string("A\x04", 2), 16).rc,
+            HLLAPI_RC_BAD_PARAMETER);
   std::string bad("A\x01\x00\x0C", 4);  // minimize and maximize at once
-  EXPECT_EQ(c.call(104, bad + std::string(12, '\0'), 16).rc, 2);
-  EXPECT_EQ(c.call(106, std::string("A\x01Title\0", 8)).rc, 0);
-  EXPECT_EQ(c.call(105, std::string("A\x03", 2)).rc, 2);
-  EXPECT_EQ(c.call(102, "A").rc, 0);
-  EXPECT_EQ(c.call(102, "A").rc, 1);
+  EXPECT_EQ(c.call(HLLAPI_PM_WINDOW_STATUS, bad + std::string(12, '\0'), 16).rc,
+            HLLAPI_RC_BAD_PARAMETER);
+  EXPECT_EQ(c.call(HLLAPI_CHANGE_WINDOW_NAME, std::string("A\x01Title\0", 8)).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_CHANGE_SWITCH_NAME, std::string("A\x03", 2)).rc, HLLAPI_RC_BAD_PARAMETER);
+  EXPECT_EQ(c.call(HLLAPI_DISCONNECT_PM_SRVCS, "A").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_DISCONNECT_PM_SRVCS, "A").rc, HLLAPI_RC_NOT_CONNECTED);
 }
 
 TEST_F(EntryTest, StorageManagerAndFileTransfer) {
-  EXPECT_EQ(c.call(17, "", 16, 1).rc, 10);
+  EXPECT_EQ(c.call(HLLAPI_STORAGE_MGR, "", 16, 1).rc, HLLAPI_RC_UNSUPPORTED);
   // A local file that is not there, and data strings without a host file.
-  EXPECT_EQ(c.call(90, "/nonexistent/file.txt A:FILE TXT A").rc, 5);
-  EXPECT_EQ(c.call(91, "onlyonename").rc, 2);
-  EXPECT_EQ(c.call(90, "").rc, 2);
+  EXPECT_EQ(c.call(HLLAPI_SEND_FILE, "/nonexistent/file.txt A:FILE TXT A").rc, HLLAPI_RC_INHIBITED);
+  EXPECT_EQ(c.call(HLLAPI_RECEIVE_FILE, "onlyonename").rc, HLLAPI_RC_BAD_PARAMETER);
+  EXPECT_EQ(c.call(HLLAPI_SEND_FILE, "").rc, HLLAPI_RC_BAD_PARAMETER);
 }
 
 TEST_F(EntryTest, PauseOfZeroReturnsAtOnce) {
-  EXPECT_EQ(c.call(18, "", 0).rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_PAUSE, "", 0).rc, HLLAPI_RC_OK);
 }
 
 TEST_F(EntryTest, NullParameterWordsAreIgnored) {

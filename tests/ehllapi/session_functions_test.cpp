@@ -15,148 +15,155 @@ using testing_support::SessionTest;
 using testing_support::Transport;
 
 TEST_P(SessionTest, WholeLogonByEhllapiCalls) {
-  ASSERT_EQ(c.call(1, "A").rc, 0);
-  ASSERT_EQ(c.call(4, " ").rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_CONNECT_PS, "A").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
   std::string logon = screen();
   ASSERT_EQ(logon.size(), 1920u);
   EXPECT_NE(logon.find("TALVOR DEMONSTRATION HOST"), std::string::npos);
-  Result found = c.call(6, "User id");
-  EXPECT_EQ(found.rc, 0);
+  Result found = c.call(HLLAPI_SEARCH_PS, "User id");
+  EXPECT_EQ(found.rc, HLLAPI_RC_OK);
   EXPECT_EQ(found.length, 562);  // row 8 column 2, after the label's attribute
-  EXPECT_EQ(c.call(7, " ", 1).length, kUserField);
-  ASSERT_EQ(c.call(3, "demo@TDEMO").rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_CURSOR_LOC, " ", 1).length, kUserField);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "demo@TDEMO").rc, HLLAPI_RC_OK);
   // The password sits in a non-display field: shown as it is by default, hidden with NODISPLAY.
   EXPECT_EQ(screen().substr(kPasswordField - 1, 4), "DEMO");
-  ASSERT_EQ(c.call(9, "NODISPLAY").rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NODISPLAY").rc, HLLAPI_RC_OK);
   EXPECT_EQ(screen().substr(kPasswordField - 1, 4), "    ");
   EXPECT_EQ(screen().substr(kUserField - 1, 4), "demo");
-  ASSERT_EQ(c.call(3, "@E").rc, 0);
-  ASSERT_EQ(c.call(4, " ").rc, 0);
-  Result ready = c.call(6, "READY");
-  ASSERT_EQ(ready.rc, 0) << screen();
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "@E").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+  Result ready = c.call(HLLAPI_SEARCH_PS, "READY");
+  ASSERT_EQ(ready.rc, HLLAPI_RC_OK) << screen();
   EXPECT_EQ(ready.length, 82);  // row 2, after the logon message
   EXPECT_NE(screen().find("DEMO005I DEMO logged on at"), std::string::npos);
 }
 
 TEST_P(SessionTest, FieldsOfTheLogonPanel) {
   connect();
-  Result r = c.call(31, "NU", -1, 1);
-  EXPECT_EQ(r.rc, 0);
+  Result r = c.call(HLLAPI_FIND_FIELD_POS, "NU", -1, 1);
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, kUserField);
-  EXPECT_EQ(c.call(32, "NU", -1, 1).length, 8);
-  EXPECT_EQ(c.call(31, "NU", -1, kUserField).length, kPasswordField);
-  EXPECT_EQ(c.call(31, "PU", -1, kPasswordField).length, kUserField);
-  EXPECT_EQ(c.call(31, "T ", -1, kUserField + 3).length, kUserField);
-  EXPECT_EQ(c.call(31, "  ", -1, kUserField + 3).length, kUserField);
-  EXPECT_EQ(c.call(31, "XX", -1, kUserField).rc, 2);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_LEN, "NU", -1, 1).length, 8);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_POS, "NU", -1, kUserField).length, kPasswordField);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_POS, "PU", -1, kPasswordField).length, kUserField);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_POS, "T ", -1, kUserField + 3).length, kUserField);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_POS, "  ", -1, kUserField + 3).length, kUserField);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_POS, "XX", -1, kUserField).rc, HLLAPI_RC_BAD_PARAMETER);
   // Field attributes: protected label, intensified input, non-display password.
-  Result attr = c.call(14, " ", 1, 1);
-  EXPECT_EQ(attr.rc, 0);
+  Result attr = c.call(HLLAPI_QUERY_FIELD_ATTR, " ", 1, 1);
+  EXPECT_EQ(attr.rc, HLLAPI_RC_OK);
   EXPECT_EQ(attr.length & 0xE0, 0xE0);
-  EXPECT_EQ(c.call(14, " ", 1, kUserField).length, 0xC8);
-  EXPECT_EQ(c.call(14, " ", 1, kPasswordField).length, 0xCC);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_FIELD_ATTR, " ", 1, kUserField).length, 0xC8);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_FIELD_ATTR, " ", 1, kPasswordField).length, 0xCC);
 
-  EXPECT_EQ(c.call(33, "DEMO", -1, kUserField + 2).rc, 0);  // copying starts at the field's start
-  EXPECT_EQ(c.call(14, " ", 1, kUserField).length, 0xC9);   // now modified
-  r = c.call(34, "", 8, kUserField);
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_COPY_STR_TO_FIELD, "DEMO", -1, kUserField + 2).rc,
+            HLLAPI_RC_OK);  // copying starts at the field's start
+  EXPECT_EQ(c.call(HLLAPI_QUERY_FIELD_ATTR, " ", 1, kUserField).length, 0xC9);  // now modified
+  r = c.call(HLLAPI_COPY_FIELD_TO_STR, "", 8, kUserField);
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 8);
   EXPECT_EQ(c.text(0, 8), "DEMO    ");
-  r = c.call(34, "", 3, kUserField);
-  EXPECT_EQ(r.rc, 6);
+  r = c.call(HLLAPI_COPY_FIELD_TO_STR, "", 3, kUserField);
+  EXPECT_EQ(r.rc, HLLAPI_RC_TRUNCATED);
   EXPECT_EQ(r.length, 3);
   EXPECT_EQ(c.text(0, 4), std::string("DEM\0", 4));
-  r = c.call(34, "", 20, kUserField);
-  EXPECT_EQ(r.rc, 6);  // the buffer is larger than the field
+  r = c.call(HLLAPI_COPY_FIELD_TO_STR, "", 20, kUserField);
+  EXPECT_EQ(r.rc, HLLAPI_RC_TRUNCATED);  // the buffer is larger than the field
   EXPECT_EQ(r.length, 8);
-  Result search = c.call(30, "EMO", -1, kUserField + 5);
-  EXPECT_EQ(search.rc, 0);
+  Result search = c.call(HLLAPI_SEARCH_FIELD, "EMO", -1, kUserField + 5);
+  EXPECT_EQ(search.rc, HLLAPI_RC_OK);
   EXPECT_EQ(search.length, kUserField + 1);
-  search = c.call(30, "EMO", -1, kPasswordField);
-  EXPECT_EQ(search.rc, 24);
+  search = c.call(HLLAPI_SEARCH_FIELD, "EMO", -1, kPasswordField);
+  EXPECT_EQ(search.rc, HLLAPI_RC_NOT_FOUND);
   EXPECT_EQ(search.length, 0);
-  EXPECT_EQ(c.call(8, "", 8, kUserField).rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS_TO_STR, "", 8, kUserField).rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(0, 8), "DEMO    ");
 
-  EXPECT_EQ(c.call(33, "TOOLONGFORIT", -1, kPasswordField).rc, 6);
-  EXPECT_EQ(c.call(33, "DEMO    ", -1, kPasswordField).rc, 0);
-  EXPECT_EQ(c.call(33, "X", -1, 1).rc, 5);               // protected field
-  EXPECT_EQ(c.call(15, "X", -1, 1).rc, 5);               // protected position
-  EXPECT_EQ(c.call(15, "X", -1, kUserField - 1).rc, 5);  // the attribute position itself
+  EXPECT_EQ(c.call(HLLAPI_COPY_STR_TO_FIELD, "TOOLONGFORIT", -1, kPasswordField).rc,
+            HLLAPI_RC_TRUNCATED);
+  EXPECT_EQ(c.call(HLLAPI_COPY_STR_TO_FIELD, "DEMO    ", -1, kPasswordField).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_COPY_STR_TO_FIELD, "X", -1, 1).rc,
+            HLLAPI_RC_INHIBITED);  // protected field
+  EXPECT_EQ(c.call(HLLAPI_COPY_STR_TO_PS, "X", -1, 1).rc,
+            HLLAPI_RC_INHIBITED);  // protected position
+  EXPECT_EQ(c.call(HLLAPI_COPY_STR_TO_PS, "X", -1, kUserField - 1).rc,
+            HLLAPI_RC_INHIBITED);  // the attribute position itself
   // The fields filled by copies log on like typed ones.
-  ASSERT_EQ(c.call(3, "@E").rc, 0);
-  ASSERT_EQ(c.call(4, " ").rc, 0);
-  EXPECT_EQ(c.call(6, "READY").rc, 0) << screen();
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "@E").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "READY").rc, HLLAPI_RC_OK) << screen();
 }
 
 TEST_P(SessionTest, InvalidPositionsAnswerSeven) {
   connect();
   for (std::uint16_t position : {std::uint16_t(0), std::uint16_t(1921)}) {
     for (int fn : {8, 14, 15, 30, 31, 32, 33, 34, 40}) {
-      EXPECT_EQ(c.call(std::uint16_t(fn), "NU", -1, position).rc, 7) << fn << " at " << position;
+      EXPECT_EQ(c.call(std::uint16_t(fn), "NU", -1, position).rc, HLLAPI_RC_BAD_POSITION)
+          << fn << " at " << position;
     }
   }
-  ASSERT_EQ(c.call(9, "SRCHFROM").rc, 0);
-  EXPECT_EQ(c.call(6, "DEMO", -1, 1921).rc, 7);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "SRCHFROM").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "DEMO", -1, 1921).rc, HLLAPI_RC_BAD_POSITION);
 }
 
 TEST_P(SessionTest, CursorAndPositionConversion) {
   connect();
-  EXPECT_EQ(c.call(40, "", 0, 100).rc, 0);
-  Result r = c.call(7, " ", 1);
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_SET_CURSOR, "", 0, 100).rc, HLLAPI_RC_OK);
+  Result r = c.call(HLLAPI_QUERY_CURSOR_LOC, " ", 1);
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 100);
-  EXPECT_EQ(c.call(40, "", 0, 1920).rc, 0);
-  EXPECT_EQ(c.call(7, " ", 1).length, 1920);
-  r = c.call(99, "AP", 0, 1920);
+  EXPECT_EQ(c.call(HLLAPI_SET_CURSOR, "", 0, 1920).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_CURSOR_LOC, " ", 1).length, 1920);
+  r = c.call(HLLAPI_CONVERT_POS_ROW_COL, "AP", 0, 1920);
   EXPECT_EQ(r.rc, 80);
   EXPECT_EQ(r.length, 24);
-  r = c.call(99, " R", 12, 40);  // the connected session
+  r = c.call(HLLAPI_CONVERT_POS_ROW_COL, " R", 12, 40);  // the connected session
   EXPECT_EQ(r.rc, 920);
-  EXPECT_EQ(c.call(7, " ", 1).length, 1920);  // conversion does not move the cursor
+  EXPECT_EQ(c.call(HLLAPI_QUERY_CURSOR_LOC, " ", 1).length,
+            1920);  // conversion does not move the cursor
 }
 
 TEST_P(SessionTest, OperatorErrorLocksUntilReset) {
   connect();
-  ASSERT_EQ(c.call(9, "NORESET").rc, 0);
-  ASSERT_EQ(c.call(40, "", 0, 1).rc, 0);
-  EXPECT_EQ(c.call(3, "x").rc, 5);  // typed onto a protected field
-  Result oia = c.call(13, "", 103);
-  EXPECT_EQ(oia.rc, 5);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NORESET").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_SET_CURSOR, "", 0, 1).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "x").rc, HLLAPI_RC_INHIBITED);  // typed onto a protected field
+  Result oia = c.call(HLLAPI_COPY_OIA, "", 103);
+  EXPECT_EQ(oia.rc, HLLAPI_RC_INHIBITED);
   EXPECT_EQ(oia.length, 103);
   EXPECT_EQ(std::uint8_t(c.area[0]), 1);
   EXPECT_EQ(std::uint8_t(c.area[90]) & 0x08, 0x08);  // wrong place
-  EXPECT_EQ(c.call(4, " ").rc, 5);
-  EXPECT_EQ(c.call(5, " ").rc, 5);
-  EXPECT_EQ(c.call(3, "@0").rc, 5);  // NORESET: the error stands
-  ASSERT_EQ(c.call(9, "AUTORESET").rc, 0);
-  EXPECT_EQ(c.call(3, "@0").rc, 0);  // AUTORESET clears it first
-  oia = c.call(13, "", 103);
-  EXPECT_EQ(oia.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_INHIBITED);
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS, " ").rc, HLLAPI_RC_INHIBITED);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "@0").rc, HLLAPI_RC_INHIBITED);  // NORESET: the error stands
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "AUTORESET").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "@0").rc, HLLAPI_RC_OK);  // AUTORESET clears it first
+  oia = c.call(HLLAPI_COPY_OIA, "", 103);
+  EXPECT_EQ(oia.rc, HLLAPI_RC_OK);
   EXPECT_EQ(std::uint8_t(c.area[90]), 0);
   EXPECT_EQ(std::uint8_t(c.area[81]) & 0x10, 0x10);  // the LU-LU session owns the screen
-  EXPECT_EQ(c.call(13, "", 102).rc, 2);
+  EXPECT_EQ(c.call(HLLAPI_COPY_OIA, "", 102).rc, HLLAPI_RC_BAD_PARAMETER);
 }
 
 TEST_P(SessionTest, SendKeyChecksTheWholeStringFirst) {
   logOn();
-  std::uint16_t commandLine = c.call(31, "NU", -1, 1).length;
-  EXPECT_EQ(c.call(3, "TIME@K@E").rc, 5);
-  EXPECT_EQ(c.call(34, "", 4, commandLine).rc, 6);
+  std::uint16_t commandLine = c.call(HLLAPI_FIND_FIELD_POS, "NU", -1, 1).length;
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "TIME@K@E").rc, HLLAPI_RC_INHIBITED);
+  EXPECT_EQ(c.call(HLLAPI_COPY_FIELD_TO_STR, "", 4, commandLine).rc, HLLAPI_RC_TRUNCATED);
   EXPECT_EQ(c.text(0, 4), "    ");  // nothing was typed
-  EXPECT_EQ(c.call(3, "", 0).rc, 2);
-  EXPECT_EQ(c.call(3, std::string(256, 'x')).rc, 2);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "", 0).rc, HLLAPI_RC_BAD_PARAMETER);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, std::string(256, 'x')).rc, HLLAPI_RC_BAD_PARAMETER);
   // The length word and the data area stay as they were.
-  Result r = c.call(3, "ECHO hi");
-  EXPECT_EQ(r.rc, 0);
+  Result r = c.call(HLLAPI_SENDKEY, "ECHO hi");
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 7);
   EXPECT_EQ(c.text(0, 8), std::string("ECHO hi\0", 8));
 }
 
 TEST_P(SessionTest, KeysAfterAnAidKeyWaitForTheHost) {
   logOn();
-  ASSERT_EQ(c.call(3, "ECHO one@EECHO two@E").rc, 0);
-  ASSERT_EQ(c.call(4, " ").rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "ECHO one@EECHO two@E").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
   std::string text = screen();
   std::size_t one = text.find("ECHO one");
   std::size_t two = text.find("ECHO two");
@@ -169,64 +176,68 @@ TEST_P(SessionTest, SearchOptions) {
   logOn();
   command("ECHO READY");
   // READY at row 2, the echoed command's text at row 3 and the READY after it at row 5.
-  Result first = c.call(6, "READY");
+  Result first = c.call(HLLAPI_SEARCH_PS, "READY");
   Result last;
-  ASSERT_EQ(c.call(9, "SRCHBKWD").rc, 0);
-  last = c.call(6, "READY");
-  ASSERT_EQ(first.rc, 0);
-  ASSERT_EQ(last.rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "SRCHBKWD").rc, HLLAPI_RC_OK);
+  last = c.call(HLLAPI_SEARCH_PS, "READY");
+  ASSERT_EQ(first.rc, HLLAPI_RC_OK);
+  ASSERT_EQ(last.rc, HLLAPI_RC_OK);
   EXPECT_LT(first.length, last.length);
-  ASSERT_EQ(c.call(9, "SRCHFROM,SRCHFRWD").rc, 0);
-  Result after = c.call(6, "READY", -1, std::uint16_t(first.length + 1));
-  EXPECT_EQ(after.rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "SRCHFROM,SRCHFRWD").rc, HLLAPI_RC_OK);
+  Result after = c.call(HLLAPI_SEARCH_PS, "READY", -1, std::uint16_t(first.length + 1));
+  EXPECT_EQ(after.rc, HLLAPI_RC_OK);
   EXPECT_GT(after.length, first.length);
-  EXPECT_EQ(c.call(6, "READY", -1, std::uint16_t(last.length + 1)).rc, 24);
-  ASSERT_EQ(c.call(9, "SRCHBKWD").rc, 0);
-  EXPECT_EQ(c.call(6, "READY", -1, std::uint16_t(first.length)).length, first.length);
-  EXPECT_EQ(c.call(6, "READY", -1, std::uint16_t(first.length - 1)).rc, 24);
-  ASSERT_EQ(c.call(9, "SRCHALL,SRCHFRWD,STREOT,EOT=;").rc, 0);
-  Result terminated = c.call(6, "READY;junk", 0);
-  EXPECT_EQ(terminated.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "READY", -1, std::uint16_t(last.length + 1)).rc,
+            HLLAPI_RC_NOT_FOUND);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "SRCHBKWD").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "READY", -1, std::uint16_t(first.length)).length,
+            first.length);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "READY", -1, std::uint16_t(first.length - 1)).rc,
+            HLLAPI_RC_NOT_FOUND);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "SRCHALL,SRCHFRWD,STREOT,EOT=;").rc, HLLAPI_RC_OK);
+  Result terminated = c.call(HLLAPI_SEARCH_PS, "READY;junk", 0);
+  EXPECT_EQ(terminated.rc, HLLAPI_RC_OK);
   EXPECT_EQ(terminated.length, first.length);
-  EXPECT_EQ(c.call(6, "ready;", 0).rc, 24);         // exact case
-  EXPECT_EQ(c.call(6, "no terminator", 13).rc, 2);  // no EOT anywhere in the buffer
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "ready;", 0).rc, HLLAPI_RC_NOT_FOUND);  // exact case
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "no terminator", 13).rc,
+            HLLAPI_RC_BAD_PARAMETER);  // no EOT anywhere in the buffer
 }
 
 TEST_P(SessionTest, EscapeCharacterOption) {
   logOn();
-  ASSERT_EQ(c.call(9, "ESC=#").rc, 0);
-  ASSERT_EQ(c.call(3, "ECHO a@b##c#E").rc, 0);
-  ASSERT_EQ(c.call(4, " ").rc, 0);
-  EXPECT_EQ(c.call(3, "#K").rc, 5);
-  EXPECT_EQ(c.call(6, "ECHO a@b#c").rc, 0) << screen();
-  EXPECT_EQ(c.call(6, "ECHO a@b").rc, 0) << screen();
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "ESC=#").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "ECHO a@b##c#E").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "#K").rc, HLLAPI_RC_INHIBITED);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "ECHO a@b#c").rc, HLLAPI_RC_OK) << screen();
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "ECHO a@b").rc, HLLAPI_RC_OK) << screen();
 }
 
 TEST_P(SessionTest, CopyOptions) {
   logOn();
   std::string plain = screen();
-  ASSERT_EQ(c.call(9, "ATTRB").rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "ATTRB").rc, HLLAPI_RC_OK);
   std::string raw = screen();
   ASSERT_EQ(raw.size(), 1920u);
   EXPECT_GE(std::uint8_t(raw[0]), 0xC0);  // the first message line's attribute
   EXPECT_EQ(plain[0], ' ');
-  ASSERT_EQ(c.call(9, "NOATTRB,NOBLANK").rc, 0);
-  Result r = c.call(5, " ");
-  EXPECT_EQ(r.rc, 0);
-  std::uint16_t commandLine = c.call(31, "NU", -1, 1).length;
-  EXPECT_EQ(c.call(8, "", 4, commandLine).rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NOATTRB,NOBLANK").rc, HLLAPI_RC_OK);
+  Result r = c.call(HLLAPI_COPY_PS, " ");
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
+  std::uint16_t commandLine = c.call(HLLAPI_FIND_FIELD_POS, "NU", -1, 1).length;
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS_TO_STR, "", 4, commandLine).rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(0, 4), std::string(4, '\0'));  // the empty command line is nulls
-  ASSERT_EQ(c.call(9, "BLANK,EAB").rc, 0);
-  r = c.call(8, "", 20, 2);  // "DEMO005I D" with their attribute bytes
-  EXPECT_EQ(r.rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "BLANK,EAB").rc, HLLAPI_RC_OK);
+  r = c.call(HLLAPI_COPY_PS_TO_STR, "", 20, 2);  // "DEMO005I D" with their attribute bytes
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(0, 1), "D");
   EXPECT_EQ(c.text(2, 1), "E");
   std::uint8_t eab = std::uint8_t(c.area[1]);
-  ASSERT_EQ(c.call(9, "XLATE").rc, 0);
-  c.call(8, "", 2, 2);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "XLATE").rc, HLLAPI_RC_OK);
+  c.call(HLLAPI_COPY_PS_TO_STR, "", 2, 2);
   EXPECT_NE(std::uint8_t(c.area[1]), eab);  // the PC colour form differs from the 3270 one
-  r = c.call(5, " ");
-  EXPECT_EQ(r.rc, 0);
+  r = c.call(HLLAPI_COPY_PS, " ");
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.area[0], ' ');  // character, attribute byte, character ...
   EXPECT_EQ(c.area[2], 'D');
   EXPECT_NE(c.area[3839], '\0');
@@ -253,54 +264,58 @@ TEST_P(SessionTest, CopyPsNeverWritesPastTheCapacity) {
 
 TEST_P(SessionTest, HostNotificationAndInterruptiblePause) {
   logOn();
-  ASSERT_EQ(c.call(23, "AB").rc, 0);
-  EXPECT_EQ(c.call(24, "A").rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_START_HOST_NOTIFY, "AB").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_HOST_UPDATE, "A").rc, HLLAPI_RC_OK);
   command("TIME");
-  Result update = c.call(24, "A");
+  Result update = c.call(HLLAPI_QUERY_HOST_UPDATE, "A");
   EXPECT_TRUE(update.rc == 22 || update.rc == 23) << update.rc;
-  EXPECT_EQ(c.call(24, "A").rc, 0);  // collected
-  ASSERT_EQ(c.call(9, "IPAUSE").rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_HOST_UPDATE, "A").rc, HLLAPI_RC_OK);  // collected
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "IPAUSE").rc, HLLAPI_RC_OK);
   command("TIME");
-  EXPECT_EQ(c.call(18, "", 240).rc, 26);  // the update not yet collected ends it at once
-  EXPECT_EQ(c.call(18, "", 240).rc, 26);  // until QUERY_HOST_UPDATE collects it
-  EXPECT_NE(c.call(24, "A").rc, 0);
-  EXPECT_EQ(c.call(18, "", 1).rc, 0);  // nothing new: the half second passes
-  ASSERT_EQ(c.call(25, "A").rc, 0);
-  EXPECT_EQ(c.call(24, "A").rc, 8);
+  EXPECT_EQ(c.call(HLLAPI_PAUSE, "", 240).rc,
+            HLLAPI_RC_HOST_UPDATE);  // the update not yet collected ends it at once
+  EXPECT_EQ(c.call(HLLAPI_PAUSE, "", 240).rc,
+            HLLAPI_RC_HOST_UPDATE);  // until QUERY_HOST_UPDATE collects it
+  EXPECT_NE(c.call(HLLAPI_QUERY_HOST_UPDATE, "A").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_PAUSE, "", 1).rc, HLLAPI_RC_OK);  // nothing new: the half second passes
+  ASSERT_EQ(c.call(HLLAPI_STOP_HOST_NOTIFY, "A").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_HOST_UPDATE, "A").rc, HLLAPI_RC_NO_PRIOR_START);
 }
 
 TEST_P(SessionTest, QueriesOfALiveSession) {
   connect();
-  Result r = c.call(10, std::string(240, ' '), 240);
-  EXPECT_EQ(r.rc, 0);
+  Result r = c.call(HLLAPI_QUERY_SESSIONS, std::string(240, ' '), 240);
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(r.length, 1);
   EXPECT_EQ(c.text(0, 12), std::string("ADEMO    H\x80\x07", 12));
-  r = c.call(22, " ", 18);
-  EXPECT_EQ(r.rc, 0);
+  r = c.call(HLLAPI_QUERY_SESSION_STATUS, " ", 18);
+  EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(0, 15), std::string("ADEMO    D\x80\x18\x00\x50", 15));
 }
 
 TEST_P(SessionTest, DisconnectKeepsTheHostConnection) {
   logOn();
-  ASSERT_EQ(c.call(2, " ").rc, 0);
-  EXPECT_EQ(c.call(5, " ").rc, 1);
-  EXPECT_EQ(c.call(2, " ").rc, 1);
+  ASSERT_EQ(c.call(HLLAPI_DISCONNECT_PS, " ").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS, " ").rc, HLLAPI_RC_NOT_CONNECTED);
+  EXPECT_EQ(c.call(HLLAPI_DISCONNECT_PS, " ").rc, HLLAPI_RC_NOT_CONNECTED);
   connect();
-  EXPECT_EQ(c.call(6, "READY").rc, 0) << "a second connect finds the same host screen";
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "READY").rc, HLLAPI_RC_OK)
+      << "a second connect finds the same host screen";
 }
 
 TEST_P(SessionTest, AHostThatEndsTheSessionDuringAWaitGivesAReturnCode) {
   connect();
   testing::internal::CaptureStderr();
-  ASSERT_EQ(c.call(3, "@3").rc, 0);  // PF3 on the logon panel ends the session
-  EXPECT_EQ(c.call(4, " ").rc, 1);
-  EXPECT_EQ(c.call(5, " ").rc, 1);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "@3").rc,
+            HLLAPI_RC_OK);  // PF3 on the logon panel ends the session
+  EXPECT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_NOT_CONNECTED);
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS, " ").rc, HLLAPI_RC_NOT_CONNECTED);
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("HLLAPERR: session A: the host connection ended"), std::string::npos)
       << errors;
   // CONNECT_PS opens a new connection.
   connect();
-  EXPECT_EQ(c.call(6, "TALVOR DEMONSTRATION HOST").rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "TALVOR DEMONSTRATION HOST").rc, HLLAPI_RC_OK);
 }
 
 // The interpreter reports every change of the length word and of the data area, so the
@@ -313,7 +328,7 @@ TEST_P(SessionTest, FunctionsThatReturnNothingLeaveLengthAndDataAlone) {
     std::uint16_t position;
     std::uint16_t rc;
   };
-  const std::uint16_t line = c.call(31, "NU", -1, 1).length;
+  const std::uint16_t line = c.call(HLLAPI_FIND_FIELD_POS, "NU", -1, 1).length;
   const Step steps[] = {
       {1, "A", 0, 0},
       {4, " ", 0, 0},
@@ -353,9 +368,9 @@ TEST_P(SessionTest, FunctionsThatReturnNothingLeaveLengthAndDataAlone) {
 // Whatever the length word says, no function writes past the capacity it was given.
 TEST_P(SessionTest, NoFunctionWritesPastTheCapacity) {
   logOn();
-  ASSERT_EQ(c.call(101, "A").rc, 0);
-  ASSERT_EQ(c.call(23, "AB").rc, 0);
-  ASSERT_EQ(c.call(50, "AL").rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_CONNECT_PM_SRVCS, "A").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_START_HOST_NOTIFY, "AB").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_START_KEY_INTERCEPT, "AL").rc, HLLAPI_RC_OK);
   constexpr std::size_t kCapacity = 8;
   // PAUSE (18) would wait its length in half-seconds, RESET_SYSTEM (21) end the session:
   // both come last.
@@ -378,15 +393,15 @@ TEST_P(SessionTest, NoFunctionWritesPastTheCapacity) {
       testing::internal::GetCapturedStderr();
       EXPECT_EQ(std::string(c.area + kCapacity, 64), std::string(64, '#'))
           << "function " << fn << " length " << length;
-      if (fn == 2) c.call(1, "A");  // connected again for the rest
+      if (fn == 2) c.call(HLLAPI_CONNECT_PS, "A");  // connected again for the rest
     }
   }
 }
 
 TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
   connect();
-  ASSERT_EQ(c.call(9, "PUTEAB").rc, 0);
-  ASSERT_EQ(c.call(33,
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "PUTEAB").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_COPY_STR_TO_FIELD,
                    "D\x20"
                    "E\x20"
                    "M\x20"
@@ -394,8 +409,9 @@ TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
                    8, kUserField)
                 .rc,
             0);
-  ASSERT_EQ(c.call(9, "NOPUTEAB,EAB").rc, 0);  // EAB alone takes pairs too
-  ASSERT_EQ(c.call(15,
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NOPUTEAB,EAB").rc,
+            HLLAPI_RC_OK);  // EAB alone takes pairs too
+  ASSERT_EQ(c.call(HLLAPI_COPY_STR_TO_PS,
                    "D\x20"
                    "E\x20"
                    "M\x20"
@@ -403,7 +419,7 @@ TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
                    8, kPasswordField)
                 .rc,
             0);
-  ASSERT_EQ(c.call(9, "NOEAB").rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NOEAB").rc, HLLAPI_RC_OK);
   EXPECT_EQ(screen().substr(kUserField - 1, 8), "DEMO    ");
   EXPECT_EQ(screen().substr(kPasswordField - 1, 8), "DEMO    ");
 }
@@ -432,63 +448,64 @@ class SlowHostTest : public SessionFixture {
 
 TEST_F(SlowHostTest, BusyWhileTheHostHasTheKeyboard) {
   logOn();
-  ASSERT_EQ(c.call(3, "TIME@E").rc, 0);
-  Result oia = c.call(13, "", 103);
-  EXPECT_EQ(oia.rc, 4);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "TIME@E").rc, HLLAPI_RC_OK);
+  Result oia = c.call(HLLAPI_COPY_OIA, "", 103);
+  EXPECT_EQ(oia.rc, HLLAPI_RC_BUSY);
   EXPECT_EQ(std::uint8_t(c.area[89]) & 0x40, 0x40);  // X-clock
-  EXPECT_EQ(c.call(5, " ").rc, 4);
-  EXPECT_EQ(c.call(40, "", 0, 1).rc, 4);
-  ASSERT_EQ(c.call(9, "NORESET").rc, 0);
-  EXPECT_EQ(c.call(3, "x").rc, 4);
-  ASSERT_EQ(c.call(9, "NWAIT").rc, 0);
-  EXPECT_EQ(c.call(4, " ").rc, 4);
-  ASSERT_EQ(c.call(9, "LWAIT").rc, 0);
-  EXPECT_EQ(c.call(4, " ").rc, 0);  // until the host gives the keyboard back
-  oia = c.call(13, "", 103);
-  EXPECT_EQ(oia.rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS, " ").rc, HLLAPI_RC_BUSY);
+  EXPECT_EQ(c.call(HLLAPI_SET_CURSOR, "", 0, 1).rc, HLLAPI_RC_BUSY);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NORESET").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "x").rc, HLLAPI_RC_BUSY);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NWAIT").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_BUSY);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "LWAIT").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);  // until the host gives the keyboard back
+  oia = c.call(HLLAPI_COPY_OIA, "", 103);
+  EXPECT_EQ(oia.rc, HLLAPI_RC_OK);
   EXPECT_EQ(std::uint8_t(c.area[89]), 0);
-  EXPECT_EQ(c.call(6, "DEMO010I TIME-").rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "DEMO010I TIME-").rc, HLLAPI_RC_OK);
 }
 
 // Clear empties the screen at once; until the host writes again it has no fields.
 TEST_F(SlowHostTest, AnUnformattedScreenHasNoFields) {
   connect();
-  ASSERT_EQ(c.call(3, "@C").rc, 0);
-  Result r = c.call(14, " ", 1, 100);
-  EXPECT_EQ(r.rc, 24);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "@C").rc, HLLAPI_RC_OK);
+  Result r = c.call(HLLAPI_QUERY_FIELD_ATTR, " ", 1, 100);
+  EXPECT_EQ(r.rc, HLLAPI_RC_NOT_FOUND);
   EXPECT_EQ(r.length, 0);
-  EXPECT_EQ(c.call(31, "NU", -1, 100).rc, 24);
-  EXPECT_EQ(c.call(32, "T ", -1, 100).rc, 24);
-  EXPECT_EQ(c.call(30, "DEMO", -1, 100).rc, 24);
-  EXPECT_EQ(c.call(34, "", 10, 100).rc, 24);
-  EXPECT_EQ(c.call(6, "DEMONSTRATION").rc, 24);
-  EXPECT_EQ(c.call(5, " ").rc, 4);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_POS, "NU", -1, 100).rc, HLLAPI_RC_NOT_FOUND);
+  EXPECT_EQ(c.call(HLLAPI_FIND_FIELD_LEN, "T ", -1, 100).rc, HLLAPI_RC_NOT_FOUND);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_FIELD, "DEMO", -1, 100).rc, HLLAPI_RC_NOT_FOUND);
+  EXPECT_EQ(c.call(HLLAPI_COPY_FIELD_TO_STR, "", 10, 100).rc, HLLAPI_RC_NOT_FOUND);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "DEMONSTRATION").rc, HLLAPI_RC_NOT_FOUND);
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS, " ").rc, HLLAPI_RC_BUSY);
   EXPECT_EQ(c.text(0, 1920), std::string(1920, ' '));
-  ASSERT_EQ(c.call(4, " ").rc, 0);
-  EXPECT_EQ(c.call(6, "DEMONSTRATION").rc, 0);  // the host has written the panel again
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "DEMONSTRATION").rc,
+            HLLAPI_RC_OK);  // the host has written the panel again
 }
 
 TEST_F(SlowHostTest, RetrySendsKeysOnceTheHostGivesTheKeyboardBack) {
   logOn();
-  ASSERT_EQ(c.call(9, "RETRY").rc, 0);
-  ASSERT_EQ(c.call(3, "TIME@E").rc, 0);
-  EXPECT_EQ(c.call(3, "ECHO again@E").rc, 0);
-  ASSERT_EQ(c.call(4, " ").rc, 0);
-  EXPECT_EQ(c.call(6, "ECHO again").rc, 0) << screen();
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "RETRY").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "TIME@E").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SENDKEY, "ECHO again@E").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "ECHO again").rc, HLLAPI_RC_OK) << screen();
 }
 
 TEST_F(SessionFixture, ConfiguredSizeAgainstCurrentSize) {
   useHost(Transport::Tcp, "model=3279-4-E");
-  EXPECT_EQ(c.call(10, std::string(12, ' '), 12).rc, 0);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_SESSIONS, std::string(12, ' '), 12).rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(10, 2), std::string("\x70\x0D", 2)) << "not open: the model's 43x80";
   connect();
-  ASSERT_EQ(c.call(22, " ", 18).rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, " ", 18).rc, HLLAPI_RC_OK);
   unsigned rows = std::uint8_t(c.area[11]), columns = std::uint8_t(c.area[13]);
-  ASSERT_EQ(c.call(10, std::string(12, ' '), 12).rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSIONS, std::string(12, ' '), 12).rc, HLLAPI_RC_OK);
   unsigned current = std::uint8_t(c.area[10]) | std::uint8_t(c.area[11]) << 8;
   EXPECT_EQ(current, rows * columns);
-  ASSERT_EQ(c.call(9, "CFGSIZE").rc, 0);
-  ASSERT_EQ(c.call(10, std::string(12, ' '), 12).rc, 0);
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "CFGSIZE").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSIONS, std::string(12, ' '), 12).rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(10, 2), std::string("\x70\x0D", 2));
 }
 

@@ -28,7 +28,7 @@ inline constexpr std::uint16_t kPasswordField = 657;  // row 9 column 17
 class SessionFixture : public testing::Test {
  protected:
   void TearDown() override {
-    c.call(21, "");
+    c.call(HLLAPI_RESET_SYSTEM, "");
     unsetenv("TALVOR_SESSIONS");
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
@@ -54,7 +54,7 @@ class SessionFixture : public testing::Test {
     std::filesystem::path path = dir_ / "sessions.conf";
     std::ofstream(path, std::ios::binary) << text;
     setenv("TALVOR_SESSIONS", path.c_str(), 1);
-    ASSERT_EQ(c.call(21, "").rc, 0);
+    ASSERT_EQ(c.call(HLLAPI_RESET_SYSTEM, "").rc, HLLAPI_RC_OK);
   }
 
   // A file in the test's own directory (after useHost or useTable).
@@ -66,28 +66,28 @@ class SessionFixture : public testing::Test {
 
   // CONNECT_PS and WAIT: the logon panel, ready for input.
   void connect() {
-    ASSERT_EQ(c.call(1, "A").rc, 0);
-    ASSERT_EQ(c.call(4, " ").rc, 0);
+    ASSERT_EQ(c.call(HLLAPI_CONNECT_PS, "A").rc, HLLAPI_RC_OK);
+    ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
   }
 
   void logOn() {
     connect();
-    ASSERT_EQ(c.call(3, "DEMO@TDEMO@E").rc, 0);
-    ASSERT_EQ(c.call(4, " ").rc, 0);
-    ASSERT_EQ(c.call(6, "READY").rc, 0) << screen();
+    ASSERT_EQ(c.call(HLLAPI_SENDKEY, "DEMO@TDEMO@E").rc, HLLAPI_RC_OK);
+    ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+    ASSERT_EQ(c.call(HLLAPI_SEARCH_PS, "READY").rc, HLLAPI_RC_OK) << screen();
   }
 
   // The whole PS as COPY_PS gives it.
   std::string screen() {
-    Result r = c.call(5, " ");
+    Result r = c.call(HLLAPI_COPY_PS, " ");
     if (r.rc != 0 && r.rc != 4 && r.rc != 5) return "";
     return std::string(c.area, std::strlen(c.area));
   }
 
   // Runs a command at the READY prompt.
   void command(const std::string& text) {
-    ASSERT_EQ(c.call(3, text + "@E").rc, 0);
-    ASSERT_EQ(c.call(4, " ").rc, 0);
+    ASSERT_EQ(c.call(HLLAPI_SENDKEY, text + "@E").rc, HLLAPI_RC_OK);
+    ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
   }
 
   Caller c;

@@ -65,11 +65,11 @@ TEST_F(TlsSessionTest, TrustedThroughTheTablesCaFile) {
 TEST_F(TlsSessionTest, UnknownCaIsRefusedWithTheReason) {
   useTlsHost("cafile=" + certificates_ + "/other.pem");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(c.call(1, "A").rc, 9);
+  EXPECT_EQ(c.call(HLLAPI_CONNECT_PS, "A").rc, HLLAPI_RC_SYSTEM_ERROR);
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("HLLAPERR: session A: "), std::string::npos) << errors;
   EXPECT_NE(errors.find("certificate not accepted"), std::string::npos) << errors;
-  EXPECT_EQ(c.call(5, " ").rc, 1);
+  EXPECT_EQ(c.call(HLLAPI_COPY_PS, " ").rc, HLLAPI_RC_NOT_CONNECTED);
 }
 
 TEST_F(TlsSessionTest, VerifyNoAcceptsAnyCertificate) {

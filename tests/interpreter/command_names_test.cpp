@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "ehllapi/function_table.h"
+
 using interpreter::lookUpCommandName;
 
 namespace {
@@ -37,17 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"change_window_name", 106, "CHANGE_WINDOW_NAME"},
                       NameCase{"f\xe9o", -1, "F\xe9O"}, NameCase{"", -1, ""}));
 
-TEST(CommandNameTable, HoldsTheValidFunctionNumbersAndNoOthers) {
+TEST(FunctionTable, HoldsTheValidFunctionNumbersAndNoOthers) {
   const std::string valid =
       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 20 21 22 23 24 25 30 31 32 33 34 40 41 42 43 "
       "50 51 52 53 90 91 99 101 102 103 104 105 106 ";
   std::string found;
   for (unsigned long n = 0; n <= 200; ++n) {
-    if (interpreter::isValidFunctionNumber(n)) found += std::to_string(n) + " ";
+    if (ehllapi::findFunction(n) != nullptr) found += std::to_string(n) + " ";
   }
   EXPECT_EQ(found, valid);
   // Every name finds its own number.
-  for (const interpreter::CommandName& entry : interpreter::kCommandNames) {
+  for (const ehllapi::FunctionFacts& entry : ehllapi::kFunctions) {
     std::string name(entry.name);
     EXPECT_EQ(lookUpCommandName(name.data()), entry.number) << entry.name;
   }

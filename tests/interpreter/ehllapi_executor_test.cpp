@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ehllapi/hllapi.h"
 #include "tests/interpreter/interpreter_test.h"
 
 using interpreter::ChannelKind;
@@ -91,9 +92,9 @@ TEST_F(Executor, TheWaitStringIsSearchedForBeforeTheCommandIsIssued) {
     run(line);
     const auto& calls = fakes::hllapiCalls();
     ASSERT_EQ(calls.size(), 2u) << line;
-    EXPECT_EQ(calls[0].function, 6);
+    EXPECT_EQ(calls[0].function, HLLAPI_SEARCH_PS);
     EXPECT_EQ(calls[0].sent(), "READY NOW");
-    EXPECT_EQ(calls[1].function, 6);
+    EXPECT_EQ(calls[1].function, HLLAPI_SEARCH_PS);
     EXPECT_EQ(calls[1].sent(), "READY");
     EXPECT_EQ(calls[1].length, 5);
   }
@@ -281,7 +282,7 @@ TEST_F(Executor, AutoWaitRunsAfterTheCommandAndKeepsTheCommandsCode) {
   Outcome o = run("3 TSO@E", ChannelKind::File, true);
   EXPECT_EQ(o.status, 0);
   ASSERT_EQ(fakes::hllapiCalls().size(), 2u);
-  EXPECT_EQ(fakes::hllapiCalls()[1].function, 4);
+  EXPECT_EQ(fakes::hllapiCalls()[1].function, HLLAPI_WAIT);
   ASSERT_EQ(o.replies.size(), 1u);
   EXPECT_EQ(o.replies[0], "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n");
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ehllapi/hllapi.h"
 #include "tests/interpreter/interpreter_test.h"
 
 using interpreter::kMessageCapacity;
@@ -27,7 +28,7 @@ TEST_P(AutoWaitMessages, GiveTheLineForTheWaitCode) {
   EXPECT_EQ(std::string(message), GetParam().message);
   ASSERT_EQ(fakes::hllapiCalls().size(), 1u);
   const fakes::HllapiCall& call = fakes::hllapiCalls()[0];
-  EXPECT_EQ(call.function, 4);
+  EXPECT_EQ(call.function, HLLAPI_WAIT);
   EXPECT_EQ(call.data[0], ' ');
   EXPECT_EQ(call.length, 0);
   EXPECT_EQ(call.position, 0);
@@ -72,7 +73,7 @@ TEST_F(WaitString, SearchesUntilFoundPassingThePreviousCodeAndPausingEachTime) {
   const auto& calls = fakes::hllapiCalls();
   ASSERT_EQ(calls.size(), 3u);
   for (const fakes::HllapiCall& c : calls) {
-    EXPECT_EQ(c.function, 6);
+    EXPECT_EQ(c.function, HLLAPI_SEARCH_PS);
     EXPECT_EQ(c.sent(), "READY NOW");
     EXPECT_EQ(c.length, 9);
   }

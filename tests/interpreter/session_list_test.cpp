@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ehllapi/hllapi.h"
 #include "tests/interpreter/interpreter_test.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(SessionList, ListsHostSessionsInBufferOrder) {
                                                      "       A          TSO             1920\r\n"
                                                      "       B          CICSPROD        3440\r\n");
   const fakes::HllapiCall& call = fakes::hllapiCalls().at(0);
-  EXPECT_EQ(call.function, 10);
+  EXPECT_EQ(call.function, HLLAPI_QUERY_SESSIONS);
   EXPECT_EQ(call.length, 240);
   EXPECT_EQ(call.position, 0);
   EXPECT_EQ(call.capacity, 240u);

@@ -45,11 +45,11 @@ void trace(std::uint16_t function, const char* data, std::size_t capacity, std::
 extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity,
                               std::uint16_t* length, std::uint16_t* position) {
   trace(*function, data, capacity, *length, *position);
-  if (*function == 6) ::write(STDERR_FILENO, "[search]\r\n", 10);
+  if (*function == HLLAPI_SEARCH_PS) ::write(STDERR_FILENO, "[search]\r\n", 10);
   *position = returnCodeFor(*function);
 }
 
 extern "C" void HLLAPI(std::uint16_t* function, char* data, std::uint16_t* length,
                        std::uint16_t* position) {
-  hllapiBounded(function, data, ehllapi::kClassicCapacity, length, position);
+  hllapiBounded(function, data, HLLAPI_CLASSIC_CAPACITY, length, position);
 }

@@ -51,5 +51,5 @@ extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t c
 
 extern "C" void HLLAPI(std::uint16_t* function, char* data, std::uint16_t* length,
                        std::uint16_t* position) {
-  hllapiBounded(function, data, ehllapi::kClassicCapacity, length, position);
+  hllapiBounded(function, data, HLLAPI_CLASSIC_CAPACITY, length, position);
 }

@@ -90,6 +90,10 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
     entry.options.connectTimeout = std::chrono::seconds(seconds);
   } else if (name == "trace") {
     entry.options.traceFile = resolvePath(value, baseDirectory);
+  } else if (name == "proxy") {
+    std::string error;
+    entry.options.proxy = tn3270::parseProxy(value, &error);
+    if (!entry.options.proxy) return error;
   } else if (name == "tracesize") {
     int megabytes = 0;
     if (!parseNumber(value, megabytes) || megabytes <= 0 || megabytes > 4096) {

@@ -6,8 +6,10 @@
 
 #include "platform/poll_wait.h"
 #include "platform/tcp_client.h"
+#include "tn3270/proxy.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tn3270 {
@@ -29,6 +31,65 @@ std::string sslErrors() {
 bool isIpLiteral(const std::string& host) {
   return host.find(':') != std::string::npos ||
          host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? int(left.count()) : 0;
+}
+
+// The proxy of the session's proxy= option, else the one $TALVOR_PROXY names; false and the
+// reason when the setting is not a proxy.
+bool chooseProxy(const SessionOptions& options, std::optional<ProxySpec>* proxy,
+                 std::string* error) {
+  *proxy = options.proxy;
+  const char* env = std::getenv("TALVOR_PROXY");
+  if (*proxy || env == nullptr || *env == '\0') return true;
+  std::string why;
+  *proxy = parseProxy(env, &why);
+  if (!*proxy) *error = "TALVOR_PROXY: " + why;
+  return proxy->has_value();
+}
+
+// Asks the proxy on fd to connect through to the host, within the deadline. Reads no byte
+// past the proxy's answer, so what the host sends next stays in the socket.
+bool throughProxy(int fd, const ProxySpec& proxy, const Target& target,
+                  std::chrono::steady_clock::time_point deadline, std::string* error) {
+  ProxyHandshake handshake(proxy, target.host, target.port);
+  std::vector<uint8_t> out = handshake.takeOutput();
+  std::size_t sent = 0;
+  auto failed = [&](const std::string& why) {
+    *error = "proxy " + describeProxy(proxy) + " " + why;
+    return false;
+  };
+  while (handshake.state() == ProxyHandshake::State::Running) {
+    if (sent == out.size()) {
+      out = handshake.takeOutput();
+      sent = 0;
+    }
+    platform::PollEntry entry{fd, sent == out.size(), sent < out.size()};
+    int left = millisecondsLeft(deadline);
+    if (left == 0 || !platform::pollWait(std::span(&entry, 1), left) ||
+        !(entry.readable || entry.writable || entry.hangup)) {
+      return failed("did not answer in time");
+    }
+    if (sent < out.size()) {
+      platform::IoResult r = platform::writeSome(fd, std::span(out).subspan(sent));
+      if (r.status == platform::IoStatus::Done) sent += r.count;
+      if (r.status == platform::IoStatus::Closed || r.status == platform::IoStatus::Failed)
+        return failed("closed the connection");
+      continue;
+    }
+    uint8_t buffer[512];
+    std::size_t want = std::min(sizeof buffer, handshake.bytesWanted());
+    platform::IoResult r = platform::readSome(fd, std::span(buffer, want));
+    if (r.status == platform::IoStatus::Closed || r.status == platform::IoStatus::Failed)
+      return failed("closed the connection before it connected to " + target.host);
+    if (r.status == platform::IoStatus::Done) handshake.feed(std::span(buffer, r.count));
+  }
+  if (handshake.state() == ProxyHandshake::State::Failed) return failed(handshake.failure());
+  return true;
 }
 
 }  // namespace
@@ -59,8 +120,18 @@ std::unique_ptr<Connection> Connection::adopt(int fd) {
 std::unique_ptr<Connection> Connection::open(const Target& target, const SessionOptions& options,
                                              std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + options.connectTimeout;
-  int fd = platform::tcpConnect(target.host, target.port, options.connectTimeout, error);
-  if (fd < 0) return nullptr;
+  std::optional<ProxySpec> proxy;
+  if (!chooseProxy(options, &proxy, error)) return nullptr;
+  int fd = proxy ? platform::tcpConnect(proxy->host, proxy->port, options.connectTimeout, error)
+                 : platform::tcpConnect(target.host, target.port, options.connectTimeout, error);
+  if (fd < 0) {
+    if (proxy) *error = "proxy " + describeProxy(*proxy) + ": " + *error;
+    return nullptr;
+  }
+  if (proxy && !throughProxy(fd, *proxy, target, deadline, error)) {
+    platform::closeFd(fd);
+    return nullptr;
+  }
   if (!target.tls) return std::unique_ptr<Connection>(new Connection(fd, nullptr));
 
   auto fail = [&](const std::string& why) -> std::unique_ptr<Connection> {

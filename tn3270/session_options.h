@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "tn3270/codepage.h"
+#include "tn3270/proxy.h"
 
 namespace tn3270 {
 
@@ -58,6 +59,8 @@ struct SessionOptions {
   const CodePage* codePage = &defaultCodePage();  // default 037
   std::string lu;                                 // LU name to ask for; empty = the host's choice
   TlsOptions tls;
+  // proxy=: the proxy to reach the host through; none = the one $TALVOR_PROXY names, if any.
+  std::optional<ProxySpec> proxy;
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
   // Data-stream trace file; empty = the file named by $TALVOR_TRACE, if any; no trace when
   // neither is set.

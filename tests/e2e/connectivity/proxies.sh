@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# talvor reaches talvor-host through real proxies from Debian on loopback (tinyproxy for HTTP
+# CONNECT, microsocks for SOCKS5 with and without a password, dante for SOCKS4 and SOCKS5),
+# and through misbehaving ones (closing, answering garbage, stalling): each logon works, each
+# refusal is reported with its reason, and a password never shows.
+#
+#   proxies.sh TALVOR TALVOR_HOST
+set -euo pipefail
+
+talvor=$1 host_program=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log:" >&2; cat "$log" >&2; done
+  exit 1
+}
+
+# A free loopback port (bound and let go at once; the proxies are started right after).
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# Waits until something listens on the port.
+wait_port() {
+  for _ in $(seq 100); do
+    python3 -c "import socket,sys; socket.create_connection(('127.0.0.1',$1),1)" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "nothing listens on port $1"
+}
+
+mkfifo "$work/listening"
+"$host_program" --listen 127.0.0.1:0 >"$work/listening" 2>"$work/host.log" &
+pids+=($!)
+read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
+host_port=${line##*:}
+
+http_port=$(free_port)
+cat >"$work/tinyproxy.conf" <<CONF
+User nobody
+Group nogroup
+Port $http_port
+Listen 127.0.0.1
+Allow 127.0.0.1
+Timeout 60
+BasicAuth me s3cret-http
+CONF
+tinyproxy -d -c "$work/tinyproxy.conf" >"$work/tinyproxy.log" 2>&1 &
+pids+=($!)
+open_http_port=$(free_port)
+sed -e "s/^Port .*/Port $open_http_port/" -e "/^BasicAuth/d" "$work/tinyproxy.conf" \
+  >"$work/tinyproxy-open.conf"
+tinyproxy -d -c "$work/tinyproxy-open.conf" >"$work/tinyproxy-open.log" 2>&1 &
+pids+=($!)
+
+socks_port=$(free_port) socks_auth_port=$(free_port)
+microsocks -i 127.0.0.1 -p "$socks_port" >"$work/microsocks.log" 2>&1 &
+pids+=($!)
+microsocks -i 127.0.0.1 -p "$socks_auth_port" -u me -P s3cret-socks >"$work/microsocks-auth.log" 2>&1 &
+pids+=($!)
+
+dante_port=$(free_port)
+cat >"$work/danted.conf" <<CONF
+logoutput: stderr
+internal: 127.0.0.1 port = $dante_port
+external: 127.0.0.1
+clientmethod: none
+socksmethod: none
+user.privileged: root
+user.unprivileged: nobody
+client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }
+socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 protocol: tcp }
+CONF
+if [ "$(id -u)" -eq 0 ]; then
+  danted -f "$work/danted.conf" -N 1 >"$work/danted.log" 2>&1 &
+  pids+=($!)
+else
+  dante_port=""  # dante wants to be started as root; its cases are left out
+fi
+
+# Proxies that misbehave: one closes at once, one answers garbage, one never answers.
+mkfifo "$work/bad-ports"
+python3 - >"$work/bad-ports" 2>"$work/bad.log" <<'PY' &
+import socket, sys, threading, time
+def serve(s, act):
+    while True:
+        c, _ = s.accept()
+        threading.Thread(target=act, args=(c,), daemon=True).start()
+def close(c): c.recv(100); c.close()
+def garbage(c): c.recv(100); c.sendall(b"SSH-2.0-OpenSSH_9.2p1 Debian\r\n\r\n" * 3); time.sleep(5)
+def stall(c): c.recv(100); time.sleep(60)
+for act in (close, garbage, stall):
+    s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+    print(s.getsockname()[1], flush=True)
+    threading.Thread(target=serve, args=(s, act), daemon=True).start()
+time.sleep(600)
+PY
+pids+=($!)
+{ read -r -t 30 close_port; read -r -t 30 garbage_port; read -r -t 30 stall_port; } <"$work/bad-ports" ||
+  fail "the misbehaving proxies did not start"
+
+for p in "$http_port" "$open_http_port" "$socks_port" "$socks_auth_port" $dante_port; do
+  wait_port "$p"
+done
+
+host="tn3270://127.0.0.1:$host_port"
+cat >"$work/sessions.conf" <<CONF
+A HTTP    $host proxy=http://me:s3cret-http@127.0.0.1:$http_port
+B HTTPNO  $host proxy=http://127.0.0.1:$open_http_port
+C HTTPBAD $host proxy=http://me:wrong-http@127.0.0.1:$http_port
+D SOCKS   $host proxy=socks5://127.0.0.1:$socks_port
+E SOCKSPW $host proxy=socks5://me:s3cret-socks@127.0.0.1:$socks_auth_port
+F SOCKSBD $host proxy=socks5://me:wrong-socks@127.0.0.1:$socks_auth_port
+G SOCKSNO $host proxy=socks5://127.0.0.1:$socks_auth_port
+H CLOSES  $host proxy=socks5://127.0.0.1:$close_port timeout=5
+I GARBAGE $host proxy=http://127.0.0.1:$garbage_port timeout=5
+J STALLS  $host proxy=socks5://127.0.0.1:$stall_port timeout=2
+CONF
+if [ -n "$dante_port" ]; then
+  cat >>"$work/sessions.conf" <<CONF
+K SOCKS4  $host proxy=socks4a://127.0.0.1:$dante_port
+L DANTE5  $host proxy=socks5://127.0.0.1:$dante_port
+CONF
+fi
+
+run() {  # run SESSION: logs on through it; output in $out, messages in $err
+  printf -- '-A\r\n1 %s\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n' "$1" >"$work/cmds.tal"
+  out=$(TALVOR_SESSIONS="$work/sessions.conf" "$talvor" "$work/cmds.tal" 2>"$work/err.txt")
+  err=$(cat "$work/err.txt")
+  if grep -q "s3cret\|wrong-" <<<"$out$err"; then fail "a password shows: $out $err"; fi
+}
+logs_on() {
+  run "$1"
+  grep -q "EHLLAPI returned length data: 82" <<<"$out" || fail "session $1 did not log on: $out $err"
+}
+refused() {  # refused SESSION TEXT
+  run "$1"
+  grep -q "EHLLAPI return code is 9, for command: 1 $1" <<<"$out" || fail "session $1: $out"
+  grep -qF "HLLAPERR: session $1: proxy $2" <<<"$err" || fail "session $1 said: $err"
+}
+
+logs_on A
+logs_on B
+refused C "http://me@127.0.0.1:$http_port refused: 401"
+logs_on D
+logs_on E
+refused F "socks5://me@127.0.0.1:$socks_auth_port refused the user name and password"
+refused G "socks5://127.0.0.1:$socks_auth_port refused: it asks for a user name and password"
+refused H "socks5://127.0.0.1:$close_port closed the connection"
+refused I "http://127.0.0.1:$garbage_port answered something that is not HTTP"
+refused J "socks5://127.0.0.1:$stall_port did not answer in time"
+if [ -n "$dante_port" ]; then
+  logs_on K
+  logs_on L
+fi
+
+# TALVOR_PROXY serves every session whose line names no proxy.
+printf 'A PLAIN %s\n' "$host" >"$work/plain.conf"
+printf -- '-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n' >"$work/cmds.tal"
+out=$(TALVOR_SESSIONS="$work/plain.conf" TALVOR_PROXY="socks5://me:s3cret-socks@127.0.0.1:$socks_auth_port" \
+  "$talvor" "$work/cmds.tal" 2>"$work/err.txt")
+grep -q "EHLLAPI returned length data: 82" <<<"$out" || fail "TALVOR_PROXY: $out $(cat "$work/err.txt")"
+grep -q "127.0.0.1" "$work/microsocks-auth.log" || fail "the logon did not go through the proxy"
+out=$(TALVOR_SESSIONS="$work/plain.conf" TALVOR_PROXY="gopher://x" "$talvor" "$work/cmds.tal" 2>"$work/err.txt")
+grep -qF "TALVOR_PROXY: proxy is not http://, socks4a:// or socks5://HOST:PORT" "$work/err.txt" ||
+  fail "a bad TALVOR_PROXY: $(cat "$work/err.txt")"
+echo "all proxy cases passed"

@@ -5,7 +5,10 @@
 //     back);
 //   - the library called in this process: COPY_PS, and SENDKEY @E followed by WAIT;
 //   - s3270 on a second session of the same host: Ascii() and Enter() + Wait(InputField);
-//   - a raw TCP round trip on loopback, the floor under every host round trip.
+//   - s3270 once more on a classic TN3270 session (no TN3270E) of the same host;
+//   - the floors: a raw TCP round trip on loopback (under every host round trip), a raw
+//     SEQPACKET round trip between two processes carrying 7 bytes out and 4 or 1 920 bytes
+//     back (under every pipe transaction), and memcpy of one screen's 1 920 bytes.
 // Every session is logged on and sits at the READY prompt, where Enter on an empty command
 // line makes the host give the keyboard back at once.
 //
@@ -93,6 +96,47 @@ class S3270 {
   int fromS3270_ = -1;
 };
 
+// The floor under a copy of the screen: one 1 920-byte memcpy.
+void memcpyScreen(benchmark::State& state) {
+  static char from[1920], to[1920];
+  std::memset(from, 'x', sizeof from);
+  for (auto _ : state) {
+    char* source = from;
+    char* target = to;
+    benchmark::DoNotOptimize(source);
+    benchmark::DoNotOptimize(target);
+    std::memcpy(target, source, sizeof to);
+    benchmark::ClobberMemory();
+  }
+}
+
+// A process at the other end of a socket pair answers every message with state.range(0)
+// bytes, as talvor answers a 7-byte request.
+void rawSeqpacket(benchmark::State& state) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    state.SkipWithError("socketpair failed");
+    return;
+  }
+  const std::size_t replySize = std::size_t(state.range(0));
+  const pid_t echo = ::fork();
+  if (echo == 0) {
+    ::close(ends[0]);
+    char buffer[4096];
+    std::memset(buffer, 'r', sizeof buffer);
+    while (::recv(ends[1], buffer, sizeof buffer, 0) > 0) ::send(ends[1], buffer, replySize, 0);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  char reply[4096];
+  for (auto _ : state) {
+    ::send(ends[0], "* 12345", 7, 0);
+    benchmark::DoNotOptimize(::recv(ends[0], reply, sizeof reply, 0));
+  }
+  ::close(ends[0]);
+  ::waitpid(echo, nullptr, 0);
+}
+
 // An echo thread at the other end of a loopback TCP connection.
 void rawTcpRoundTrip(benchmark::State& state) {
   platform::SocketResult listener = platform::listenTcp("127.0.0.1", 0);
@@ -134,8 +178,7 @@ void rawTcpRoundTrip(benchmark::State& state) {
 struct Library {
   char data[4096];
   std::uint16_t call(std::uint16_t function, const char* text, std::uint16_t length) {
-    std::memset(data, 0, sizeof data);
-    std::memcpy(data, text, std::strlen(text));
+    std::memcpy(data, text, std::strlen(text) + 1);
     std::uint16_t position = 0;
     hllapiBounded(&function, data, sizeof data, &length, &position);
     return position;
@@ -216,8 +259,9 @@ void pipeEnterWait(benchmark::State& state) {
   }
 }
 
-std::unique_ptr<S3270> loggedOnS3270() {
-  auto s3270 = std::make_unique<S3270>(host->address);
+// s3270 logged on at READY; classic asks it not to use TN3270E.
+std::unique_ptr<S3270> loggedOnS3270(bool classic = false) {
+  auto s3270 = std::make_unique<S3270>((classic ? "N:" : "") + host->address);
   for (const char* step : {"Wait(30,InputField)", "String(\"DEMO\")", "Tab()", "String(\"DEMO\")",
                            "Enter()", "Wait(30,InputField)"}) {
     if (s3270->command(step).empty()) return nullptr;
@@ -236,8 +280,8 @@ void s3270Ascii(benchmark::State& state) {
   }
 }
 
-void s3270EnterWait(benchmark::State& state) {
-  auto s3270 = loggedOnS3270();
+void s3270EnterWait(benchmark::State& state, bool classic) {
+  auto s3270 = loggedOnS3270(classic);
   if (!s3270) {
     state.SkipWithError("s3270 did not log on");
     return;
@@ -249,19 +293,35 @@ void s3270EnterWait(benchmark::State& state) {
   }
 }
 
+void s3270EnterWaitTn3270e(benchmark::State& state) {
+  s3270EnterWait(state, false);
+}
+void s3270EnterWaitClassic(benchmark::State& state) {
+  s3270EnterWait(state, true);
+}
+
 void registerAll() {
   const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
+      {"memcpy 1920 bytes", memcpyScreen},
       {"pipe: comment transaction", pipeComment},
       {"pipe: COPY_PS full screen", pipeCopyPs},
       {"s3270: Ascii()", s3270Ascii},
       {"library: COPY_PS full screen", libraryCopyPs},
       {"pipe: SENDKEY @E with AutoWait", pipeEnterWait},
       {"library: SENDKEY @E + WAIT", libraryEnterWait},
-      {"s3270: Enter() + Wait(InputField)", s3270EnterWait},
+      {"s3270: Enter() + Wait(InputField)", s3270EnterWaitTn3270e},
+      {"s3270 classic: Enter() + Wait(InputField)", s3270EnterWaitClassic},
       {"raw TCP round trip", rawTcpRoundTrip},
   };
   for (const auto& [name, function] : cases) {
     benchmark::RegisterBenchmark(name, function)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+  }
+  for (int replySize : {4, 1920}) {
+    benchmark::RegisterBenchmark("raw SEQPACKET round trip", rawSeqpacket)
+        ->Arg(replySize)
         ->UseRealTime()
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
@@ -277,26 +337,55 @@ class TargetReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
           !run.error_occurred) {
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        const auto& name = run.run_name;
+        seconds_[name.function_name + (name.args.empty() ? "" : "/" + name.args)] =
+            run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    compare("s3270: Ascii()", "pipe: COPY_PS full screen", "full-screen copy through the pipe", 20);
-    compare("s3270: Enter() + Wait(InputField)", "pipe: SENDKEY @E with AutoWait",
-            "host round trip through the pipe", 1);
-    compare("s3270: Enter() + Wait(InputField)", "library: SENDKEY @E + WAIT",
-            "host round trip in the library", 1);
+    std::printf("\n%-58s %9s %7s\n", "figure (ours / floor or peer)", "ratio", "target");
+    ratio("COPY_PS in the library / memcpy", {"library: COPY_PS full screen"},
+          {"memcpy 1920 bytes"}, 10);
+    ratio("COPY_PS through the pipe / raw SEQPACKET 1920 back", {"pipe: COPY_PS full screen"},
+          {"raw SEQPACKET round trip/1920"}, 1.2);
+    ratio("comment through the pipe / raw SEQPACKET 4 back", {"pipe: comment transaction"},
+          {"raw SEQPACKET round trip/4"}, 0);
+    ratio("SENDKEY @E + WAIT in the library / raw TCP", {"library: SENDKEY @E + WAIT"},
+          {"raw TCP round trip"}, 1.5);
+    ratio("SENDKEY @E through the pipe / (raw SEQPACKET + raw TCP)",
+          {"pipe: SENDKEY @E with AutoWait"}, {"raw SEQPACKET round trip/4", "raw TCP round trip"},
+          1.5);
+    ratio("s3270 Enter()+Wait(), TN3270E / classic", {"s3270: Enter() + Wait(InputField)"},
+          {"s3270 classic: Enter() + Wait(InputField)"}, 1);
+    ratio("COPY_PS through the pipe / s3270 Ascii()", {"pipe: COPY_PS full screen"},
+          {"s3270: Ascii()"}, 0);
+    ratio("SENDKEY @E through the pipe / s3270 Enter()+Wait()", {"pipe: SENDKEY @E with AutoWait"},
+          {"s3270: Enter() + Wait(InputField)"}, 0);
   }
 
  private:
-  void compare(const std::string& s3270, const std::string& ours, const char* what, double target) {
-    if (seconds_.count(s3270) == 0 || seconds_.count(ours) == 0) return;
-    double ratio = seconds_[s3270] / seconds_[ours];
-    std::printf("%-36s %6.1fx s3270's speed (target %gx): %s\n", what, ratio, target,
-                ratio >= target ? "met" : "NOT met");
+  // Prints the sum of the times of `ours` over the sum of the times of `base`; a target of 0
+  // is shown for information only.
+  void ratio(const char* what, std::initializer_list<const char*> ours,
+             std::initializer_list<const char*> base, double target) {
+    double top = 0, bottom = 0;
+    for (const char* name : ours) {
+      if (seconds_.count(name) == 0) return;
+      top += seconds_[name];
+    }
+    for (const char* name : base) {
+      if (seconds_.count(name) == 0) return;
+      bottom += seconds_[name];
+    }
+    if (target > 0) {
+      std::printf("%-58s %9.2f %7.2g  %s\n", what, top / bottom, target,
+                  top / bottom <= target ? "met" : "NOT met");
+    } else {
+      std::printf("%-58s %9.2f\n", what, top / bottom);
+    }
   }
   std::map<std::string, double> seconds_;
 };

@@ -35,11 +35,16 @@ std::optional<char> Application::namedSession(char byte) {
 tn3270::Session* Application::live(char shortName, tn3270::Snapshot* shot) {
   auto found = sessions_.find(shortName);
   if (found == sessions_.end()) return nullptr;
-  tn3270::Snapshot taken = found->second.session->snapshot();
+  tn3270::Session* session = found->second.session.get();
+  // Without a copy asked for, the image's state is enough to judge by.
+  if (shot == nullptr && session->header().connection != tn3270::ConnectionState::Disconnected) {
+    return session;
+  }
+  tn3270::Snapshot taken = session->snapshot();
   bool up = taken.oia.connection != tn3270::ConnectionState::Disconnected;
   std::string reason = taken.oia.disconnectReason.empty() ? "closed" : taken.oia.disconnectReason;
   if (shot != nullptr) *shot = std::move(taken);
-  if (up) return found->second.session.get();
+  if (up) return session;
   if (lossReported_.insert(shortName).second) {
     reportProblem(std::string("session ") + shortName + ": the host connection ended: " + reason);
   }

@@ -58,10 +58,17 @@ ReturnCode copyStringIn(Application& app, Call& call, Put put) {
 
 ReturnCode copyPs(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
+  CopyRules rules = copyRules(app.parms);
+  if (rules.showsImage()) {
+    tn3270::Session* session = app.connectedSession(&rc);
+    if (session == nullptr) return rc;
+    tn3270::ImageHeader shown = session->copyText(0, std::span(call.data, call.capacity));
+    if (shown.positions() > call.capacity) return kRcTruncated;
+    return keyboardState(shown.lock);
+  }
   tn3270::Snapshot shot;
   tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
-  CopyRules rules = copyRules(app.parms);
   std::size_t needed = shot.screen.size() * rules.bytesPerPosition();
   copyPositions(shot.screen, *shot.codePage, 0, shot.screen.size(), rules, call.data,
                 call.capacity);
@@ -71,11 +78,23 @@ ReturnCode copyPs(Application& app, Call& call) {
 
 ReturnCode copyPsToStr(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
+  CopyRules rules = copyRules(app.parms);
+  if (rules.showsImage()) {
+    tn3270::Session* session = app.connectedSession(&rc);
+    if (session == nullptr) return rc;
+    tn3270::ImageHeader shown = session->header();
+    if (!ScreenGeometry{shown.rows, shown.cols}.validPosition(call.position)) return kRcBadPosition;
+    if (call.length == 0 || call.position + call.length - 1u > shown.positions())
+      return kRcBadParameter;
+    // A buffer shorter than asked for ends the copy at its end.
+    std::size_t bytes = std::min<std::size_t>(call.length, call.capacity);
+    shown = session->copyText(addressOf(call.position), std::span(call.data, bytes));
+    return keyboardState(shown.lock);
+  }
   tn3270::Snapshot shot;
   tn3270::Session* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
-  CopyRules rules = copyRules(app.parms);
   std::size_t width = rules.bytesPerPosition();
   std::size_t positions = (call.length + width - 1) / width;
   if (call.length == 0 || call.position + positions - 1 > shot.screen.size())

@@ -11,10 +11,13 @@ namespace ehllapi {
 
 // The return code that describes the keyboard: 4 while the host has it, 5 while an operator
 // error stands, else 0.
-inline ReturnCode keyboardState(const tn3270::Oia& oia) {
-  if (oia.isBusy()) return kRcBusy;
-  if (oia.isInhibited()) return kRcInhibited;
+inline ReturnCode keyboardState(tn3270::Lock lock) {
+  if (lock == tn3270::Lock::TerminalWait || lock == tn3270::Lock::SystemWait) return kRcBusy;
+  if (lock == tn3270::Lock::OperatorError) return kRcInhibited;
   return kRcOk;
+}
+inline ReturnCode keyboardState(const tn3270::Oia& oia) {
+  return keyboardState(oia.lock);
 }
 
 // True when a position (1-based) is on the screen.

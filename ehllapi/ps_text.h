@@ -23,6 +23,10 @@ struct CopyRules {
   bool translateEab = false;  // as a PC colour byte rather than the 3270 form
 
   std::size_t bytesPerPosition() const { return eab ? 2 : 1; }
+  // True when a copy shows exactly the session's screen image.
+  bool showsImage() const {
+    return attributes == AttributeMode::Blank && blankNulls && display && !eab;
+  }
 };
 
 CopyRules copyRules(const SessionParms& parms);

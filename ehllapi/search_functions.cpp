@@ -30,18 +30,34 @@ std::optional<std::size_t> find(std::string_view text, std::string_view target, 
 
 ReturnCode searchPs(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
-  if (session == nullptr) return rc;
+  // The screen as searches see it: the session's image, or a copy made by the search's rules.
+  char image[tn3270::ScreenImage::kMaxPositions];
+  std::string copied;
+  std::string_view text;
+  tn3270::ImageHeader shown;
+  CopyRules rules = searchRules(app.parms);
+  if (rules.showsImage()) {
+    tn3270::Session* session = app.connectedSession(&rc);
+    if (session == nullptr) return rc;
+    shown = session->copyText(0, image);
+    text = std::string_view(image, shown.positions());
+  } else {
+    tn3270::Snapshot shot;
+    tn3270::Session* session = app.connectedSession(&rc, &shot);
+    if (session == nullptr) return rc;
+    copied = searchText(shot.screen, *shot.codePage, rules);
+    text = copied;
+    shown.rows = shot.screen.rows();
+    shown.cols = shot.screen.cols();
+  }
   std::optional<std::string_view> target = sourceString(call, app.parms);
   if (!target || target->empty()) return kRcBadParameter;
   std::size_t from = 0;
-  std::size_t to = shot.screen.size() - 1u;
+  std::size_t to = shown.positions() - 1u;
   if (app.parms.searchFrom) {
-    if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
+    if (!ScreenGeometry{shown.rows, shown.cols}.validPosition(call.position)) return kRcBadPosition;
     (app.parms.searchBackward ? to : from) = addressOf(call.position);
   }
-  std::string text = searchText(shot.screen, *shot.codePage, searchRules(app.parms));
   std::optional<std::size_t> at = find(text, *target, from, to, app.parms.searchBackward);
   call.length = at ? positionAt(unsigned(*at)) : 0;
   return at ? kRcOk : kRcNotFound;

@@ -1,7 +1,9 @@
 #include "tn3270/session.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,9 +17,10 @@
 namespace tn3270 {
 
 // The session's state lives here, guarded by one mutex: the protocol core, the bytes waiting
-// to go to the host, and a snapshot kept up to date after every change (waits read it, the
-// application copies it). The connection thread does all socket I/O; the application's
-// calls queue their bytes and wake it.
+// to go to the host, and the screen image kept up to date after every change of the screen
+// (copies and searches read it; a snapshot is taken from the protocol core when asked for).
+// The connection thread does all socket I/O; the application's calls queue their bytes and
+// wake it.
 class Session::Impl {
  public:
   Impl(const SessionOptions& options, std::unique_ptr<Connection> connection,
@@ -25,7 +28,8 @@ class Session::Impl {
       : protocol_(options), connection_(std::move(connection)), trace_(std::move(trace)) {
     protocol_.setTrace(trace_.get());
     protocol_.connected(connection_->isTls());
-    protocol_.fillSnapshot(current_);
+    textTable_ = textTable(*protocol_.terminal().codePage);
+    refreshImage(true);
     thread_ = std::thread([this] { run(); });
   }
 
@@ -40,30 +44,59 @@ class Session::Impl {
     if (thread_.joinable()) thread_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     protocol_.disconnected(reason);
-    changedLocked();
+    changedLocked(true);
     connection_.reset();
   }
 
   Snapshot snapshot() const {
+    Snapshot s;
     std::lock_guard<std::mutex> lock(mutex_);
-    return current_;
+    protocol_.fillSnapshot(s);
+    return s;
   }
 
-  WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,
-                       std::chrono::milliseconds timeout) {
+  ImageHeader header() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return image_.header;
+  }
+
+  ImageHeader copyText(uint16_t from, std::span<char> out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint16_t positions = image_.header.positions();
+    if (from < positions) {
+      std::memcpy(out.data(), image_.text + from, std::min<size_t>(out.size(), positions - from));
+    }
+    return image_.header;
+  }
+
+  // Waits until holds() is true; it is called with the state locked, at once and after every
+  // change.
+  template <typename Holds>
+  WaitResult waitFor(Holds holds, std::chrono::milliseconds timeout) {
     // A bound far beyond any real wait keeps the deadline arithmetic from overflowing.
     constexpr std::chrono::milliseconds kLongest = std::chrono::hours(24 * 365);
     auto deadline = std::chrono::steady_clock::now() + std::min(timeout, kLongest);
     std::unique_lock<std::mutex> lock(mutex_);
+    auto down = [&] { return image_.header.connection == ConnectionState::Disconnected; };
     while (true) {
-      if (condition(current_)) return WaitResult::Satisfied;
-      if (current_.oia.connection == ConnectionState::Disconnected) return WaitResult::Disconnected;
+      if (holds(image_.header)) return WaitResult::Satisfied;
+      if (down()) return WaitResult::Disconnected;
       if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
-        if (condition(current_)) return WaitResult::Satisfied;
-        return current_.oia.connection == ConnectionState::Disconnected ? WaitResult::Disconnected
-                                                                        : WaitResult::TimedOut;
+        if (holds(image_.header)) return WaitResult::Satisfied;
+        return down() ? WaitResult::Disconnected : WaitResult::TimedOut;
       }
     }
+  }
+
+  WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,
+                       std::chrono::milliseconds timeout) {
+    Snapshot s;
+    return waitFor(
+        [&](const ImageHeader&) {
+          protocol_.fillSnapshot(s);
+          return condition(s);
+        },
+        timeout);
   }
 
   bool attachTransfer(FileTransfer* transfer) {
@@ -92,22 +125,36 @@ class Session::Impl {
       std::lock_guard<std::mutex> lock(mutex_);
       status = call(protocol_, out);
       if (!out.empty()) outgoing_.insert(outgoing_.end(), out.begin(), out.end());
-      changedLocked();
+      changedLocked(true);
     }
     if (!out.empty()) wake_.ring();
     return status;
   }
 
  private:
-  void changedLocked() {
-    protocol_.fillSnapshot(current_);
+  // Brings the image up to date: its state always, its text when the screen may have changed.
+  void refreshImage(bool screenChanged) {
+    ImageHeader& h = image_.header;
+    h.screenUpdates = protocol_.screenUpdates();
+    h.oiaUpdates = protocol_.oiaUpdates();
+    h.connection = protocol_.oia().connection;
+    h.lock = protocol_.oia().lock;
+    if (screenChanged) {
+      renderText(protocol_.terminal().screen, textTable_, image_);
+    } else {
+      h.cursor = protocol_.terminal().screen.cursor();
+    }
+  }
+
+  void changedLocked(bool screenChanged) {
+    refreshImage(screenChanged);
     changed_.notify_all();
   }
 
   void fail(const std::string& reason) {
     std::lock_guard<std::mutex> lock(mutex_);
     protocol_.disconnected(reason);
-    changedLocked();
+    changedLocked(true);
   }
 
   // Sends everything; false when the socket fails (the session is then disconnected) or the
@@ -155,9 +202,10 @@ class Session::Impl {
       if (r.status == platform::IoStatus::Done) {
         std::vector<uint8_t> out;
         std::lock_guard<std::mutex> lock(mutex_);
+        uint64_t screenBefore = protocol_.screenUpdates();
         protocol_.receive(std::span(buffer.data(), r.count), out);
         outgoing_.insert(outgoing_.end(), out.begin(), out.end());
-        changedLocked();
+        changedLocked(protocol_.screenUpdates() != screenBefore);
         continue;
       }
       if (r.status == platform::IoStatus::Closed) {
@@ -181,7 +229,8 @@ class Session::Impl {
   std::condition_variable changed_;
   ClientProtocol protocol_;
   FileTransfer* transfer_ = nullptr;  // the IND$FILE transfer attached, not owned
-  Snapshot current_;
+  TextTable textTable_;
+  ScreenImage image_;
   std::vector<uint8_t> outgoing_;
   bool stopping_ = false;
   std::unique_ptr<Connection> connection_;
@@ -244,14 +293,22 @@ Snapshot Session::snapshot() const {
   return impl_->snapshot();
 }
 
+ImageHeader Session::header() const {
+  return impl_->header();
+}
+
+ImageHeader Session::copyText(uint16_t from, std::span<char> out) const {
+  return impl_->copyText(from, out);
+}
+
 WaitResult Session::waitUntilUnlocked(std::chrono::milliseconds timeout) {
-  return impl_->waitUntil([](const Snapshot& s) { return s.oia.lock == Lock::None; }, timeout);
+  return impl_->waitFor([](const ImageHeader& h) { return h.lock == Lock::None; }, timeout);
 }
 
 WaitResult Session::waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen,
                                   std::chrono::milliseconds timeout) {
-  return impl_->waitUntil(
-      [=](const Snapshot& s) { return s.screenUpdates > screenSeen || s.oiaUpdates > oiaSeen; },
+  return impl_->waitFor(
+      [=](const ImageHeader& h) { return h.screenUpdates > screenSeen || h.oiaUpdates > oiaSeen; },
       timeout);
 }
 

@@ -17,12 +17,15 @@
 //   s->press(tn3270::Key::Enter);           // keyboard locks until the host restores it
 //   s->waitUntilUnlocked(std::chrono::seconds(60));
 //   tn3270::Snapshot shot = s->snapshot();  // screen, OIA and update counters, one copy
+//   char text[1920];
+//   s->copyText(0, text);                   // the screen as text, without the rest
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,7 @@
 #include "tn3270/keys.h"
 #include "tn3270/oia.h"
 #include "tn3270/screen.h"
+#include "tn3270/screen_image.h"
 #include "tn3270/session_options.h"
 
 namespace tn3270 {
@@ -75,6 +79,11 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   Snapshot snapshot() const;
+  // The screen image's state: counters, size, cursor, connection and keyboard.
+  ImageHeader header() const;
+  // Copies the screen image's text from a position (0-based) into out, up to its size or the
+  // end of the screen, whichever comes first; returns the state it was taken with.
+  ImageHeader copyText(uint16_t from, std::span<char> out) const;
 
   // Waits until the keyboard is unlocked (Lock::None). Returns Disconnected at once when the
   // connection is down; an operator error does not end the wait early.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tn3270/screen_image.h"
+
 namespace ehllapi {
 namespace {
 
@@ -147,6 +149,29 @@ TEST_F(PsTextTest, SearchTextIsTheWholeBufferOneBytePerPosition) {
   std::string text = searchText(screen, page, CopyRules{});
   ASSERT_EQ(text.size(), 40u);
   EXPECT_EQ(text.substr(0, 13), " Name ab  pw ");
+}
+
+// The session's screen image must show what a copy with the default rules shows, for every
+// character of every page and for attribute positions, or COPY_PS would change with the path
+// it takes.
+TEST(ScreenImageText, IsTheDefaultCopyForEveryCharacter) {
+  for (const char* name : {"037", "1047", "1141", "german"}) {
+    const tn3270::CodePage* page = tn3270::findCodePage(name);
+    ASSERT_NE(page, nullptr) << name;
+    Screen screen(11, 24);  // 264 positions: every code, then attributes of every kind
+    for (unsigned code = 0; code < 256; ++code) screen.cell(std::uint16_t(code)).setChar(code);
+    for (std::uint16_t a = 256; a < screen.size(); ++a) screen.cell(a).setAttribute(a * 7);
+    screen.setCursor(77);
+    tn3270::ScreenImage image;
+    tn3270::renderText(screen, tn3270::textTable(*page), image);
+    std::string copied(screen.size(), '?');
+    ASSERT_TRUE(CopyRules{}.showsImage());
+    copyPositions(screen, *page, 0, screen.size(), CopyRules{}, copied.data(), copied.size());
+    EXPECT_EQ(std::string(image.text, image.header.positions()), copied) << name;
+    EXPECT_EQ(image.header.rows, 11);
+    EXPECT_EQ(image.header.cols, 24);
+    EXPECT_EQ(image.header.cursor, 77);
+  }
 }
 
 }  // namespace

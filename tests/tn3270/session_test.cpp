@@ -113,6 +113,53 @@ TEST_F(SessionTest, WaitUntilSeesTextArrive) {
       WaitResult::Satisfied);
 }
 
+// The text image follows the host's writes and the application's typing, and always matches
+// the snapshot's screen.
+TEST_F(SessionTest, ScreenImageFollowsHostWritesAndTyping) {
+  open();
+  auto imageText = [&](uint16_t from, size_t count) {
+    std::string text(count, '?');
+    session->copyText(from, text);
+    return text;
+  };
+  auto screenText = [&] {
+    Snapshot shot = session->snapshot();
+    std::string text;
+    for (uint16_t row = 0; row < shot.screen.rows(); ++row)
+      text += shot.screen.rowText(row, *shot.codePage);
+    return text;
+  };
+  logonPanel();
+  ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  EXPECT_EQ(imageText(0, 1920), screenText());
+  EXPECT_EQ(imageText(0, 5), " USER");
+  ImageHeader header = session->header();
+  EXPECT_EQ(header.cursor, 11);
+  EXPECT_EQ(header.lock, Lock::None);
+  EXPECT_EQ(header.connection, ConnectionState::Tn3270);
+
+  EXPECT_EQ(session->type("IBM"), InputStatus::Ok);
+  EXPECT_EQ(imageText(11, 3), "IBM");
+  EXPECT_EQ(session->header().cursor, 14);
+  EXPECT_EQ(session->putText(15, "XY"), InputStatus::Ok);
+  EXPECT_EQ(imageText(14, 3), " XY");
+  EXPECT_EQ(imageText(0, 1920), screenText());
+
+  // Copies past the end of the screen stop there; the rest of the buffer stays as it was.
+  EXPECT_EQ(imageText(1918, 4), "  ??");
+
+  uint64_t seen = session->header().screenUpdates;
+  host->send("F5 C3 D9 C5 C1 C4 E8 FF EF");  // "READY" on a cleared screen
+  ASSERT_EQ(session->waitForUpdate(seen, UINT64_MAX - 1, 30s), WaitResult::Satisfied);
+  EXPECT_EQ(imageText(0, 7), "READY  ");
+  EXPECT_EQ(imageText(0, 1920), screenText());
+  EXPECT_GT(session->header().screenUpdates, seen);
+
+  session->close();
+  EXPECT_EQ(session->header().connection, ConnectionState::Disconnected);
+  EXPECT_EQ(session->header().lock, Lock::NotConnected);
+}
+
 TEST_F(SessionTest, CloseDisconnectsAndTheHostSeesTheEnd) {
   open();
   session->close();

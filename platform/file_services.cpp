@@ -8,20 +8,12 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/handle_kinds.h"
 #include "platform/named_pipe.h"
 #include "platform/pipe_names.h"
 #include "platform/pipe_open.h"
 
 namespace platform {
-
-namespace {
-
-bool isSocket(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-}  // namespace
 
 Os2Error DosOpen(const char* name, Handle* handle, std::uint16_t /*attribute*/,
                  std::uint16_t openFlag, std::uint16_t openMode) {
@@ -60,6 +52,7 @@ Os2Error DosOpen(const char* name, Handle* handle, std::uint16_t /*attribute*/,
     ::close(fd);
     return kTooManyOpenFiles;
   }
+  forgetHandleKind(fd);
   *handle = static_cast<Handle>(fd);
   return kNoError;
 }
@@ -106,7 +99,8 @@ Os2Error DosRead(Handle handle, void* buffer, std::uint16_t length, std::uint16_
   if (buffer == nullptr || bytesRead == nullptr) return kInvalidParameter;
   *bytesRead = 0;
   auto* bytes = static_cast<char*>(buffer);
-  if (isNamedPipe(handle)) {
+  const HandleKind kind = handleKind(handle);
+  if (kind == HandleKind::NamedPipe) {
     // One message per read; the rest of a longer one comes with the next reads.
     std::size_t got = 0;
     const Os2Error rc = readNamedPipe(handle, bytes, length, &got);
@@ -115,7 +109,7 @@ Os2Error DosRead(Handle handle, void* buffer, std::uint16_t length, std::uint16_
   }
   // A terminal in canonical mode delivers one line per read, ending in LF; keep room to
   // turn that LF into CR LF.
-  const bool terminal = ::isatty(handle) == 1;
+  const bool terminal = kind == HandleKind::Terminal;
   std::size_t want = length;
   if (terminal && length >= 2) want = length - 1u;
   ssize_t n;
@@ -137,7 +131,8 @@ Os2Error DosWrite(Handle handle, const void* buffer, std::uint16_t length,
   if (bytesWritten != nullptr) *bytesWritten = 0;
   if (buffer == nullptr && length > 0) return kInvalidParameter;
   const auto* bytes = static_cast<const char*>(buffer);
-  if (isSocket(handle)) {
+  if (const HandleKind kind = handleKind(handle);
+      kind == HandleKind::Socket || kind == HandleKind::NamedPipe) {
     // One send is one message; a peer that has gone reports broken pipe, not SIGPIPE.
     ssize_t n;
     do {
@@ -164,6 +159,7 @@ Os2Error DosWrite(Handle handle, const void* buffer, std::uint16_t length,
 Os2Error DosClose(Handle handle) {
   // A pipe end also gives up what this process holds for it (a server end its name).
   if (closeNamedPipe(handle) == kNoError) return kNoError;
+  forgetHandleKind(handle);
   if (::close(handle) != 0 && errno != EINTR) return os2ErrorFromErrno(errno);
   return kNoError;
 }

@@ -9,9 +9,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -36,12 +41,31 @@ bool takePending(int fd, char* buffer, std::size_t size, std::size_t* bytesRead)
   return had;
 }
 
-ssize_t receive(int fd, void* buffer, std::size_t size, int flags) {
-  ssize_t n;
-  do {
-    n = ::recv(fd, buffer, size, flags);
-  } while (n < 0 && errno == EINTR);
-  return n;
+// Room for the part of a message beyond the reader's buffer. A message is never longer than
+// its sender's send buffer, which an unprivileged sender can raise to twice wmem_max. The
+// memory is only reserved: the kernel touches no more of it than a message needs.
+struct Overflow {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+};
+
+std::size_t longestMessage() {
+  std::size_t wmemMax = 0;
+  if (std::FILE* f = std::fopen("/proc/sys/net/core/wmem_max", "r")) {
+    if (std::fscanf(f, "%zu", &wmemMax) != 1) wmemMax = 0;
+    std::fclose(f);
+  }
+  constexpr std::size_t kFallback = 4u << 20;
+  return std::min<std::size_t>(wmemMax == 0 ? kFallback : 2 * wmemMax, 256u << 20);
+}
+
+Overflow& overflow() {
+  thread_local Overflow room;
+  if (!room.bytes) {
+    room.size = longestMessage();
+    room.bytes.reset(new char[room.size]);
+  }
+  return room;
 }
 
 }  // namespace
@@ -99,38 +123,35 @@ Os2Error readNamedPipe(int fd, void* buffer, std::size_t size, std::size_t* byte
   auto* out = static_cast<char*>(buffer);
   if (takePending(fd, out, size, bytesRead)) return kNoError;
 
-  // The whole length of the next message, without taking it.
-  const ssize_t whole = receive(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+  // One message in one call: what fits into the reader's buffer goes there, the rest into
+  // the overflow room, to be handed out by the next reads.
+  Overflow& room = overflow();
+  iovec parts[2] = {{out, size}, {room.bytes.get(), room.size}};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = 2;
+  ssize_t n;
+  do {
+    n = ::recvmsg(fd, &message, 0);
+  } while (n < 0 && errno == EINTR);
   // A peer that closed its end while replies were still unread there resets the
   // connection: for this end that is the end of its input all the same.
-  if (whole < 0 && errno == ECONNRESET) return kNoError;
-  if (whole < 0) return os2ErrorFromErrno(errno);
-  const auto length = static_cast<std::size_t>(whole);
-  if (length <= size) {
-    const ssize_t n = receive(fd, out, size, 0);
-    if (n < 0) return os2ErrorFromErrno(errno);
-    *bytesRead = static_cast<std::size_t>(n);
-    return kNoError;
-  }
-  std::vector<char> message(length);
-  const ssize_t n = receive(fd, message.data(), message.size(), 0);
+  if (n < 0 && errno == ECONNRESET) return kNoError;
   if (n < 0) return os2ErrorFromErrno(errno);
-  message.resize(static_cast<std::size_t>(n));
-  const std::size_t now = std::min(size, message.size());
-  std::memcpy(out, message.data(), now);
-  *bytesRead = now;
-  if (now < message.size()) {
-    const bool known = pipes::withEnd(fd, [&](pipes::PipeEnd& end) {
-      end.pending = std::move(message);
-      end.pendingOffset = now;
-    });
-    if (!known) {  // a pipe end this process did not open by name: keep the rest all the same
-      pipes::PipeEnd end;
-      end.pending = std::move(message);
-      end.pendingOffset = now;
-      pipes::addEnd(fd, std::move(end));
-    }
+  const auto length = static_cast<std::size_t>(n);
+  *bytesRead = std::min(length, size);
+  if (length <= size) return kNoError;
+  std::vector<char> rest(room.bytes.get(), room.bytes.get() + (length - size));
+  const bool known = pipes::withEnd(fd, [&](pipes::PipeEnd& end) {
+    end.pending = std::move(rest);
+    end.pendingOffset = 0;
+  });
+  if (!known) {  // a pipe end this process did not open by name: keep the rest all the same
+    pipes::PipeEnd end;
+    end.pending = std::move(rest);
+    pipes::addEnd(fd, std::move(end));
   }
+  if ((message.msg_flags & MSG_TRUNC) != 0) return kMoreData;  // longer than any send allows
   return kNoError;
 }
 

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/handle_kinds.h"
+
 namespace platform::pipes {
 
 namespace {
@@ -20,6 +22,7 @@ std::map<int, PipeEnd>& registry() {
 }  // namespace
 
 void addEnd(int fd, PipeEnd end) {
+  forgetHandleKind(fd);
   const std::lock_guard<std::mutex> lock(registryMutex());
   registry()[fd] = std::move(end);
 }
@@ -38,6 +41,7 @@ std::optional<PipeEnd> removeEnd(int fd) {
   if (it == registry().end()) return std::nullopt;
   PipeEnd end = std::move(it->second);
   registry().erase(it);
+  forgetHandleKind(fd);
   return end;
 }
 

@@ -96,4 +96,44 @@ TEST_F(PipeByName, OpenOfAMissingOrTakenPipeFails) {
   DosClose(h);
 }
 
+// Handles are told apart once, so a handle number closed and handed out again must be told
+// apart afresh: a file's number reused for a pipe still reads whole messages, in pieces.
+// A message far longer than any reader's buffer comes through whole as well.
+TEST_F(PipeByName, AHandleNumberUsedAgainIsToldApartAfresh) {
+  Handle file = 0;
+  ASSERT_EQ(DosOpen("/dev/null", &file, kAttributeNormal, kOpenIfExistsFailIfNot,
+                    kShareDenyNone | kAccessReadOnly),
+            kNoError);
+  char block[512];
+  std::uint16_t got = 9;
+  ASSERT_EQ(DosRead(file, block, sizeof block, &got), kNoError);
+  EXPECT_EQ(got, 0);
+  ASSERT_EQ(DosClose(file), kNoError);
+
+  Handle h = 0;
+  ASSERT_EQ(DosOpen("\\pipe\\files", &h, kAttributeNormal, kOpenIfExistsFailIfNot,
+                    kShareDenyNone | kAccessReadWrite),
+            kNoError);
+  ASSERT_EQ(h, file) << "the lowest free descriptor is used again";
+  ASSERT_EQ(DosConnectNmPipe(server_), kNoError);
+  std::string message(150000, '\0');
+  for (std::size_t i = 0; i < message.size(); ++i) message[i] = char('a' + i % 23);
+  std::thread client([&] {
+    std::size_t written = 0;
+    writeNamedPipe(server_, message.data(), message.size(), &written);
+    writeNamedPipe(server_, "next", 4, &written);
+  });
+  std::string received;
+  while (received.size() < message.size()) {
+    ASSERT_EQ(DosRead(h, block, sizeof block, &got), kNoError);
+    ASSERT_GT(got, 0);
+    received.append(block, got);
+  }
+  EXPECT_EQ(received, message);
+  ASSERT_EQ(DosRead(h, block, sizeof block, &got), kNoError);
+  EXPECT_EQ(std::string(block, got), "next");
+  client.join();
+  EXPECT_EQ(DosClose(h), kNoError);
+}
+
 }  // namespace

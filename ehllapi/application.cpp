@@ -69,8 +69,15 @@ ReturnCode Application::open(char shortName, tn3270::Session** session) {
       return kRcSystemError;
     }
     // The keyboard stays locked until the host's first write; give the host the connect
-    // time-out to send it.
-    opened.session->waitUntilUnlocked(configured->options.connectTimeout);
+    // time-out to send it. A host that closes before then leaves no usable session.
+    if (opened.session->waitUntilUnlocked(configured->options.connectTimeout) ==
+        tn3270::WaitResult::Disconnected) {
+      std::string reason = opened.session->snapshot().oia.disconnectReason;
+      reportProblem(std::string("session ") + shortName +
+                    ": the host closed the connection before its first screen: " +
+                    (reason.empty() ? "closed" : reason));
+      return kRcSystemError;
+    }
     *session = opened.session.get();
     sessions_[shortName] = std::move(opened);
     lossReported_.erase(shortName);

@@ -12,8 +12,12 @@ ReturnCode connectPs(Application& app, Call& call) {
   tn3270::Session* session = nullptr;
   ReturnCode rc = app.open(shortName, &session);
   if (rc != kRcOk) return rc;
+  // A connection lost since it was opened (or before this call) is reported as a failure,
+  // not as a keyboard state.
+  tn3270::Snapshot shot;
+  if (app.live(shortName, &shot) == nullptr) return kRcSystemError;
   app.connected = shortName;
-  return keyboardState(session->snapshot().oia);
+  return keyboardState(shot.oia);
 }
 
 ReturnCode disconnectPs(Application& app, Call&) {

@@ -104,7 +104,12 @@ std::string commandFor(const tn3270::TransferOptions& options, const tn3270::Cod
 bool startCommand(tn3270::Session& session, const SessionParms& parms, const std::string& command) {
   tn3270::Snapshot shot = session.snapshot();
   if (shot.oia.isInhibited() && parms.autoReset) session.press(tn3270::Key::Reset);
-  if (session.waitUntilUnlocked(kKeyboardWait) != tn3270::WaitResult::Satisfied) {
+  tn3270::WaitResult waited = session.waitUntilUnlocked(kKeyboardWait);
+  if (waited == tn3270::WaitResult::Disconnected) {
+    reportProblem("file transfer: the host connection ended; \"" + command + "\" not sent");
+    return false;
+  }
+  if (waited != tn3270::WaitResult::Satisfied) {
     reportProblem("file transfer: the keyboard stays locked; \"" + command + "\" not sent");
     return false;
   }

@@ -9,9 +9,10 @@
 
 namespace ehllapi {
 
-// The return code that describes the keyboard: 4 while the host has it, 5 while an operator
-// error stands, else 0.
+// The return code that describes the keyboard: 1 once the connection is gone, 4 while the
+// host has it, 5 while an operator error stands, else 0.
 inline ReturnCode keyboardState(tn3270::Lock lock) {
+  if (lock == tn3270::Lock::NotConnected) return kRcNotConnected;
   if (lock == tn3270::Lock::TerminalWait || lock == tn3270::Lock::SystemWait) return kRcBusy;
   if (lock == tn3270::Lock::OperatorError) return kRcInhibited;
   return kRcOk;

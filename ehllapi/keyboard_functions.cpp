@@ -43,7 +43,9 @@ InputStatus sendStep(tn3270::Session& session, const std::vector<Keystroke>& key
       status = session.press(keys[at].key);
     }
     if (status != InputStatus::Busy || !retry) return status;
-    if (session.waitUntilUnlocked(kTimedWait) != WaitResult::Satisfied) return status;
+    WaitResult waited = session.waitUntilUnlocked(kTimedWait);
+    if (waited == WaitResult::Disconnected) return InputStatus::NotConnected;
+    if (waited == WaitResult::TimedOut) return status;
   }
 }
 
@@ -66,13 +68,17 @@ ReturnCode sendKey(Application& app, Call& call) {
       while (end < keys.size() && keys[end].isCharacter) ++end;
     }
     InputStatus status = sendStep(*session, keys, at, end, app.parms.retry);
+    if (status == InputStatus::NotConnected) app.live(app.connected);  // reports the loss
     if (status != InputStatus::Ok) return inputRc(status);
     bool pressedKey = !keys[at].isCharacter;
     at = end;
     // A key that gave the keyboard to the host: the rest waits until the host gives it back.
     if (pressedKey && at < keys.size() && session->snapshot().oia.isBusy()) {
       WaitResult waited = session->waitUntilUnlocked(kTimedWait);
-      if (waited == WaitResult::Disconnected) return kRcNotConnected;
+      if (waited == WaitResult::Disconnected) {
+        app.live(app.connected);  // reports the loss
+        return kRcNotConnected;
+      }
       if (waited == WaitResult::TimedOut) return kRcBusy;
     }
   }

@@ -74,6 +74,16 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
     entry.options.lu = std::string(value);
   } else if (name == "cafile") {
     entry.options.tls.caFile = resolvePath(value, baseDirectory);
+  } else if (name == "cadir") {
+    entry.options.tls.caDir = resolvePath(value, baseDirectory);
+  } else if (name == "keypass") {
+    entry.options.tls.keyPassFile = resolvePath(value, baseDirectory);
+  } else if (name == "accept-hostname") {
+    entry.options.tls.acceptHostname = std::string(value);
+  } else if (name == "tls-min") {
+    if (value != "1.2" && value != "1.3")
+      return "tls-min takes 1.2 or 1.3, not \"" + std::string(value) + "\"";
+    entry.options.tls.tls13Only = value == "1.3";
   } else if (name == "cert") {
     entry.options.tls.certFile = resolvePath(value, baseDirectory);
   } else if (name == "key") {

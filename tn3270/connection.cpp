@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 
 #include "platform/poll_wait.h"
+#include "platform/secret_file.h"
 #include "platform/tcp_client.h"
 #include "tn3270/proxy.h"
 
@@ -92,6 +93,40 @@ bool throughProxy(int fd, const ProxySpec& proxy, const Target& target,
   return true;
 }
 
+// Hands OpenSSL the passphrase of an encrypted private key.
+int givePassphrase(char* buffer, int size, int /*rwflag*/, void* userdata) {
+  const std::string& pass = *static_cast<const std::string*>(userdata);
+  if (pass.size() > std::size_t(size)) return -1;
+  std::memcpy(buffer, pass.data(), pass.size());
+  return int(pass.size());
+}
+
+// Loads the client certificate and its key, decrypting the key with the passphrase of the
+// keypass file when one is named.
+bool useClientCertificate(SSL_CTX* ctx, const TlsOptions& t, std::string* error) {
+  const std::string& key = t.keyFile.empty() ? t.certFile : t.keyFile;
+  std::string pass;
+  if (!t.keyPassFile.empty()) {
+    if (!platform::readSecretFile(t.keyPassFile, &pass, error)) {
+      *error = "keypass: " + *error;
+      return false;
+    }
+    SSL_CTX_set_default_passwd_cb(ctx, givePassphrase);
+    SSL_CTX_set_default_passwd_cb_userdata(ctx, &pass);
+  }
+  bool ok = SSL_CTX_use_certificate_chain_file(ctx, t.certFile.c_str()) == 1 &&
+            SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+            SSL_CTX_check_private_key(ctx) == 1;
+  SSL_CTX_set_default_passwd_cb(ctx, nullptr);
+  SSL_CTX_set_default_passwd_cb_userdata(ctx, nullptr);
+  platform::wipeSecret(pass);
+  if (!ok) {
+    *error = "cannot use client certificate " + t.certFile + ": " + sslErrors() +
+             (t.keyPassFile.empty() ? "" : " (does keypass= hold the key's passphrase?)");
+  }
+  return ok;
+}
+
 }  // namespace
 
 class Connection::Tls {
@@ -142,35 +177,36 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
   auto tls = std::make_unique<Tls>();
   tls->ctx = SSL_CTX_new(TLS_client_method());
   if (!tls->ctx) return fail(sslErrors());
-  SSL_CTX_set_min_proto_version(tls->ctx, TLS1_2_VERSION);
   const TlsOptions& t = options.tls;
+  SSL_CTX_set_min_proto_version(tls->ctx, t.tls13Only ? TLS1_3_VERSION : TLS1_2_VERSION);
   if (t.verify) {
     SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
-    int ok = t.caFile.empty() ? SSL_CTX_set_default_verify_paths(tls->ctx)
-                              : SSL_CTX_load_verify_locations(tls->ctx, t.caFile.c_str(), nullptr);
+    bool own = !t.caFile.empty() || !t.caDir.empty();
+    int ok =
+        own ? SSL_CTX_load_verify_locations(tls->ctx, t.caFile.empty() ? nullptr : t.caFile.c_str(),
+                                            t.caDir.empty() ? nullptr : t.caDir.c_str())
+            : SSL_CTX_set_default_verify_paths(tls->ctx);
     if (ok != 1)
       return fail("cannot load CA certificates" +
-                  (t.caFile.empty() ? std::string() : " from " + t.caFile) + ": " + sslErrors());
+                  (own ? " from " + (t.caFile.empty() ? t.caDir : t.caFile) : std::string()) +
+                  ": " + sslErrors());
   } else {
     SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_NONE, nullptr);
   }
-  if (!t.certFile.empty()) {
-    const std::string& key = t.keyFile.empty() ? t.certFile : t.keyFile;
-    if (SSL_CTX_use_certificate_chain_file(tls->ctx, t.certFile.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(tls->ctx, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_check_private_key(tls->ctx) != 1) {
-      return fail("cannot use client certificate " + t.certFile + ": " + sslErrors());
-    }
-  }
+  std::string why;
+  if (!t.certFile.empty() && !useClientCertificate(tls->ctx, t, &why)) return fail(why);
   tls->ssl = SSL_new(tls->ctx);
   if (!tls->ssl || SSL_set_fd(tls->ssl, fd) != 1) return fail(sslErrors());
-  if (!isIpLiteral(target.host)) SSL_set_tlsext_host_name(tls->ssl, target.host.c_str());
+  // The name the certificate must carry: accept-hostname= for a host reached by address or
+  // alias, else the target's own. SNI names it too, unless it is an address.
+  const std::string& name = t.acceptHostname.empty() ? target.host : t.acceptHostname;
+  if (!isIpLiteral(name)) SSL_set_tlsext_host_name(tls->ssl, name.c_str());
   if (t.verify) {
     X509_VERIFY_PARAM* param = SSL_get0_param(tls->ssl);
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    int ok = isIpLiteral(target.host) ? X509_VERIFY_PARAM_set1_ip_asc(param, target.host.c_str())
-                                      : X509_VERIFY_PARAM_set1_host(param, target.host.c_str(), 0);
-    if (ok != 1) return fail("cannot check the name " + target.host);
+    int ok = isIpLiteral(name) ? X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str())
+                               : X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
+    if (ok != 1) return fail("cannot check the name " + name);
   }
   while (true) {
     int rc = SSL_connect(tls->ssl);

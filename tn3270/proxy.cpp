@@ -77,9 +77,9 @@ void append(std::vector<uint8_t>& out, std::string_view text) {
 // SOCKS5 reply codes (RFC 1928, section 6).
 std::string socks5Reason(uint8_t code) {
   static constexpr std::string_view kReasons[] = {
-      "succeeded",          "general failure",        "not allowed by its rules",
+      "succeeded",           "general failure",       "not allowed by its rules",
       "network unreachable", "host unreachable",      "connection refused by the host",
-      "TTL expired",        "command not supported", "address type not supported"};
+      "TTL expired",         "command not supported", "address type not supported"};
   if (code < std::size(kReasons)) return std::string(kReasons[code]);
   return "reply code " + std::to_string(code);
 }
@@ -119,9 +119,8 @@ std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error) {
     rest = rest.substr(at + 1);
     std::size_t split = credentials.find(':');
     auto user = percentDecode(credentials.substr(0, split));
-    auto password = split == std::string_view::npos
-                        ? std::optional<std::string>("")
-                        : percentDecode(credentials.substr(split + 1));
+    auto password = split == std::string_view::npos ? std::optional<std::string>("")
+                                                    : percentDecode(credentials.substr(split + 1));
     if (!user || !password || user->empty()) {
       *error = "proxy credentials are not USER:PASSWORD@ (with %XX escapes)";
       return std::nullopt;
@@ -196,8 +195,8 @@ ProxyHandshake::ProxyHandshake(const ProxySpec& proxy, std::string_view host, ui
                               ":" + std::to_string(port_);
       std::string request = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
       if (!proxy_.user.empty())
-        request += "Proxy-Authorization: Basic " + base64(proxy_.user + ":" + proxy_.password) +
-                   "\r\n";
+        request +=
+            "Proxy-Authorization: Basic " + base64(proxy_.user + ":" + proxy_.password) + "\r\n";
       append(output_, request + "\r\n");
       step_ = Step::HttpHeaders;
       break;
@@ -247,8 +246,7 @@ std::size_t ProxyHandshake::bytesWanted() const {
   // The headers end at the first CR LF CR LF: with k of its bytes already at the end of the
   // answer, 4 - k more can never read past it.
   for (std::size_t k = 3; k > 0; --k) {
-    if (input_.size() >= k &&
-        std::equal(input_.end() - long(k), input_.end(), kHeadersEnd.begin()))
+    if (input_.size() >= k && std::equal(input_.end() - long(k), input_.end(), kHeadersEnd.begin()))
       return kHeadersEnd.size() - k;
   }
   return kHeadersEnd.size();
@@ -304,14 +302,14 @@ void ProxyHandshake::onHttpHeaders() {
     return;
   }
   std::string_view code = status.substr(space + 1, 3);
-  if (code[0] == '2' && std::all_of(code.begin(), code.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (code[0] == '2' &&
+      std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     state_ = State::Done;
     return;
   }
   std::string reason(status.substr(space + 1));
-  std::replace_if(reason.begin(), reason.end(), [](char c) { return c < ' ' || c > '~'; }, '?');
+  std::replace_if(
+      reason.begin(), reason.end(), [](char c) { return c < ' ' || c > '~'; }, '?');
   fail("refused: " + reason);
 }
 

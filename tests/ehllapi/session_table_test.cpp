@@ -41,7 +41,9 @@ TEST(SessionTable, OptionsAndAddresses) {
       "C CICS tn3270://[::1]:2023 model=3278-4 codepage=1141 verify=no timeout=3\n"
       "D X tn3270://host.example\n"
       "E SECURE tn3270s://10.0.0.1 cafile=ca.pem cert=/abs/c.pem key=k.pem trace=t.log\n"
-      "F BIGTRACE demo: trace=/t/big.log tracesize=64\n",
+      "F BIGTRACE demo: trace=/t/big.log tracesize=64\n"
+      "G SITE tn3270s://10.0.0.2 cadir=certs keypass=k.pass accept-hostname=mvs.example "
+      "tls-min=1.3 proxy=socks5://gw:1080\n",
       "t.conf", "/home/u/.config/talvor");
   ASSERT_EQ(table.error, "");
   const SessionEntry& c = table.sessions[0];
@@ -60,6 +62,14 @@ TEST(SessionTable, OptionsAndAddresses) {
   EXPECT_EQ(e.options.traceFile, "/home/u/.config/talvor/t.log");
   EXPECT_EQ(e.options.traceMaxBytes, 0u);
   EXPECT_EQ(table.sessions[3].options.traceMaxBytes, 64u << 20);
+  const tn3270::TlsOptions& g = table.sessions[4].options.tls;
+  EXPECT_EQ(g.caDir, "/home/u/.config/talvor/certs");
+  EXPECT_EQ(g.keyPassFile, "/home/u/.config/talvor/k.pass");
+  EXPECT_EQ(g.acceptHostname, "mvs.example");
+  EXPECT_TRUE(g.tls13Only);
+  EXPECT_FALSE(e.options.tls.tls13Only);
+  ASSERT_TRUE(table.sessions[4].options.proxy);
+  EXPECT_EQ(table.sessions[4].options.proxy->host, "gw");
 }
 
 TEST(SessionTable, AnEmptyTableNamesNoSession) {
@@ -111,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"A X demo: verify=maybe\n", "my.conf:1: verify takes yes or no, not \"maybe\""},
         BadCase{"A X demo: timeout=0\n",
                 "my.conf:1: timeout takes seconds from 1 to 3600, not \"0\""},
+        BadCase{"A X demo: tls-min=1.1\n", "my.conf:1: tls-min takes 1.2 or 1.3, not \"1.1\""},
+        BadCase{"A X demo: proxy=ftp://gw\n",
+                "my.conf:1: proxy is not http://, socks4a:// or socks5://HOST:PORT"},
         BadCase{"A X demo: tracesize=0\n",
                 "my.conf:1: tracesize takes megabytes from 1 to 4096, not \"0\""},
         BadCase{"A X demo:\r\nB Y demo: lu=\r\n", "my.conf:2: option \"lu=\" is not NAME=VALUE"}));

@@ -51,30 +51,29 @@ TEST_P(ProxyUrlTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, ProxyUrlTest,
-    testing::Values(UrlCase{"http://proxy:8080", ProxyKind::Http, "proxy", 8080, "", ""},
-                    UrlCase{"http://proxy", ProxyKind::Http, "proxy", 3128, "", ""},
-                    UrlCase{"http://me:s%40cret:x@proxy:1/", ProxyKind::Http, "proxy", 1, "me",
-                            "s@cret:x"},
-                    UrlCase{"socks4a://ident@10.0.0.1:1080", ProxyKind::Socks4a, "10.0.0.1",
-                            1080, "ident", ""},
-                    UrlCase{"socks5://[::1]:9050", ProxyKind::Socks5, "::1", 9050, "", ""},
-                    UrlCase{"socks5://me:pw@h", ProxyKind::Socks5, "h", 1080, "me", "pw"}));
+    testing::Values(
+        UrlCase{"http://proxy:8080", ProxyKind::Http, "proxy", 8080, "", ""},
+        UrlCase{"http://proxy", ProxyKind::Http, "proxy", 3128, "", ""},
+        UrlCase{"http://me:s%40cret:x@proxy:1/", ProxyKind::Http, "proxy", 1, "me", "s@cret:x"},
+        UrlCase{"socks4a://ident@10.0.0.1:1080", ProxyKind::Socks4a, "10.0.0.1", 1080, "ident", ""},
+        UrlCase{"socks5://[::1]:9050", ProxyKind::Socks5, "::1", 9050, "", ""},
+        UrlCase{"socks5://me:pw@h", ProxyKind::Socks5, "h", 1080, "me", "pw"}));
 
 TEST(ProxyUrl, MistakesAreNamedWithoutThePassword) {
   struct Bad {
     const char* url;
     const char* error;
   };
-  for (Bad b : {Bad{"ftp://h:1", "proxy is not http://, socks4a:// or socks5://HOST:PORT"},
-                Bad{"h:1", "proxy is not http://, socks4a:// or socks5://HOST:PORT"},
-                Bad{"http://:1", "no valid proxy host name"},
-                Bad{"http://h:0", "invalid proxy port \"0\""},
-                Bad{"http://h:99999", "invalid proxy port \"99999\""},
-                Bad{"http://h:", "invalid proxy port \"\""},
-                Bad{"socks5://[::1", "unclosed [ in the proxy's address"},
-                Bad{"http://:topsecret@h:1", "proxy credentials are not USER:PASSWORD@ (with %XX escapes)"},
-                Bad{"http://me:top%4@h:1", "proxy credentials are not USER:PASSWORD@ (with %XX escapes)"},
-                Bad{"socks4a://me:topsecret@h:1", "a SOCKS4a proxy takes a user name but no password"}}) {
+  for (Bad b :
+       {Bad{"ftp://h:1", "proxy is not http://, socks4a:// or socks5://HOST:PORT"},
+        Bad{"h:1", "proxy is not http://, socks4a:// or socks5://HOST:PORT"},
+        Bad{"http://:1", "no valid proxy host name"}, Bad{"http://h:0", "invalid proxy port \"0\""},
+        Bad{"http://h:99999", "invalid proxy port \"99999\""},
+        Bad{"http://h:", "invalid proxy port \"\""},
+        Bad{"socks5://[::1", "unclosed [ in the proxy's address"},
+        Bad{"http://:topsecret@h:1", "proxy credentials are not USER:PASSWORD@ (with %XX escapes)"},
+        Bad{"http://me:top%4@h:1", "proxy credentials are not USER:PASSWORD@ (with %XX escapes)"},
+        Bad{"socks4a://me:topsecret@h:1", "a SOCKS4a proxy takes a user name but no password"}}) {
     std::string error;
     EXPECT_FALSE(parseProxy(b.url, &error)) << b.url;
     EXPECT_EQ(error, b.error) << b.url;
@@ -146,8 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"socks5://me:pw@p:1", hex("05 02 01 01"), "refused the user name and password"},
         AnswerCase{"socks5://p:1", hex("05 00 05 04 00 01 00 00 00 00 00 00"),
                    "refused: host unreachable"},
-        AnswerCase{"socks5://p:1", hex("05 00 05 05 00 01 00"), "refused: connection refused by the host"},
-        AnswerCase{"socks5://p:1", hex("05 00 05 00 00 07 00"), "answered something that is not SOCKS5"},
+        AnswerCase{"socks5://p:1", hex("05 00 05 05 00 01 00"),
+                   "refused: connection refused by the host"},
+        AnswerCase{"socks5://p:1", hex("05 00 05 00 00 07 00"),
+                   "answered something that is not SOCKS5"},
         AnswerCase{"socks5://p:1", hex("48 54"), "answered something that is not SOCKS5"}));
 
 TEST(Socks4a, SendsTheNameForTheProxyToResolveAndAnAddressAsIs) {

@@ -40,6 +40,11 @@ sign good ca 'DNS:localhost,IP:127.0.0.1'
 sign wrongname ca 'DNS:other.example'
 sign stranger other-ca 'DNS:localhost,IP:127.0.0.1'
 sign client ca 'DNS:client'
+mkdir cadir && cp ca.pem cadir/ && q openssl rehash cadir
+q openssl pkey -in client.key -aes256 -passout pass:Open-Sesame -out client-encrypted.key
+printf 'Open-Sesame\n' > pass.txt && chmod 600 pass.txt
+printf 'Wrong\n' > wrong-pass.txt && chmod 600 wrong-pass.txt
+printf 'Open-Sesame\n' > loose-pass.txt && chmod 644 loose-pass.txt
 )";
   std::string command = "D='" + dir + "' sh -c '" + [&] {
     std::string s;
@@ -52,8 +57,9 @@ sign client ca 'DNS:client'
 // Accepts one TLS connection, sends DO TERMINAL-TYPE and reports what came back.
 class TlsServer {
  public:
-  TlsServer(const std::string& cert, bool requireClientCert) {
+  TlsServer(const std::string& cert, bool requireClientCert, int maxVersion = 0) {
     ctx_ = SSL_CTX_new(TLS_server_method());
+    if (maxVersion != 0) SSL_CTX_set_max_proto_version(ctx_, maxVersion);
     SSL_CTX_use_certificate_chain_file(ctx_, (dir + "/" + cert + ".pem").c_str());
     SSL_CTX_use_PrivateKey_file(ctx_, (dir + "/" + cert + ".key").c_str(), SSL_FILETYPE_PEM);
     if (requireClientCert) {
@@ -182,6 +188,77 @@ TEST_F(Tls, PresentsAClientCertificate) {
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(server.answer(), "FF FB 18");
 }
+
+TEST_F(Tls, TrustsAHashedCaDirectory) {
+  TlsServer server("good", false);
+  TlsOptions tls;
+  tls.caDir = dir + "/cadir";
+  std::string error;
+  std::unique_ptr<Session> s = connect("localhost", server.port(), tls, &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(server.answer(), "FF FB 18");
+}
+
+// A host reached by its address whose certificate names it otherwise: accept-hostname says
+// which name to accept, and SNI carries it.
+TEST_F(Tls, AcceptsTheNameItIsTold) {
+  TlsServer server("wrongname", false);
+  TlsOptions tls;
+  tls.caFile = dir + "/ca.pem";
+  tls.acceptHostname = "other.example";
+  std::string error;
+  std::unique_ptr<Session> s = connect("127.0.0.1", server.port(), tls, &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(server.answer(), "FF FB 18");
+  EXPECT_EQ(server.serverName(), "other.example");
+  TlsServer again("good", false);
+  EXPECT_FALSE(connect("localhost", again.port(), tls, &error)) << "localhost is not accepted now";
+}
+
+TEST_F(Tls, TlsMinimumOneDotThreeRefusesAnOlderHost) {
+  TlsServer server("good", false, TLS1_2_VERSION);
+  TlsOptions tls;
+  tls.caFile = dir + "/ca.pem";
+  tls.tls13Only = true;
+  std::string error;
+  EXPECT_FALSE(connect("localhost", server.port(), tls, &error));
+  EXPECT_NE(error.find("TLS with localhost"), std::string::npos) << error;
+}
+
+struct KeyPassCase {
+  const char* name;
+  const char* passFile;
+  const char* error;  // empty: connects
+};
+
+class TlsKeyPass : public Tls, public testing::WithParamInterface<KeyPassCase> {};
+
+TEST_P(TlsKeyPass, DecryptsTheClientKeyOnlyFromAPrivateFile) {
+  TlsServer server("good", true);
+  TlsOptions tls;
+  tls.caFile = dir + "/ca.pem";
+  tls.certFile = dir + "/client.pem";
+  tls.keyFile = dir + "/client-encrypted.key";
+  tls.keyPassFile = dir + "/" + GetParam().passFile;
+  std::string error;
+  std::unique_ptr<Session> s = connect("localhost", server.port(), tls, &error);
+  if (*GetParam().error == '\0') {
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(server.answer(), "FF FB 18");
+  } else {
+    EXPECT_FALSE(s);
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+    EXPECT_EQ(error.find("Open-Sesame"), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TlsKeyPass,
+    testing::Values(KeyPassCase{"Private", "pass.txt", ""},
+                    KeyPassCase{"ReadableByOthers", "loose-pass.txt", "that only you can read"},
+                    KeyPassCase{"WrongPassphrase", "wrong-pass.txt", "does keypass= hold"},
+                    KeyPassCase{"Missing", "no-such-pass.txt", "keypass: "}),
+    [](const testing::TestParamInfo<KeyPassCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Tls, MissingClientKeyIsReported) {
   TlsOptions tls;

@@ -115,8 +115,15 @@ int resolve(const std::string& host, const std::string& service,
 void prepareSocket(int fd) {
   setNonBlocking(fd);
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // fails harmlessly on AF_UNIX
+  // These fail harmlessly on AF_UNIX. Keepalive probes after a minute of silence, every 15 s,
+  // four times: a host that has gone is noticed within two minutes, and firewalls that drop
+  // quiet connections see traffic.
+  int one = 1, idle = 60, interval = 15, probes = 4;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
 int tcpConnect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,

@@ -13,8 +13,8 @@
 
 namespace platform {
 
-// Returns a connected, non-blocking, close-on-exec socket with TCP_NODELAY set, or -1 and
-// the reason.
+// Returns a connected, non-blocking, close-on-exec socket with TCP_NODELAY and keepalive set
+// (probes after 60 s of silence), or -1 and the reason.
 int tcpConnect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
                std::string* error);
 

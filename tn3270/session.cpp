@@ -19,8 +19,9 @@ namespace tn3270 {
 // The session's state lives here, guarded by one mutex: the protocol core, the bytes waiting
 // to go to the host, and the screen image kept up to date after every change of the screen
 // (copies and searches read it; a snapshot is taken from the protocol core when asked for).
-// The connection thread does all socket I/O; the application's calls queue their bytes and
-// wake it.
+// The connection thread reads; on a plain TCP connection the application's calls send their
+// bytes themselves when nothing else is on its way, else they queue them and wake the thread.
+// Waiters are woken after the lock is released, once per change.
 class Session::Impl {
  public:
   Impl(const SessionOptions& options, std::unique_ptr<Connection> connection,
@@ -42,10 +43,13 @@ class Session::Impl {
     }
     wake_.ring();
     if (thread_.joinable()) thread_.join();
-    std::lock_guard<std::mutex> lock(mutex_);
-    protocol_.disconnected(reason);
-    changedLocked(true);
-    connection_.reset();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      protocol_.disconnected(reason);
+      refreshImage(true);
+      connection_.reset();
+    }
+    changed_.notify_all();
   }
 
   Snapshot snapshot() const {
@@ -116,18 +120,20 @@ class Session::Impl {
     if (transfer_ != nullptr) transfer_->cancel();
   }
 
-  // Runs one input call under the lock and queues whatever it wants sent.
+  // Runs one input call under the lock and sends whatever it wants sent.
   template <typename Call>
   InputStatus input(Call call) {
     std::vector<uint8_t> out;
     InputStatus status;
+    bool queued = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       status = call(protocol_, out);
-      if (!out.empty()) outgoing_.insert(outgoing_.end(), out.begin(), out.end());
-      changedLocked(true);
+      if (!out.empty()) queued = !sendNowLocked(out);
+      refreshImage(true);
     }
-    if (!out.empty()) wake_.ring();
+    changed_.notify_all();
+    if (queued) wake_.ring();
     return status;
   }
 
@@ -146,15 +152,32 @@ class Session::Impl {
     }
   }
 
-  void changedLocked(bool screenChanged) {
-    refreshImage(screenChanged);
-    changed_.notify_all();
+  // Writes the bytes to a plain TCP socket at once when nothing else is queued or being
+  // sent, so that they keep their order; what does not go at once is queued for the
+  // connection thread (false: it must be woken). A TLS connection is written by the
+  // connection thread only: one TLS object must not be used by two threads at once.
+  bool sendNowLocked(std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    if (connection_ && !connection_->isTls() && outgoing_.empty() && !threadSending_ &&
+        !stopping_) {
+      while (done < bytes.size()) {
+        platform::IoResult r = platform::writeSome(connection_->fd(), bytes.subspan(done));
+        if (r.status != platform::IoStatus::Done) break;  // the thread retries, or reports
+        done += r.count;
+      }
+    }
+    if (done == bytes.size()) return true;
+    outgoing_.insert(outgoing_.end(), bytes.begin() + long(done), bytes.end());
+    return false;
   }
 
   void fail(const std::string& reason) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    protocol_.disconnected(reason);
-    changedLocked(true);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      protocol_.disconnected(reason);
+      refreshImage(true);
+    }
+    changed_.notify_all();
   }
 
   // Sends everything; false when the socket fails (the session is then disconnected) or the
@@ -193,19 +216,25 @@ class Session::Impl {
         if (stopping_) return;
         sending.swap(outgoing_);
         outgoing_.clear();
+        threadSending_ = !sending.empty();
       }
       if (!sending.empty()) {
         if (!sendAll(sending)) return;
         sending.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        threadSending_ = false;
       }
       platform::IoResult r = connection_->read(buffer);
       if (r.status == platform::IoStatus::Done) {
         std::vector<uint8_t> out;
-        std::lock_guard<std::mutex> lock(mutex_);
-        uint64_t screenBefore = protocol_.screenUpdates();
-        protocol_.receive(std::span(buffer.data(), r.count), out);
-        outgoing_.insert(outgoing_.end(), out.begin(), out.end());
-        changedLocked(protocol_.screenUpdates() != screenBefore);
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          uint64_t screenBefore = protocol_.screenUpdates();
+          protocol_.receive(std::span(buffer.data(), r.count), out);
+          outgoing_.insert(outgoing_.end(), out.begin(), out.end());
+          refreshImage(protocol_.screenUpdates() != screenBefore);
+        }
+        changed_.notify_all();
         continue;
       }
       if (r.status == platform::IoStatus::Closed) {
@@ -232,6 +261,7 @@ class Session::Impl {
   TextTable textTable_;
   ScreenImage image_;
   std::vector<uint8_t> outgoing_;
+  bool threadSending_ = false;  // the connection thread is sending bytes taken from outgoing_
   bool stopping_ = false;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;

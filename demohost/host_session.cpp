@@ -296,13 +296,15 @@ void HostSession::apply(const AppReply& reply) {
     case AppReply::Kind::Screen:
       send3270(writePanel(reply.panel, display_, cp));
       break;
-    // Writes over the current screen ask for a response in any case: the terminal answers
-    // them with nothing else, so this is where it shows its positive responses.
+    // Messages written over the current screen ask for a response in any case, as a host
+    // does that must know the operator was told: the terminal answers them with nothing else,
+    // so this is where it shows its positive responses. A bare keyboard restore needs none;
+    // asking for one would only hold up a terminal that sends with Nagle's delay on.
     case AppReply::Kind::Update:
       send3270(writeUpdate(reply.update, display_, cp), Response::Always);
       break;
     case AppReply::Kind::Restore:
-      send3270(writeRestore(), Response::Always);
+      send3270(writeRestore());
       break;
     case AppReply::Kind::ReadBuffer:
       awaitingBuffer_ = true;

@@ -12,8 +12,13 @@ namespace interpreter {
 
 namespace {
 
+// The clock-time form waits for its second to be on the clock, not for a moment to have
+// passed: a pause shorter than a second sees every second at least once. (A clock set back or
+// forward across the target makes the wait last until that second comes round again; so it
+// has always behaved, and scripts rely on the form as it is.)
 constexpr std::uint32_t kPollPause = 320;
 constexpr std::uint32_t kMillisecondsPerDay = 86'400'000;
+// A clock time that has passed today sleeps until just after midnight, then polls.
 constexpr std::uint32_t kPastMidnight = 5000;
 
 struct Words {
@@ -69,15 +74,21 @@ TimeOfDay readTimeOfDay(std::string_view value) {
   return {readField(value, 1, 2), readField(value, 4, 5), readField(value, 7, 8)};
 }
 
-bool inRange(const TimeOfDay& t, std::int32_t maxHours, std::int32_t maxMinutes) {
-  return t.hours >= 0 && t.hours <= maxHours && t.minutes >= 0 && t.minutes <= maxMinutes &&
-         t.seconds >= 0 && t.seconds <= maxMinutes;
+// Minutes and seconds share one upper bound on purpose: 59 for a clock time, 60 for the time
+// of a date. The date form takes 24 and 60 because it only compares the target with the clock
+// (24:00:00 is the next midnight, 10:00:60 is 10:01:00), whereas the clock-time form waits for
+// the clock to show the target, which it never would.
+bool inRange(const TimeOfDay& t, std::int32_t maxHours, std::int32_t maxMinutesAndSeconds) {
+  return t.hours >= 0 && t.hours <= maxHours && t.minutes >= 0 &&
+         t.minutes <= maxMinutesAndSeconds && t.seconds >= 0 && t.seconds <= maxMinutesAndSeconds;
 }
 
 bool isLeapYear(std::int32_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
+// In unsigned 32-bit arithmetic, wrapping as the count always has: durations have no range
+// limit (99H99M99 is 362439000 ms), and a negative field wraps to a long wait rather than none.
 std::uint32_t millisecondsOfDay(std::int64_t hours, std::int64_t minutes, std::int64_t seconds) {
   return static_cast<std::uint32_t>(hours * 3'600'000 + minutes * 60'000 + seconds * 1000);
 }
@@ -190,7 +201,7 @@ class Waiter {
   }
 
   void milliseconds(std::string_view value) const {
-    std::uint32_t ms = 0;
+    std::uint32_t ms = 0;  // a longer number wraps modulo 2^32, as the count always has
     for (std::size_t i = 0; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
       ms = ms * 10u + static_cast<std::uint32_t>(value[i] - '0');
     }

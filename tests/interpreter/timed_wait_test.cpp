@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"-W 24:00:00", "INVLTIME: Invalid time parameter.\r\n"},
                       RefusedCase{"-W 12:60:00", "INVLTIME: Invalid time parameter.\r\n"},
                       RefusedCase{"-W 12:00:-1", "INVLTIME: Invalid time parameter.\r\n"},
+                      RefusedCase{"-W 12:00:60", "INVLTIME: Invalid time parameter.\r\n"},
                       RefusedCase{"-W 02/29/1993", "INVLDATE: Invalid date parameter.\r\n"},
                       RefusedCase{"-W 02/29/1900", "INVLDATE: Invalid date parameter.\r\n"},
                       RefusedCase{"-W 04/31/1992", "INVLDATE: Invalid date parameter.\r\n"},
@@ -139,6 +140,10 @@ TEST_F(TimedWait, ADateAndTimeAheadIsPolledFor) {
   fakes::setClock(1992, 1, 15, 23, 59, 59);
   w = wait("-W 01/15/1992 24:00:00");
   EXPECT_TRUE(w.finalLines.at(0).ends_with("on 01/16/1992\r\n")) << "24:00 is the next day";
+  fakes::resetClock();
+  fakes::setClock(1992, 1, 15, 9, 59, 58);
+  w = wait("-W 01/15/1992 09:59:60");
+  EXPECT_EQ(w.finalLines.at(0), "Resuming at 10:00:00.24, on 01/15/1992\r\n") << "second 60";
 }
 
 TEST_F(TimedWait, LeapDaysAreValidDates) {

@@ -1,7 +1,5 @@
 #include "platform/pipe_directory.h"
 
-#include <openssl/evp.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/sha256.h"
 
 namespace platform {
 
@@ -29,12 +29,10 @@ bool keptAsIs(char c) {
 
 // "~" and hex digits of the SHA-256 of the encoded name: '~' never occurs in an encoding.
 std::string digestName(const std::string& encoded) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int mdLength = 0;
-  EVP_Digest(encoded.data(), encoded.size(), md, &mdLength, EVP_sha256(), nullptr);
+  const Sha256Digest md = sha256(encoded);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "~";
-  for (std::size_t i = 0; i < kDigestHexDigits / 2 && i < mdLength; ++i) {
+  for (std::size_t i = 0; i < kDigestHexDigits / 2; ++i) {
     out += kHex[md[i] >> 4];
     out += kHex[md[i] & 0xF];
   }

@@ -55,7 +55,8 @@ TEST(PipePaths, GiveLongNamesADigestThatFitsASocketAddress) {
   ASSERT_EQ(platform::pipePathsIn(dir, longA, &a), platform::kNoError);
   ASSERT_EQ(platform::pipePathsIn(dir, longB, &b), platform::kNoError);
   EXPECT_LT(a.socketPath.size(), sizeof(sockaddr_un::sun_path));
-  EXPECT_EQ(a.socketPath.rfind(dir + "/~", 0), 0U) << a.socketPath;
+  // "~" and the first 128 bits of the SHA-256 of the encoded name, in hex.
+  EXPECT_EQ(a.socketPath, dir + "/~9b3043905ca79556acb1d2d12f9a4c0b");
   EXPECT_NE(a.socketPath, b.socketPath);
   platform::PipePaths again;
   ASSERT_EQ(platform::pipePathsIn(dir, longA, &again), platform::kNoError);

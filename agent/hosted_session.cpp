@@ -1,0 +1,85 @@
+#include "agent/hosted_session.h"
+
+#include <chrono>
+
+namespace agent {
+
+HostedSession::HostedSession(char name, std::string tableLine, std::string directory)
+    : name_(name), tableLine_(std::move(tableLine)), directory_(std::move(directory)) {}
+
+HostedSession::~HostedSession() {
+  stopWatching();
+}
+
+bool HostedSession::sameDefinition(const std::string& line, const std::string& directory) const {
+  return line == tableLine_ && directory == directory_;
+}
+
+bool HostedSession::open(std::string* error) {
+  if (!regionReady_) {
+    if (!region_.create(error)) return false;
+    regionReady_ = true;
+  }
+  ehllapi::SessionTable table =
+      ehllapi::parseSessionTable(tableLine_, "the table line", directory_);
+  if (!table.error.empty() || table.sessions.size() != 1 || table.sessions[0].shortName != name_) {
+    *error = table.error.empty() ? "the table line does not define the session" : table.error;
+    return false;
+  }
+  const ehllapi::SessionEntry& entry = table.sessions[0];
+  ehllapi::HostConnection opened = ehllapi::connectHost(entry, error);
+  if (!opened.session) return false;
+  // The keyboard stays locked until the host's first write; give the host the connect
+  // time-out to send it, as a program's own session does.
+  opened.session->waitUntilUnlocked(entry.options.connectTimeout);
+  stopWatching();
+  connection_ = std::move(opened);
+  stopping_ = false;
+  publish();
+  watcher_ = std::thread([this] { watch(); });
+  return true;
+}
+
+bool HostedSession::connected() const {
+  return connection_.session &&
+         connection_.session->snapshot().oia.connection != tn3270::ConnectionState::Disconnected;
+}
+
+void HostedSession::publish() {
+  std::lock_guard<std::mutex> lock(publishLock_);
+  if (connection_.session) region_.publish(connection_.session->snapshot(), holders_);
+}
+
+void HostedSession::setHolders(const RegionHolders& holders) {
+  {
+    std::lock_guard<std::mutex> lock(publishLock_);
+    holders_ = holders;
+  }
+  publish();
+}
+
+// The host's changes move the update counters; the clients' own input is published by the
+// agent as it applies it.
+void HostedSession::watch() {
+  tn3270::Session& session = *connection_.session;
+  for (;;) {
+    tn3270::Snapshot seen = session.snapshot();
+    const tn3270::WaitResult result = session.waitUntil(
+        [&](const tn3270::Snapshot& now) {
+          return stopping_ || now.screenUpdates != seen.screenUpdates ||
+                 now.oiaUpdates != seen.oiaUpdates;
+        },
+        std::chrono::seconds(1));
+    if (stopping_) return;
+    publish();
+    if (result == tn3270::WaitResult::Disconnected) return;
+  }
+}
+
+void HostedSession::stopWatching() {
+  stopping_ = true;
+  if (connection_.session) connection_.session->close();
+  if (watcher_.joinable()) watcher_.join();
+}
+
+}  // namespace agent

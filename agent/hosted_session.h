@@ -1,0 +1,57 @@
+// One session the agent holds: its host connection, its shared screen, and a thread that
+// publishes the screen after every change the host makes.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "agent/region.h"
+#include "ehllapi/host_connection.h"
+#include "ehllapi/session_table.h"
+
+namespace agent {
+
+class HostedSession {
+ public:
+  // The definition as a client sent it: one table line and the table's directory.
+  HostedSession(char name, std::string tableLine, std::string directory);
+  ~HostedSession();
+  HostedSession(const HostedSession&) = delete;
+  HostedSession& operator=(const HostedSession&) = delete;
+
+  char name() const { return name_; }
+  const std::string& tableLine() const { return tableLine_; }
+  const std::string& directory() const { return directory_; }
+  bool sameDefinition(const std::string& line, const std::string& directory) const;
+
+  // Opens (or opens again, after a loss) the host connection; false with a reason.
+  bool open(std::string* error);
+  bool connected() const;
+  tn3270::Session* session() { return connection_.session.get(); }
+
+  // Publishes the current state now (after a client's input) or with new holders.
+  void publish();
+  void setHolders(const RegionHolders& holders);
+  int shareRegion() const { return region_.shareDescriptor(); }
+  bool regionReady() const { return regionReady_; }
+
+ private:
+  void watch();
+  void stopWatching();
+
+  char name_;
+  std::string tableLine_;
+  std::string directory_;
+  ehllapi::HostConnection connection_;
+  RegionWriter region_;
+  bool regionReady_ = false;
+  std::mutex publishLock_;
+  RegionHolders holders_;
+  std::atomic<bool> stopping_{false};
+  std::thread watcher_;
+};
+
+}  // namespace agent

@@ -1,0 +1,146 @@
+#include "agent/link.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/detached_start.h"
+#include "platform/local_socket.h"
+#include "platform/pipe_directory.h"
+#include "platform/poll_wait.h"
+#include "platform/program_start.h"
+
+namespace agent {
+namespace {
+
+constexpr int kStartLockWaitMs = 15000;
+constexpr int kStartWaitMs = 10000;
+constexpr int kAnswerWaitMs = 120000;
+
+bool noAgentThere(int error) {
+  return error == ENOENT || error == ECONNREFUSED;
+}
+
+}  // namespace
+
+bool agentPaths(AgentPaths* paths, std::string* error) {
+  std::string directory;
+  if (platform::pipeDirectory(&directory) != platform::kNoError) {
+    *error = "the private pipe directory " + directory + " cannot be used";
+    return false;
+  }
+  // A pipe's encoded file name never holds a '.', so these never meet a pipe.
+  paths->socket = directory + "/talvor-agent.sock";
+  paths->startLock = directory + "/talvor-agent.start";
+  paths->runLock = directory + "/talvor-agent.run";
+  return true;
+}
+
+std::string agentProgram() {
+  if (const char* set = std::getenv("TALVOR_AGENT"); set != nullptr && *set != '\0') return set;
+  return platform::findProgram("talvor-agent", platform::programSearchDirectories());
+}
+
+std::unique_ptr<Link> Link::connect(const Hello& hello, Start start, std::string* error,
+                                    bool* noAgent) {
+  if (noAgent != nullptr) *noAgent = false;
+  AgentPaths paths;
+  if (!agentPaths(&paths, error)) return nullptr;
+  platform::LocalConnect c = platform::connectLocal(paths.socket);
+  if (c.fd < 0 && noAgentThere(c.error) && start == Start::IfNone) {
+    // One starter at a time: whoever holds the lock starts the agent; the others find it.
+    const int lock = platform::takeFileLock(paths.startLock, kStartLockWaitMs);
+    c = platform::connectLocal(paths.socket);
+    if (c.fd < 0 && noAgentThere(c.error)) {
+      const std::string program = agentProgram();
+      std::string why;
+      if (program.empty()) {
+        why = "talvor-agent is not installed";
+      } else if (platform::startDetached(program, {"talvor-agent"}, &why)) {
+        const std::int64_t until = platform::monotonicMs() + kStartWaitMs;
+        do {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          c = platform::connectLocal(paths.socket);
+        } while (c.fd < 0 && noAgentThere(c.error) && platform::monotonicMs() < until);
+        if (c.fd < 0) why = "talvor-agent did not start: " + std::string(std::strerror(c.error));
+      }
+      if (c.fd < 0) {
+        platform::dropFileLock(lock);
+        *error = why;
+        return nullptr;
+      }
+    }
+    platform::dropFileLock(lock);
+  }
+  if (c.fd < 0) {
+    if (noAgentThere(c.error) && noAgent != nullptr) {
+      *noAgent = true;
+    } else {
+      *error = "cannot reach talvor-agent at " + paths.socket + ": " + std::strerror(c.error);
+    }
+    return nullptr;
+  }
+  if (!platform::sameUserPeer(c.fd)) {
+    platform::closeFd(c.fd);
+    *error = paths.socket + " belongs to another user";
+    return nullptr;
+  }
+  std::unique_ptr<Link> link(new Link(c.fd));
+  std::optional<Message> answer = link->request(hello, error);
+  if (!answer) return nullptr;
+  if (const Welcome* w = std::get_if<Welcome>(&*answer); w != nullptr) {
+    if (w->version != kProtocolVersion) {
+      *error = "talvor-agent speaks protocol version " + std::to_string(w->version) +
+               ", this program version " + std::to_string(kProtocolVersion);
+      return nullptr;
+    }
+    link->agentPid_ = w->agentPid;
+    return link;
+  }
+  if (const Answer* a = std::get_if<Answer>(&*answer); a != nullptr) {
+    *error = "talvor-agent refused the hello: " + a->reason;
+  } else {
+    *error = "talvor-agent answered the hello with something else";
+  }
+  return nullptr;
+}
+
+Link::~Link() {
+  platform::closeFd(fd_);
+}
+
+std::optional<Message> Link::request(const Message& message, std::string* error, int* fd) {
+  if (fd != nullptr) *fd = -1;
+  const std::vector<std::uint8_t> bytes = encode(message);
+  // The agent reads every request at once; a full socket means it has stopped reading.
+  platform::PacketStatus sent = platform::sendPacket(fd_, bytes);
+  if (sent == platform::PacketStatus::WouldBlock) {
+    platform::PollEntry entry{fd_, false, true};
+    platform::pollWait({&entry, 1}, kAnswerWaitMs);
+    sent = platform::sendPacket(fd_, bytes);
+  }
+  if (sent != platform::PacketStatus::Done) {
+    *error = "talvor-agent has gone";
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> buffer(kMaxMessage);
+  platform::Packet got = platform::receivePacket(fd_, buffer, kAnswerWaitMs);
+  if (got.status != platform::PacketStatus::Done) {
+    if (got.fd >= 0) platform::closeFd(got.fd);
+    *error = got.status == platform::PacketStatus::WouldBlock ? "talvor-agent does not answer"
+                                                              : "talvor-agent has gone";
+    return std::nullopt;
+  }
+  std::string why;
+  std::optional<Message> answer = decode({buffer.data(), got.size}, &why);
+  if (!answer) *error = "talvor-agent sent a message this program cannot read: " + why;
+  if (fd != nullptr && answer) {
+    *fd = got.fd;
+  } else if (got.fd >= 0) {
+    platform::closeFd(got.fd);
+  }
+  return answer;
+}
+
+}  // namespace agent

@@ -1,0 +1,55 @@
+// A client's connection to the session agent: find it, start it when asked to, say hello, and
+// ask it things one request at a time.
+//
+//   std::string error;
+//   auto link = agent::Link::connect({.program = "talvor"}, agent::Start::IfNone, &error);
+//   if (!link) fail(error);
+//   std::optional<agent::Message> answer = link->request(agent::List{}, &error);
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "agent/protocol.h"
+
+namespace agent {
+
+// The agent's files in the user's private pipe directory.
+struct AgentPaths {
+  std::string socket;     // where the agent listens
+  std::string startLock;  // held by a client while it starts the agent
+  std::string runLock;    // held by the running agent for its whole life
+};
+bool agentPaths(AgentPaths* paths, std::string* error);
+
+enum class Start { Never, IfNone };
+
+class Link {
+ public:
+  // Connects and says hello. With Start::Never and no agent running, returns nullptr with
+  // *noAgent set and no error. A protocol version mismatch is an error naming both versions.
+  static std::unique_ptr<Link> connect(const Hello& hello, Start start, std::string* error,
+                                       bool* noAgent = nullptr);
+  ~Link();
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // Sends one request and waits for its answer; a descriptor passed with the answer goes to
+  // *fd (the caller owns it). Nothing, with a reason, when the agent has gone.
+  std::optional<Message> request(const Message& message, std::string* error, int* fd = nullptr);
+
+  int fd() const { return fd_; }
+  std::uint32_t agentPid() const { return agentPid_; }
+
+ private:
+  explicit Link(int fd) : fd_(fd) {}
+  int fd_;
+  std::uint32_t agentPid_ = 0;
+};
+
+// The program started as the agent: $TALVOR_AGENT when set, else talvor-agent beside the
+// calling program or its library, else on PATH.
+std::string agentProgram();
+
+}  // namespace agent

@@ -1,0 +1,25 @@
+#include "agent/listing.h"
+
+namespace agent {
+
+std::string formatListing(const Listing& listing) {
+  if (listing.sessions.empty()) return "talvor-agent holds no session\n";
+  std::string text;
+  for (const SessionEntry& s : listing.sessions) {
+    text += s.session;
+    text += "  " + s.tableLine + (s.connected ? "  (connected)\n" : "  (not connected)\n");
+    if (s.clients.empty()) text += "     no program attached\n";
+    for (const ClientEntry& c : s.clients) {
+      text += "     " + std::to_string(c.pid) + "  " + (c.program.empty() ? "?" : c.program) + "  ";
+      text +=
+          c.role == Role::Terminal ? std::string("terminal") : std::string(sharingName(c.sharing));
+      if (c.readOnly) text += "  read-only";
+      if (c.reserve) text += "  RESERVE";
+      if (c.intercept) text += "  INTERCEPT";
+      text += '\n';
+    }
+  }
+  return text;
+}
+
+}  // namespace agent

@@ -1,0 +1,15 @@
+// The text of talvor-agent --list: each session the agent holds, then its clients.
+//
+//   A  A DEMO demo: share=yes  (connected)
+//        4123  talvor  WRITE_SUPER  RESERVE
+#pragma once
+
+#include <string>
+
+#include "agent/protocol.h"
+
+namespace agent {
+
+std::string formatListing(const Listing& listing);
+
+}  // namespace agent

@@ -1,0 +1,173 @@
+// The conversation between the session agent (talvor-agent) and its clients: programs using
+// EHLLAPI, terminals for people, and the agent's own control commands.
+//
+// Transport: a SOCK_SEQPACKET socket in the user's private pipe directory; every message is
+// one packet of at most kMaxMessage bytes: a type byte, then the fields of that type in order
+// (u8; u16 and u32 little-endian; a text is a u16 length and its bytes). Every request gets
+// exactly one answer, in order. The agent checks that the peer is the same user and learns its
+// process id from the peer credentials.
+//
+//   client                              agent
+//   Hello{version, program, role}  ->
+//                                  <-   Welcome{version, agent pid} | Answer{BadVersion, why}
+//   Attach{session, table line,    ->   opens the session when it is not open
+//          directory, sharing,
+//          key, read-only}         <-   Answer{Ok} with the session's screen region (a sealed
+//                                       memory file, read-only) passed beside it, or Refused
+//                                       (the sharing rules), Mismatch (another definition),
+//                                       Unavailable (the host cannot be reached)
+//   Type / Press / MoveCursor /    ->
+//   PutText / PutField             <-   Typed{input status} (ReadOnly for a client that
+//                                       only reads; nothing reaches the host)
+//   Claim{Reserve|Intercept, on}   ->   <- Answer{Ok | Busy}
+//   Detach                         ->   <- Answer{Ok}: the connection stays, without a session
+//   List                           ->   <- Listing{sessions with their clients}
+//   Close{session}                 ->   <- Answer{Ok | NoSession}
+//   Stop                           ->   <- Answer{Ok}, then the agent closes all and ends
+//
+// One connection holds at most one session. Closing the connection (however the client ends)
+// ends its attachment and every claim it held at once. A client that sends a message the codec
+// refuses, or does not read its answers, is dropped. Screen reads never cross the socket: the
+// region (agent/region.h) holds the screen under a sequence lock and a futex word for waits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "agent/sharing.h"
+#include "tn3270/keys.h"
+#include "tn3270/oia.h"
+
+namespace agent {
+
+inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::size_t kMaxMessage = 65536;
+inline constexpr std::size_t kMaxText = 8192;  // typed text, table lines, names
+
+enum class Role : std::uint8_t {
+  Program,   // an EHLLAPI program: a party of the sharing rules
+  Terminal,  // a person's terminal: not a party of the sharing rules
+  Control,   // talvor-agent --list, --close, --stop
+};
+
+enum class Status : std::uint8_t {
+  Ok,
+  BadVersion,   // the protocol versions differ
+  BadRequest,   // not valid here (no session attached, attached already ...)
+  Refused,      // the sharing rules forbid the connect
+  Mismatch,     // the agent holds the session under another definition
+  Unavailable,  // the session cannot be opened
+  Busy,         // another client holds the claim
+  NoSession,    // the agent holds no such session
+};
+
+enum class ClaimKind : std::uint8_t { Reserve, KeyIntercept };
+
+struct Hello {
+  std::uint16_t version = kProtocolVersion;
+  Role role = Role::Program;
+  std::string program;  // the program's name, for --list and people's status lines
+  bool operator==(const Hello&) const = default;
+};
+struct Welcome {
+  std::uint16_t version = kProtocolVersion;
+  std::uint32_t agentPid = 0;
+  bool operator==(const Welcome&) const = default;
+};
+struct Attach {
+  char session = 'A';
+  std::string tableLine;  // the client's own definition of the session
+  std::string directory;  // the table's directory, for relative file names in the line
+  Sharing sharing = kDefaultSharing;
+  std::string key;  // KEY$ key, empty for none
+  bool readOnly = false;
+  bool operator==(const Attach&) const = default;
+};
+struct Detach {
+  bool operator==(const Detach&) const = default;
+};
+struct Type {
+  std::string text;
+  bool operator==(const Type&) const = default;
+};
+struct Press {
+  tn3270::Key key = tn3270::Key::Enter;
+  bool operator==(const Press&) const = default;
+};
+struct MoveCursor {
+  std::uint16_t address = 0;
+  bool operator==(const MoveCursor&) const = default;
+};
+struct PutText {
+  std::uint16_t address = 0;
+  std::string text;
+  bool field = false;  // into the field that holds the address (PutField)
+  bool operator==(const PutText&) const = default;
+};
+struct Claim {
+  ClaimKind kind = ClaimKind::Reserve;
+  bool held = true;
+  bool operator==(const Claim&) const = default;
+};
+struct List {
+  bool operator==(const List&) const = default;
+};
+struct Close {
+  char session = 'A';
+  bool operator==(const Close&) const = default;
+};
+struct Stop {
+  bool operator==(const Stop&) const = default;
+};
+
+struct Answer {
+  Status status = Status::Ok;
+  std::string reason;  // why, when not Ok
+  bool operator==(const Answer&) const = default;
+};
+// The result of an input request; ReadOnly when the client may not write.
+struct Typed {
+  tn3270::InputStatus status = tn3270::InputStatus::Ok;
+  bool readOnly = false;
+  bool operator==(const Typed&) const = default;
+};
+
+struct ClientEntry {
+  std::uint32_t pid = 0;
+  std::string program;
+  Role role = Role::Program;
+  Sharing sharing = kDefaultSharing;
+  bool readOnly = false;
+  bool reserve = false;    // holds RESERVE
+  bool intercept = false;  // holds the key intercept
+  bool operator==(const ClientEntry&) const = default;
+};
+struct SessionEntry {
+  char session = 'A';
+  std::string tableLine;
+  bool connected = false;
+  std::vector<ClientEntry> clients;
+  bool operator==(const SessionEntry&) const = default;
+};
+struct Listing {
+  std::vector<SessionEntry> sessions;
+  bool operator==(const Listing&) const = default;
+};
+
+using Message = std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText,
+                             Claim, List, Close, Stop, Answer, Typed, Listing>;
+
+// The bytes of one message (at most kMaxMessage; a Listing is cut to fit).
+std::vector<std::uint8_t> encode(const Message& message);
+// One message from the bytes of one packet; nothing, with a reason, when the bytes are not
+// exactly one valid message.
+std::optional<Message> decode(std::span<const std::uint8_t> bytes, std::string* error);
+
+const char* statusName(Status status);
+
+}  // namespace agent

@@ -1,0 +1,218 @@
+#include "agent/region.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "platform/socket_io.h"
+
+namespace agent {
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+std::uint64_t packCell(const tn3270::Cell& c) {
+  return std::uint64_t(c.value) | std::uint64_t(c.isAttribute) << 8 |
+         std::uint64_t(c.ext.highlight) << 16 | std::uint64_t(c.ext.foreground) << 24 |
+         std::uint64_t(c.ext.background) << 32 | std::uint64_t(c.ext.charset) << 40 |
+         std::uint64_t(c.ext.validation) << 48 | std::uint64_t(c.ext.outlining) << 56;
+}
+
+tn3270::Cell unpackCell(std::uint64_t w) {
+  tn3270::Cell c;
+  c.value = static_cast<std::uint8_t>(w);
+  c.isAttribute = ((w >> 8) & 1) != 0;
+  c.ext.highlight = static_cast<std::uint8_t>(w >> 16);
+  c.ext.foreground = static_cast<std::uint8_t>(w >> 24);
+  c.ext.background = static_cast<std::uint8_t>(w >> 32);
+  c.ext.charset = static_cast<std::uint8_t>(w >> 40);
+  c.ext.validation = static_cast<std::uint8_t>(w >> 48);
+  c.ext.outlining = static_cast<std::uint8_t>(w >> 56);
+  return c;
+}
+
+template <std::size_t N>
+void storeText(std::atomic<std::uint64_t> (&words)[N], std::string_view text) {
+  std::array<char, N * 8> bytes{};
+  std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size() - 1));
+  for (std::size_t i = 0; i < N; ++i) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, bytes.data() + i * 8, 8);
+    words[i].store(w, kRelaxed);
+  }
+}
+
+template <std::size_t N>
+void loadText(const std::atomic<std::uint64_t> (&words)[N], std::array<char, N * 8>& bytes) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint64_t w = words[i].load(kRelaxed);
+    std::memcpy(bytes.data() + i * 8, &w, 8);
+  }
+}
+
+template <std::size_t N>
+std::string textOf(const std::array<char, N>& bytes) {
+  return std::string(bytes.data(), strnlen(bytes.data(), N));
+}
+
+// The words of one read, copied under the lock and decoded after it.
+struct Copy {
+  std::uint64_t screenUpdates, oiaUpdates, geometry, modelSizes, state, holders;
+  std::array<char, 16> luName;
+  std::array<char, 32> deviceType;
+  std::array<char, kRegionTextWords * 8> disconnectReason;
+  std::array<std::uint64_t, kRegionCells> cells;
+};
+
+const tn3270::CodePage* codePageNumbered(std::uint16_t number) {
+  static thread_local const tn3270::CodePage* last = &tn3270::defaultCodePage();
+  if (last->number != number) {
+    const tn3270::CodePage* found = tn3270::findCodePage(std::to_string(number));
+    last = found != nullptr ? found : &tn3270::defaultCodePage();
+  }
+  return last;
+}
+
+}  // namespace
+
+RegionWriter::~RegionWriter() {
+  platform::releaseSharedMemory(&memory_);
+}
+
+bool RegionWriter::create(std::string* error) {
+  if (!platform::createSealedMemory(sizeof(RegionLayout), &memory_, error)) return false;
+  layout_ = static_cast<RegionLayout*>(memory_.address);
+  layout_->magic.store(kRegionMagic, kRelaxed);
+  layout_->version.store(kRegionVersion, std::memory_order_release);
+  return true;
+}
+
+void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& holders) {
+  RegionLayout& l = *layout_;
+  const std::uint32_t seq = l.sequence.load(kRelaxed);
+  l.sequence.store(seq + 1, kRelaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+
+  const tn3270::Screen& screen = shot.screen;
+  l.screenUpdates.store(shot.screenUpdates, kRelaxed);
+  l.oiaUpdates.store(shot.oiaUpdates, kRelaxed);
+  l.geometry.store(std::uint64_t(screen.rows()) | std::uint64_t(screen.cols()) << 16 |
+                       std::uint64_t(screen.cursor()) << 32 |
+                       std::uint64_t(shot.codePage->number) << 48,
+                   kRelaxed);
+  l.modelSizes.store(std::uint64_t(shot.defaultRows) | std::uint64_t(shot.defaultCols) << 16 |
+                         std::uint64_t(shot.alternateRows) << 32 |
+                         std::uint64_t(shot.alternateCols) << 48,
+                     kRelaxed);
+  const tn3270::Oia& oia = shot.oia;
+  l.state.store(std::uint64_t(oia.connection) | std::uint64_t(oia.lock) << 8 |
+                    std::uint64_t(oia.error) << 16 | std::uint64_t(oia.insertMode) << 24 |
+                    std::uint64_t(oia.tls) << 32 | std::uint64_t(holders.takenOver) << 40,
+                kRelaxed);
+  l.holders.store(std::uint64_t(holders.reservePid) | std::uint64_t(holders.interceptPid) << 32,
+                  kRelaxed);
+  storeText(l.luName, oia.luName);
+  storeText(l.deviceType, oia.deviceType);
+  storeText(l.disconnectReason, oia.disconnectReason);
+  const std::size_t count = std::min<std::size_t>(screen.size(), kRegionCells);
+  for (std::size_t i = 0; i < count; ++i) {
+    l.cells[i].store(packCell(screen.cell(static_cast<std::uint16_t>(i))), kRelaxed);
+  }
+
+  l.sequence.store(seq + 2, std::memory_order_release);
+  l.changes.fetch_add(1, std::memory_order_release);
+  platform::futexWakeAll(&l.changes);
+}
+
+int RegionWriter::shareDescriptor() const {
+  return platform::readOnlyDescriptor(memory_);
+}
+
+RegionReader::~RegionReader() {
+  platform::releaseSharedMemory(&memory_);
+}
+
+bool RegionReader::attach(int fd, std::string* error) {
+  if (!platform::mapReadOnly(fd, sizeof(RegionLayout), &memory_, error)) {
+    if (fd >= 0) platform::closeFd(fd);
+    return false;
+  }
+  const auto* layout = static_cast<const RegionLayout*>(memory_.address);
+  if (layout->magic.load(kRelaxed) != kRegionMagic ||
+      layout->version.load(std::memory_order_acquire) != kRegionVersion) {
+    *error = "the shared screen has another layout";
+    platform::releaseSharedMemory(&memory_);
+    return false;
+  }
+  layout_ = layout;
+  return true;
+}
+
+void RegionReader::read(RegionState* state) const {
+  const RegionLayout& l = *layout_;
+  Copy c;
+  std::size_t count = 0;
+  for (;;) {
+    const std::uint32_t before = l.sequence.load(std::memory_order_acquire);
+    if ((before & 1) != 0) continue;
+    c.screenUpdates = l.screenUpdates.load(kRelaxed);
+    c.oiaUpdates = l.oiaUpdates.load(kRelaxed);
+    c.geometry = l.geometry.load(kRelaxed);
+    c.modelSizes = l.modelSizes.load(kRelaxed);
+    c.state = l.state.load(kRelaxed);
+    c.holders = l.holders.load(kRelaxed);
+    loadText(l.luName, c.luName);
+    loadText(l.deviceType, c.deviceType);
+    loadText(l.disconnectReason, c.disconnectReason);
+    const std::size_t rows = c.geometry & 0xFFFF, cols = (c.geometry >> 16) & 0xFFFF;
+    count = std::min(rows * cols, kRegionCells);
+    for (std::size_t i = 0; i < count; ++i) c.cells[i] = l.cells[i].load(kRelaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (l.sequence.load(kRelaxed) == before) break;
+  }
+
+  tn3270::Snapshot& shot = state->snapshot;
+  auto rows = static_cast<std::uint16_t>(c.geometry & 0xFFFF);
+  auto cols = static_cast<std::uint16_t>((c.geometry >> 16) & 0xFFFF);
+  if (count == 0 || count != std::size_t(rows) * cols) {  // never published yet
+    rows = 24;
+    cols = 80;
+    count = 0;
+  }
+  if (shot.screen.rows() != rows || shot.screen.cols() != cols) {
+    shot.screen = tn3270::Screen(rows, cols);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    shot.screen.cell(static_cast<std::uint16_t>(i)) = unpackCell(c.cells[i]);
+  }
+  shot.screen.setCursor(static_cast<std::uint16_t>(c.geometry >> 32));
+  shot.codePage = codePageNumbered(static_cast<std::uint16_t>(c.geometry >> 48));
+  shot.screenUpdates = c.screenUpdates;
+  shot.oiaUpdates = c.oiaUpdates;
+  shot.defaultRows = static_cast<std::uint16_t>(c.modelSizes);
+  shot.defaultCols = static_cast<std::uint16_t>(c.modelSizes >> 16);
+  shot.alternateRows = static_cast<std::uint16_t>(c.modelSizes >> 32);
+  shot.alternateCols = static_cast<std::uint16_t>(c.modelSizes >> 48);
+  tn3270::Oia& oia = shot.oia;
+  oia.connection = static_cast<tn3270::ConnectionState>(
+      std::min<std::uint64_t>(c.state & 0xFF, std::uint64_t(tn3270::ConnectionState::Tn3270eLuLu)));
+  oia.lock = static_cast<tn3270::Lock>(
+      std::min<std::uint64_t>((c.state >> 8) & 0xFF, std::uint64_t(tn3270::Lock::NotConnected)));
+  oia.error = static_cast<tn3270::OperatorError>(std::min<std::uint64_t>(
+      (c.state >> 16) & 0xFF, std::uint64_t(tn3270::OperatorError::MinusFunction)));
+  oia.insertMode = ((c.state >> 24) & 1) != 0;
+  oia.tls = ((c.state >> 32) & 1) != 0;
+  oia.luName = textOf(c.luName);
+  oia.deviceType = textOf(c.deviceType);
+  oia.disconnectReason = textOf(c.disconnectReason);
+  state->holders.takenOver = ((c.state >> 40) & 1) != 0;
+  state->holders.reservePid = static_cast<std::uint32_t>(c.holders);
+  state->holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
+}
+
+void RegionReader::waitForChange(std::uint32_t seen, int timeoutMs) const {
+  platform::futexWait(&layout_->changes, seen, timeoutMs);
+}
+
+}  // namespace agent

@@ -1,0 +1,109 @@
+// The shared screen of one session: the agent writes it, every attached client maps it
+// read-only and copies it without a round trip to the agent.
+//
+//   agent::RegionWriter writer;                  // in the agent
+//   writer.create(&error);
+//   writer.publish(session.snapshot(), holders); // after every change
+//   int fd = writer.shareDescriptor();           // passed to a client at attach
+//
+//   agent::RegionReader reader;                  // in the client
+//   reader.attach(fd, &error);
+//   agent::RegionState state;
+//   reader.read(&state);                         // one consistent copy
+//   reader.waitForChange(seen, 100);             // sleeps on the futex word
+//
+// Layout: a header of 32- and 64-bit words, then one 64-bit word per position (the cell's
+// value, its attribute flag and its six extended attribute bytes). Every word is read and
+// written as a relaxed atomic under a sequence lock: the writer makes `sequence` odd, writes,
+// and makes it even again; a reader copies and retries when `sequence` was odd or moved. After
+// each publish the writer bumps `changes` and wakes the futex waiters on it. The memory file is
+// sealed against writes from anyone but the agent's own mapping.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/shared_memory.h"
+#include "tn3270/session.h"
+
+namespace agent {
+
+inline constexpr std::uint32_t kRegionMagic = 0x544C5653;  // "SVLT"
+inline constexpr std::uint32_t kRegionVersion = 1;
+inline constexpr std::size_t kRegionCells = 27 * 132;  // the largest model (5)
+inline constexpr std::size_t kRegionTextWords = 32;    // 256 bytes: the disconnect reason
+
+struct RegionLayout {
+  std::atomic<std::uint32_t> magic;
+  std::atomic<std::uint32_t> version;
+  std::atomic<std::uint32_t> sequence;  // odd while a write is under way
+  std::atomic<std::uint32_t> changes;   // futex word: one more after every publish
+  std::atomic<std::uint64_t> screenUpdates;
+  std::atomic<std::uint64_t> oiaUpdates;
+  std::atomic<std::uint64_t> geometry;    // rows | cols << 16 | cursor << 32 | code page << 48
+  std::atomic<std::uint64_t> modelSizes;  // default rows, cols, alternate rows, cols (16 each)
+  std::atomic<std::uint64_t> state;       // connection, lock, error, insert, tls, taken over
+  std::atomic<std::uint64_t> holders;     // pid holding RESERVE | pid intercepting << 32
+  std::atomic<std::uint64_t> luName[2];
+  std::atomic<std::uint64_t> deviceType[4];
+  std::atomic<std::uint64_t> disconnectReason[kRegionTextWords];
+  std::atomic<std::uint64_t> cells[kRegionCells];
+};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+// Who holds what on the session, besides the screen.
+struct RegionHolders {
+  std::uint32_t reservePid = 0;    // the program holding RESERVE, 0 for none
+  std::uint32_t interceptPid = 0;  // the program intercepting keys, 0 for none
+  bool takenOver = false;          // a person has taken the session over
+  bool operator==(const RegionHolders&) const = default;
+};
+
+struct RegionState {
+  tn3270::Snapshot snapshot;
+  RegionHolders holders;
+};
+
+class RegionWriter {
+ public:
+  RegionWriter() = default;
+  ~RegionWriter();
+  RegionWriter(const RegionWriter&) = delete;
+  RegionWriter& operator=(const RegionWriter&) = delete;
+
+  bool create(std::string* error);
+  // One writer at a time: the caller serialises publish calls.
+  void publish(const tn3270::Snapshot& snapshot, const RegionHolders& holders);
+  // A new read-only descriptor for a client (the caller closes it once sent).
+  int shareDescriptor() const;
+
+ private:
+  platform::SharedMemory memory_;
+  RegionLayout* layout_ = nullptr;
+};
+
+class RegionReader {
+ public:
+  RegionReader() = default;
+  ~RegionReader();
+  RegionReader(const RegionReader&) = delete;
+  RegionReader& operator=(const RegionReader&) = delete;
+
+  // Maps the region; takes the descriptor over, also on failure.
+  bool attach(int fd, std::string* error);
+  bool attached() const { return layout_ != nullptr; }
+
+  std::uint32_t changes() const { return layout_->changes.load(std::memory_order_acquire); }
+  void read(RegionState* state) const;
+  // Sleeps until `changes` differs from seen, or timeoutMs has passed.
+  void waitForChange(std::uint32_t seen, int timeoutMs) const;
+
+ private:
+  platform::SharedMemory memory_;
+  const RegionLayout* layout_ = nullptr;
+};
+
+}  // namespace agent

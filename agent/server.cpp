@@ -1,0 +1,322 @@
+#include "agent/server.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/local_socket.h"
+#include "platform/poll_wait.h"
+
+namespace agent {
+namespace {
+
+constexpr int kIdleCheckMs = 1000;
+
+}  // namespace
+
+bool Server::start(const AgentPaths& paths, std::string* error) {
+  paths_ = paths;
+  runLock_ = platform::takeFileLock(paths.runLock, 0);
+  if (runLock_ < 0) {
+    *error = "another talvor-agent is running (" + paths.runLock + " is locked)";
+    return false;
+  }
+  // The run lock is ours: a socket file still there was left by an agent that has ended.
+  ::unlink(paths.socket.c_str());
+  platform::SocketResult listener = platform::listenLocal(paths.socket);
+  if (!listener.ok()) {
+    *error = listener.error;
+    return false;
+  }
+  listenFd_ = listener.fd;
+  platform::StopSignals signals = platform::watchStopSignals();
+  stopFd_ = signals.fd;
+  return true;
+}
+
+Server::~Server() {
+  for (ClientState& c : clients_) platform::closeFd(c.fd);
+  sessions_.clear();
+  if (listenFd_ >= 0) {
+    ::unlink(paths_.socket.c_str());
+    platform::closeFd(listenFd_);
+  }
+  if (stopFd_ >= 0) platform::closeFd(stopFd_);
+  platform::dropFileLock(runLock_);
+}
+
+int Server::run() {
+  // The first client is on its way (it started the agent); give it the time to connect.
+  std::int64_t idleSince = platform::monotonicMs();
+  while (!stopping_) {
+    std::vector<platform::PollEntry> entries;
+    entries.push_back({listenFd_, true, false});
+    if (stopFd_ >= 0) entries.push_back({stopFd_, true, false});
+    for (const ClientState& c : clients_) entries.push_back({c.fd, true, false});
+    platform::pollWait(entries, kIdleCheckMs);
+    const std::size_t firstClient = stopFd_ >= 0 ? 2 : 1;
+    if (stopFd_ >= 0 && entries[1].readable) {
+      platform::takeStopSignal(stopFd_);
+      break;
+    }
+    // Serve the clients that were polled; accepted ones join the next round.
+    for (std::size_t i = clients_.size(); i-- > 0;) {
+      const platform::PollEntry& e = entries[firstClient + i];
+      if ((e.readable || e.hangup) && !serve(clients_[i])) drop(i);
+      if (stopping_) break;
+    }
+    if (entries[0].readable) accept();
+    forgetIdleSessions();
+    if (!clients_.empty() || !sessions_.empty()) {
+      idleSince = platform::monotonicMs();
+    } else if (platform::monotonicMs() - idleSince >= kIdleCheckMs) {
+      break;
+    }
+  }
+  return 0;
+}
+
+void Server::accept() {
+  for (;;) {
+    const int fd = platform::acceptLocal(listenFd_);
+    if (fd < 0) return;
+    platform::PeerCredentials peer;
+    if (!platform::peerCredentials(fd, &peer) || peer.uid != ::geteuid()) {
+      platform::closeFd(fd);
+      continue;
+    }
+    ClientState client;
+    client.fd = fd;
+    client.pid = static_cast<std::uint32_t>(peer.pid);
+    clients_.push_back(std::move(client));
+  }
+}
+
+bool Server::answer(ClientState& client, const Message& message, int passFd) {
+  const std::vector<std::uint8_t> bytes = encode(message);
+  // A client that does not read its answers is dropped rather than waited for.
+  return platform::sendPacket(client.fd, bytes, passFd) == platform::PacketStatus::Done;
+}
+
+bool Server::serve(ClientState& client) {
+  std::vector<std::uint8_t> buffer(kMaxMessage);
+  platform::Packet got = platform::receivePacket(client.fd, buffer, 0);
+  if (got.fd >= 0) platform::closeFd(got.fd);
+  if (got.status == platform::PacketStatus::WouldBlock) return true;
+  if (got.status != platform::PacketStatus::Done) return false;
+  std::string error;
+  std::optional<Message> request = decode({buffer.data(), got.size}, &error);
+  if (!request) return false;
+
+  if (!client.greeted) {
+    const Hello* hello = std::get_if<Hello>(&*request);
+    if (hello == nullptr) return false;
+    if (hello->version != kProtocolVersion) {
+      answer(client,
+             Answer{Status::BadVersion,
+                    "talvor-agent speaks protocol version " + std::to_string(kProtocolVersion) +
+                        ", the program version " + std::to_string(hello->version)});
+      return false;
+    }
+    client.greeted = true;
+    client.hello = *hello;
+    return answer(client, Welcome{kProtocolVersion, static_cast<std::uint32_t>(::getpid())});
+  }
+  if (const Attach* a = std::get_if<Attach>(&*request)) return attach(client, *a);
+  if (const Claim* c = std::get_if<Claim>(&*request)) return claim(client, *c);
+  if (std::holds_alternative<Detach>(*request)) {
+    releaseClaims(client);
+    const char was = client.session;
+    client.session = 0;
+    if (was != 0) publishHolders(was);
+    return answer(client, Answer{});
+  }
+  if (std::holds_alternative<List>(*request)) return answer(client, listing());
+  if (const Close* c = std::get_if<Close>(&*request)) {
+    auto found = sessions_.find(c->session);
+    if (found == sessions_.end()) {
+      return answer(client, Answer{Status::NoSession,
+                                   std::string("talvor-agent holds no session ") + c->session});
+    }
+    // Its clients see the host connection end; the session is forgotten once they leave.
+    found->second->session()->close();
+    found->second->publish();
+    return answer(client, Answer{});
+  }
+  if (std::holds_alternative<Stop>(*request)) {
+    stopping_ = true;
+    return answer(client, Answer{});
+  }
+  if (std::holds_alternative<Type>(*request) || std::holds_alternative<Press>(*request) ||
+      std::holds_alternative<MoveCursor>(*request) || std::holds_alternative<PutText>(*request)) {
+    return input(client, *request);
+  }
+  return false;  // an answer's type sent as a request
+}
+
+bool Server::attach(ClientState& client, const Attach& request) {
+  if (client.session != 0) {
+    return answer(client, Answer{Status::BadRequest, "this connection holds a session already"});
+  }
+  auto found = sessions_.find(request.session);
+  if (found != sessions_.end() &&
+      !found->second->sameDefinition(request.tableLine, request.directory)) {
+    return answer(client,
+                  Answer{Status::Mismatch, std::string("session ") + request.session +
+                                               " is held as \"" + found->second->tableLine() +
+                                               "\", not \"" + request.tableLine + "\""});
+  }
+  if (client.hello.role == Role::Program) {
+    for (const ClientState& other : clients_) {
+      if (&other == &client || other.session != request.session ||
+          other.hello.role != Role::Program) {
+        continue;
+      }
+      if (!sharingAllowed(request.sharing, request.key, other.sharing, other.key)) {
+        return answer(client, Answer{Status::Refused, std::string("session ") + request.session +
+                                                          " is held by " + other.hello.program +
+                                                          "[" + std::to_string(other.pid) + "] " +
+                                                          std::string(sharingName(other.sharing))});
+      }
+    }
+  }
+  if (found == sessions_.end()) {
+    auto hosted =
+        std::make_unique<HostedSession>(request.session, request.tableLine, request.directory);
+    found = sessions_.emplace(request.session, std::move(hosted)).first;
+  }
+  HostedSession& hosted = *found->second;
+  if (!hosted.connected()) {
+    std::string error;
+    if (!hosted.open(&error)) {
+      return answer(client, Answer{Status::Unavailable,
+                                   std::string("session ") + request.session + ": " + error});
+    }
+  }
+  const int region = hosted.shareRegion();
+  if (region < 0) return answer(client, Answer{Status::Unavailable, "cannot share the screen"});
+  client.session = request.session;
+  client.sharing = request.sharing;
+  client.key = request.key;
+  client.readOnly = request.readOnly || !sharingWrites(request.sharing);
+  const bool sent = answer(client, Answer{}, region);
+  platform::closeFd(region);
+  return sent;
+}
+
+bool Server::input(ClientState& client, const Message& request) {
+  auto found = client.session == 0 ? sessions_.end() : sessions_.find(client.session);
+  if (found == sessions_.end()) {
+    return answer(client, Typed{tn3270::InputStatus::NotConnected, false});
+  }
+  if (client.readOnly) return answer(client, Typed{tn3270::InputStatus::Inhibited, true});
+  tn3270::Session& s = *found->second->session();
+  tn3270::InputStatus status = tn3270::InputStatus::NotConnected;
+  if (const Type* t = std::get_if<Type>(&request)) {
+    status = s.type(t->text);
+  } else if (const Press* p = std::get_if<Press>(&request)) {
+    status = s.press(p->key);
+  } else if (const MoveCursor* m = std::get_if<MoveCursor>(&request)) {
+    status = s.moveCursor(m->address);
+  } else if (const PutText* put = std::get_if<PutText>(&request)) {
+    status = put->field ? s.putField(put->address, put->text) : s.putText(put->address, put->text);
+  }
+  // Published before the answer, so the client's next read sees its own input.
+  found->second->publish();
+  return answer(client, Typed{status, false});
+}
+
+bool Server::claim(ClientState& client, const Claim& request) {
+  if (client.session == 0) {
+    return answer(client, Answer{Status::BadRequest, "no session is attached"});
+  }
+  std::map<char, int>& holders =
+      request.kind == ClaimKind::Reserve ? reserveHolder_ : interceptHolder_;
+  auto held = holders.find(client.session);
+  if (request.held) {
+    if (held != holders.end() && held->second != client.fd) {
+      return answer(client, Answer{Status::Busy, "another program holds it"});
+    }
+    holders[client.session] = client.fd;
+    // Intercepting the keys ends a RESERVE.
+    if (request.kind == ClaimKind::KeyIntercept) {
+      auto reserved = reserveHolder_.find(client.session);
+      if (reserved != reserveHolder_.end() && reserved->second == client.fd) {
+        reserveHolder_.erase(reserved);
+      }
+    }
+  } else if (held != holders.end() && held->second == client.fd) {
+    holders.erase(held);
+  }
+  publishHolders(client.session);
+  return answer(client, Answer{});
+}
+
+void Server::releaseClaims(const ClientState& client) {
+  for (std::map<char, int>* holders : {&reserveHolder_, &interceptHolder_}) {
+    for (auto it = holders->begin(); it != holders->end();) {
+      it = it->second == client.fd ? holders->erase(it) : std::next(it);
+    }
+  }
+}
+
+void Server::publishHolders(char session) {
+  auto found = sessions_.find(session);
+  if (found == sessions_.end()) return;
+  RegionHolders holders;
+  for (const ClientState& c : clients_) {
+    if (c.session != session) continue;
+    if (reserveHolder_.contains(session) && reserveHolder_[session] == c.fd)
+      holders.reservePid = c.pid;
+    if (interceptHolder_.contains(session) && interceptHolder_[session] == c.fd)
+      holders.interceptPid = c.pid;
+  }
+  found->second->setHolders(holders);
+}
+
+Listing Server::listing() const {
+  Listing list;
+  for (const auto& [name, hosted] : sessions_) {
+    SessionEntry entry;
+    entry.session = name;
+    entry.tableLine = hosted->tableLine();
+    entry.connected = hosted->connected();
+    for (const ClientState& c : clients_) {
+      if (c.session != name) continue;
+      ClientEntry client;
+      client.pid = c.pid;
+      client.program = c.hello.program;
+      client.role = c.hello.role;
+      client.sharing = c.sharing;
+      client.readOnly = c.readOnly;
+      auto r = reserveHolder_.find(name);
+      client.reserve = r != reserveHolder_.end() && r->second == c.fd;
+      auto k = interceptHolder_.find(name);
+      client.intercept = k != interceptHolder_.end() && k->second == c.fd;
+      entry.clients.push_back(std::move(client));
+    }
+    list.sessions.push_back(std::move(entry));
+  }
+  return list;
+}
+
+void Server::drop(std::size_t index) {
+  ClientState client = std::move(clients_[index]);
+  clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
+  releaseClaims(client);
+  platform::closeFd(client.fd);
+  if (client.session != 0) publishHolders(client.session);
+}
+
+// A session whose host connection has ended and that no client uses any more is forgotten;
+// the next attach opens it afresh.
+void Server::forgetIdleSessions() {
+  for (auto it = sessions_.begin(); it != sessions_.end();) {
+    const char name = it->first;
+    const bool used = std::any_of(clients_.begin(), clients_.end(),
+                                  [name](const ClientState& c) { return c.session == name; });
+    it = !used && !it->second->connected() ? sessions_.erase(it) : std::next(it);
+  }
+}
+
+}  // namespace agent

@@ -1,0 +1,60 @@
+// The agent's loop: it accepts clients on its socket, answers their requests, holds the shared
+// sessions, and ends when it holds no session and no client (or when asked to stop).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agent/hosted_session.h"
+#include "agent/link.h"
+#include "agent/protocol.h"
+
+namespace agent {
+
+struct ClientState {
+  int fd = -1;
+  std::uint32_t pid = 0;
+  bool greeted = false;
+  Hello hello;
+  char session = 0;  // attached session, 0 for none
+  Sharing sharing = kDefaultSharing;
+  std::string key;
+  bool readOnly = false;
+};
+
+class Server {
+ public:
+  // Takes the run lock and listens; false with a reason (another agent runs, for instance).
+  bool start(const AgentPaths& paths, std::string* error);
+  // Runs until there is nothing left to hold or a stop is asked for; returns the exit status.
+  int run();
+  ~Server();
+
+ private:
+  void accept();
+  // False when the client is to be dropped.
+  bool serve(ClientState& client);
+  bool answer(ClientState& client, const Message& message, int passFd = -1);
+  bool attach(ClientState& client, const Attach& request);
+  bool input(ClientState& client, const Message& request);
+  bool claim(ClientState& client, const Claim& request);
+  Listing listing() const;
+  void drop(std::size_t index);
+  void releaseClaims(const ClientState& client);
+  void publishHolders(char session);
+  void forgetIdleSessions();
+
+  AgentPaths paths_;
+  int listenFd_ = -1;
+  int runLock_ = -1;
+  int stopFd_ = -1;
+  bool stopping_ = false;
+  std::vector<ClientState> clients_;
+  std::map<char, std::unique_ptr<HostedSession>> sessions_;
+  std::map<char, int> reserveHolder_;    // session -> client fd
+  std::map<char, int> interceptHolder_;  // session -> client fd
+};
+
+}  // namespace agent

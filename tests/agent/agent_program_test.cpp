@@ -1,0 +1,272 @@
+// talvor-agent as its clients meet it: started on demand exactly once, a private socket that
+// only the same user may use, clients with bad manners dropped without harm to the others,
+// and --list, --close, --stop.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "agent/link.h"
+#include "platform/local_socket.h"
+#include "platform/poll_wait.h"
+
+namespace agent {
+namespace {
+
+class AgentProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/talvor-agent-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
+    ::setenv("TALVOR_AGENT", AGENT_PROGRAM, 1);
+    std::string error;
+    ASSERT_TRUE(agentPaths(&paths_, &error)) << error;
+  }
+  void TearDown() override {
+    run("--stop");
+    std::system(("rm -rf " + dir_).c_str());
+  }
+
+  // Runs talvor-agent with the options; its standard output, and the exit status in *status.
+  std::string run(const std::string& options, int* status = nullptr) {
+    const std::string command = std::string(AGENT_PROGRAM) + " " + options + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    const int rc = ::pclose(p);
+    if (status != nullptr) *status = WEXITSTATUS(rc);
+    return out;
+  }
+
+  std::unique_ptr<Link> link(Start start = Start::IfNone) {
+    std::string error;
+    auto l = Link::connect({kProtocolVersion, Role::Program, "agent-test"}, start, &error);
+    EXPECT_NE(l, nullptr) << error;
+    return l;
+  }
+
+  // A raw connection to the agent's socket, for clients that misbehave.
+  int raw() {
+    platform::LocalConnect c = platform::connectLocal(paths_.socket);
+    EXPECT_GE(c.fd, 0);
+    return c.fd;
+  }
+
+  static bool closedByAgent(int fd) {
+    std::vector<std::uint8_t> buffer(kMaxMessage);
+    for (;;) {
+      platform::Packet p = platform::receivePacket(fd, buffer, 60000);
+      if (p.status == platform::PacketStatus::Done) continue;  // answers before the drop
+      return p.status == platform::PacketStatus::Closed;
+    }
+  }
+
+  std::string dir_;
+  AgentPaths paths_;
+};
+
+TEST_F(AgentProgram, ProgramsStartingAtOnceStartOneAgent) {
+  // The agent program is a script that counts its starts before it becomes the agent.
+  const std::string counter = dir_ + "/starts";
+  const std::string wrapper = dir_ + "/agent-wrapper";
+  {
+    std::ofstream w(wrapper);
+    w << "#!/bin/sh\necho started >> " << counter << "\nexec " << AGENT_PROGRAM << "\n";
+  }
+  ::chmod(wrapper.c_str(), 0700);
+  ::setenv("TALVOR_AGENT", wrapper.c_str(), 1);
+
+  constexpr int kPrograms = 8;
+  int results[2], release[2];
+  ASSERT_EQ(::pipe(results), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kPrograms; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(release[1]);
+      std::string error;
+      auto l = Link::connect({kProtocolVersion, Role::Program, "starter"}, Start::IfNone, &error);
+      const std::uint32_t agent = l ? l->agentPid() : 0;
+      (void)!::write(results[1], &agent, sizeof agent);
+      char byte;
+      (void)!::read(release[0], &byte, 1);  // hold the connection until the test is done
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  ::close(results[1]);
+  ::close(release[0]);
+  std::vector<std::uint32_t> agents;
+  for (int i = 0; i < kPrograms; ++i) {
+    std::uint32_t agent = 0;
+    ASSERT_EQ(::read(results[0], &agent, sizeof agent), static_cast<ssize_t>(sizeof agent));
+    agents.push_back(agent);
+  }
+  ::close(release[1]);
+  for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+  ::close(results[0]);
+  for (std::uint32_t agent : agents) {
+    EXPECT_NE(agent, 0u);
+    EXPECT_EQ(agent, agents[0]);
+  }
+  std::ifstream counted(counter);
+  std::stringstream starts;
+  starts << counted.rdbuf();
+  EXPECT_EQ(starts.str(), "started\n");
+}
+
+TEST_F(AgentProgram, WithoutStartingNoAgentIsNoError) {
+  std::string error;
+  bool none = false;
+  EXPECT_EQ(Link::connect({}, Start::Never, &error, &none), nullptr);
+  EXPECT_TRUE(none);
+  EXPECT_EQ(error, "");
+  int status = -1;
+  EXPECT_EQ(run("--list", &status), "talvor-agent is not running\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run("--stop", &status), "talvor-agent: talvor-agent is not running\n");
+  EXPECT_EQ(status, 1);
+}
+
+TEST_F(AgentProgram, AStaleSocketOfADeadAgentIsReplaced) {
+  // A socket file nobody listens on any more.
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", paths_.socket.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  auto l = link();
+  ASSERT_NE(l, nullptr);
+  EXPECT_NE(l->agentPid(), 0u);
+}
+
+TEST_F(AgentProgram, BadClientsAreDroppedAndTheOthersCarryOn) {
+  auto good = link();
+  ASSERT_NE(good, nullptr);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> first;  // sent after a valid hello, or instead of it
+    bool hello;
+  };
+  std::vector<std::uint8_t> hello = encode(Hello{kProtocolVersion, Role::Program, "bad"});
+  const Case cases[] = {
+      {"garbage instead of a hello", {0xFF, 0x00, 0x13}, false},
+      {"a request before the hello", encode(List{}), false},
+      {"garbage", {0x42, 0x42}, true},
+      {"a truncated message", {0x05, 0x10, 0x00, 'a'}, true},
+      {"a message far too long", std::vector<std::uint8_t>(kMaxMessage + 100, 0x0A), true},
+      {"an answer sent as a request", encode(Answer{}), true},
+  };
+  for (const Case& c : cases) {
+    const int fd = raw();
+    if (c.hello) {
+      ASSERT_EQ(platform::sendPacket(fd, hello), platform::PacketStatus::Done);
+    }
+    platform::sendPacket(fd, c.first);
+    EXPECT_TRUE(closedByAgent(fd)) << c.name;
+    ::close(fd);
+    std::string error;
+    std::optional<Message> answer = good->request(List{}, &error);
+    ASSERT_TRUE(answer.has_value()) << c.name << ": " << error;
+    EXPECT_TRUE(std::holds_alternative<Listing>(*answer)) << c.name;
+  }
+}
+
+TEST_F(AgentProgram, AClientThatNeverReadsIsDropped) {
+  auto good = link();
+  ASSERT_NE(good, nullptr);
+  const int fd = raw();
+  ASSERT_EQ(platform::sendPacket(fd, encode(Hello{kProtocolVersion, Role::Program, "deaf"})),
+            platform::PacketStatus::Done);
+  const std::vector<std::uint8_t> list = encode(List{});
+  bool dropped = false;
+  for (int i = 0; i < 1000000 && !dropped; ++i) {
+    platform::PacketStatus s = platform::sendPacket(fd, list);
+    if (s == platform::PacketStatus::WouldBlock) {
+      platform::PollEntry e{fd, false, true};
+      platform::pollWait({&e, 1}, 1000);
+    }
+    dropped = s == platform::PacketStatus::Closed || s == platform::PacketStatus::Failed;
+  }
+  EXPECT_TRUE(dropped);
+  ::close(fd);
+  std::string error;
+  EXPECT_TRUE(good->request(List{}, &error).has_value()) << error;
+}
+
+TEST_F(AgentProgram, AnotherProtocolVersionIsToldAndRefused) {
+  link();  // starts the agent
+  const int fd = raw();
+  platform::sendPacket(fd, encode(Hello{99, Role::Program, "future"}));
+  std::vector<std::uint8_t> buffer(kMaxMessage);
+  platform::Packet p = platform::receivePacket(fd, buffer, 60000);
+  ASSERT_EQ(p.status, platform::PacketStatus::Done);
+  std::string error;
+  std::optional<Message> m = decode({buffer.data(), p.size}, &error);
+  ASSERT_TRUE(m.has_value()) << error;
+  EXPECT_EQ(std::get<Answer>(*m),
+            (Answer{Status::BadVersion,
+                    "talvor-agent speaks protocol version 1, the program version 99"}));
+  EXPECT_TRUE(closedByAgent(fd));
+  ::close(fd);
+}
+
+TEST_F(AgentProgram, ListCloseAndStop) {
+  auto l = link();
+  ASSERT_NE(l, nullptr);
+  int status = -1;
+  EXPECT_EQ(run("--list", &status), "talvor-agent holds no session\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run("--close B", &status), "talvor-agent: talvor-agent holds no session B\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(run("--close", &status), "usage: talvor-agent [--list | --close X | --stop]\n");
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(run("--stop", &status), "");
+  EXPECT_EQ(status, 0);
+  // The agent has gone: its socket file with it, and the link sees the end.
+  EXPECT_NE(::access(paths_.socket.c_str(), F_OK), 0);
+  std::string error;
+  EXPECT_FALSE(l->request(List{}, &error).has_value());
+}
+
+TEST_F(AgentProgram, AnotherUserCannotConnect) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user (nobody)";
+  auto l = link();
+  ASSERT_NE(l, nullptr);
+  // Open the directory and the socket to everyone, so that only the agent's peer check stands.
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod(paths_.socket.c_str(), 0777);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    platform::LocalConnect c = platform::connectLocal(paths_.socket);
+    if (c.fd < 0) ::_exit(4);
+    platform::sendPacket(c.fd, encode(Hello{kProtocolVersion, Role::Program, "intruder"}));
+    std::vector<std::uint8_t> buffer(kMaxMessage);
+    platform::Packet p = platform::receivePacket(c.fd, buffer, 60000);
+    ::_exit(p.status == platform::PacketStatus::Closed ? 0 : 5);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::chmod(dir_.c_str(), 0700);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: cannot become nobody, 5: the agent answered";
+}
+
+}  // namespace
+}  // namespace agent

@@ -1,0 +1,174 @@
+// The shared screen region: what a reader copies is what the writer published, never a mix of
+// two publishes; waits wake on a publish; nothing but the agent's own mapping can write it.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "agent/region.h"
+
+namespace agent {
+namespace {
+
+tn3270::Snapshot numbered(std::uint64_t k) {
+  tn3270::Snapshot shot;
+  for (std::uint16_t i = 0; i < shot.screen.size(); ++i) {
+    tn3270::Cell& c = shot.screen.cell(i);
+    c.value = static_cast<std::uint8_t>(k + i);
+    c.ext.foreground = static_cast<std::uint8_t>(k);
+  }
+  shot.screen.setCursor(static_cast<std::uint16_t>(k % shot.screen.size()));
+  shot.screenUpdates = k;
+  shot.oiaUpdates = k * 3;
+  return shot;
+}
+
+// Whether every word of a copy belongs to the same publish.
+bool consistent(const tn3270::Snapshot& shot) {
+  const std::uint64_t k = shot.screenUpdates;
+  if (shot.oiaUpdates != k * 3 || shot.screen.cursor() != k % shot.screen.size()) return false;
+  for (std::uint16_t i = 0; i < shot.screen.size(); ++i) {
+    const tn3270::Cell& c = shot.screen.cell(i);
+    if (c.value != static_cast<std::uint8_t>(k + i) ||
+        c.ext.foreground != static_cast<std::uint8_t>(k)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Pair {
+  RegionWriter writer;
+  RegionReader reader;
+  Pair() {
+    std::string error;
+    EXPECT_TRUE(writer.create(&error)) << error;
+    EXPECT_TRUE(reader.attach(writer.shareDescriptor(), &error)) << error;
+  }
+};
+
+TEST(Region, AReaderCopiesWhatWasPublished) {
+  Pair p;
+  tn3270::Snapshot shot;
+  shot.screen = tn3270::Screen(43, 80);
+  shot.screen.cell(0).setAttribute(0x60);
+  shot.screen.cell(1).setChar(0xC1);
+  shot.screen.cell(1).ext = {0xF2, 0xF4, 0xF1, 0xF1, 0x00, 0x00};
+  shot.screen.setCursor(3439);
+  shot.oia.connection = tn3270::ConnectionState::Tn3270eLuLu;
+  shot.oia.lock = tn3270::Lock::TerminalWait;
+  shot.oia.insertMode = true;
+  shot.oia.tls = true;
+  shot.oia.luName = "LU000001";
+  shot.oia.deviceType = "IBM-3279-4-E";
+  shot.screenUpdates = 7;
+  shot.oiaUpdates = 9;
+  shot.alternateRows = 43;
+  shot.codePage = tn3270::findCodePage("1141");
+  ASSERT_NE(shot.codePage, nullptr);
+  p.writer.publish(shot, RegionHolders{4123, 4200, true});
+
+  RegionState state;
+  p.reader.read(&state);
+  EXPECT_EQ(state.snapshot.screen, shot.screen);
+  EXPECT_EQ(state.snapshot.oia, shot.oia);
+  EXPECT_EQ(state.snapshot.screenUpdates, 7u);
+  EXPECT_EQ(state.snapshot.oiaUpdates, 9u);
+  EXPECT_EQ(state.snapshot.alternateRows, 43);
+  EXPECT_EQ(state.snapshot.codePage, shot.codePage);
+  EXPECT_EQ(state.holders, (RegionHolders{4123, 4200, true}));
+}
+
+TEST(Region, ALongDisconnectReasonIsCutNotOverrun) {
+  Pair p;
+  tn3270::Snapshot shot;
+  shot.oia.disconnectReason = std::string(1000, 'r');
+  p.writer.publish(shot, {});
+  RegionState state;
+  p.reader.read(&state);
+  EXPECT_EQ(state.snapshot.oia.disconnectReason, std::string(kRegionTextWords * 8 - 1, 'r'));
+}
+
+TEST(Region, ReadersNeverSeeAHalfWrittenScreen) {
+  Pair p;
+  p.writer.publish(numbered(0), {});
+  constexpr std::uint64_t kPublishes = 20000;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  std::atomic<int> bad{0};
+  for (int r = 0; r < 4; ++r) {
+    readers.emplace_back([&] {
+      RegionState state;
+      std::uint64_t last = 0;
+      while (!done.load()) {
+        p.reader.read(&state);
+        if (!consistent(state.snapshot) || state.snapshot.screenUpdates < last) ++bad;
+        last = state.snapshot.screenUpdates;
+      }
+    });
+  }
+  for (std::uint64_t k = 1; k <= kPublishes; ++k) p.writer.publish(numbered(k), {});
+  done = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(bad.load(), 0);
+  RegionState state;
+  p.reader.read(&state);
+  EXPECT_EQ(state.snapshot.screenUpdates, kPublishes);
+}
+
+TEST(Region, AWaiterWakesOnThePublish) {
+  Pair p;
+  const std::uint32_t seen = p.reader.changes();
+  std::thread waiter([&] {
+    // No time limit: a publish that does not wake the futex hangs the test.
+    while (p.reader.changes() == seen) p.reader.waitForChange(seen, -1);
+  });
+  p.writer.publish(numbered(1), {});
+  waiter.join();
+  EXPECT_NE(p.reader.changes(), seen);
+}
+
+TEST(Region, NoOtherMappingOrDescriptorCanWriteIt) {
+  RegionWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.create(&error)) << error;
+  const int fd = writer.shareDescriptor();
+  ASSERT_GE(fd, 0);
+  const std::size_t size = sizeof(RegionLayout);
+  EXPECT_EQ(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+  const char byte = 'x';
+  EXPECT_LT(::pwrite(fd, &byte, 1, 0), 0);
+  EXPECT_LT(::ftruncate(fd, 0), 0);
+  // Opening the same memory file again for writing gives a descriptor that still cannot write.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int again = ::open(self.c_str(), O_RDWR);
+  if (again >= 0) {
+    EXPECT_EQ(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, again, 0), MAP_FAILED);
+    EXPECT_LT(::pwrite(again, &byte, 1, 0), 0);
+    ::close(again);
+  }
+  // A reader's mapping cannot be made writable either.
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  EXPECT_NE(::mprotect(mapped, size, PROT_READ | PROT_WRITE), 0);
+  ::munmap(mapped, size);
+  ::close(fd);
+}
+
+TEST(Region, AReaderRefusesAnUnsealedFile) {
+  const int fd = ::memfd_create("plain", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, sizeof(RegionLayout)), 0);
+  RegionReader reader;
+  std::string error;
+  EXPECT_FALSE(reader.attach(fd, &error));
+  EXPECT_EQ(error, "the shared screen is not a sealed memory file");
+}
+
+}  // namespace
+}  // namespace agent

@@ -11,6 +11,8 @@ namespace {
 
 namespace tn = tn3270::telnet;
 using namespace tn3270::tn3270e;
+constexpr auto Local = tn::OptionSide::Local;
+constexpr auto Peer = tn::OptionSide::Peer;
 
 // Function lists are answered until one side says IS; past this many rounds the client is
 // not converging and the session is given up.
@@ -65,14 +67,8 @@ void ServerNegotiation::fail(std::string why) {
   releaseLu();
 }
 
-void ServerNegotiation::ask(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
-  if (verb == tn::kDo) askedHim_[option] = true;
-  if (verb == tn::kWill) askedMe_[option] = true;
-  tn::appendNegotiation(out, verb, option);
-}
-
 void ServerNegotiation::begin(std::vector<uint8_t>& out) {
-  ask(tn::kDo, tn::kOptTn3270e, out);
+  options_.ask(Peer, tn::kOptTn3270e, out);
 }
 
 void ServerNegotiation::startClassic(std::vector<uint8_t>& out) {
@@ -81,7 +77,7 @@ void ServerNegotiation::startClassic(std::vector<uint8_t>& out) {
   mode_ = Mode::Classic;
   releaseLu();
   deviceAssigned_ = false;
-  ask(tn::kDo, tn::kOptTerminalType, out);
+  options_.ask(Peer, tn::kOptTerminalType, out);
 }
 
 void ServerNegotiation::handle(const tn::Event& event, std::vector<uint8_t>& out) {
@@ -103,54 +99,36 @@ void ServerNegotiation::handle(const tn::Event& event, std::vector<uint8_t>& out
 }
 
 void ServerNegotiation::negotiation(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
+  if (verb == tn::kDo && option == tn::kOptTimingMark) {
+    tn::appendNegotiation(out, tn::kWill, option);
+    return;
+  }
+  tn::OptionChange change = options_.receive(verb, option, accepts(verb, option), out);
+  bool classicNeeds = mode_ == Mode::Classic && (option == tn::kOptBinary || option == tn::kOptEor);
   switch (verb) {
     case tn::kWill:
-      if (his_[option]) return;
-      if (askedHim_[option] || wanted(option)) {
-        if (!askedHim_[option]) tn::appendNegotiation(out, tn::kDo, option);
-        askedHim_[option] = false;
-        his_[option] = true;
-        hisOptionOn(option, out);
-      } else {
-        tn::appendNegotiation(out, tn::kDont, option);
-      }
+      if (change == tn::OptionChange::Enabled) hisOptionOn(option, out);
       return;
-    case tn::kWont: {
-      bool wasOn = his_[option];
-      bool wasAsked = askedHim_[option];
-      his_[option] = askedHim_[option] = false;
-      if (wasOn) tn::appendNegotiation(out, tn::kDont, option);
-      if (wasOn || wasAsked) hisOptionOff(option, wasOn, out);
+    case tn::kWont:
+      if (change != tn::OptionChange::None)
+        hisOptionOff(option, change == tn::OptionChange::Disabled, out);
       return;
-    }
     case tn::kDo:
-      if (option == tn::kOptTimingMark) {
-        tn::appendNegotiation(out, tn::kWill, option);
-        return;
-      }
-      if (mine_[option]) return;
-      if (askedMe_[option] || (mode_ == Mode::Classic && terminalTypeKnown_ &&
-                               (option == tn::kOptBinary || option == tn::kOptEor))) {
-        if (!askedMe_[option]) tn::appendNegotiation(out, tn::kWill, option);
-        askedMe_[option] = false;
-        mine_[option] = true;
-        checkClassicReady();
-      } else {
-        tn::appendNegotiation(out, tn::kWont, option);
-      }
+      if (change == tn::OptionChange::Enabled) checkClassicReady();
       return;
-    case tn::kDont: {
-      bool wasOn = mine_[option];
-      bool wasAsked = askedMe_[option];
-      mine_[option] = askedMe_[option] = false;
-      if (wasOn) tn::appendNegotiation(out, tn::kWont, option);
-      if ((wasOn || wasAsked) && mode_ == Mode::Classic &&
-          (option == tn::kOptBinary || option == tn::kOptEor))
+    case tn::kDont:
+      if (change != tn::OptionChange::None && classicNeeds)
         fail("client refuses to do without " +
              std::string(option == tn::kOptBinary ? "BINARY" : "END-OF-RECORD"));
       return;
-    }
   }
+}
+
+// Whether the host agrees when the client offers (WILL) or asks for (DO) an option unasked.
+bool ServerNegotiation::accepts(uint8_t verb, uint8_t option) const {
+  if (verb == tn::kWill) return wanted(option);
+  return mode_ == Mode::Classic && terminalTypeKnown_ &&
+         (option == tn::kOptBinary || option == tn::kOptEor);
 }
 
 // Options the client may offer before being asked.
@@ -207,21 +185,23 @@ void ServerNegotiation::terminalTypeIs(const std::vector<uint8_t>& data,
   }
   terminal_ = *parsed;
   terminalTypeKnown_ = true;
-  ask(tn::kDo, tn::kOptEor, out);
-  ask(tn::kWill, tn::kOptEor, out);
-  ask(tn::kDo, tn::kOptBinary, out);
-  ask(tn::kWill, tn::kOptBinary, out);
+  options_.ask(Peer, tn::kOptEor, out);
+  options_.ask(Local, tn::kOptEor, out);
+  options_.ask(Peer, tn::kOptBinary, out);
+  options_.ask(Local, tn::kOptBinary, out);
 }
 
 void ServerNegotiation::checkClassicReady() {
   if (mode_ != Mode::Classic || state_ != State::Negotiating || !terminalTypeKnown_) return;
-  if (his_[tn::kOptBinary] && mine_[tn::kOptBinary] && his_[tn::kOptEor] && mine_[tn::kOptEor])
-    state_ = State::Ready;
+  auto both = [this](uint8_t option) {
+    return options_.on(Peer, option) && options_.on(Local, option);
+  };
+  if (both(tn::kOptBinary) && both(tn::kOptEor)) state_ = State::Ready;
 }
 
 void ServerNegotiation::tn3270eSubnegotiation(const std::vector<uint8_t>& data,
                                               std::vector<uint8_t>& out) {
-  if (mode_ != Mode::Tn3270e || !his_[tn::kOptTn3270e] || data.size() < 2) return;
+  if (mode_ != Mode::Tn3270e || !options_.on(Peer, tn::kOptTn3270e) || data.size() < 2) return;
   if (data[0] == kDeviceType && data[1] == kRequest) {
     deviceTypeRequest(data, out);
   } else if (data[0] == kFunctions && (data[1] == kRequest || data[1] == kIs)) {

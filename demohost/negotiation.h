@@ -8,18 +8,18 @@
 //   for (auto& e : events) n.handle(e, out);
 //   if (n.state() == ServerNegotiation::State::Ready) ...
 //
-// Option bookkeeping follows RFC 1143 in its simple form: a request is answered only when it
-// changes an option's state, so two peers cannot loop. Options other than the ones TN3270
-// needs are refused; DO TIMING-MARK is answered WILL TIMING-MARK, as a mark.
+// Option bookkeeping is the shared OptionState: a request is answered only when it changes an
+// option's state, so two peers cannot loop. Options other than the ones TN3270 needs are
+// refused; DO TIMING-MARK is answered WILL TIMING-MARK, as a mark.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "demohost/lu_pool.h"
 #include "demohost/terminal_type.h"
+#include "tn3270/option_state.h"
 #include "tn3270/telnet_parser.h"
 
 namespace demohost {
@@ -57,6 +57,7 @@ class ServerNegotiation {
  private:
   void negotiation(uint8_t verb, uint8_t option, std::vector<uint8_t>& out);
   bool wanted(uint8_t option) const;
+  bool accepts(uint8_t verb, uint8_t option) const;
   void hisOptionOn(uint8_t option, std::vector<uint8_t>& out);
   void hisOptionOff(uint8_t option, bool wasOn, std::vector<uint8_t>& out);
   void terminalTypeIs(const std::vector<uint8_t>& data, std::vector<uint8_t>& out);
@@ -65,18 +66,13 @@ class ServerNegotiation {
   void functionsRequest(const std::vector<uint8_t>& data, bool isIs, std::vector<uint8_t>& out);
   void startClassic(std::vector<uint8_t>& out);
   void checkClassicReady();
-  void ask(uint8_t verb, uint8_t option, std::vector<uint8_t>& out);
   void fail(std::string why);
   void releaseLu();
 
   LuPool& pool_;
   State state_ = State::Negotiating;
   Mode mode_ = Mode::Tn3270e;
-  // Per option: whether the client does it (his), whether we do (mine), and what we asked.
-  std::array<bool, 256> his_{};
-  std::array<bool, 256> mine_{};
-  std::array<bool, 256> askedHim_{};
-  std::array<bool, 256> askedMe_{};
+  tn3270::telnet::OptionState options_;
   bool deviceAssigned_ = false;
   bool classicStarted_ = false;
   bool terminalTypeKnown_ = false;

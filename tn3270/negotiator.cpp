@@ -54,47 +54,23 @@ const char* optionName(uint8_t option) {
 Negotiator::Negotiator(NegotiatorConfig config) : config_(std::move(config)) {}
 
 void Negotiator::onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
-  const OptionRow* row = findOption(option);
-  switch (verb) {
-    case kDo:
-      if (option == kOptTimingMark) {
-        appendNegotiation(out, kWont, option);
-      } else if (!mine_[option]) {
-        // After the host refused our device type, TN3270E stays off: no second round.
-        bool ok = row && row->local && !(option == kOptTn3270e && !rejection_.empty());
-        mine_[option] = ok;
-        appendNegotiation(out, ok ? kWill : kWont, option);
-      }
-      break;
-    case kDont:
-      if (mine_[option]) {
-        mine_[option] = false;
-        appendNegotiation(out, kWont, option);
-        if (option == kOptTn3270e) functionsDone_ = false;
-      }
-      break;
-    case kWill:
-      if (!his_[option]) {
-        bool ok = row && row->remote;
-        his_[option] = ok;
-        appendNegotiation(out, ok ? kDo : kDont, option);
-      }
-      break;
-    case kWont:
-      if (his_[option]) {
-        his_[option] = false;
-        appendNegotiation(out, kDont, option);
-      }
-      break;
-    default:
-      break;
+  if (verb == kDo && option == kOptTimingMark) {
+    appendNegotiation(out, kWont, option);
+    return;
   }
+  const OptionRow* row = findOption(option);
+  // After the host refused our device type, TN3270E stays off: no second round.
+  bool accept = verb == kDo ? row && row->local && !(option == kOptTn3270e && !rejection_.empty())
+                            : row && row->remote;
+  OptionChange change = options_.receive(verb, option, accept, out);
+  if (verb == kDont && change == OptionChange::Disabled && option == kOptTn3270e)
+    functionsDone_ = false;
 }
 
 void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
                                   std::vector<uint8_t>& out) {
-  if (option == kOptTerminalType && mine_[kOptTerminalType] && !data.empty() &&
-      data[0] == kTtypeSend) {
+  if (option == kOptTerminalType && options_.on(OptionSide::Local, kOptTerminalType) &&
+      !data.empty() && data[0] == kTtypeSend) {
     std::vector<uint8_t> body{kTtypeIs};
     appendText(body, config_.terminalType);
     if (!config_.lu.empty()) appendText(body, "@" + config_.lu);
@@ -103,7 +79,7 @@ void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
     if (!config_.lu.empty()) luName_ = config_.lu;
     return;
   }
-  if (option == kOptTn3270e && mine_[kOptTn3270e]) onTn3270e(data, out);
+  if (option == kOptTn3270e && options_.on(OptionSide::Local, kOptTn3270e)) onTn3270e(data, out);
 }
 
 void Negotiator::sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> body) {
@@ -133,8 +109,7 @@ void Negotiator::onTn3270e(std::span<const uint8_t> d, std::vector<uint8_t>& out
     rejection_ = "TN3270E device type refused";
     if (d.size() >= 4 && d[2] == kReason) rejection_ += " (reason " + std::to_string(d[3]) + ")";
     // Give up TN3270E; the host goes on with classic TN3270.
-    mine_[kOptTn3270e] = false;
-    appendNegotiation(out, kWont, kOptTn3270e);
+    options_.turnOff(OptionSide::Local, kOptTn3270e, out);
     return;
   }
   if (d.size() >= 2 && d[0] == kFunctions && d[1] == kIs) {
@@ -162,9 +137,12 @@ void Negotiator::onTn3270e(std::span<const uint8_t> d, std::vector<uint8_t>& out
 }
 
 NegotiatedMode Negotiator::mode() const {
-  if (mine_[kOptTn3270e] && functionsDone_) return NegotiatedMode::Tn3270e;
-  if (mine_[kOptBinary] && his_[kOptBinary] && mine_[kOptEor] && his_[kOptEor] &&
-      !mine_[kOptTn3270e]) {
+  auto both = [this](uint8_t option) {
+    return options_.on(OptionSide::Local, option) && options_.on(OptionSide::Peer, option);
+  };
+  bool tn3270e = options_.on(OptionSide::Local, kOptTn3270e);
+  if (tn3270e && functionsDone_) return NegotiatedMode::Tn3270e;
+  if (both(kOptBinary) && both(kOptEor) && !tn3270e) {
     return NegotiatedMode::Tn3270;
   }
   return NegotiatedMode::Negotiating;

@@ -1,8 +1,8 @@
 // The client's Telnet and TN3270E negotiation policy: which options it takes (one table),
 // what it answers, and the mode that results. Pure: events in, bytes to send out.
 //
-// It answers only requests that change an option's state (RFC 1143), so two peers never
-// loop; an unknown DO gets WONT and an unknown WILL gets DONT, once. DO TIMING-MARK is
+// It answers only requests that change an option's state (OptionState), so two peers never
+// loop; an unknown DO gets WONT and an unknown WILL gets DONT. DO TIMING-MARK is
 // answered every time (WONT, as x3270 does), which is what keeps z/OS from dropping an idle
 // session. TN3270E: DEVICE-TYPE REQUEST with CONNECT when an LU is set, FUNCTIONS
 // BIND-IMAGE RESPONSES SYSREQ, any subset the host counter-proposes; a REJECT makes it
@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "tn3270/option_state.h"
 
 namespace tn3270 {
 
@@ -55,8 +57,7 @@ class Negotiator {
   void sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> body);
 
   NegotiatorConfig config_;
-  bool mine_[256] = {};
-  bool his_[256] = {};
+  telnet::OptionState options_;
   bool functionsDone_ = false;
   std::vector<uint8_t> functions_;
   std::string agreedType_;

@@ -4,7 +4,7 @@
 #include "tn3270/inbound.h"
 #include "tn3270/keyboard.h"
 #include "tn3270/outbound.h"
-#include "tn3270/session.h"
+#include "tn3270/snapshot.h"
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
 #include "tn3270/tn3270e_codes.h"

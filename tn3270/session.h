@@ -36,24 +36,9 @@
 #include "tn3270/screen.h"
 #include "tn3270/screen_image.h"
 #include "tn3270/session_options.h"
+#include "tn3270/snapshot.h"
 
 namespace tn3270 {
-
-// One consistent copy of a session's state.
-struct Snapshot {
-  Screen screen;  // current size, cells, cursor; fields through screen.fields()
-  Oia oia;
-  // Count the changes the host side made since the session opened, each only ever growing:
-  // screenUpdates for every host write that touched the buffer, cursor or size; oiaUpdates
-  // for every change of the OIA that the application did not make itself (unlock by the
-  // host, connection state, disconnect). The application's own typing counts in neither.
-  uint64_t screenUpdates = 0;
-  uint64_t oiaUpdates = 0;
-  // Default (EW) and alternate (EWA) sizes of the model.
-  uint16_t defaultRows = 24, defaultCols = 80;
-  uint16_t alternateRows = 24, alternateCols = 80;
-  const CodePage* codePage = &defaultCodePage();
-};
 
 enum class WaitResult : uint8_t {
   Satisfied,     // the condition holds

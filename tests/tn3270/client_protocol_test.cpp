@@ -4,7 +4,6 @@
 
 #include "tests/support/memory_transfer_file.h"
 #include "tests/tn3270/hex.h"
-#include "tn3270/session.h"
 
 namespace tn3270 {
 namespace {

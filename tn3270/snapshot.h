@@ -1,0 +1,28 @@
+// One consistent copy of a session's state: what the session hands the application, and what
+// the protocol core fills in.
+#pragma once
+
+#include <cstdint>
+
+#include "tn3270/codepage.h"
+#include "tn3270/oia.h"
+#include "tn3270/screen.h"
+
+namespace tn3270 {
+
+struct Snapshot {
+  Screen screen;  // current size, cells, cursor; fields through screen.fields()
+  Oia oia;
+  // Count the changes the host side made since the session opened, each only ever growing:
+  // screenUpdates for every host write that touched the buffer, cursor or size; oiaUpdates
+  // for every change of the OIA that the application did not make itself (unlock by the
+  // host, connection state, disconnect). The application's own typing counts in neither.
+  uint64_t screenUpdates = 0;
+  uint64_t oiaUpdates = 0;
+  // Default (EW) and alternate (EWA) sizes of the model.
+  uint16_t defaultRows = 24, defaultCols = 80;
+  uint16_t alternateRows = 24, alternateCols = 80;
+  const CodePage* codePage = &defaultCodePage();
+};
+
+}  // namespace tn3270

@@ -85,6 +85,17 @@ ReturnCode Application::open(char shortName, tn3270::Session** session) {
   return kRcOk;
 }
 
+ReturnCode Application::applyTraceMode(char shortName, tn3270::Session& session) {
+  if (parms.trace == TraceMode::AsConfigured) return kRcOk;
+  std::string error;
+  if (!session.setTracing(parms.trace == TraceMode::On, std::string("talvor-") + shortName + ".trc",
+                          &error)) {
+    reportProblem(std::string("session ") + shortName + ": " + error);
+    return kRcSystemError;
+  }
+  return kRcOk;
+}
+
 ScreenGeometry Application::configuredGeometry(const SessionEntry& entry) const {
   return {entry.options.model.alternateRows(), entry.options.model.alternateCols()};
 }

@@ -58,6 +58,10 @@ class Application {
   tn3270::Session* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
   // Opens the session's host connection when it is not open (or was lost).
   ReturnCode open(char shortName, tn3270::Session** session);
+  // Switches the session's trace as TRON or TROFF asked (nothing until either was given); 9
+  // when the trace file cannot be opened. Without a trace file of its own a session traces
+  // to talvor-X.trc in the current directory, X its short name.
+  ReturnCode applyTraceMode(char shortName, tn3270::Session& session);
 
   // The size a session has now, or the configured size of its model when it is not open.
   ScreenGeometry geometry(char shortName);

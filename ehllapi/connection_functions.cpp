@@ -16,6 +16,8 @@ ReturnCode connectPs(Application& app, Call& call) {
   // not as a keyboard state.
   tn3270::Snapshot shot;
   if (app.live(shortName, &shot) == nullptr) return kRcSystemError;
+  rc = app.applyTraceMode(shortName, *session);
+  if (rc != kRcOk) return rc;
   app.connected = shortName;
   return keyboardState(shot.oia);
 }
@@ -29,6 +31,10 @@ ReturnCode disconnectPs(Application& app, Call&) {
 ReturnCode setSessionParms(Application& app, Call& call) {
   if (call.length > call.capacity) return kRcBadParameter;
   OptionsResult result = applySessionOptions(app.parms, std::string_view(call.data, call.length));
+  // TRON and TROFF act on the connected session at once, as on those connected later.
+  if (tn3270::Session* session = app.connected != 0 ? app.live(app.connected) : nullptr) {
+    if (app.applyTraceMode(app.connected, *session) != kRcOk) return kRcSystemError;
+  }
   if (result.allValid) return kRcOk;
   call.length = std::uint16_t(result.validPrefix);
   return kRcBadParameter;

@@ -15,7 +15,7 @@ struct Option {
 
 // Options whose effect is outside this layer (sharing
 // between applications, the physical connect, DBCS and 5250 presentation spaces, the
-// OIA format, vendor tracing) are accepted so that scripts written for them keep running.
+// OIA format) are accepted so that scripts written for them keep running.
 void accept(SessionParms&) {}
 
 constexpr Option kOptions[] = {
@@ -69,8 +69,8 @@ constexpr Option kOptions[] = {
     {"NOKEY", accept},
     {"OLDOIA", accept},
     {"NEWOIA", accept},
-    {"TRON", accept},
-    {"TROFF", accept},
+    {"TRON", [](SessionParms& p) { p.trace = TraceMode::On; }},
+    {"TROFF", [](SessionParms& p) { p.trace = TraceMode::Off; }},
 };
 
 bool isSeparator(char c) {

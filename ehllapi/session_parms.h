@@ -11,9 +11,10 @@
 
 namespace ehllapi {
 
-enum class StringMode { Length, Terminated };   // STRLEN / STREOT
-enum class AttributeMode { Blank, Raw, Null };  // NOATTRB / ATTRB / NULLATTRB
-enum class WaitMode { Timed, Long, None };      // TWAIT / LWAIT / NWAIT
+enum class StringMode { Length, Terminated };    // STRLEN / STREOT
+enum class AttributeMode { Blank, Raw, Null };   // NOATTRB / ATTRB / NULLATTRB
+enum class WaitMode { Timed, Long, None };       // TWAIT / LWAIT / NWAIT
+enum class TraceMode { AsConfigured, On, Off };  // neither / TRON / TROFF
 
 struct SessionParms {
   StringMode stringMode = StringMode::Length;
@@ -34,6 +35,9 @@ struct SessionParms {
   bool retry = false;
   bool quiet = false;          // QUIET: no file-transfer progress lines
   char transferTimeout = '0';  // TIMEOUT=c: 0 none, 1-9 half minutes, J-N 5 to 7 minutes
+  // TRON / TROFF switch the data-stream trace of the connected session and of the sessions
+  // connected later; until either is given, a session traces as its table line says.
+  TraceMode trace = TraceMode::AsConfigured;
 
   bool operator==(const SessionParms&) const = default;
 };

@@ -25,8 +25,12 @@ namespace tn3270 {
 class Session::Impl {
  public:
   Impl(const SessionOptions& options, std::unique_ptr<Connection> connection,
-       std::unique_ptr<Trace> trace)
-      : protocol_(options), connection_(std::move(connection)), trace_(std::move(trace)) {
+       std::unique_ptr<Trace> trace, std::string tracePath)
+      : protocol_(options),
+        traceMaxBytes_(options.traceMaxBytes),
+        tracePath_(std::move(tracePath)),
+        connection_(std::move(connection)),
+        trace_(std::move(trace)) {
     protocol_.setTrace(trace_.get());
     protocol_.connected(connection_->isTls());
     textTable_ = textTable(*protocol_.terminal().codePage);
@@ -57,6 +61,23 @@ class Session::Impl {
     std::lock_guard<std::mutex> lock(mutex_);
     protocol_.fillSnapshot(s);
     return s;
+  }
+
+  bool setTracing(bool on, const std::string& fallbackPath, std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!on) {
+      if (trace_) trace_->note("trace switched off by the application");
+      protocol_.setTrace(nullptr);
+      trace_.reset();
+      return true;
+    }
+    if (trace_) return true;
+    if (tracePath_.empty()) tracePath_ = fallbackPath;
+    trace_ = Trace::open(tracePath_, traceMaxBytes_, error);
+    if (!trace_) return false;
+    trace_->note("trace switched on by the application");
+    protocol_.setTrace(trace_.get());
+    return true;
   }
 
   ImageHeader header() const {
@@ -257,6 +278,8 @@ class Session::Impl {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   ClientProtocol protocol_;
+  std::uint64_t traceMaxBytes_;
+  std::string tracePath_;             // where the trace goes when it is on; empty until first known
   FileTransfer* transfer_ = nullptr;  // the IND$FILE transfer attached, not owned
   TextTable textTable_;
   ScreenImage image_;
@@ -271,13 +294,16 @@ class Session::Impl {
 
 namespace {
 
+// The trace file the options ask for: trace=, else $TALVOR_TRACE; empty for none.
+std::string tracePath(const SessionOptions& options) {
+  if (!options.traceFile.empty()) return options.traceFile;
+  const char* env = std::getenv("TALVOR_TRACE");
+  return env != nullptr ? env : "";
+}
+
 std::unique_ptr<Trace> openTrace(const SessionOptions& options, std::string* error, bool* failed) {
   *failed = false;
-  std::string path = options.traceFile;
-  if (path.empty()) {
-    const char* env = std::getenv("TALVOR_TRACE");
-    if (env != nullptr) path = env;
-  }
+  std::string path = tracePath(options);
   if (path.empty()) return nullptr;
   std::unique_ptr<Trace> t = Trace::open(path, options.traceMaxBytes, error);
   if (!t) *failed = true;
@@ -297,8 +323,8 @@ std::unique_ptr<Session> Session::open(const Target& target, const SessionOption
   std::unique_ptr<Connection> c = Connection::open(target, options, error);
   if (!c) return nullptr;
   if (trace) trace->note("session to " + target.host + " port " + std::to_string(target.port));
-  return std::unique_ptr<Session>(
-      new Session(std::make_unique<Impl>(options, std::move(c), std::move(trace))));
+  return std::unique_ptr<Session>(new Session(
+      std::make_unique<Impl>(options, std::move(c), std::move(trace), tracePath(options))));
 }
 
 std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, std::string* error) {
@@ -315,12 +341,16 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
   if (trace)
     trace->note("session on a connection handed over by the program (fd " + std::to_string(fd) +
                 ")");
-  return std::unique_ptr<Session>(
-      new Session(std::make_unique<Impl>(options, Connection::adopt(fd), std::move(trace))));
+  return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(
+      options, Connection::adopt(fd), std::move(trace), tracePath(options))));
 }
 
 Snapshot Session::snapshot() const {
   return impl_->snapshot();
+}
+
+bool Session::setTracing(bool on, const std::string& fallbackPath, std::string* error) {
+  return impl_->setTracing(on, fallbackPath, error);
 }
 
 ImageHeader Session::header() const {

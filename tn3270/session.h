@@ -66,6 +66,11 @@ class Session {
   Snapshot snapshot() const;
   // The screen image's state: counters, size, cursor, connection and keyboard.
   ImageHeader header() const;
+
+  // Switches the data-stream trace on, appending to the session's trace file (the trace= of
+  // its options or $TALVOR_TRACE, else fallbackPath), or off. False and the reason when the
+  // file cannot be opened.
+  bool setTracing(bool on, const std::string& fallbackPath, std::string* error);
   // Copies the screen image's text from a position (0-based) into out, up to its size or the
   // end of the screen, whichever comes first; returns the state it was taken with.
   ImageHeader copyText(uint16_t from, std::span<char> out) const;

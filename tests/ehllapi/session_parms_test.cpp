@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"QUIET,TIMEOUT=J",
                    [](const SessionParms& p) { return p.quiet && p.transferTimeout == 'J'; }},
         OptionCase{"QUIET TIMEOUT=9 NOQUIET TIMEOUT=0",
-                   [](const SessionParms& p) { return !p.quiet && p.transferTimeout == '0'; }}));
+                   [](const SessionParms& p) { return !p.quiet && p.transferTimeout == '0'; }},
+        OptionCase{"tron", [](const SessionParms& p) { return p.trace == TraceMode::On; }},
+        OptionCase{"TRON,TROFF", [](const SessionParms& p) { return p.trace == TraceMode::Off; }}));
 
 TEST(SessionParms, OptionsWithoutEffectHereAreAcceptedAndChangeNothing) {
   SessionParms parms;
@@ -72,7 +74,7 @@ TEST(SessionParms, OptionsWithoutEffectHereAreAcceptedAndChangeNothing) {
       parms,
       "CONPHYS CONLOG EAD NOEAD SO SPACESO NOSO "
       "EXTEND_PS NOEXTEND_PS WRITE_SUPER WRITE_WRITE WRITE_READ WRITE_NONE SUPER_WRITE "
-      "READ_WRITE NOKEY KEY$ABCDEFGH OLDOIA NEWOIA TRON TROFF");
+      "READ_WRITE NOKEY KEY$ABCDEFGH OLDOIA NEWOIA");
   EXPECT_TRUE(result.allValid);
   EXPECT_EQ(parms, SessionParms{});
 }

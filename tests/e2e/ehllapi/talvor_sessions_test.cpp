@@ -2,9 +2,12 @@
 // -S listing the session table.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e/support/program_run.h"
@@ -24,6 +27,13 @@ class TalvorSessions : public testing::Test {
     std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
+  }
+
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   // talvor on a command file, with a home of its own (so no table unless one is named).
@@ -130,6 +140,37 @@ TEST_F(TalvorSessions, AMalformedTableIsReportedWithFileAndLine) {
       << r.standardOutput;
   EXPECT_EQ(r.standardError,
             "HLLAPERR: " + table + ":2: long name \"TOOLONGNAME\" is longer than 8 characters\n");
+}
+
+// The trace as a site keeps it: created private, every record stamped with the time of day,
+// and switched off and on again by TROFF and TRON; without a file of its own TRON traces to
+// talvor-A.trc in the current directory.
+TEST_F(TalvorSessions, TronAndTroffSwitchTheTrace) {
+  write("sessions.conf", "A TRACED demo: trace=traced.trc\nB PLAIN demo:\n");
+  e2e::RunResult r = talvor(
+      "-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n9 TROFF\r\n3 \"ECHO NOT TRACED@E\"\r\n"
+      "9 TRON\r\n3 \"ECHO TRACED AGAIN@E\"\r\n1 B\r\n3 DEMO@TDEMO@E\r\n9 TROFF\r\n"
+      "3 \"ECHO NOT IN B@E\"\r\n",
+      {"TALVOR_SESSIONS=" + (dir_ / "sessions.conf").string()});
+  EXPECT_EQ(r.standardError, "");
+  // What went to the host while the trace was on, and only that, is in it.
+  std::string traced = read("traced.trc"), sent;
+  std::istringstream lines(traced);
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(std::regex_search(line, std::regex(R"(^\d\d:\d\d:\d\d\.\d{3} [<>.] )"))) << line;
+    if (line[13] == '>') sent += line + "\n";
+  }
+  EXPECT_NE(sent.find("TRACED AGAIN"), std::string::npos) << traced;
+  EXPECT_EQ(sent.find("NOT TRACED"), std::string::npos) << traced;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "traced.trc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // B has no trace file: the TRON still in force traces its logon to talvor-B.trc.
+  std::string fallback = read("talvor-B.trc");
+  EXPECT_NE(fallback.find("DEMO005I"), std::string::npos) << fallback;
+  ASSERT_NE(fallback.find("trace switched off"), std::string::npos) << fallback;
+  EXPECT_EQ(fallback.find("> ", fallback.find("trace switched off")), std::string::npos)
+      << fallback;
 }
 
 // Text in each host code page's local set goes to the host and comes back unchanged: typed

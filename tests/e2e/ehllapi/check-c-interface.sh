@@ -24,7 +24,9 @@ library=$(echo "$prefix"/lib*/libehllapi.so.1)
 [ -e "$library" ] || fail "no libehllapi.so.1 under $prefix"
 libdir=$(dirname "$library")
 [ -e "$prefix/include/talvor/hllapi.h" ] || fail "missing include/talvor/hllapi.h"
-[ -e "$prefix/share/man/man3/libehllapi.3" ] || fail "missing share/man/man3/libehllapi.3"
+for page in libehllapi HLLAPI hllapiBounded; do
+  [ -e "$prefix/share/man/man3/$page.3" ] || fail "missing share/man/man3/$page.3"
+done
 
 exports=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
 [ "$exports" = "HLLAPI hllapiBounded " ] || fail "libehllapi exports: $exports"

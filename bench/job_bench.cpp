@@ -137,8 +137,9 @@ struct Library {
   }
   // Logged on at READY, without progress lines for transfers.
   bool logOn() {
-    return call(9, "QUIET") == 0 && call(1, "A") == 0 && call(4, " ") == 0 &&
-           call(3, "DEMO@TDEMO@E") == 0 && call(4, " ") == 0 && call(6, "READY") == 0;
+    return call(HLLAPI_SET_SESSION_PARMS, "QUIET") == 0 && call(HLLAPI_CONNECT_PS, "A") == 0 &&
+           call(HLLAPI_WAIT, " ") == 0 && call(HLLAPI_SENDKEY, "DEMO@TDEMO@E") == 0 &&
+           call(HLLAPI_WAIT, " ") == 0 && call(HLLAPI_SEARCH_PS, "READY") == 0;
   }
 };
 
@@ -149,23 +150,26 @@ void librarySend(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (library.call(90, path("file.bin") + " a:lib.bin") != 3)
+    if (library.call(HLLAPI_SEND_FILE, path("file.bin") + " a:lib.bin") !=
+        HLLAPI_RC_TRANSFER_COMPLETE)
       state.SkipWithError("SEND_FILE failed");
   }
-  library.call(21, " ");
+  library.call(HLLAPI_RESET_SYSTEM, " ");
 }
 
 void libraryReceive(benchmark::State& state) {
   Library library;
-  if (!library.logOn() || library.call(90, path("file.bin") + " a:lib.bin") != 3) {
+  if (!library.logOn() || library.call(HLLAPI_SEND_FILE, path("file.bin") + " a:lib.bin") !=
+                              HLLAPI_RC_TRANSFER_COMPLETE) {
     state.SkipWithError("no logon");
     return;
   }
   for (auto _ : state) {
-    if (library.call(91, path("lib.back") + " a:lib.bin") != 3)
+    if (library.call(HLLAPI_RECEIVE_FILE, path("lib.back") + " a:lib.bin") !=
+        HLLAPI_RC_TRANSFER_COMPLETE)
       state.SkipWithError("RECEIVE_FILE failed");
   }
-  library.call(21, " ");
+  library.call(HLLAPI_RESET_SYSTEM, " ");
 }
 
 std::string s3270Transfer(bool send) {

@@ -2,11 +2,19 @@
 
 #include "demohost/ds_codes.h"
 #include "tn3270/buffer_address.h"
+#include "tn3270/orders.h"
 
 namespace demohost {
 namespace {
 
-// Reads a two-byte address at record[at]; false when it is missing or beyond the screen.
+bool checkAddress(uint16_t address, size_t cells, std::string& error) {
+  if (address < cells) return true;
+  error = "address " + std::to_string(address) + " beyond the screen";
+  return false;
+}
+
+// Reads the two-byte cursor address at record[at]; false when it is missing or beyond the
+// screen.
 bool readAddress(std::span<const uint8_t> record, size_t at, size_t cells, uint16_t& address,
                  std::string& error) {
   if (at + 1 >= record.size()) {
@@ -14,11 +22,7 @@ bool readAddress(std::span<const uint8_t> record, size_t at, size_t cells, uint1
     return false;
   }
   address = tn3270::decodeAddress(record[at], record[at + 1]);
-  if (address >= cells) {
-    error = "address " + std::to_string(address) + " beyond the screen";
-    return false;
-  }
-  return true;
+  return checkAddress(address, cells, error);
 }
 
 }  // namespace
@@ -36,21 +40,20 @@ InboundParse<ReadModified> parseReadModified(std::span<const uint8_t> record, si
     return out;
   }
   if (!readAddress(record, 1, cells, rm.cursor, out.error)) return out;
-  for (size_t i = 3; i < record.size(); ++i) {
-    uint8_t b = record[i];
-    if (b == ds::kSetBufferAddress) {
-      InboundField field;
-      if (!readAddress(record, i + 1, cells, field.address, out.error)) return out;
-      rm.fields.push_back(std::move(field));
-      i += 2;
-    } else if (b == 0x00) {
-      continue;  // nulls are not data
-    } else if (rm.fields.empty()) {
-      rm.unformatted.push_back(b);
-    } else {
-      rm.fields.back().data.push_back(b);
+  tn3270::OrderReader in(record.subspan(3), tn3270::kReadModifiedOrders);
+  tn3270::Order o;
+  while (in.next(o)) {
+    if (o.kind == tn3270::OrderKind::SetBufferAddress) {
+      if (!checkAddress(o.address, cells, out.error)) return out;
+      rm.fields.push_back(InboundField{o.address, {}});
+      continue;
+    }
+    std::vector<uint8_t>& data = rm.fields.empty() ? rm.unformatted : rm.fields.back().data;
+    for (uint8_t b : o.bytes) {
+      if (b != 0x00) data.push_back(b);  // nulls are not data
     }
   }
+  if (in.cutOff()) out.error = "truncated address";
   return out;
 }
 
@@ -72,38 +75,40 @@ InboundParse<BufferImage> parseReadBuffer(std::span<const uint8_t> record, size_
     image.characters.push_back(character);
     return true;
   };
-  for (size_t i = 3; i < record.size(); ++i) {
-    uint8_t b = record[i];
-    if (b == ds::kStartField) {
-      if (i + 1 >= record.size()) {
-        out.error = "truncated start field";
-        return out;
+  auto attribute = [&](uint8_t bits) {
+    image.attributes.emplace_back(uint16_t(image.characters.size()), uint8_t(bits & 0x3F));
+    return place(0);
+  };
+  tn3270::OrderReader in(record.subspan(3), tn3270::kReadBufferOrders);
+  tn3270::Order o;
+  while (in.next(o)) {
+    switch (o.kind) {
+      case tn3270::OrderKind::StartField:
+        if (!attribute(o.value)) return out;
+        break;
+      case tn3270::OrderKind::StartFieldExtended: {
+        uint8_t bits = 0;
+        for (size_t p = 0; p + 1 < o.bytes.size(); p += 2) {
+          if (o.bytes[p] == ds::kXaFieldAttribute) bits = o.bytes[p + 1];
+        }
+        if (!attribute(bits)) return out;
+        break;
       }
-      image.attributes.emplace_back(uint16_t(image.characters.size()), uint8_t(record[++i] & 0x3F));
-      if (!place(0)) return out;
-    } else if (b == ds::kStartFieldExtended) {
-      if (i + 1 >= record.size() || i + 1 + 2 * size_t(record[i + 1]) >= record.size()) {
-        out.error = "truncated start field extended";
-        return out;
-      }
-      size_t pairs = record[i + 1];
-      uint8_t attribute = 0;
-      for (size_t p = 0; p < pairs; ++p) {
-        if (record[i + 2 + 2 * p] == ds::kXaFieldAttribute)
-          attribute = record[i + 3 + 2 * p] & 0x3F;
-      }
-      image.attributes.emplace_back(uint16_t(image.characters.size()), attribute);
-      if (!place(0)) return out;
-      i += 1 + 2 * pairs;
-    } else if (b == ds::kSetAttribute) {
-      if (i + 2 >= record.size()) {
-        out.error = "truncated set attribute";
-        return out;
-      }
-      i += 2;  // character attributes are not kept
-    } else if (!place(b)) {
-      return out;
+      case tn3270::OrderKind::SetAttribute:
+        break;  // character attributes are not kept
+      default:
+        for (uint8_t b : o.bytes) {
+          if (!place(b)) return out;
+        }
+        break;
     }
+  }
+  if (in.cutOff()) {
+    tn3270::OrderKind k = *in.cutOff();
+    out.error = k == tn3270::OrderKind::StartField           ? "truncated start field"
+                : k == tn3270::OrderKind::StartFieldExtended ? "truncated start field extended"
+                                                             : "truncated set attribute";
+    return out;
   }
   if (image.characters.size() != cells) out.error = "fewer positions than the screen has";
   return out;

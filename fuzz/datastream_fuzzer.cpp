@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tn3270::Terminal t;
   t.alternateRows = (control & 1) ? 62 : 43;
   t.alternateCols = (control & 1) ? 160 : 80;
-  tn3270::Screen before = t.screen;
-  (void)tn3270::decodeOutbound(bytes, before, *t.codePage);
+  (void)tn3270::decodeOutbound(bytes, t);
   tn3270::OutboundResult r = tn3270::applyOutbound(bytes, t);
   (void)tn3270::decodeInbound(r.reply, t.screen, *t.codePage);
   if (t.screen.cursor() >= t.screen.size()) std::abort();

@@ -158,8 +158,10 @@ void ClientProtocol::onRecord(std::span<const uint8_t> record, std::vector<uint8
 
 ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> data,
                                                       std::vector<uint8_t>& out) {
-  if (trace_) trace_->fromHost(decodeOutbound(data, terminal_.screen, *terminal_.codePage));
-  OutboundResult r = applyOutbound(data, terminal_);
+  std::optional<OutboundTrace> words;
+  if (trace_) words.emplace(*terminal_.codePage);
+  OutboundResult r = applyOutbound(data, terminal_, words ? &*words : nullptr);
+  if (trace_) trace_->fromHost(words->text());
   if (trace_ && r.verdict != Verdict::Ok) trace_->note("data stream error: " + r.problem);
   if (r.screenChanged) ++screenUpdates_;
   if (r.restoreKeyboard && oia_.isBusy()) setLock(Lock::None);

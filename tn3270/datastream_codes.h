@@ -35,6 +35,8 @@ inline constexpr uint8_t kProgramTab = 0x05;
 inline constexpr uint8_t kRepeatToAddress = 0x3C;
 inline constexpr uint8_t kEraseUnprotectedToAddress = 0x12;
 inline constexpr uint8_t kGraphicEscape = 0x08;
+inline constexpr uint8_t kNewLine =
+    0x15;  // NL: no order of a write; SSCP-LU text goes to the next line
 
 // Field attribute bits (the low six bits of the attribute byte; the top two are graphic
 // conversion bits and carry no meaning).

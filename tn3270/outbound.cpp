@@ -1,31 +1,16 @@
 #include "tn3270/outbound.h"
 
-#include <optional>
-
-#include "tn3270/buffer_address.h"
 #include "tn3270/file_transfer_fields.h"
 #include "tn3270/inbound.h"
+#include "tn3270/orders.h"
 #include "tn3270/query_reply.h"
+#include "tn3270/trace_decode.h"
 
 namespace tn3270 {
 
 using namespace ds;
 
 namespace {
-
-// Reads one record left to right; every read is bounds-checked.
-class Cursor {
- public:
-  explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool atEnd() const { return pos_ >= bytes_.size(); }
-  size_t left() const { return bytes_.size() - pos_; }
-  uint8_t take() { return bytes_[pos_++]; }
-  uint8_t peek() const { return bytes_[pos_]; }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
-};
 
 void applyAttributePair(ExtendedAttributes& ext, uint8_t type, uint8_t value) {
   switch (type) {
@@ -52,20 +37,45 @@ void applyAttributePair(ExtendedAttributes& ext, uint8_t type, uint8_t value) {
   }
 }
 
+// Applies SFE, MF and SA type-value pairs.
+void applyPairs(ExtendedAttributes& ext, std::span<const uint8_t> pairs, uint8_t* attribute) {
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i] == kXaFieldAttribute) {
+      *attribute = pairs[i + 1];
+    } else {
+      applyAttributePair(ext, pairs[i], pairs[i + 1]);
+    }
+  }
+}
+
 // One W/EW/EWA body: WCC, then orders and data.
 class WriteInterpreter {
  public:
-  WriteInterpreter(Terminal& t, OutboundResult& r) : s_(t.screen), r_(r) {}
+  WriteInterpreter(Terminal& t, OutboundResult& r, OutboundTrace* trace)
+      : s_(t.screen), r_(r), trace_(trace) {}
 
-  void run(Cursor& in, uint16_t startAddress) {
+  void run(std::span<const uint8_t> body, uint16_t startAddress) {
     address_ = startAddress;
-    if (in.atEnd()) return;  // a write with no WCC changes nothing
-    uint8_t wcc = in.take();
+    if (body.empty()) return;  // a write with no WCC changes nothing
+    uint8_t wcc = body[0];
+    if (trace_) trace_->wcc(wcc);
     if (wcc & kWccResetMdt) resetAllMdts();
     if (wcc & kWccRestore) r_.restoreKeyboard = true;
     if (wcc & kWccAlarm) r_.alarm = true;
-    while (!in.atEnd()) {
-      if (!step(in)) return;
+    OrderReader in(body.subspan(1), kWriteOrders);
+    Order o;
+    bool lastWasData = false;
+    while (in.next(o)) {
+      uint16_t at = address_;
+      bool ok = apply(o, lastWasData);
+      if (trace_) trace_->order(o, at, s_);
+      if (!ok) return;
+      lastWasData = o.kind == OrderKind::Text || o.kind == OrderKind::GraphicEscape;
+    }
+    if (in.cutOff()) {
+      if (trace_) trace_->cutOff();
+      fail(Verdict::Truncated,
+           std::string(orderName(*in.cutOff())) + " cut off by the end of the record");
     }
   }
 
@@ -86,21 +96,11 @@ class WriteInterpreter {
     }
   }
 
-  std::optional<uint16_t> takeAddress(Cursor& in, const char* order) {
-    if (in.left() < 2) {
-      fail(Verdict::Truncated, std::string(order) + " cut off by the end of the record");
-      return std::nullopt;
-    }
-    uint8_t b1 = in.take();
-    uint8_t b2 = in.take();
-    uint16_t a = decodeAddress(b1, b2);
-    if (a >= s_.size()) {
-      fail(Verdict::BadAddress, std::string(order) + " address " + std::to_string(a) +
-                                    " past the end of a " + std::to_string(s_.size()) +
-                                    "-cell buffer");
-      return std::nullopt;
-    }
-    return a;
+  bool addressOk(const Order& o) {
+    if (o.address < s_.size()) return true;
+    return fail(Verdict::BadAddress, std::string(orderName(o.kind)) + " address " +
+                                         std::to_string(o.address) + " past the end of a " +
+                                         std::to_string(s_.size()) + "-cell buffer");
   }
 
   void putChar(uint8_t ebcdic, bool alternate) {
@@ -112,111 +112,69 @@ class WriteInterpreter {
     r_.screenChanged = true;
   }
 
-  bool step(Cursor& in) {
-    uint8_t b = in.take();
-    bool wasData = lastWasData_;
-    lastWasData_ = false;
-    switch (b) {
-      case kStartField: {
-        if (in.atEnd()) return fail(Verdict::Truncated, "SF cut off by the end of the record");
-        Cell& c = s_.cell(address_);
-        c.setAttribute(in.take());
-        c.ext = {};
-        address_ = s_.next(address_);
-        r_.screenChanged = true;
+  void putAttribute(uint8_t attribute, const ExtendedAttributes& ext) {
+    Cell& c = s_.cell(address_);
+    c.setAttribute(attribute);
+    c.ext = ext;
+    address_ = s_.next(address_);
+    r_.screenChanged = true;
+  }
+
+  bool apply(const Order& o, bool afterData) {
+    switch (o.kind) {
+      case OrderKind::Text:
+        for (uint8_t b : o.bytes) putChar(b, false);
         return true;
-      }
-      case kStartFieldExtended: {
-        if (in.atEnd()) return fail(Verdict::Truncated, "SFE cut off by the end of the record");
-        uint8_t n = in.take();
-        if (in.left() < static_cast<size_t>(n) * 2) {
-          return fail(Verdict::Truncated, "SFE pairs cut off by the end of the record");
-        }
+      case OrderKind::GraphicEscape:
+        putChar(o.value, true);
+        return true;
+      case OrderKind::StartField:
+        putAttribute(o.value, {});
+        return true;
+      case OrderKind::StartFieldExtended: {
         uint8_t attribute = 0;
         ExtendedAttributes ext;
-        for (uint8_t i = 0; i < n; ++i) {
-          uint8_t type = in.take();
-          uint8_t value = in.take();
-          if (type == kXaFieldAttribute) {
-            attribute = value;
-          } else {
-            applyAttributePair(ext, type, value);
-          }
+        applyPairs(ext, o.bytes, &attribute);
+        putAttribute(attribute, ext);
+        return true;
+      }
+      case OrderKind::SetBufferAddress:
+        if (!addressOk(o)) return false;
+        address_ = o.address;
+        return true;
+      case OrderKind::SetAttribute:
+        if (o.value == kXaAll) {
+          characterAttributes_ = {};
+        } else {
+          applyAttributePair(characterAttributes_, o.value, o.setting);
         }
+        return true;
+      case OrderKind::ModifyField: {
+        // On a position that is not an attribute the pairs change nothing.
         Cell& c = s_.cell(address_);
+        if (!c.isAttribute) return true;
+        uint8_t attribute = c.value;
+        applyPairs(c.ext, o.bytes, &attribute);
         c.setAttribute(attribute);
-        c.ext = ext;
         address_ = s_.next(address_);
         r_.screenChanged = true;
         return true;
       }
-      case kSetBufferAddress: {
-        std::optional<uint16_t> a = takeAddress(in, "SBA");
-        if (!a) return false;
-        address_ = *a;
-        return true;
-      }
-      case kSetAttribute: {
-        if (in.left() < 2) return fail(Verdict::Truncated, "SA cut off by the end of the record");
-        uint8_t type = in.take();
-        uint8_t value = in.take();
-        if (type == kXaAll) {
-          characterAttributes_ = {};
-        } else {
-          applyAttributePair(characterAttributes_, type, value);
-        }
-        return true;
-      }
-      case kModifyField: {
-        if (in.atEnd()) return fail(Verdict::Truncated, "MF cut off by the end of the record");
-        uint8_t n = in.take();
-        if (in.left() < static_cast<size_t>(n) * 2) {
-          return fail(Verdict::Truncated, "MF pairs cut off by the end of the record");
-        }
-        Cell& c = s_.cell(address_);
-        for (uint8_t i = 0; i < n; ++i) {
-          uint8_t type = in.take();
-          uint8_t value = in.take();
-          if (!c.isAttribute) continue;
-          if (type == kXaFieldAttribute) {
-            c.setAttribute(value);
-          } else {
-            applyAttributePair(c.ext, type, value);
-          }
-        }
-        if (c.isAttribute) {
-          address_ = s_.next(address_);
-          r_.screenChanged = true;
-        }
-        return true;
-      }
-      case kInsertCursor:
+      case OrderKind::InsertCursor:
         s_.setCursor(address_);
         r_.screenChanged = true;
         return true;
-      case kProgramTab:
-        programTab(wasData);
+      case OrderKind::ProgramTab:
+        programTab(afterData);
         return true;
-      case kRepeatToAddress: {
-        std::optional<uint16_t> stop = takeAddress(in, "RA");
-        if (!stop) return false;
-        if (in.atEnd())
-          return fail(Verdict::Truncated, "RA character cut off by the end of the record");
-        uint8_t ch = in.take();
-        bool alternate = false;
-        if (ch == kGraphicEscape) {
-          if (in.atEnd()) return fail(Verdict::Truncated, "RA GE cut off by the end of the record");
-          ch = in.take();
-          alternate = true;
-        }
+      case OrderKind::RepeatToAddress:
+        if (!addressOk(o)) return false;
         do {
-          putChar(ch, alternate);
-        } while (address_ != *stop);
+          putChar(o.value, o.alternate);
+        } while (address_ != o.address);
         return true;
-      }
-      case kEraseUnprotectedToAddress: {
-        std::optional<uint16_t> stop = takeAddress(in, "EUA");
-        if (!stop) return false;
+      case OrderKind::EraseUnprotectedToAddress: {
+        if (!addressOk(o)) return false;
         std::vector<bool> input = s_.inputMap();
         do {
           if (input[address_]) {
@@ -225,20 +183,12 @@ class WriteInterpreter {
             c.ext = {};
           }
           address_ = s_.next(address_);
-        } while (address_ != *stop);
+        } while (address_ != o.address);
         r_.screenChanged = true;
         return true;
       }
-      case kGraphicEscape:
-        if (in.atEnd()) return fail(Verdict::Truncated, "GE cut off by the end of the record");
-        putChar(in.take(), true);
-        lastWasData_ = true;
-        return true;
-      default:
-        putChar(b, false);
-        lastWasData_ = true;
-        return true;
     }
+    return true;
   }
 
   // PT: on an unprotected attribute just step past it; else go to the first position of the
@@ -271,9 +221,9 @@ class WriteInterpreter {
 
   Screen& s_;
   OutboundResult& r_;
+  OutboundTrace* trace_;
   uint16_t address_ = 0;
   ExtendedAttributes characterAttributes_;
-  bool lastWasData_ = false;
 };
 
 void eraseAllUnprotected(Terminal& t, OutboundResult& r) {
@@ -300,12 +250,13 @@ void eraseTo(Terminal& t, bool alternate, OutboundResult& r) {
 }
 
 // W, EW, EWA and EAU, from the record or from an Outbound 3270DS structured field.
-void applyWriteCommand(uint8_t command, Cursor& in, Terminal& t, OutboundResult& r) {
+void applyWriteCommand(uint8_t command, std::span<const uint8_t> body, Terminal& t,
+                       OutboundResult& r, OutboundTrace* trace) {
   switch (command) {
     case kWrite:
     case kWriteLocal: {
-      WriteInterpreter w(t, r);
-      w.run(in, t.screen.cursor());
+      WriteInterpreter w(t, r, trace);
+      w.run(body, t.screen.cursor());
       return;
     }
     case kEraseWrite:
@@ -314,12 +265,12 @@ void applyWriteCommand(uint8_t command, Cursor& in, Terminal& t, OutboundResult&
     case kEraseWriteAlternateLocal: {
       bool alternate = command == kEraseWriteAlternate || command == kEraseWriteAlternateLocal;
       eraseTo(t, alternate, r);
-      if (!in.atEnd() && (in.peek() & kWccReset)) {
+      if (!body.empty() && (body[0] & kWccReset)) {
         t.replyMode = ReplyMode::Field;
         t.characterReplyTypes.clear();
       }
-      WriteInterpreter w(t, r);
-      w.run(in, 0);
+      WriteInterpreter w(t, r, trace);
+      w.run(body, 0);
       return;
     }
     case kEraseAllUnprotected:
@@ -372,7 +323,8 @@ void readPartition(std::span<const uint8_t> body, Terminal& t, OutboundResult& r
   }
 }
 
-void applyStructuredFields(std::span<const uint8_t> record, Terminal& t, OutboundResult& r) {
+void applyStructuredFields(std::span<const uint8_t> record, Terminal& t, OutboundResult& r,
+                           OutboundTrace* trace) {
   size_t offset = 1;  // after the WSF command byte
   while (offset < record.size()) {
     if (record.size() - offset < 3) {
@@ -383,12 +335,14 @@ void applyStructuredFields(std::span<const uint8_t> record, Terminal& t, Outboun
     size_t length = (static_cast<size_t>(record[offset]) << 8) | record[offset + 1];
     if (length == 0) length = record.size() - offset;
     if (length < 3 || offset + length > record.size()) {
+      if (trace) trace->badStructuredFieldLength(length);
       r.verdict = Verdict::Truncated;
       r.problem = "structured field length " + std::to_string(length) + " past the record";
       return;
     }
     uint8_t id = record[offset + 2];
     std::span<const uint8_t> body = record.subspan(offset + 3, length - 3);
+    if (trace) trace->structuredField(record.subspan(offset, length));
     switch (id) {
       case kSfReadPartition:
         readPartition(body, t, r);
@@ -419,8 +373,7 @@ void applyStructuredFields(std::span<const uint8_t> record, Terminal& t, Outboun
           r.problem = "Outbound 3270DS too short";
           return;
         }
-        Cursor inner(body.subspan(2));
-        applyWriteCommand(body[1], inner, t, r);
+        applyWriteCommand(body[1], body.subspan(2), t, r, trace);
         break;
       }
       default:
@@ -440,33 +393,35 @@ OutboundResult applySscpLuText(std::span<const uint8_t> data, Terminal& t, uint1
   Screen& s = t.screen;
   uint16_t address = s.cursor();
   bool cursorSet = false;
-  for (size_t i = 0; i < data.size(); ++i) {
-    uint8_t b = data[i];
-    if (b == kSetBufferAddress) {
-      if (i + 2 >= data.size()) {
-        r.verdict = Verdict::Truncated;
-        r.problem = "SBA cut off by the end of the record";
-        break;
-      }
-      uint16_t a = decodeAddress(data[i + 1], data[i + 2]);
-      i += 2;
-      if (a >= s.size()) {
+  OrderReader in(data, kSscpLuOrders);
+  Order o;
+  while (in.next(o)) {
+    if (o.kind == OrderKind::SetBufferAddress) {
+      if (o.address >= s.size()) {
         r.verdict = Verdict::BadAddress;
-        r.problem = "SBA address " + std::to_string(a) + " past the end of the buffer";
+        r.problem = "SBA address " + std::to_string(o.address) + " past the end of the buffer";
         break;
       }
-      address = a;
-    } else if (b == kInsertCursor) {
+      address = o.address;
+    } else if (o.kind == OrderKind::InsertCursor) {
       s.setCursor(address);
       cursorSet = true;
-    } else if (b == 0x15) {  // NL
-      address = static_cast<uint16_t>(((address / s.cols() + 1) % s.rows()) * s.cols());
     } else {
-      s.cell(address).setChar(b);
-      s.cell(address).ext = {};
-      address = s.next(address);
+      for (uint8_t b : o.bytes) {
+        if (b == kNewLine) {
+          address = static_cast<uint16_t>(((address / s.cols() + 1) % s.rows()) * s.cols());
+        } else {
+          s.cell(address).setChar(b);
+          s.cell(address).ext = {};
+          address = s.next(address);
+        }
+      }
     }
     r.screenChanged = true;
+  }
+  if (in.cutOff()) {
+    r.verdict = Verdict::Truncated;
+    r.problem = std::string(orderName(*in.cutOff())) + " cut off by the end of the record";
   }
   if (!cursorSet) s.setCursor(address);
   inputStart = s.cursor();
@@ -475,11 +430,11 @@ OutboundResult applySscpLuText(std::span<const uint8_t> data, Terminal& t, uint1
   return r;
 }
 
-OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& t) {
+OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& t, OutboundTrace* trace) {
   OutboundResult r;
   if (record.empty()) return r;
-  Cursor in(record.subspan(1));
   uint8_t command = record[0];
+  if (trace) trace->command(command);
   switch (command) {
     case kWrite:
     case kWriteLocal:
@@ -489,11 +444,11 @@ OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& t) {
     case kEraseWriteAlternateLocal:
     case kEraseAllUnprotected:
     case kEraseAllUnprotectedLocal:
-      applyWriteCommand(command, in, t, r);
+      applyWriteCommand(command, record.subspan(1), t, r, trace);
       break;
     case kWriteStructuredField:
     case kWriteStructuredFieldLocal:
-      applyStructuredFields(record, t, r);
+      applyStructuredFields(record, t, r, trace);
       break;
     case kReadBuffer:
     case kReadBufferLocal:

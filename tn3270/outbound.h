@@ -42,7 +42,12 @@ struct OutboundResult {
   std::vector<std::vector<uint8_t>> fileTransferFields;
 };
 
-OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& terminal);
+class OutboundTrace;
+
+// With a trace, each command, order and structured field is told to it as it is applied, so
+// the trace says what the write did and where it stopped.
+OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& terminal,
+                             OutboundTrace* trace = nullptr);
 
 // SSCP-LU data (TN3270E, before the application's BIND, e.g. the USS logon messages): plain
 // text written from the cursor, NL (15) going to the next line's start, SBA and IC as in a

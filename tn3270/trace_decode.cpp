@@ -1,11 +1,11 @@
 #include "tn3270/trace_decode.h"
 
 #include <cstdio>
-#include <optional>
 
 #include "tn3270/buffer_address.h"
 #include "tn3270/datastream_codes.h"
 #include "tn3270/file_transfer_fields.h"
+#include "tn3270/outbound.h"
 
 namespace tn3270 {
 
@@ -76,187 +76,6 @@ const char* commandName(uint8_t c) {
   }
 }
 
-// Walks orders and data, keeping the buffer address so text in non-display fields can be
-// hidden. `attributes` tracks fields started in this record, on top of the screen's.
-class OrderWalker {
- public:
-  OrderWalker(const Screen& s, const CodePage& page, std::string& out)
-      : s_(s), page_(page), out_(out), overlay_(s.size(), -1) {}
-
-  void walk(std::span<const uint8_t> d, size_t i, uint16_t address) {
-    moveTo(address);
-    while (i < d.size()) {
-      uint8_t b = d[i++];
-      auto need = [&](size_t n) {
-        if (i + n > d.size()) {
-          flush();
-          out_ += " (record ends inside an order)";
-          return false;
-        }
-        return true;
-      };
-      switch (b) {
-        case kStartField:
-          if (!need(1)) return;
-          flush();
-          out_ += " SF(" + attributeWords(d[i]) + ")";
-          mark(d[i++]);
-          break;
-        case kStartFieldExtended: {
-          if (!need(1)) return;
-          size_t n = d[i++];
-          if (!need(n * 2)) return;
-          flush();
-          out_ += " SFE(";
-          uint8_t attr = 0;
-          for (size_t k = 0; k < n; ++k, i += 2) {
-            if (k) out_ += ",";
-            if (d[i] == kXaFieldAttribute) {
-              attr = d[i + 1];
-              out_ += attributeWords(attr);
-            } else {
-              out_ += hexByte(d[i]) + "=" + hexByte(d[i + 1]);
-            }
-          }
-          out_ += ")";
-          mark(attr);
-          break;
-        }
-        case kSetBufferAddress:
-        case kRepeatToAddress:
-        case kEraseUnprotectedToAddress: {
-          if (!need(2)) return;
-          flush();
-          uint16_t a = decodeAddress(d[i], d[i + 1]);
-          i += 2;
-          std::string where = a < s_.size() ? rowCol(s_, a) : std::to_string(a) + " (past the end)";
-          if (b == kSetBufferAddress) {
-            out_ += " SBA(" + where + ")";
-            if (a < s_.size()) moveTo(a);
-          } else if (b == kEraseUnprotectedToAddress) {
-            out_ += " EUA(" + where + ")";
-            if (a < s_.size()) moveTo(a);
-          } else {
-            if (!need(1)) return;
-            bool ge = d[i] == kGraphicEscape;
-            if (ge && !need(2)) return;
-            uint8_t ch = ge ? d[i + 1] : d[i];
-            i += ge ? 2 : 1;
-            out_ += " RA(" + where + "," + (ge ? "GE " : "") + hexByte(ch) + ")";
-            if (a < s_.size()) moveTo(a);
-          }
-          break;
-        }
-        case kSetAttribute:
-          if (!need(2)) return;
-          flush();
-          out_ += " SA(" + hexByte(d[i]) + "=" + hexByte(d[i + 1]) + ")";
-          i += 2;
-          break;
-        case kModifyField: {
-          if (!need(1)) return;
-          size_t n = d[i++];
-          if (!need(n * 2)) return;
-          flush();
-          out_ += " MF(" + std::to_string(n) + " pairs)";
-          i += n * 2;
-          break;
-        }
-        case kInsertCursor:
-          flush();
-          out_ += " IC";
-          break;
-        case kProgramTab:
-          flush();
-          out_ += " PT";
-          break;
-        case kGraphicEscape:
-          if (!need(1)) return;
-          character(d[i++]);
-          break;
-        default:
-          character(b);
-          break;
-      }
-    }
-    flush();
-  }
-
-  // Data characters one by one, as in an inbound field after SBA.
-  void text(std::span<const uint8_t> d, uint16_t address) {
-    moveTo(address);
-    for (uint8_t b : d) character(b);
-    flush();
-  }
-
- private:
-  static bool nonDisplay(int attribute) {
-    return (attribute & kAttrDisplayMask) == kAttrNonDisplay;
-  }
-
-  // A jump: find the attribute that governs the new address (once per address order).
-  void moveTo(uint16_t a) {
-    address_ = a;
-    hiddenHere_ = hiddenAt(a);
-  }
-
-  // One step on: an attribute there (set in this record, or already on the screen) decides.
-  void step() {
-    address_ = s_.next(address_);
-    if (overlay_[address_] >= 0) {
-      hiddenHere_ = nonDisplay(overlay_[address_]);
-    } else if (s_.cell(address_).isAttribute) {
-      hiddenHere_ = nonDisplay(s_.cell(address_).value);
-    }
-  }
-
-  void mark(uint8_t attribute) {
-    overlay_[address_] = attribute;
-    hiddenHere_ = nonDisplay(attribute);
-    step();
-  }
-
-  bool hiddenAt(uint16_t a) const {
-    for (size_t n = 0; n < s_.size(); ++n) {
-      if (overlay_[a] >= 0) return nonDisplay(overlay_[a]);
-      if (s_.cell(a).isAttribute) return nonDisplay(s_.cell(a).value);
-      a = s_.previous(a);
-    }
-    return false;
-  }
-
-  void character(uint8_t b) {
-    if (overlay_[address_] < 0 && s_.cell(address_).isAttribute) {
-      // The character replaces an attribute: it joins the field before it from here on.
-      hiddenHere_ = hiddenAt(s_.previous(address_));
-    }
-    if (hiddenHere_) {
-      ++hidden_;
-    } else {
-      if (hidden_) flush();
-      uint8_t c = b >= 0x40 ? page_.local(b) : '.';
-      text_ += static_cast<char>(c < 0x20 || c == 0x7F ? '.' : c);
-    }
-    step();
-  }
-
-  void flush() {
-    if (!text_.empty()) out_ += " '" + text_ + "'";
-    if (hidden_) out_ += " (" + std::to_string(hidden_) + " hidden)";
-    text_.clear();
-    hidden_ = 0;
-  }
-
-  const Screen& s_;
-  const CodePage& page_;
-  std::string& out_;
-  std::vector<int> overlay_;
-  uint16_t address_ = 0;
-  bool hiddenHere_ = false;
-  std::string text_;
-  size_t hidden_ = 0;
-};
-
 std::string aidName(uint8_t aid) {
   switch (aid) {
     case kAidNone:
@@ -291,7 +110,45 @@ std::string aidName(uint8_t aid) {
   return "AID " + hexByte(aid);
 }
 
-std::string structuredFields(std::span<const uint8_t> d, const Screen& s, const CodePage& page) {
+bool nonDisplay(uint8_t attribute) {
+  return (attribute & kAttrDisplayMask) == kAttrNonDisplay;
+}
+
+// One structured field in words. Outbound 3270DS names its command only: the words of its
+// write follow as it is applied.
+std::string describeField(std::span<const uint8_t> field) {
+  uint8_t id = field[2];
+  std::span<const uint8_t> body = field.subspan(3);
+  switch (id) {
+    case kSfReadPartition: {
+      std::string out = " ReadPartition(";
+      if (body.size() >= 2) {
+        out += body[1] == kRpQuery       ? "Query"
+               : body[1] == kRpQueryList ? "QueryList"
+                                         : hexByte(body[1]);
+      }
+      return out + ")";
+    }
+    case kSfEraseReset:
+      return " EraseReset";
+    case kSfSetReplyMode:
+      return " SetReplyMode(" + (body.size() >= 2 ? hexByte(body[1]) : std::string("?")) + ")";
+    case kSfOutbound3270: {
+      if (body.size() < 2) return "";
+      const char* name = commandName(body[1]);
+      return std::string(" Outbound3270DS ") + (name ? name : "?");
+    }
+    case dft::kFieldId:
+      return " " + dft::describe(field);
+    case kSfQueryReply:
+      return " QueryReply(" + (body.empty() ? std::string("?") : hexByte(body[0])) + ")";
+    default:
+      return " SF(" + hexByte(id) + ", " + std::to_string(field.size()) + " bytes)";
+  }
+}
+
+// The structured fields of an inbound record (after its AID).
+std::string inboundFields(std::span<const uint8_t> d) {
   std::string out;
   size_t i = 1;
   while (i + 3 <= d.size()) {
@@ -301,42 +158,7 @@ std::string structuredFields(std::span<const uint8_t> d, const Screen& s, const 
       out += " (bad structured field length " + std::to_string(len) + ")";
       return out;
     }
-    uint8_t id = d[i + 2];
-    auto body = d.subspan(i + 3, len - 3);
-    switch (id) {
-      case kSfReadPartition:
-        out += " ReadPartition(";
-        if (body.size() >= 2) {
-          out += body[1] == 0x02 ? "Query" : body[1] == 0x03 ? "QueryList" : hexByte(body[1]);
-        }
-        out += ")";
-        break;
-      case kSfEraseReset:
-        out += " EraseReset";
-        break;
-      case kSfSetReplyMode:
-        out += " SetReplyMode(" + (body.size() >= 2 ? hexByte(body[1]) : std::string("?")) + ")";
-        break;
-      case kSfOutbound3270:
-        if (body.size() >= 2) {
-          const char* name = commandName(body[1]);
-          out += std::string(" Outbound3270DS ") + (name ? name : "?");
-          if (body.size() >= 3) {
-            out += " " + wccWords(body[2]);
-            OrderWalker w(s, page, out);
-            w.walk(body, 3, 0);
-          }
-        }
-        break;
-      case dft::kFieldId:
-        out += " " + dft::describe(d.subspan(i, len));
-        break;
-      case 0x81:  // inbound Query Reply
-        out += " QueryReply(" + (body.empty() ? std::string("?") : hexByte(body[0])) + ")";
-        break;
-      default:
-        out += " SF(" + hexByte(id) + ", " + std::to_string(len) + " bytes)";
-    }
+    out += describeField(d.subspan(i, len));
     i += len;
   }
   return out;
@@ -344,62 +166,168 @@ std::string structuredFields(std::span<const uint8_t> d, const Screen& s, const 
 
 }  // namespace
 
-std::string decodeOutbound(std::span<const uint8_t> d, const Screen& s, const CodePage& page) {
-  if (d.empty()) return "(empty record)";
-  const char* name = commandName(d[0]);
-  if (!name) return "unknown command " + hexByte(d[0]);
-  std::string out = name;
-  switch (d[0]) {
-    case kWrite:
-    case kWriteLocal:
-    case kEraseWrite:
-    case kEraseWriteLocal:
-    case kEraseWriteAlternate:
-    case kEraseWriteAlternateLocal:
-      if (d.size() >= 2) {
-        out += " " + wccWords(d[1]);
-        bool write = d[0] == kWrite || d[0] == kWriteLocal;
-        // After an erase the old screen means nothing.
-        Screen blank(s.rows(), s.cols());
-        OrderWalker w(write ? s : blank, page, out);
-        w.walk(d, 2, write ? s.cursor() : 0);
+bool FieldVisibility::hidden(const Screen& s, uint16_t a) {
+  // The next position on carries the state on: a character there, even one written over an
+  // attribute, belongs to the field before it.
+  if (known_ && a == s.next(last_)) {
+    last_ = a;
+    return hidden_;
+  }
+  known_ = true;
+  last_ = a;
+  hidden_ = false;
+  uint16_t p = s.cell(a).isAttribute ? s.previous(a) : a;
+  for (size_t n = 0; n < s.size(); ++n, p = s.previous(p)) {
+    if (s.cell(p).isAttribute) {
+      hidden_ = nonDisplay(s.cell(p).value);
+      break;
+    }
+  }
+  return hidden_;
+}
+
+void OutboundTrace::command(uint8_t command) {
+  const char* name = commandName(command);
+  out_ += name ? name : "unknown command " + hexByte(command);
+}
+
+void OutboundTrace::wcc(uint8_t wcc) {
+  out_ += " " + wccWords(wcc);
+}
+
+void TraceText::character(uint8_t ebcdic, bool hidden) {
+  if (hidden) {
+    ++hidden_;
+    return;
+  }
+  if (hidden_) flush();
+  uint8_t c = ebcdic >= 0x40 ? page_.local(ebcdic) : '.';
+  text_ += static_cast<char>(c < 0x20 || c == 0x7F ? '.' : c);
+}
+
+void TraceText::flush() {
+  if (!text_.empty()) out_ += " '" + text_ + "'";
+  if (hidden_) out_ += " (" + std::to_string(hidden_) + " hidden)";
+  text_.clear();
+  hidden_ = 0;
+}
+
+void OutboundTrace::order(const Order& o, uint16_t address, const Screen& s) {
+  if (o.kind == OrderKind::Text || o.kind == OrderKind::GraphicEscape) {
+    // The characters are on the screen now: each is shown as the field it landed in says.
+    if (o.kind == OrderKind::GraphicEscape) {
+      words_.character(o.value, visibility_.hidden(s, address));
+      return;
+    }
+    uint16_t a = address;
+    for (uint8_t b : o.bytes) {
+      words_.character(b, visibility_.hidden(s, a));
+      a = s.next(a);
+    }
+    return;
+  }
+  visibility_.forget();
+  words_.flush();
+  auto where = [&] {
+    return o.address < s.size() ? rowCol(s, o.address)
+                                : std::to_string(o.address) + " (past the end)";
+  };
+  switch (o.kind) {
+    case OrderKind::StartField:
+      out_ += " SF(" + attributeWords(o.value) + ")";
+      break;
+    case OrderKind::StartFieldExtended:
+      out_ += " SFE(";
+      for (size_t k = 0; k + 1 < o.bytes.size(); k += 2) {
+        if (k) out_ += ",";
+        out_ += o.bytes[k] == kXaFieldAttribute
+                    ? attributeWords(o.bytes[k + 1])
+                    : hexByte(o.bytes[k]) + "=" + hexByte(o.bytes[k + 1]);
       }
+      out_ += ")";
       break;
-    case kWriteStructuredField:
-    case kWriteStructuredFieldLocal:
-      out += structuredFields(d, s, page);
+    case OrderKind::SetBufferAddress:
+      out_ += " SBA(" + where() + ")";
       break;
-    default:
+    case OrderKind::EraseUnprotectedToAddress:
+      out_ += " EUA(" + where() + ")";
+      break;
+    case OrderKind::RepeatToAddress:
+      out_ += " RA(" + where() + "," + (o.alternate ? "GE " : "") + hexByte(o.value) + ")";
+      break;
+    case OrderKind::SetAttribute:
+      out_ += " SA(" + hexByte(o.value) + "=" + hexByte(o.setting) + ")";
+      break;
+    case OrderKind::ModifyField:
+      out_ += " MF(" + std::to_string(o.bytes.size() / 2) + " pairs)";
+      break;
+    case OrderKind::InsertCursor:
+      out_ += " IC";
+      break;
+    case OrderKind::ProgramTab:
+      out_ += " PT";
+      break;
+    case OrderKind::Text:
+    case OrderKind::GraphicEscape:
       break;
   }
-  return out;
+}
+
+void OutboundTrace::cutOff() {
+  words_.flush();
+  out_ += " (record ends inside an order)";
+}
+
+void OutboundTrace::structuredField(std::span<const uint8_t> field) {
+  visibility_.forget();
+  words_.flush();
+  out_ += describeField(field);
+}
+
+void OutboundTrace::badStructuredFieldLength(size_t length) {
+  words_.flush();
+  out_ += " (bad structured field length " + std::to_string(length) + ")";
+}
+
+std::string OutboundTrace::text() {
+  words_.flush();
+  return out_.empty() ? "(empty record)" : out_;
+}
+
+std::string decodeOutbound(std::span<const uint8_t> record, const Terminal& terminal) {
+  Terminal copy = terminal;
+  OutboundTrace words(*terminal.codePage);
+  applyOutbound(record, copy, &words);
+  return words.text();
 }
 
 std::string decodeInbound(std::span<const uint8_t> d, const Screen& s, const CodePage& page) {
   if (d.empty()) return "(empty record)";
   std::string out = aidName(d[0]);
-  if (d[0] == kAidStructuredField) return out + structuredFields(d, s, page);
+  if (d[0] == kAidStructuredField) return out + inboundFields(d);
   if (d.size() < 3) return out;
   uint16_t cursor = decodeAddress(d[1], d[2]);
   out += " cursor(" + (cursor < s.size() ? rowCol(s, cursor) : std::to_string(cursor)) + ")";
-  // Fields: SBA address, then text up to the next SBA.
-  size_t i = 3;
+  // Fields: SBA address, then their text, read against the screen they came from.
+  TraceText words(page, out);
+  FieldVisibility visibility;
+  OrderReader in(d.subspan(3), kReadModifiedOrders);
+  Order o;
   uint16_t address = 0;
-  while (i < d.size()) {
-    size_t j = i;
-    if (d[i] == kSetBufferAddress && i + 2 < d.size()) {
-      address = decodeAddress(d[i + 1], d[i + 2]);
-      if (address >= s.size()) address = 0;
+  while (in.next(o)) {
+    if (o.kind == OrderKind::SetBufferAddress) {
+      words.flush();
+      address = o.address < s.size() ? o.address : 0;
       out += " SBA(" + rowCol(s, address) + ")";
-      j = i + 3;
+      visibility.forget();
+      continue;
     }
-    size_t end = j;
-    while (end < d.size() && d[end] != kSetBufferAddress) ++end;
-    if (end == i) break;  // an SBA cut off by the end of the record
-    OrderWalker w(s, page, out);
-    w.text(d.subspan(j, end - j), address);
-    i = end;
+    for (uint8_t b : o.bytes) {
+      words.character(b, visibility.hidden(s, address));
+      address = s.next(address);
+    }
   }
+  words.flush();
   return out;
 }
 

@@ -24,8 +24,8 @@ TEST_P(TraceDecode, SaysWhatTheRecordDoes) {
   Terminal t;
   if (*GetParam().setup) applyOutbound(hex(GetParam().setup), t);
   std::vector<uint8_t> r = hex(GetParam().record);
-  std::string got = GetParam().inbound ? decodeInbound(r, t.screen, *t.codePage)
-                                       : decodeOutbound(r, t.screen, *t.codePage);
+  std::string got =
+      GetParam().inbound ? decodeInbound(r, t.screen, *t.codePage) : decodeOutbound(r, t);
   EXPECT_EQ(got, GetParam().expected);
 }
 
@@ -46,6 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "F1 C3 11 40 41 D7 D7", "Write WCC(reset,restore,resetMDT) SBA(1,2) (2 hidden)"},
         DecodeCase{"AddressPastTheEnd", false, "", "F5 C3 11 7F 7F",
                    "EraseWrite WCC(reset,restore,resetMDT) SBA(4095 (past the end))"},
+        // The trace says what the write did: it stops with it, and follows the address a PT
+        // moved to (here into a non-display field).
+        DecodeCase{"StopsWhereTheWriteStops", false, "", "F5 C3 C1 11 7F 7F C2",
+                   "EraseWrite WCC(reset,restore,resetMDT) 'A' SBA(4095 (past the end))"},
+        DecodeCase{"ProgramTabIntoANonDisplayField", false, "F5 C3 1D 60 1D 4C 40 40 1D 60",
+                   "F1 C3 11 40 40 05 C1",
+                   "Write WCC(reset,restore,resetMDT) SBA(1,1) PT (1 hidden)"},
         DecodeCase{"TruncatedOrder", false, "", "F5 C3 C1 29 02 C0",
                    "EraseWrite WCC(reset,restore,resetMDT) 'A' (record ends inside an order)"},
         DecodeCase{"ShortRead", true, "", "6C", "PA1"},

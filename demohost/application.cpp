@@ -101,8 +101,12 @@ void frame(Panel& p, const Display& d, std::string title, std::string right, std
 
 }  // namespace
 
-DemoApplication::DemoApplication(AppSettings settings, SessionInfo info, WallClock clock)
-    : settings_(std::move(settings)), info_(std::move(info)), clock_(std::move(clock)) {
+DemoApplication::DemoApplication(AppSettings settings, SessionInfo info, UserDataSets& dataSets,
+                                 WallClock clock)
+    : settings_(std::move(settings)),
+      info_(std::move(info)),
+      clock_(std::move(clock)),
+      dataSets_(dataSets) {
   if (!clock_) clock_ = [] { return std::time(nullptr); };
 }
 
@@ -185,7 +189,7 @@ AppReply DemoApplication::logonPanel(std::string message) {
   p.cursorColumn = 16;
   panel_ = p;
   values_.clear();
-  return {AppReply::Kind::Screen, p, {}};
+  return {AppReply::Kind::Screen, p, {}, {}};
 }
 
 AppReply DemoApplication::logonInput(const AppInput& in) {
@@ -193,7 +197,7 @@ AppReply DemoApplication::logonInput(const AppInput& in) {
     case ds::kAidEnter:
       break;
     case ds::kAidPf3:
-      return {AppReply::Kind::End, {}, {}};
+      return {AppReply::Kind::End, {}, {}, {}};
     case ds::kAidClear:
       return logonPanel({});
     default:
@@ -207,8 +211,15 @@ AppReply DemoApplication::logonInput(const AppInput& in) {
     return messageUpdate("DEMO001I Enter a user id and a password.");
   bool userMatches = user == upperCase(settings_.user);
   bool passwordMatches = sameSecret(password, settings_.password);
-  if (!userMatches || !passwordMatches)
-    return messageUpdate("DEMO002E User id or password not valid.");
+  if (!userMatches || !passwordMatches) {
+    if (++failedLogons_ < kMaxFailedLogons)
+      return messageUpdate("DEMO002E User id or password not valid.");
+    AppReply last = messageUpdate("DEMO006E User id or password not valid " +
+                                  std::to_string(kMaxFailedLogons) + " times; session ended.");
+    last.ending = std::to_string(kMaxFailedLogons) + " failed logons";
+    return last;
+  }
+  failedLogons_ = 0;
   user_ = user;
   logonTime_ = clock_();
   state_ = State::Ready;
@@ -216,6 +227,12 @@ AppReply DemoApplication::logonInput(const AppInput& in) {
   say("DEMO005I " + user_ + " logged on at " + clockText(ClockPart::Time) + ".");
   say("READY");
   return readyScreen();
+}
+
+AppReply DemoApplication::idle(const std::string& idleFor) {
+  AppReply reply = messageUpdate("DEMO007W No input for " + idleFor + "; session ended.");
+  reply.ending = "no input for " + idleFor;
+  return reply;
 }
 
 void DemoApplication::say(std::string line) {
@@ -242,7 +259,7 @@ AppReply DemoApplication::readyScreen() {
   p.cursorColumn = 1;
   panel_ = p;
   values_.clear();
-  return {AppReply::Kind::Screen, p, {}};
+  return {AppReply::Kind::Screen, p, {}, {}};
 }
 
 AppReply DemoApplication::readyInput(const AppInput& in) {
@@ -275,10 +292,10 @@ AppReply DemoApplication::command(std::string line) {
     say("IN CATALOG: CATALOG.DEMO.USERCAT");
     for (const char* name : {".CLIST", ".COBOL.SOURCE", ".JCL.CNTL", ".LOAD", ".REXX.EXEC"})
       say(user_ + name);
-    for (const std::string& dataSet : dataSets_.listing()) say(dataSet);
+    for (const std::string& dataSet : dataSets().listing()) say(dataSet);
   } else if (verb == "IND$FILE") {
     transferRequest_ = parseIndFileCommand(line, user_);
-    return {AppReply::Kind::Transfer, {}, {}};
+    return {AppReply::Kind::Transfer, {}, {}, {}};
   } else if (verb == "ECHO") {
     say(argument);
   } else if (verb == "HELP") {
@@ -288,7 +305,7 @@ AppReply DemoApplication::command(std::string line) {
     values_ = profile_;
     return profilePanel({});
   } else if (verb == "SCREEN") {
-    return {AppReply::Kind::ReadBuffer, {}, {}};
+    return {AppReply::Kind::ReadBuffer, {}, {}, {}};
   } else if (verb == "LOGOFF") {
     state_ = State::Logon;
     return logonPanel("DEMO003I " + user_ + " logged off.");
@@ -347,7 +364,7 @@ AppReply DemoApplication::profilePanel(std::string message) {
   p.cursorColumn = 22;
   panel_ = p;
   values_.erase(kProfilePassword);
-  return {AppReply::Kind::Screen, p, {}};
+  return {AppReply::Kind::Screen, p, {}, {}};
 }
 
 AppReply DemoApplication::profileInput(const AppInput& in) {

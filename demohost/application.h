@@ -58,6 +58,8 @@ struct AppReply {
   Kind kind = Kind::Restore;
   Panel panel;
   PanelUpdate update;
+  // Not empty: once this reply is written the session ends, for this reason (for the log).
+  std::string ending;
 };
 
 // Local wall-clock time; tests give a fixed one.
@@ -65,7 +67,12 @@ using WallClock = std::function<std::time_t()>;
 
 class DemoApplication {
  public:
-  DemoApplication(AppSettings settings, SessionInfo info, WallClock clock = {});
+  // Failed logons one session may make; the last one ends it.
+  static constexpr int kMaxFailedLogons = 5;
+
+  // dataSets holds every user's data sets; it must outlive the application.
+  DemoApplication(AppSettings settings, SessionInfo info, UserDataSets& dataSets,
+                  WallClock clock = {});
 
   AppReply start();
   AppReply input(const AppInput& in);
@@ -74,8 +81,10 @@ class DemoApplication {
   const IndFileParse& transferRequest() const { return transferRequest_; }
   // After an IND$FILE transfer: shows the host's message and the READY prompt.
   AppReply transferEnded(const std::string& message);
-  // The session's data sets, where IND$FILE stores and LISTCAT looks.
-  DataSetStore& dataSets() { return dataSets_; }
+  // The logged-on user's data sets, where IND$FILE stores and LISTCAT looks.
+  DataSetStore& dataSets() { return dataSets_.of(user_); }
+  // No input for `idleFor` (as the operator reads it, "15 minutes"): a message, and the end.
+  AppReply idle(const std::string& idleFor);
 
  private:
   enum class State { Logon, Ready, Profile };
@@ -105,7 +114,8 @@ class DemoApplication {
   std::string user_;
   std::time_t logonTime_ = 0;
   std::map<int, std::string> profile_;  // saved profile values
-  DataSetStore dataSets_;
+  UserDataSets& dataSets_;
+  int failedLogons_ = 0;
   IndFileParse transferRequest_;
 };
 

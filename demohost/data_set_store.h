@@ -1,10 +1,10 @@
 #pragma once
-// The data sets of one demo-host session: what IND$FILE stores and LISTCAT lists.
+// The data sets of one demo-host user: what IND$FILE stores and LISTCAT lists.
 //
 // Names are kept as the host shows them: a TSO data set name fully qualified in capitals
 // ("IBMUSER.REPORT.TEXT", a member as "IBMUSER.SRC(MAIN)"), a CMS file as "FN FT FM". Records
 // hold host bytes (EBCDIC for text sent with ASCII, anything for binary). The store is bounded:
-// a session holds at most kCapacity bytes of records unless told otherwise.
+// a user holds at most kCapacity bytes of records unless told otherwise.
 //
 //   DataSetStore store;
 //   DataSet& ds = store.create("IBMUSER.NOTES");
@@ -49,6 +49,16 @@ class DataSetStore {
   uint64_t capacity_;
   std::map<std::string, DataSet> sets_;
   uint64_t used_ = 0;
+};
+
+// Each user's data sets for the life of the host: every session of a user works on the same
+// store, and each user's store has the capacity of one.
+class UserDataSets {
+ public:
+  DataSetStore& of(const std::string& user) { return stores_[user]; }
+
+ private:
+  std::map<std::string, DataSetStore> stores_;
 };
 
 }  // namespace demohost

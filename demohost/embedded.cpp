@@ -14,8 +14,11 @@ EmbeddedHost::EmbeddedHost(const HostConfig& config, int hostFd, int clientFd, L
     return;
   }
   int stopFd = stop_.fd();
-  thread_ = std::thread([config, hostFd, stopFd, log] {
-    Server server(config, log);
+  // The one client is this process itself: it may leave the session idle as long as it likes.
+  HostConfig served = config;
+  served.idleMs = 0;
+  thread_ = std::thread([served, hostFd, stopFd, log] {
+    Server server(served, log);
     server.addConnection(hostFd, "embedded");
     server.run(stopFd);
   });

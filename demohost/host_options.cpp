@@ -1,7 +1,11 @@
 #include "demohost/host_options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <string_view>
 
 #include "demohost/lu_pool.h"
 
@@ -49,69 +53,147 @@ const char* usageText() {
   return "Usage: talvor-host [OPTION]...\n"
          "A small TN3270 and TN3270E host with a demo application.\n"
          "\n"
-         "  --listen HOST:PORT    where to listen (default 127.0.0.1:3270; port 0 picks a\n"
+         "  --listen=HOST:PORT    where to listen (default 127.0.0.1:3270; port 0 picks a\n"
          "                        free port; the line \"listening on HOST:PORT\" says which)\n"
-         "  --tls-cert FILE       serve TLS from the first byte with this certificate (PEM)\n"
-         "  --tls-key FILE        and this private key (PEM); both or neither\n"
-         "  --user NAME           the user id the logon panel accepts (default DEMO)\n"
-         "  --password WORD       the password it accepts (default DEMO)\n"
-         "  --lu NAME,...         the LU names handed out (default DEMOLU01 to DEMOLU32)\n"
-         "  --delay MS            wait MS milliseconds before each reply (default 0)\n"
-         "  --help                show this text\n"
+         "  --tls-cert=FILE       serve TLS from the first byte with this certificate (PEM)\n"
+         "  --tls-key=FILE        and this private key (PEM); both or neither\n"
+         "  --user=NAME           the user id the logon panel accepts (default DEMO)\n"
+         "  --password=WORD       the password it accepts (default DEMO)\n"
+         "  --lu=NAME,...         the LU names handed out (default DEMOLU01 to DEMOLU99,\n"
+         "                        then DEMOL100 to DEMOL256)\n"
+         "  --delay=MS            wait MS milliseconds before each reply (default 0)\n"
+         "  --idle=MINUTES        close a session after MINUTES without input (default 15;\n"
+         "                        fractions such as 0.5 are allowed)\n"
+         "  -h, --help            show this text\n"
+         "      --version         show the version\n"
          "\n"
-         "Runs until it receives SIGINT, SIGTERM or SIGHUP.\n";
+         "Runs until it receives SIGINT, SIGTERM or SIGHUP. See talvor-host(1).\n";
 }
 
-bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o,
-                         std::string& error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help") {
-      o.help = true;
-      continue;
-    }
-    bool takesValue = arg == "--listen" || arg == "--tls-cert" || arg == "--tls-key" ||
-                      arg == "--user" || arg == "--password" || arg == "--lu" || arg == "--delay";
-    if (!takesValue) {
-      error = "unknown option \"" + arg + "\"";
-      return false;
-    }
-    if (i + 1 >= args.size()) {
-      error = arg + " needs a value";
-      return false;
-    }
-    const std::string& value = args[++i];
-    if (arg == "--listen") {
-      if (!parseListen(value, o, error)) return false;
-    } else if (arg == "--tls-cert") {
+namespace {
+
+enum OptionId { kListen = 256, kTlsCert, kTlsKey, kUser, kPassword, kLu, kDelay, kIdle, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"listen", required_argument, nullptr, kListen},
+    {"tls-cert", required_argument, nullptr, kTlsCert},
+    {"tls-key", required_argument, nullptr, kTlsKey},
+    {"user", required_argument, nullptr, kUser},
+    {"password", required_argument, nullptr, kPassword},
+    {"lu", required_argument, nullptr, kLu},
+    {"delay", required_argument, nullptr, kDelay},
+    {"idle", required_argument, nullptr, kIdle},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A day is the longest; a hundredth of a minute the shortest, so that a test can see it pass.
+bool parseMinutes(const std::string& text, int64_t& ms) {
+  double minutes = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), minutes);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+      !(minutes >= 0.01 && minutes <= 1440))
+    return false;
+  ms = std::llround(minutes * 60000);
+  return true;
+}
+
+bool takeValue(int id, const std::string& value, ProgramOptions& o, std::string& error) {
+  switch (id) {
+    case kListen:
+      return parseListen(value, o, error);
+    case kTlsCert:
       o.tlsCertificate = value;
-    } else if (arg == "--tls-key") {
+      return true;
+    case kTlsKey:
       o.tlsKey = value;
-    } else if (arg == "--user") {
-      if (!parseLogonWord("--user", value, o.config.logon.user, error)) return false;
-    } else if (arg == "--password") {
-      if (!parseLogonWord("--password", value, o.config.logon.password, error)) return false;
-    } else if (arg == "--lu") {
+      return true;
+    case kUser:
+      return parseLogonWord("--user", value, o.config.logon.user, error);
+    case kPassword:
+      return parseLogonWord("--password", value, o.config.logon.password, error);
+    case kLu: {
       auto names = parseLuList(value, error);
       if (!names) {
         error = "--lu: " + error;
         return false;
       }
       o.config.luNames = *names;
-    } else {
+      return true;
+    }
+    case kDelay: {
       long ms = 0;
       if (!parseNumber(value, 60000, ms)) {
         error = "--delay wants milliseconds from 0 to 60000, not \"" + value + "\"";
         return false;
       }
       o.config.delayMs = int(ms);
+      return true;
     }
+    case kIdle:
+      if (!parseMinutes(value, o.config.idleMs)) {
+        error = "--idle wants minutes from 0.01 to 1440, not \"" + value + "\"";
+        return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o,
+                         std::string& error) {
+  // getopt_long works on a writable argv of its own; its global state is reset first.
+  std::vector<std::string> words;
+  words.reserve(args.size() + 1);
+  words.emplace_back("talvor-host");
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int argc = int(words.size());
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    // "+": options end at the first other argument, which is then refused.
+    int id = getopt_long(argc, argv.data(), "+:h", kLongOptions, nullptr);
+    if (id == -1) break;
+    std::string given = words[size_t(optind - 1)];
+    given = given.substr(0, given.find('='));
+    if (id == '?') {
+      bool isLong = given.starts_with("--");
+      error = "unknown option \"" + (isLong ? given : "-" + std::string(1, char(optopt))) + "\"";
+      return false;
+    }
+    if (id == ':') {
+      error = given + " needs a value";
+      return false;
+    }
+    if (id == 'h') {
+      o.help = true;
+    } else if (id == kVersion) {
+      o.version = true;
+    } else if (!takeValue(id, optarg, o, error)) {
+      return false;
+    }
+  }
+  if (optind < argc) {
+    error = "unexpected argument \"" + words[size_t(optind)] + "\"";
+    return false;
   }
   if (o.tlsCertificate.empty() != o.tlsKey.empty()) {
     error = "--tls-cert and --tls-key go together";
     return false;
   }
   return true;
+}
+
+bool namesPassword(const std::string& arg) {
+  std::string name = arg.substr(0, arg.find('='));
+  // "--p" is the shortest form getopt_long takes: no other option starts with it.
+  return name.size() >= 3 && std::string_view("--password").starts_with(name);
 }
 
 }  // namespace demohost

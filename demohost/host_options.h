@@ -20,11 +20,17 @@ struct ProgramOptions {
   std::string tlsKey;
   HostConfig config;
   bool help = false;
+  bool version = false;
 };
 
-// args excludes the program name. False with `error` on the first bad argument.
+// args excludes the program name; options take the getopt_long forms (--listen=ADDR or
+// --listen ADDR, a unique abbreviation, -h). False with `error` on the first bad argument.
 bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
                          std::string& error);
+
+// True when arg is --password (or an abbreviation of it), alone or with =WORD: the argument
+// that holds the password, so that the program can hide it.
+bool namesPassword(const std::string& arg);
 
 const char* usageText();
 

@@ -68,16 +68,32 @@ Display displayFor(const TerminalType& t, const QueryInfo* q) {
   return d;
 }
 
+int64_t negotiationLimit(const HostConfig& config) {
+  if (config.idleMs > 0) return std::min(HostSession::kNegotiationTimeoutMs, config.idleMs);
+  return HostSession::kNegotiationTimeoutMs;
+}
+
+// "15 minutes", "1 minute", "90 seconds": whole minutes as such, else seconds rounded up.
+std::string durationText(int64_t ms) {
+  if (ms % 60000 == 0) {
+    int64_t minutes = ms / 60000;
+    return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  }
+  int64_t seconds = (ms + 999) / 1000;
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 }  // namespace
 
-HostSession::HostSession(const HostConfig& config, LuPool& pool, std::string peer, LogSink log,
-                         int64_t now, WallClock clock)
+HostSession::HostSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets,
+                         std::string peer, LogSink log, int64_t now, WallClock clock)
     : config_(config),
+      dataSets_(dataSets),
       peer_(std::move(peer)),
       log_(std::move(log)),
       clock_(std::move(clock)),
       negotiation_(pool),
-      negotiationDeadline_(now + kNegotiationTimeoutMs) {
+      negotiationDeadline_(now + negotiationLimit(config)) {
   parser_.setRecordMode(false);
   negotiation_.begin(out_);
 }
@@ -93,11 +109,21 @@ void HostSession::end(const std::string& why) {
   queue_.clear();
 }
 
+void HostSession::endSession(const std::string& why) {
+  if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e && negotiation_.functions().bindImage)
+    sendRecord(kTypeUnbind, unbindNormal());
+  end(why);
+}
+
+int64_t HostSession::idleDeadline() const {
+  return phase_ == Phase::Running && config_.idleMs > 0 ? lastInput_ + config_.idleMs : -1;
+}
+
 int64_t HostSession::deadline() const {
   if (holding_) return heldUntil_;
   if (phase_ == Phase::Negotiating) return negotiationDeadline_;
   if (phase_ == Phase::Querying) return queryDeadline_;
-  return -1;
+  return idleDeadline();
 }
 
 void HostSession::receive(std::span<const uint8_t> bytes, int64_t now) {
@@ -120,7 +146,10 @@ void HostSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
     if (phase_ == Phase::Ended) break;
     switch (e.kind) {
       case tn::Event::Kind::Record:
-        if (phase_ != Phase::Negotiating) queue_.push_back({false, e.data});
+        if (phase_ != Phase::Negotiating) {
+          queue_.push_back({false, e.data});
+          lastInput_ = now;
+        }
         break;
       case tn::Event::Kind::Oversize:
         log(e.option == 0 ? "dropped a record over the size limit"
@@ -128,8 +157,10 @@ void HostSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
         break;
       case tn::Event::Kind::Command:
         if (phase_ != Phase::Negotiating &&
-            (e.command == tn::kIp || e.command == tn::kBreak || e.command == tn::kAo))
+            (e.command == tn::kIp || e.command == tn::kBreak || e.command == tn::kAo)) {
           queue_.push_back({true, {}});
+          lastInput_ = now;
+        }
         break;
       case tn::Event::Kind::Text:
         break;  // NVT text has no meaning to this host
@@ -159,6 +190,7 @@ void HostSession::negotiationEvent(const tn::Event& e, int64_t now) {
 
 void HostSession::ready(int64_t now) {
   log(negotiation_.describe());
+  lastInput_ = now;
   parser_.setRecordMode(true);
   const TerminalType& t = negotiation_.terminal();
   if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e && negotiation_.functions().bindImage)
@@ -178,7 +210,7 @@ void HostSession::startApplication() {
   display_ = displayFor(t, queried_ ? &query_ : nullptr);
   phase_ = Phase::Running;
   SessionInfo info{negotiation_.luName(), t.name, display_};
-  app_ = std::make_unique<DemoApplication>(config_.logon, info, clock_);
+  app_ = std::make_unique<DemoApplication>(config_.logon, info, dataSets_, clock_);
   apply(app_->start());
 }
 
@@ -189,11 +221,12 @@ void HostSession::tick(int64_t now) {
     held_.clear();
   }
   if (phase_ == Phase::Negotiating && now >= negotiationDeadline_) {
-    end("negotiation failed: no answer within " + std::to_string(kNegotiationTimeoutMs / 1000) +
-        " seconds");
+    end("negotiation failed: no answer within " + durationText(negotiationLimit(config_)));
   } else if (phase_ == Phase::Querying && now >= queryDeadline_) {
     log("no query reply; using the size of the terminal type");
     startApplication();
+  } else if (idleDeadline() >= 0 && now >= idleDeadline() && queue_.empty()) {
+    apply(app_->idle(durationText(config_.idleMs)));
   }
   pump(now);
 }
@@ -314,12 +347,10 @@ void HostSession::apply(const AppReply& reply) {
       startTransfer(app_->transferRequest());
       break;
     case AppReply::Kind::End:
-      if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e &&
-          negotiation_.functions().bindImage)
-        sendRecord(kTypeUnbind, unbindNormal());
-      end("session ended by the operator");
+      endSession("session ended by the operator");
       break;
   }
+  if (!reply.ending.empty()) endSession("session ended: " + reply.ending);
 }
 
 // Without the DDM query reply a terminal cannot take DFT transfers (the older CUT mode is

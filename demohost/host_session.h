@@ -2,7 +2,7 @@
 // both ways, and the demo application. It does no I/O: the server loop feeds it the bytes it
 // reads and the time, and writes out what it produces.
 //
-//   HostSession s(config, pool, "127.0.0.1:40112", log, now);
+//   HostSession s(config, pool, dataSets, "127.0.0.1:40112", log, now);
 //   s.receive(bytes, now);                 // any chunking
 //   write(s.output()); s.output().clear();
 //   if (s.finished()) close();
@@ -29,11 +29,13 @@ namespace demohost {
 
 class HostSession {
  public:
+  // The limit for negotiation; shorter when the configured idle time-out is.
   static constexpr int64_t kNegotiationTimeoutMs = 30000;
   static constexpr int64_t kQueryTimeoutMs = 5000;
 
-  HostSession(const HostConfig& config, LuPool& pool, std::string peer, LogSink log, int64_t now,
-              WallClock clock = {});
+  // pool and dataSets are shared by the host's sessions and must outlive this one.
+  HostSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets, std::string peer,
+              LogSink log, int64_t now, WallClock clock = {});
 
   void receive(std::span<const uint8_t> bytes, int64_t now);
   void tick(int64_t now);
@@ -44,6 +46,8 @@ class HostSession {
   std::vector<uint8_t>& output() { return out_; }
   // The session is over; close once output() is written.
   bool finished() const { return phase_ == Phase::Ended && !holding_; }
+  // Telnet negotiation is over (or the session ended before it was).
+  bool negotiated() const { return phase_ != Phase::Negotiating; }
 
  private:
   enum class Phase { Negotiating, Querying, Running, Ended };
@@ -67,9 +71,12 @@ class HostSession {
   void sendRecord(uint8_t dataType, std::span<const uint8_t> payload,
                   Response response = Response::OnError);
   void end(const std::string& why);
+  void endSession(const std::string& why);
+  int64_t idleDeadline() const;
   void log(const std::string& line) const;
 
   const HostConfig& config_;
+  UserDataSets& dataSets_;
   std::string peer_;
   LogSink log_;
   WallClock clock_;
@@ -78,6 +85,7 @@ class HostSession {
   std::string loggedFailure_;
   Phase phase_ = Phase::Negotiating;
   int64_t negotiationDeadline_;
+  int64_t lastInput_ = 0;  // when the terminal last sent a record or an attention
   int64_t queryDeadline_ = -1;
   QueryInfo query_;
   bool queried_ = false;

@@ -19,9 +19,12 @@ bool validName(const std::string& name) {
 
 std::vector<std::string> LuPool::defaultNames() {
   std::vector<std::string> names;
-  for (int i = 1; i <= 32; ++i) {
+  for (size_t i = 1; i <= kDefaultSize; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "DEMOLU%02d", i);
+    if (i < 100)
+      std::snprintf(name, sizeof name, "DEMOLU%02zu", i);
+    else
+      std::snprintf(name, sizeof name, "DEMOL%03zu", i);
     names.emplace_back(name);
   }
   return names;

@@ -6,6 +6,7 @@
 //   pool.release(lu);
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +17,9 @@ namespace demohost {
 
 class LuPool {
  public:
-  // The names when none are given: DEMOLU01 to DEMOLU32.
+  // The names when none are given: DEMOLU01 to DEMOLU99, then DEMOL100 to DEMOL256 (LU names
+  // have at most 8 characters), one for every connection the server takes.
+  static constexpr size_t kDefaultSize = 256;
   static std::vector<std::string> defaultNames();
 
   explicit LuPool(std::vector<std::string> names);

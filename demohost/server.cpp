@@ -5,6 +5,18 @@
 #include "platform/poll_wait.h"
 
 namespace demohost {
+namespace {
+
+static_assert(LuPool::kDefaultSize >= Server::kMaxConnections,
+              "every connection the table takes can have an LU of the default pool");
+
+// "192.0.2.1:40112" -> "192.0.2.1", "[::1]:40112" -> "[::1]".
+std::string addressOf(const std::string& peer) {
+  size_t colon = peer.rfind(':');
+  return colon == std::string::npos ? peer : peer.substr(0, colon);
+}
+
+}  // namespace
 
 Server::Server(const HostConfig& config, LogSink log, WallClock clock)
     : config_(config), log_(std::move(log)), clock_(std::move(clock)), pool_(config.luNames) {}
@@ -29,8 +41,8 @@ void Server::addListener(int fd, const TlsContext* tls) {
 void Server::addConnection(int fd, std::string peer) {
   platform::setNonBlocking(fd);
   Connection c{fd, std::move(peer), std::make_unique<PlainTransport>(fd), nullptr, {}};
-  c.session =
-      std::make_unique<HostSession>(config_, pool_, c.peer, log_, platform::monotonicMs(), clock_);
+  c.session = std::make_unique<HostSession>(config_, pool_, dataSets_, c.peer, log_,
+                                            platform::monotonicMs(), clock_);
   connections_.push_back(std::move(c));
 }
 
@@ -45,8 +57,9 @@ void Server::acceptAll(Listener& listener) {
       }
       return;
     }
-    if (connections_.size() >= kMaxConnections) {
-      log(a.peer + ": refused, " + std::to_string(kMaxConnections) + " connections already");
+    std::string refused = refusal(a.peer);
+    if (!refused.empty()) {
+      log(a.peer + ": refused, " + refused);
       platform::closeFd(a.fd);
       continue;
     }
@@ -59,10 +72,22 @@ void Server::acceptAll(Listener& listener) {
     }
     log(a.peer + ": connected" + (listener.tls ? " (TLS)" : ""));
     Connection c{a.fd, a.peer, std::move(transport), nullptr, {}};
-    c.session = std::make_unique<HostSession>(config_, pool_, c.peer, log_, platform::monotonicMs(),
-                                              clock_);
+    c.session = std::make_unique<HostSession>(config_, pool_, dataSets_, c.peer, log_,
+                                              platform::monotonicMs(), clock_);
     connections_.push_back(std::move(c));
   }
+}
+
+std::string Server::refusal(const std::string& peer) const {
+  if (connections_.size() >= kMaxConnections)
+    return std::to_string(kMaxConnections) + " connections already";
+  std::string address = addressOf(peer);
+  size_t negotiating = 0;
+  for (const Connection& c : connections_)
+    if (!c.session->negotiated() && addressOf(c.peer) == address) ++negotiating;
+  if (negotiating >= kMaxNegotiatingPerAddress)
+    return std::to_string(negotiating) + " connections from " + address + " still negotiating";
+  return {};
 }
 
 void Server::readFrom(Connection& c) {

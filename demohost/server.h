@@ -1,6 +1,8 @@
 // One event loop serving many host sessions: listening sockets (plain or TLS), connections
 // handed in from elsewhere (an in-memory socket pair), deadlines for delays and timeouts. A
-// client that sends garbage, stalls or disappears costs only its own session.
+// client that sends garbage, stalls or disappears costs only its own session, and one client
+// address cannot fill the table with connections that never finish negotiating. The LU pool
+// and each user's data sets are shared by all sessions and last as long as the server.
 //
 //   Server server(config, log);
 //   server.addListener(fd, nullptr);
@@ -24,6 +26,8 @@ namespace demohost {
 class Server {
  public:
   static constexpr size_t kMaxConnections = 256;
+  // Connections from one address that have not finished negotiating (TLS handshake included).
+  static constexpr size_t kMaxNegotiatingPerAddress = 8;
   // Output a client has not read beyond this ends its session.
   static constexpr size_t kMaxPendingOutput = 1 << 20;
   static constexpr int64_t kAcceptPauseMs = 1000;
@@ -56,6 +60,8 @@ class Server {
   };
 
   void acceptAll(Listener& listener);
+  // Why a new connection from peer is refused, or empty when it is welcome.
+  std::string refusal(const std::string& peer) const;
   void readFrom(Connection& c);
   void flush(Connection& c);
   void log(const std::string& line) const;
@@ -64,6 +70,7 @@ class Server {
   LogSink log_;
   WallClock clock_;
   LuPool pool_;
+  UserDataSets dataSets_;
   std::vector<Listener> listeners_;
   std::list<Connection> connections_;
 };

@@ -21,9 +21,15 @@ void logLine(const std::string& line) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // The password should not stay readable in the process list.
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--password") == 0)
-      std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (!demohost::namesPassword(argv[i])) continue;
+    char* value = std::strchr(argv[i], '=');
+    if (value != nullptr)
+      std::memset(value + 1, 'x', std::strlen(value + 1));
+    else if (++i < argc)
+      std::memset(argv[i], 'x', std::strlen(argv[i]));
+  }
 
   demohost::ProgramOptions options;
   std::string error;
@@ -33,6 +39,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(demohost::usageText(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("talvor-host %s\n", TALVOR_VERSION);
     return 0;
   }
 

@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   demohost::HostConfig config;
   demohost::LuPool pool({});
+  demohost::UserDataSets dataSets;
   int64_t now = 0;
-  demohost::HostSession session(config, pool, "fuzz", {}, now, [] { return std::time_t(0); });
+  demohost::HostSession session(config, pool, dataSets, "fuzz", {}, now,
+                                [] { return std::time_t(0); });
   session.receive(prefix(data[0]), now);
   size_t chunk = std::max<size_t>(1, data[1]);
   std::span<const uint8_t> rest(data + 2, size - 2);

@@ -33,7 +33,7 @@ std::string message(const AppReply& r) {
 class DemoApplicationTest : public testing::Test {
  protected:
   DemoApplicationTest()
-      : app_(settings(), SessionInfo{"DEMOLU01", "IBM-3278-2", Display{}}, clock()) {}
+      : app_(settings(), SessionInfo{"DEMOLU01", "IBM-3278-2", Display{}}, dataSets_, clock()) {}
 
   static AppSettings settings() { return AppSettings{}; }
   static WallClock clock() {
@@ -59,6 +59,7 @@ class DemoApplicationTest : public testing::Test {
     if (r.kind == Kind::Screen && !r.panel.fields.empty()) row_ = r.panel.fields.back().row;
   }
 
+  UserDataSets dataSets_;
   DemoApplication app_;
   uint16_t row_ = 0;
 };
@@ -94,6 +95,38 @@ TEST_F(DemoApplicationTest, WrongPairKeepsThePanelAndSaysSo) {
   }
 }
 
+// The fifth wrong pair in a row ends the session; a good logon starts the count again.
+TEST_F(DemoApplicationTest, FailedLogonsAreCountedUntilOneSucceeds) {
+  app_.start();
+  auto wrong = [&] { return enter({{kUser, "DEMO"}, {kPassword, "WRONG"}}); };
+  for (int i = 1; i < DemoApplication::kMaxFailedLogons; ++i) EXPECT_EQ(wrong().ending, "");
+  track(logOn());
+  command("LOGOFF");
+  for (int i = 1; i < DemoApplication::kMaxFailedLogons; ++i) EXPECT_EQ(wrong().ending, "") << i;
+  AppReply last = wrong();
+  EXPECT_EQ(last.kind, Kind::Update);
+  EXPECT_EQ(message(last), "DEMO006E User id or password not valid 5 times; session ended.");
+  EXPECT_EQ(last.ending, "5 failed logons");
+}
+
+// Two sessions of one user: what one stores, the other lists; another user sees none of it.
+TEST(DemoApplicationDataSets, AreTheUsersNotTheSessions) {
+  UserDataSets shelf;
+  AppSettings settings;
+  SessionInfo info{"LU", "IBM-3278-2", Display{}};
+  DemoApplication first(settings, info, shelf), second(settings, info, shelf);
+  for (DemoApplication* app : {&first, &second}) {
+    app->start();
+    app->input({ds::kAidEnter, 0, {{kUser, "DEMO"}, {kPassword, "DEMO"}}});
+  }
+  ASSERT_TRUE(first.dataSets().put("DEMO.NOTES", DataSet{}));
+  EXPECT_EQ(&first.dataSets(), &second.dataSets());
+  EXPECT_EQ(shelf.of("OTHER").find("DEMO.NOTES"), nullptr);
+  AppReply listed = second.input({ds::kAidEnter, 0, {{at(2, 0), "LISTCAT"}}});
+  EXPECT_NE(screenText(listed.panel).find("DEMO.NOTES"), std::string::npos)
+      << screenText(listed.panel);
+}
+
 TEST_F(DemoApplicationTest, FieldsTypedEarlierStillCount) {
   app_.start();
   enter({{kUser, "DEMO"}});  // password missing: the user field stays as typed
@@ -103,7 +136,9 @@ TEST_F(DemoApplicationTest, FieldsTypedEarlierStillCount) {
 }
 
 TEST(DemoApplicationSettings, LogonPairComesFromTheSettings) {
-  DemoApplication app(AppSettings{"ALICE", "s3cret"}, SessionInfo{"LU", "IBM-3278-2", Display{}});
+  UserDataSets dataSets;
+  DemoApplication app(AppSettings{"ALICE", "s3cret"}, SessionInfo{"LU", "IBM-3278-2", Display{}},
+                      dataSets);
   app.start();
   EXPECT_EQ(app.input({ds::kAidEnter, 0, {{kUser, "DEMO"}, {kPassword, "DEMO"}}}).kind,
             Kind::Update);

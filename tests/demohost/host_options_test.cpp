@@ -15,7 +15,57 @@ TEST(HostOptions, DefaultsAreLoopbackPort3270AndTheDemoPair) {
   EXPECT_EQ(o.config.logon.password, "DEMO");
   EXPECT_TRUE(o.config.luNames.empty());
   EXPECT_EQ(o.config.delayMs, 0);
+  EXPECT_EQ(o.config.idleMs, 15 * 60 * 1000);
   EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.version);
+}
+
+// The getopt_long forms: a value after "=" or as the next argument, unique abbreviations, -h.
+TEST(HostOptions, LongOptionFormsAllWork) {
+  struct Form {
+    std::vector<std::string> args;
+    std::string host;
+    uint16_t port;
+    int64_t idleMs;
+  };
+  for (const Form& f : {Form{{"--listen=10.0.0.1:23"}, "10.0.0.1", 23, 900000},
+                        Form{{"--listen", "10.0.0.1:23"}, "10.0.0.1", 23, 900000},
+                        Form{{"--lis=:992", "--idle=0.05"}, "127.0.0.1", 992, 3000},
+                        Form{{"--idle", "1440"}, "127.0.0.1", 3270, 1440 * 60000},
+                        Form{{
+                                 "--idle=2.5",
+                                 "--",
+                             },
+                             "127.0.0.1",
+                             3270,
+                             150000}}) {
+    ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(parseProgramOptions(f.args, o, error)) << f.args[0] << ": " << error;
+    EXPECT_EQ(o.host, f.host) << f.args[0];
+    EXPECT_EQ(o.port, f.port) << f.args[0];
+    EXPECT_EQ(o.config.idleMs, f.idleMs) << f.args[0];
+  }
+  for (const char* help : {"-h", "--help", "--he"}) {
+    ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(parseProgramOptions({help}, o, error)) << help << ": " << error;
+    EXPECT_TRUE(o.help) << help;
+  }
+  ProgramOptions o;
+  std::string error;
+  ASSERT_TRUE(parseProgramOptions({"--version"}, o, error)) << error;
+  EXPECT_TRUE(o.version);
+  ASSERT_TRUE(parseProgramOptions({"--password=s3cret", "--user=alice"}, o, error)) << error;
+  EXPECT_EQ(o.config.logon.password, "s3cret");
+  EXPECT_EQ(o.config.logon.user, "alice");
+}
+
+TEST(HostOptions, ThePasswordArgumentIsKnownInEveryForm) {
+  for (const char* arg : {"--password", "--password=x", "--pass", "--p=x"})
+    EXPECT_TRUE(namesPassword(arg)) << arg;
+  for (const char* arg : {"--", "-p", "--user", "--passwordx", "password", "--listen=--password"})
+    EXPECT_FALSE(namesPassword(arg)) << arg;
 }
 
 TEST(HostOptions, EveryOptionIsRead) {
@@ -53,16 +103,26 @@ TEST_P(BadHostOptions, AreRefusedWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadHostOptions,
-    testing::Values(BadArgs{{"--bogus"}, "unknown option"}, BadArgs{{"--listen"}, "needs a value"},
-                    BadArgs{{"--listen", "localhost"}, "HOST:PORT"},
-                    BadArgs{{"--listen", "h:70000"}, "HOST:PORT"},
-                    BadArgs{{"--listen", "h:-1"}, "HOST:PORT"},
-                    BadArgs{{"--tls-cert", "c.pem"}, "go together"},
-                    BadArgs{{"--tls-key", "k.pem"}, "go together"},
-                    BadArgs{{"--user", "waytoolong"}, "1 to 8"}, BadArgs{{"--user", ""}, "1 to 8"},
-                    BadArgs{{"--password", "a b"}, "without blanks"},
-                    BadArgs{{"--lu", "1BAD"}, "--lu"}, BadArgs{{"--delay", "soon"}, "--delay"},
-                    BadArgs{{"--delay", "60001"}, "--delay"}));
+    testing::Values(
+        BadArgs{{"--bogus"}, "unknown option"}, BadArgs{{"--listen"}, "needs a value"},
+        BadArgs{{"--listen", "localhost"}, "HOST:PORT"},
+        BadArgs{{"--listen", "h:70000"}, "HOST:PORT"}, BadArgs{{"--listen", "h:-1"}, "HOST:PORT"},
+        BadArgs{{"--tls-cert", "c.pem"}, "go together"},
+        BadArgs{{"--tls-key", "k.pem"}, "go together"}, BadArgs{{"--user", "waytoolong"}, "1 to 8"},
+        BadArgs{{"--user", ""}, "1 to 8"}, BadArgs{{"--password", "a b"}, "without blanks"},
+        BadArgs{{"--lu", "1BAD"}, "--lu"}, BadArgs{{"--delay", "soon"}, "--delay"},
+        BadArgs{{"--delay", "60001"}, "--delay"}, BadArgs{{"--delay=soon"}, "--delay wants"},
+        BadArgs{{"--idle", "0"}, "--idle wants minutes"},
+        BadArgs{{"--idle=1441"}, "--idle wants minutes"},
+        BadArgs{{"--idle", "-1"}, "--idle wants minutes"},
+        BadArgs{{"--idle", "soon"}, "--idle wants minutes"},
+        BadArgs{{"--idle", "5m"}, "--idle wants minutes"},
+        BadArgs{{"--idle"}, "--idle needs a value"},
+        BadArgs{{"--help=x"}, "unknown option \"--help\""},
+        BadArgs{{"-x"}, "unknown option \"-x\""},
+        BadArgs{{"--l=x"}, "unknown option \"--l\""},  // --listen or --lu
+        BadArgs{{"stray"}, "unexpected argument \"stray\""},
+        BadArgs{{"--", "stray"}, "unexpected argument \"stray\""}));
 
 }  // namespace
 }  // namespace demohost

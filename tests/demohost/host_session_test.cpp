@@ -15,8 +15,8 @@ class SessionTest : public testing::Test {
  protected:
   void open() {
     session_ = std::make_unique<HostSession>(
-        config_, pool_, "peer", [this](const std::string& l) { log_.push_back(l); }, now_,
-        [] { return std::time_t(1'700'000'000); });
+        config_, pool_, dataSets_, "peer", [this](const std::string& l) { log_.push_back(l); },
+        now_, [] { return std::time_t(1'700'000'000); });
     drain();
   }
   void send(const std::vector<uint8_t>& bytes) {
@@ -66,6 +66,7 @@ class SessionTest : public testing::Test {
 
   HostConfig config_;
   LuPool pool_{{}};
+  UserDataSets dataSets_;
   int64_t now_ = 1000;
   std::unique_ptr<HostSession> session_;
   tn3270::telnet::Parser parser_;
@@ -162,6 +163,78 @@ TEST_F(SessionTest, AClientThatNeverAnswersIsGivenUp) {
   tick(1);
   EXPECT_TRUE(session_->finished());
   EXPECT_TRUE(logged("negotiation failed: no answer"));
+}
+
+// The idle limit counts from the last input, at the logon panel and after logon alike; the
+// terminal is told before the host closes.
+TEST_F(SessionTest, AnIdleSessionIsToldAndClosed) {
+  config_.idleMs = 60000;
+  for (bool loggedOn : {false, true}) {
+    log_.clear();
+    open();
+    send(classicNegotiation("IBM-3278-2"));
+    if (loggedOn) logOnClassic();
+    records();
+    EXPECT_EQ(session_->deadline(), now_ + 60000);
+    tick(59999);
+    EXPECT_TRUE(records().empty());
+    send(readModifiedRecord(0x7D, {}));  // input starts the count again
+    records();
+    tick(59999);
+    EXPECT_FALSE(session_->finished());
+    tick(1);
+    auto r = records();
+    ASSERT_EQ(r.size(), 1u) << loggedOn;
+    EXPECT_NE(visibleText(r[0]).find("DEMO007W No input for 1 minute; session ended."),
+              std::string::npos)
+        << visibleText(r[0]);
+    EXPECT_TRUE(session_->finished());
+    EXPECT_TRUE(logged("session ended: no input for 1 minute"));
+  }
+}
+
+TEST_F(SessionTest, TheIdleLimitOfATn3270eSessionEndsItsBind) {
+  config_.idleMs = 90000;
+  open();
+  send(tn3270eNegotiation("IBM-3278-2", hex("00")));  // BIND-IMAGE
+  records(true);
+  tick(90000);
+  auto h = headers();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0][0], 0x00);  // the message
+  EXPECT_EQ(h[1][0], 0x04);  // UNBIND
+  EXPECT_TRUE(logged("no input for 90 seconds"));
+  EXPECT_TRUE(session_->finished());
+}
+
+// A short idle limit shortens the negotiation limit with it.
+TEST_F(SessionTest, NegotiationHasAtMostTheIdleLimit) {
+  for (int64_t idle : {int64_t(3000), HostSession::kNegotiationTimeoutMs * 2}) {
+    config_.idleMs = idle;
+    log_.clear();
+    open();
+    int64_t limit = std::min(idle, HostSession::kNegotiationTimeoutMs);
+    EXPECT_EQ(session_->deadline(), now_ + limit);
+    tick(limit);
+    EXPECT_TRUE(session_->finished()) << idle;
+    EXPECT_TRUE(logged("negotiation failed: no answer within")) << idle;
+  }
+}
+
+TEST_F(SessionTest, RepeatedWrongPasswordsEndTheSession) {
+  open();
+  send(classicNegotiation("IBM-3278-2"));
+  records();
+  for (int i = 1; i <= DemoApplication::kMaxFailedLogons; ++i) {
+    send(readModifiedRecord(0x7D, {{logonUser(), "DEMO"}, {logonPassword(), "WRONG"}}));
+    auto r = records();
+    ASSERT_EQ(r.size(), 1u);
+    bool last = i == DemoApplication::kMaxFailedLogons;
+    EXPECT_EQ(session_->finished(), last) << i;
+    EXPECT_NE(visibleText(r[0]).find(last ? "DEMO006E" : "DEMO002E"), std::string::npos)
+        << visibleText(r[0]);
+  }
+  EXPECT_TRUE(logged("session ended: 5 failed logons"));
 }
 
 TEST_F(SessionTest, DelayHoldsEachReplyAndTheKeyboardStaysLocked) {

@@ -10,6 +10,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$host" --help >"$work/help" 2>&1; rc=$?
 [ $rc -eq 0 ] || fail "--help ended with $rc"
 grep -q "^Usage: talvor-host" "$work/help" || fail "--help shows no usage"
+grep -q "talvor-host(1)" "$work/help" || fail "--help does not point to the manual page"
+"$host" -h >"$work/h" 2>&1; rc=$?
+[ $rc -eq 0 ] || fail "-h ended with $rc"
+cmp -s "$work/help" "$work/h" || fail "-h and --help differ"
+"$host" --version >"$work/version" 2>&1; rc=$?
+[ $rc -eq 0 ] || fail "--version ended with $rc"
+grep -qE "^talvor-host [0-9]+\.[0-9]+\.[0-9]+$" "$work/version" || fail "--version shows $(cat "$work/version")"
+
+"$host" --idle=never >"$work/out" 2>"$work/err"; rc=$?
+[ $rc -eq 2 ] || fail "a bad --idle ended with $rc"
+grep -q "talvor-host: --idle wants minutes" "$work/err" || fail "no message for a bad --idle"
 
 "$host" --delay soon >"$work/out" 2>"$work/err"; rc=$?
 [ $rc -eq 2 ] || fail "a bad option ended with $rc"
@@ -21,10 +32,13 @@ grep -q "cannot use certificate /nonexistent/c.pem" "$work/err" || fail "no mess
 
 # A first host takes a port; a second one on the same port must say it cannot listen.
 mkfifo "$work/first"
-"$host" --listen 127.0.0.1:0 >"$work/first" 2>"$work/first.err" &
+"$host" --listen=127.0.0.1:0 --password=Sekrit1 >"$work/first" 2>"$work/first.err" &
 pids+=($!)
 first=$!
 read -r -t 30 line <"$work/first" || fail "the first host did not start"
+# The password, given with "=", does not stay readable in the process list.
+grep -qa "Sekrit1" "/proc/$first/cmdline" && fail "the password shows in the process list"
+grep -qa -- "--password=xxxxxxx" "/proc/$first/cmdline" || fail "odd command line: $(tr '\0' ' ' <"/proc/$first/cmdline")"
 port=${line##*:}
 "$host" --listen "127.0.0.1:$port" >"$work/out" 2>"$work/err"; rc=$?
 [ $rc -eq 1 ] || fail "a busy port ended with $rc"

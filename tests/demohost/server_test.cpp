@@ -1,5 +1,10 @@
 #include "demohost/server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -48,6 +53,30 @@ class ServerTest : public testing::Test {
     t.send(wire(readModified(0x7D, 0, {{logonUser(), "DEMO"}, {logonPassword(), "DEMO"}})));
     auto ready = t.record();
     return ready && visibleText(*ready).find("READY") != std::string::npos;
+  }
+  // A client whose socket is bound to a local address of its own (any of 127.0.0.0/8).
+  std::unique_ptr<TerminalClient> connectFrom(const char* address) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address, &from.sin_addr);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << address;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << address;
+    return std::make_unique<TerminalClient>(fd);
+  }
+  // Waits (with a generous limit) until the host has logged `count` lines containing `part`.
+  bool waitForLogs(const std::string& part, size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return logged_.wait_for(lock, std::chrono::seconds(30), [&] {
+      return size_t(std::count_if(log_.begin(), log_.end(), [&](const std::string& l) {
+               return l.find(part) != std::string::npos;
+             })) >= count;
+    });
   }
   bool logged(const std::string& part) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -155,6 +184,38 @@ TEST(EmbeddedHost, EndsWhenTheCallerHangsUp) {
   platform::closeFd(host->clientFd());
   host->stop();  // returns: the thread has nothing left to serve or is told to stop
   SUCCEED();
+}
+
+// Connections that never negotiate, from one address: past a few, the host refuses more from
+// that address, and a client from another address still gets in and logs on.
+TEST_F(ServerTest, HalfOpenConnectionsFromOneAddressDoNotBlockAnother) {
+  const size_t opened = Server::kMaxConnections + 8;
+  std::vector<std::unique_ptr<TerminalClient>> silent;
+  for (size_t i = 0; i < opened; ++i) silent.push_back(connectFrom("127.0.0.1"));
+  ASSERT_TRUE(waitForLogs("still negotiating", opened - Server::kMaxNegotiatingPerAddress));
+  EXPECT_TRUE(logged("refused, 8 connections from 127.0.0.1 still negotiating"));
+  auto other = connectFrom("127.0.0.2");
+  EXPECT_TRUE(logOn(*other));
+  // One of the address's own that negotiates is served as well, once a place is free.
+  silent.front().reset();
+  ASSERT_TRUE(waitForLog("closed by the client"));
+  auto again = connectFrom("127.0.0.1");
+  EXPECT_TRUE(logOn(*again));
+}
+
+TEST_F(ServerTest, RepeatedWrongPasswordsCloseTheConnection) {
+  auto t = connect();
+  t->send(classicNegotiation("IBM-3278-2"));
+  ASSERT_TRUE(t->record());
+  for (int i = 1; i <= DemoApplication::kMaxFailedLogons; ++i) {
+    t->send(wire(readModified(0x7D, 0, {{logonUser(), "DEMO"}, {logonPassword(), "GUESS"}})));
+    auto reply = t->record();
+    ASSERT_TRUE(reply) << i;
+    const char* expected = i < DemoApplication::kMaxFailedLogons ? "DEMO002E" : "DEMO006E";
+    EXPECT_NE(visibleText(*reply).find(expected), std::string::npos) << visibleText(*reply);
+  }
+  EXPECT_TRUE(t->closedByHost());
+  EXPECT_TRUE(waitForLog("session ended: 5 failed logons"));
 }
 
 }  // namespace

@@ -52,12 +52,24 @@ TEST(LuPool, HandsOutFreeNamesAndTakesThemBack) {
   EXPECT_EQ(c, "LUA");
 }
 
-TEST(LuPool, DefaultPoolHasThirtyTwoNames) {
+// One name for every connection the server takes, each a valid LU name of its own.
+TEST(LuPool, DefaultPoolCoversTheConnectionTable) {
   LuPool pool({});
+  std::vector<std::string> names;
   std::string lu;
-  for (int i = 0; i < 32; ++i) ASSERT_EQ(pool.claim("", lu), LuPool::Claim::Granted);
-  EXPECT_EQ(lu, "DEMOLU32");
-  EXPECT_EQ(pool.claim("", lu), LuPool::Claim::Exhausted);
+  while (pool.claim("", lu) == LuPool::Claim::Granted) names.push_back(lu);
+  ASSERT_EQ(names.size(), LuPool::kDefaultSize);
+  EXPECT_EQ(names[0], "DEMOLU01");
+  EXPECT_EQ(names[31], "DEMOLU32");
+  EXPECT_EQ(names[98], "DEMOLU99");
+  EXPECT_EQ(names[99], "DEMOL100");
+  EXPECT_EQ(names.back(), "DEMOL256");
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+  std::string error;
+  auto parsed = parseLuList(joined, error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->size(), names.size());  // valid and all different
 }
 
 TEST(LuPool, ListIsCheckedAndUpperCased) {

@@ -152,32 +152,18 @@ std::unique_ptr<Connection> Connection::adopt(int fd) {
   return std::unique_ptr<Connection>(new Connection(fd, nullptr));
 }
 
-std::unique_ptr<Connection> Connection::open(const Target& target, const SessionOptions& options,
-                                             std::string* error) {
-  auto deadline = std::chrono::steady_clock::now() + options.connectTimeout;
-  std::optional<ProxySpec> proxy;
-  if (!chooseProxy(options, &proxy, error)) return nullptr;
-  int fd = proxy ? platform::tcpConnect(proxy->host, proxy->port, options.connectTimeout, error)
-                 : platform::tcpConnect(target.host, target.port, options.connectTimeout, error);
-  if (fd < 0) {
-    if (proxy) *error = "proxy " + describeProxy(*proxy) + ": " + *error;
-    return nullptr;
-  }
-  if (proxy && !throughProxy(fd, *proxy, target, deadline, error)) {
-    platform::closeFd(fd);
-    return nullptr;
-  }
-  if (!target.tls) return std::unique_ptr<Connection>(new Connection(fd, nullptr));
-
-  auto fail = [&](const std::string& why) -> std::unique_ptr<Connection> {
+// The TLS handshake on a connected socket, with the checks of TlsOptions, within the
+// deadline; nullptr and the reason when it fails (the socket stays open).
+std::unique_ptr<Connection::Tls> Connection::handshake(
+    int fd, const Target& target, const TlsOptions& t,
+    std::chrono::steady_clock::time_point deadline, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<Tls> {
     *error = "TLS with " + target.host + ": " + why;
-    platform::closeFd(fd);
     return nullptr;
   };
   auto tls = std::make_unique<Tls>();
   tls->ctx = SSL_CTX_new(TLS_client_method());
   if (!tls->ctx) return fail(sslErrors());
-  const TlsOptions& t = options.tls;
   SSL_CTX_set_min_proto_version(tls->ctx, t.tls13Only ? TLS1_3_VERSION : TLS1_2_VERSION);
   if (t.verify) {
     SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
@@ -229,6 +215,37 @@ std::unique_ptr<Connection> Connection::open(const Target& target, const Session
                   X509_verify_cert_error_string(verify));
     }
     return fail("handshake failed: " + sslErrors());
+  }
+  return tls;
+}
+
+bool Connection::startTls(const Target& target, const SessionOptions& options, std::string* error) {
+  if (tls_) return true;
+  tls_ = handshake(fd_, target, options.tls,
+                   std::chrono::steady_clock::now() + options.connectTimeout, error);
+  return tls_ != nullptr;
+}
+
+std::unique_ptr<Connection> Connection::open(const Target& target, const SessionOptions& options,
+                                             std::string* error) {
+  auto deadline = std::chrono::steady_clock::now() + options.connectTimeout;
+  std::optional<ProxySpec> proxy;
+  if (!chooseProxy(options, &proxy, error)) return nullptr;
+  int fd = proxy ? platform::tcpConnect(proxy->host, proxy->port, options.connectTimeout, error)
+                 : platform::tcpConnect(target.host, target.port, options.connectTimeout, error);
+  if (fd < 0) {
+    if (proxy) *error = "proxy " + describeProxy(*proxy) + ": " + *error;
+    return nullptr;
+  }
+  if (proxy && !throughProxy(fd, *proxy, target, deadline, error)) {
+    platform::closeFd(fd);
+    return nullptr;
+  }
+  if (!target.tls) return std::unique_ptr<Connection>(new Connection(fd, nullptr));
+  std::unique_ptr<Tls> tls = handshake(fd, target, options.tls, deadline, error);
+  if (!tls) {
+    platform::closeFd(fd);
+    return nullptr;
   }
   return std::unique_ptr<Connection>(new Connection(fd, std::move(tls)));
 }

@@ -80,6 +80,16 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
     entry.options.tls.keyPassFile = resolvePath(value, baseDirectory);
   } else if (name == "accept-hostname") {
     entry.options.tls.acceptHostname = std::string(value);
+  } else if (name == "starttls") {
+    if (value == "yes") {
+      entry.options.startTls = tn3270::StartTls::Accept;
+    } else if (value == "require") {
+      entry.options.startTls = tn3270::StartTls::Require;
+    } else if (value == "no") {
+      entry.options.startTls = tn3270::StartTls::Refuse;
+    } else {
+      return "starttls takes yes, require or no, not \"" + std::string(value) + "\"";
+    }
   } else if (name == "tls-min") {
     if (value != "1.2" && value != "1.3")
       return "tls-min takes 1.2 or 1.3, not \"" + std::string(value) + "\"";

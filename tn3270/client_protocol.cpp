@@ -18,8 +18,9 @@ using namespace tn3270e;
 
 namespace {
 
-NegotiatorConfig negotiatorConfig(const SessionOptions& o) {
-  return NegotiatorConfig{o.model.terminalType(), o.model.tn3270eDeviceType(), o.lu};
+NegotiatorConfig negotiatorConfig(const SessionOptions& o, bool tls) {
+  return NegotiatorConfig{o.model.terminalType(), o.model.tn3270eDeviceType(), o.lu, o.startTls,
+                          tls};
 }
 
 }  // namespace
@@ -30,7 +31,7 @@ struct ClientProtocol::Applied {
 };
 
 ClientProtocol::ClientProtocol(const SessionOptions& options)
-    : options_(options), negotiator_(negotiatorConfig(options)) {
+    : options_(options), negotiator_(negotiatorConfig(options, false)) {
   terminal_.alternateRows = options.model.alternateRows();
   terminal_.alternateCols = options.model.alternateCols();
   terminal_.color = options.model.color;
@@ -46,12 +47,23 @@ void ClientProtocol::setLock(Lock lock) {
 }
 
 void ClientProtocol::connected(bool tls) {
+  negotiator_ = Negotiator(negotiatorConfig(options_, tls));
   oia_.connection = ConnectionState::Negotiating;
   oia_.tls = tls;
   oia_.disconnectReason.clear();
   setLock(Lock::SystemWait);
   ++oiaUpdates_;
   if (trace_) trace_->note(tls ? "connected (TLS)" : "connected");
+}
+
+void ClientProtocol::tlsStarted() {
+  negotiator_ = Negotiator(negotiatorConfig(options_, true));
+  parser_ = Parser();
+  parser_.setRecordMode(false);
+  mode_ = NegotiatedMode::Negotiating;
+  oia_.tls = true;
+  ++oiaUpdates_;
+  if (trace_) trace_->note("TLS started (START_TLS); negotiation starts again");
 }
 
 void ClientProtocol::disconnected(const std::string& reason) {
@@ -111,13 +123,15 @@ void ClientProtocol::updateMode() {
 
 void ClientProtocol::receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
   if (oia_.connection == ConnectionState::Disconnected) return;
-  while (!bytes.empty()) {
+  while (!bytes.empty() && !tlsDue() && failure().empty()) {
     size_t used = parser_.feedUntilNegotiation(bytes, events_);
     bytes = bytes.subspan(used);
     for (const Event& e : events_) handle(e, out);
     events_.clear();
     updateMode();
   }
+  if (trace_ && tlsDue() && !bytes.empty())
+    trace_->fromHost(std::to_string(bytes.size()) + " bytes after START_TLS FOLLOWS, ignored");
 }
 
 void ClientProtocol::handle(const Event& e, std::vector<uint8_t>& out) {

@@ -40,7 +40,14 @@ class ClientProtocol {
   void setTransfer(FileTransfer* transfer) { transfer_ = transfer; }
 
   void connected(bool tls);
+  // Stops early, leaving the rest unread, once tlsDue() or failure() says so.
   void receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
+  // START_TLS was agreed: the session must turn the connection TLS before it reads on, then
+  // call tlsStarted(), after which negotiation starts again inside TLS.
+  bool tlsDue() const { return negotiator_.tlsDue(); }
+  void tlsStarted();
+  // Why the connection cannot go on (starttls=require unmet); empty while it can.
+  const std::string& failure() const { return negotiator_.failure(); }
   void disconnected(const std::string& reason);
 
   InputStatus type(std::string_view text);

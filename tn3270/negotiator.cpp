@@ -24,7 +24,7 @@ constexpr std::array kOptions{
     OptionRow{0x1F, "NAWS", false, false},
     OptionRow{0x27, "NEW-ENVIRON", false, false},
     OptionRow{kOptTn3270e, "TN3270E", true, false},
-    OptionRow{kOptStartTls, "START_TLS", false, false},  // TLS is direct (tn3270s://) only
+    OptionRow{kOptStartTls, "START_TLS", true, false},  // unless refused or TLS already
 };
 
 constexpr uint8_t kWanted[] = {kFunctionBindImage, kFunctionResponses, kFunctionSysReq};
@@ -59,12 +59,24 @@ void Negotiator::onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t
     return;
   }
   const OptionRow* row = findOption(option);
+  bool plain = !config_.tls && config_.startTls != StartTls::Refuse;
+  if (option == kOptStartTls && verb == kDo) tlsOffered_ = true;
+  if (config_.startTls == StartTls::Require && !config_.tls && !tlsOffered_) {
+    failure_ = "the host did not offer START_TLS (starttls=require)";
+    return;
+  }
   // After the host refused our device type, TN3270E stays off: no second round.
-  bool accept = verb == kDo ? row && row->local && !(option == kOptTn3270e && !rejection_.empty())
-                            : row && row->remote;
+  bool accept = verb == kDo
+                    ? row && row->local && !(option == kOptTn3270e && !rejection_.empty()) &&
+                          (option != kOptStartTls || plain)
+                    : row && row->remote;
   OptionChange change = options_.receive(verb, option, accept, out);
   if (verb == kDont && change == OptionChange::Disabled && option == kOptTn3270e)
     functionsDone_ = false;
+  if (option == kOptStartTls && change == OptionChange::Enabled) {
+    const uint8_t follows[] = {kStartTlsFollows};
+    appendSubnegotiation(out, kOptStartTls, follows);
+  }
 }
 
 void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
@@ -80,6 +92,9 @@ void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
     return;
   }
   if (option == kOptTn3270e && options_.on(OptionSide::Local, kOptTn3270e)) onTn3270e(data, out);
+  if (option == kOptStartTls && options_.on(OptionSide::Local, kOptStartTls) && !data.empty() &&
+      data[0] == kStartTlsFollows)
+    tlsDue_ = true;
 }
 
 void Negotiator::sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> body) {

@@ -7,7 +7,8 @@
 // session. TN3270E: DEVICE-TYPE REQUEST with CONNECT when an LU is set, FUNCTIONS
 // BIND-IMAGE RESPONSES SYSREQ, any subset the host counter-proposes; a REJECT makes it
 // refuse TN3270E (WONT) so the host falls back to classic TN3270, where the LU travels as
-// "type@LU" in TERMINAL-TYPE.
+// "type@LU" in TERMINAL-TYPE. START_TLS on a plain connection: WILL, then FOLLOWS at once
+// (as x3270 does); the host's FOLLOWS makes tlsDue() true.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tn3270/option_state.h"
+#include "tn3270/session_options.h"
 
 namespace tn3270 {
 
@@ -25,6 +27,8 @@ struct NegotiatorConfig {
   std::string terminalType;  // classic TN3270, e.g. "IBM-3279-2-E"
   std::string deviceType;    // TN3270E, e.g. "IBM-3278-2-E"
   std::string lu;            // empty: the host's choice
+  StartTls startTls = StartTls::Accept;
+  bool tls = false;  // the connection is TLS already: START_TLS is refused
 };
 
 // The option table: name and whether the client enables it on its side (WILL) and accepts
@@ -51,6 +55,12 @@ class Negotiator {
   const std::string& luName() const { return luName_; }
   // Set when the host refused the TN3270E device type (text for the trace).
   const std::string& rejection() const { return rejection_; }
+  // The host said START_TLS FOLLOWS after we agreed: the connection must turn TLS before
+  // another byte is read, and negotiation then starts again inside it.
+  bool tlsDue() const { return tlsDue_; }
+  // Why the connection cannot go on (starttls=require and the host went on without offering
+  // it); empty while it can.
+  const std::string& failure() const { return failure_; }
 
  private:
   void onTn3270e(std::span<const uint8_t> data, std::vector<uint8_t>& out);
@@ -63,6 +73,9 @@ class Negotiator {
   std::string agreedType_;
   std::string luName_;
   std::string rejection_;
+  bool tlsOffered_ = false;
+  bool tlsDue_ = false;
+  std::string failure_;
 };
 
 }  // namespace tn3270

@@ -24,9 +24,11 @@ namespace tn3270 {
 // Waiters are woken after the lock is released, once per change.
 class Session::Impl {
  public:
-  Impl(const SessionOptions& options, std::unique_ptr<Connection> connection,
+  Impl(const Target& target, const SessionOptions& options, std::unique_ptr<Connection> connection,
        std::unique_ptr<Trace> trace, std::string tracePath)
-      : protocol_(options),
+      : target_(target),
+        options_(options),
+        protocol_(options),
         traceMaxBytes_(options.traceMaxBytes),
         tracePath_(std::move(tracePath)),
         connection_(std::move(connection)),
@@ -179,8 +181,8 @@ class Session::Impl {
   // connection thread only: one TLS object must not be used by two threads at once.
   bool sendNowLocked(std::span<const uint8_t> bytes) {
     size_t done = 0;
-    if (connection_ && !connection_->isTls() && outgoing_.empty() && !threadSending_ &&
-        !stopping_) {
+    if (connection_ && !upgrading_ && !connection_->isTls() && outgoing_.empty() &&
+        !threadSending_ && !stopping_) {
       while (done < bytes.size()) {
         platform::IoResult r = platform::writeSome(connection_->fd(), bytes.subspan(done));
         if (r.status != platform::IoStatus::Done) break;  // the thread retries, or reports
@@ -228,6 +230,39 @@ class Session::Impl {
     return true;
   }
 
+  // START_TLS: what is queued goes out in the clear first, then the handshake runs on this
+  // thread while the application's writes queue up behind it. False when it failed (the
+  // session is then disconnected).
+  bool startTls() {
+    std::vector<uint8_t> sending;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      sending.swap(outgoing_);
+    }
+    if (!sending.empty() && !sendAll(sending)) return false;
+    std::string error;
+    bool ok = connection_->startTls(target_, options_, &error);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      upgrading_ = false;
+      if (ok) protocol_.tlsStarted();
+      refreshImage(false);
+    }
+    changed_.notify_all();
+    if (!ok) {
+      fail("START_TLS: " + error);
+      hangUp();
+    }
+    return ok;
+  }
+
+  // Closes the connection from this side, so that the host is not left waiting for answers
+  // that will not come.
+  void hangUp() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection_.reset();
+  }
+
   void run() {
     std::vector<uint8_t> buffer(16384);
     std::vector<uint8_t> sending;
@@ -248,14 +283,25 @@ class Session::Impl {
       platform::IoResult r = connection_->read(buffer);
       if (r.status == platform::IoStatus::Done) {
         std::vector<uint8_t> out;
+        bool tlsDue;
+        std::string failure;
         {
           std::lock_guard<std::mutex> lock(mutex_);
           uint64_t screenBefore = protocol_.screenUpdates();
           protocol_.receive(std::span(buffer.data(), r.count), out);
           outgoing_.insert(outgoing_.end(), out.begin(), out.end());
           refreshImage(protocol_.screenUpdates() != screenBefore);
+          tlsDue = protocol_.tlsDue();
+          failure = protocol_.failure();
+          upgrading_ = tlsDue;
         }
         changed_.notify_all();
+        if (!failure.empty()) {
+          fail(failure);
+          hangUp();
+          return;
+        }
+        if (tlsDue && !startTls()) return;
         continue;
       }
       if (r.status == platform::IoStatus::Closed) {
@@ -275,6 +321,8 @@ class Session::Impl {
     }
   }
 
+  Target target_;  // for the checks of a START_TLS upgrade
+  SessionOptions options_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   ClientProtocol protocol_;
@@ -285,6 +333,7 @@ class Session::Impl {
   ScreenImage image_;
   std::vector<uint8_t> outgoing_;
   bool threadSending_ = false;  // the connection thread is sending bytes taken from outgoing_
+  bool upgrading_ = false;      // START_TLS under way: every write waits for the thread
   bool stopping_ = false;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;
@@ -324,7 +373,7 @@ std::unique_ptr<Session> Session::open(const Target& target, const SessionOption
   if (!c) return nullptr;
   if (trace) trace->note("session to " + target.host + " port " + std::to_string(target.port));
   return std::unique_ptr<Session>(new Session(
-      std::make_unique<Impl>(options, std::move(c), std::move(trace), tracePath(options))));
+      std::make_unique<Impl>(target, options, std::move(c), std::move(trace), tracePath(options))));
 }
 
 std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, std::string* error) {
@@ -342,7 +391,7 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
     trace->note("session on a connection handed over by the program (fd " + std::to_string(fd) +
                 ")");
   return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(
-      options, Connection::adopt(fd), std::move(trace), tracePath(options))));
+      Target{}, options, Connection::adopt(fd), std::move(trace), tracePath(options))));
 }
 
 Snapshot Session::snapshot() const {

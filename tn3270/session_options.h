@@ -60,11 +60,19 @@ struct TlsOptions {
   bool tls13Only = false;      // tls-min=1.3; else TLS 1.2 or newer
 };
 
+// What a tn3270:// session does when the host offers START_TLS (Telnet option 46).
+enum class StartTls : uint8_t {
+  Accept,   // starttls=yes, the default: upgrade when offered, with the checks of TlsOptions
+  Require,  // starttls=require: a host that does not offer it fails the session
+  Refuse,   // starttls=no: stay plain
+};
+
 struct SessionOptions {
   Model model;                                    // default 3279-2-E
   const CodePage* codePage = &defaultCodePage();  // default 037
   std::string lu;                                 // LU name to ask for; empty = the host's choice
   TlsOptions tls;
+  StartTls startTls = StartTls::Accept;
   // proxy=: the proxy to reach the host through; none = the one $TALVOR_PROXY names, if any.
   std::optional<ProxySpec> proxy;
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};

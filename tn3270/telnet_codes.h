@@ -31,6 +31,7 @@ inline constexpr uint8_t kOptTerminalType = 0x18;
 inline constexpr uint8_t kOptEor = 0x19;
 inline constexpr uint8_t kOptTn3270e = 0x28;
 inline constexpr uint8_t kOptStartTls = 0x2E;
+inline constexpr uint8_t kStartTlsFollows = 0x01;  // START_TLS sub-command FOLLOWS
 
 // TERMINAL-TYPE sub-commands.
 inline constexpr uint8_t kTtypeIs = 0x00;

@@ -119,6 +119,84 @@ class TlsServer {
   std::string serverName_;
 };
 
+// A plain host that offers START_TLS (or, with offer false, goes straight to TERMINAL-TYPE):
+// it checks the client's WILL and FOLLOWS, says FOLLOWS itself, runs the TLS handshake on the
+// same socket and asks for the terminal type inside TLS.
+class StartTlsServer {
+ public:
+  StartTlsServer(const std::string& cert, bool offer) : offer_(offer) {
+    ctx_ = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_chain_file(ctx_, (dir + "/" + cert + ".pem").c_str());
+    SSL_CTX_use_PrivateKey_file(ctx_, (dir + "/" + cert + ".key").c_str(), SSL_FILETYPE_PEM);
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listen_, 4);
+    socklen_t len = sizeof a;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~StartTlsServer() {
+    ::shutdown(listen_, SHUT_RDWR);
+    ::close(listen_);
+    thread_.join();
+    SSL_CTX_free(ctx_);
+  }
+  uint16_t port() const { return port_; }
+  // What the client answered to DO START_TLS, and to DO TERMINAL-TYPE inside TLS.
+  std::pair<std::string, std::string> answers() {
+    thread_.join();
+    thread_ = std::thread([] {});
+    return {plainAnswer_, tlsAnswer_};
+  }
+
+ private:
+  std::string readSome(int fd) {
+    uint8_t buf[64];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    return n > 0 ? test::toHex(std::vector<uint8_t>(buf, buf + n)) : "";
+  }
+  void serve() {
+    int fd = ::accept(listen_, nullptr, nullptr);
+    if (fd < 0) return;
+    if (!offer_) {
+      uint8_t doTtype[] = {0xFF, 0xFD, 0x18};
+      ::send(fd, doTtype, sizeof doTtype, 0);
+      plainAnswer_ = readSome(fd);
+      ::close(fd);
+      return;
+    }
+    uint8_t doStartTls[] = {0xFF, 0xFD, 0x2E};
+    ::send(fd, doStartTls, sizeof doStartTls, 0);
+    plainAnswer_ = readSome(fd);
+    if (plainAnswer_ == "FF FB 2E FF FA 2E 01 FF F0") {
+      uint8_t follows[] = {0xFF, 0xFA, 0x2E, 0x01, 0xFF, 0xF0};
+      ::send(fd, follows, sizeof follows, 0);
+      SSL* ssl = SSL_new(ctx_);
+      SSL_set_fd(ssl, fd);
+      if (SSL_accept(ssl) == 1) {
+        uint8_t doTtype[] = {0xFF, 0xFD, 0x18};
+        SSL_write(ssl, doTtype, sizeof doTtype);
+        uint8_t buf[16];
+        int n = SSL_read(ssl, buf, sizeof buf);
+        if (n > 0) tlsAnswer_ = test::toHex(std::vector<uint8_t>(buf, buf + n));
+      }
+      SSL_free(ssl);
+    }
+    ::close(fd);
+  }
+
+  bool offer_;
+  SSL_CTX* ctx_;
+  int listen_;
+  uint16_t port_ = 0;
+  std::thread thread_;
+  std::string plainAnswer_, tlsAnswer_;
+};
+
 class Tls : public testing::Test {
  protected:
   static void SetUpTestSuite() { makeCertificates(); }
@@ -259,6 +337,54 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyPassCase{"WrongPassphrase", "wrong-pass.txt", "does keypass= hold"},
                     KeyPassCase{"Missing", "no-such-pass.txt", "keypass: "}),
     [](const testing::TestParamInfo<KeyPassCase>& i) { return std::string(i.param.name); });
+
+struct StartTlsCase {
+  const char* name;
+  const char* serverCert;
+  bool offer;
+  StartTls policy;
+  const char* plainAnswer;
+  const char* tlsAnswer;  // empty: no TLS
+  const char* failure;    // empty: the session stays up
+};
+
+class StartTlsUpgrade : public Tls, public testing::WithParamInterface<StartTlsCase> {};
+
+TEST_P(StartTlsUpgrade, UpgradesWithTheChecksOfDirectTls) {
+  const StartTlsCase& c = GetParam();
+  StartTlsServer server(c.serverCert, c.offer);
+  std::string error;
+  std::optional<Target> t =
+      parseTarget("tn3270://localhost:" + std::to_string(server.port()), &error);
+  SessionOptions o;
+  o.tls.caFile = dir + "/ca.pem";
+  o.startTls = c.policy;
+  std::unique_ptr<Session> s = Session::open(*t, o, &error);
+  ASSERT_TRUE(s) << error;
+  auto [plain, tls] = server.answers();
+  EXPECT_EQ(plain, c.plainAnswer);
+  EXPECT_EQ(tls, c.tlsAnswer);
+  if (*c.tlsAnswer != '\0') EXPECT_TRUE(s->snapshot().oia.tls);
+  if (*c.failure != '\0') {
+    s->waitUntil([](const Snapshot& shot) { return false; }, 30s);
+    std::string reason = s->snapshot().oia.disconnectReason;
+    EXPECT_NE(reason.find(c.failure), std::string::npos) << reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, StartTlsUpgrade,
+    testing::Values(StartTlsCase{"GoodCertificate", "good", true, StartTls::Accept,
+                                 "FF FB 2E FF FA 2E 01 FF F0", "FF FB 18", ""},
+                    StartTlsCase{"RequiredAndOffered", "good", true, StartTls::Require,
+                                 "FF FB 2E FF FA 2E 01 FF F0", "FF FB 18", ""},
+                    StartTlsCase{"WrongName", "wrongname", true, StartTls::Accept,
+                                 "FF FB 2E FF FA 2E 01 FF F0", "",
+                                 "START_TLS: TLS with localhost: certificate"},
+                    StartTlsCase{"Refused", "good", true, StartTls::Refuse, "FF FC 2E", "", ""},
+                    StartTlsCase{"RequiredButNotOffered", "good", false, StartTls::Require, "", "",
+                                 "did not offer START_TLS (starttls=require)"}),
+    [](const testing::TestParamInfo<StartTlsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Tls, MissingClientKeyIsReported) {
   TlsOptions tls;

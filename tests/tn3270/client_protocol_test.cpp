@@ -65,8 +65,26 @@ TEST_F(ClientProtocolTest, RequestsAreAnsweredOnlyWhenTheyChangeState) {
   EXPECT_EQ(hostSends("FF FD 1F"), "FF FC 1F");  // NAWS refused once
   EXPECT_EQ(hostSends("FF FB 01"), "FF FE 01");  // ECHO from the host refused
   EXPECT_EQ(hostSends("FF FC 01"), "");          // already off
-  EXPECT_EQ(hostSends("FF FD 2E"), "FF FC 2E");  // no START_TLS
   EXPECT_EQ(hostSends("FF FE 18"), "FF FC 18");
+}
+
+// START_TLS on a plain connection: WILL and FOLLOWS at once; the host's FOLLOWS stops the
+// reading there, for the session to turn TLS. On a TLS connection it is refused.
+TEST_F(ClientProtocolTest, StartTlsIsTakenOnAPlainConnectionOnly) {
+  EXPECT_EQ(hostSends("FF FD 2E"), "FF FB 2E FF FA 2E 01 FF F0");
+  EXPECT_FALSE(p.tlsDue());
+  EXPECT_EQ(hostSends("FF FA 2E 01 FF F0 FF FD 18"), "") << "nothing after FOLLOWS is read";
+  EXPECT_TRUE(p.tlsDue());
+  p.tlsStarted();
+  EXPECT_FALSE(p.tlsDue());
+  EXPECT_TRUE(p.oia().tls);
+  EXPECT_EQ(hostSends("FF FD 18"), "FF FB 18") << "negotiation starts again inside TLS";
+  EXPECT_EQ(hostSends("FF FD 2E"), "FF FC 2E");
+  ClientProtocol overTls{SessionOptions{}};
+  overTls.connected(true);
+  std::vector<uint8_t> out;
+  overTls.receive(hex("FF FD 2E"), out);
+  EXPECT_EQ(toHex(out), "FF FC 2E");
 }
 
 TEST_F(ClientProtocolTest, TimingMarkIsAnsweredEveryTime) {

@@ -80,6 +80,8 @@ void HostedSession::stopWatching() {
   stopping_ = true;
   if (connection_.session) connection_.session->close();
   if (watcher_.joinable()) watcher_.join();
+  // The clients see the connection end.
+  publish();
 }
 
 }  // namespace agent

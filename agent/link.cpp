@@ -24,13 +24,14 @@ bool noAgentThere(int error) {
 
 }  // namespace
 
-bool agentPaths(AgentPaths* paths, std::string* error) {
-  std::string directory;
-  if (platform::pipeDirectory(&directory) != platform::kNoError) {
+bool agentPaths(AgentPaths* paths, std::string* error, bool create) {
+  std::string directory = platform::pipeDirectoryName();
+  if (create && platform::pipeDirectory(&directory) != platform::kNoError) {
     *error = "the private pipe directory " + directory + " cannot be used";
     return false;
   }
-  // A pipe's encoded file name never holds a '.', so these never meet a pipe.
+  // A pipe's files are its encoded name (never with a '.') and that name with ".lock": these
+  // three never meet one.
   paths->socket = directory + "/talvor-agent.sock";
   paths->startLock = directory + "/talvor-agent.start";
   paths->runLock = directory + "/talvor-agent.run";
@@ -46,7 +47,7 @@ std::unique_ptr<Link> Link::connect(const Hello& hello, Start start, std::string
                                     bool* noAgent) {
   if (noAgent != nullptr) *noAgent = false;
   AgentPaths paths;
-  if (!agentPaths(&paths, error)) return nullptr;
+  if (!agentPaths(&paths, error, start == Start::IfNone)) return nullptr;
   platform::LocalConnect c = platform::connectLocal(paths.socket);
   if (c.fd < 0 && noAgentThere(c.error) && start == Start::IfNone) {
     // One starter at a time: whoever holds the lock starts the agent; the others find it.

@@ -21,7 +21,9 @@ struct AgentPaths {
   std::string startLock;  // held by a client while it starts the agent
   std::string runLock;    // held by the running agent for its whole life
 };
-bool agentPaths(AgentPaths* paths, std::string* error);
+// With create, the directory is made when missing (and refused when unsafe); without, its
+// files are only named, for a look whether an agent runs.
+bool agentPaths(AgentPaths* paths, std::string* error, bool create = true);
 
 enum class Start { Never, IfNone };
 

@@ -119,6 +119,16 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   for (std::size_t i = 0; i < count; ++i) {
     l.cells[i].store(packCell(screen.cell(static_cast<std::uint16_t>(i))), kRelaxed);
   }
+  if (tablePage_ != shot.codePage) {
+    table_ = tn3270::textTable(*shot.codePage);
+    tablePage_ = shot.codePage;
+  }
+  tn3270::renderText(screen, table_, image_);
+  for (std::size_t i = 0; i < (count + 7) / 8; ++i) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, image_.text + i * 8, 8);
+    l.image[i].store(w, kRelaxed);
+  }
 
   l.sequence.store(seq + 2, std::memory_order_release);
   l.changes.fetch_add(1, std::memory_order_release);
@@ -209,6 +219,50 @@ void RegionReader::read(RegionState* state) const {
   state->holders.takenOver = ((c.state >> 40) & 1) != 0;
   state->holders.reservePid = static_cast<std::uint32_t>(c.holders);
   state->holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
+}
+
+tn3270::ImageHeader RegionReader::header() const {
+  return copyText(0, {});
+}
+
+tn3270::ImageHeader RegionReader::copyText(std::uint16_t from, std::span<char> out) const {
+  const RegionLayout& l = *layout_;
+  tn3270::ImageHeader h;
+  for (;;) {
+    const std::uint32_t before = l.sequence.load(std::memory_order_acquire);
+    if ((before & 1) != 0) continue;
+    const std::uint64_t geometry = l.geometry.load(kRelaxed);
+    const std::uint64_t state = l.state.load(kRelaxed);
+    h.screenUpdates = l.screenUpdates.load(kRelaxed);
+    h.oiaUpdates = l.oiaUpdates.load(kRelaxed);
+    h.rows = static_cast<std::uint16_t>(geometry);
+    h.cols = static_cast<std::uint16_t>(geometry >> 16);
+    h.cursor = static_cast<std::uint16_t>(geometry >> 32);
+    h.connection = static_cast<tn3270::ConnectionState>(
+        std::min<std::uint64_t>(state & 0xFF, std::uint64_t(tn3270::ConnectionState::Tn3270eLuLu)));
+    h.lock = static_cast<tn3270::Lock>(
+        std::min<std::uint64_t>((state >> 8) & 0xFF, std::uint64_t(tn3270::Lock::NotConnected)));
+    std::size_t positions = std::size_t(h.rows) * h.cols;
+    if (positions == 0 || positions > kRegionCells) {  // never published yet
+      h.rows = 24;
+      h.cols = 80;
+      positions = 0;
+    }
+    if (from < positions && !out.empty()) {
+      const std::size_t end = std::min<std::size_t>(positions, from + out.size());
+      // Whole words are copied; the bytes outside [from, end) are left out.
+      for (std::size_t word = from / 8; word * 8 < end; ++word) {
+        const std::uint64_t w = l.image[word].load(kRelaxed);
+        char bytes[8];
+        std::memcpy(bytes, &w, 8);
+        const std::size_t first = std::max(word * 8, std::size_t(from));
+        const std::size_t last = std::min(word * 8 + 8, end);
+        std::memcpy(out.data() + (first - from), bytes + (first - word * 8), last - first);
+      }
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (l.sequence.load(kRelaxed) == before) return h;
+  }
 }
 
 void RegionReader::waitForChange(std::uint32_t seen, int timeoutMs) const {

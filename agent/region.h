@@ -13,19 +13,22 @@
 //   reader.waitForChange(seen, 100);             // sleeps on the futex word
 //
 // Layout: a header of 32- and 64-bit words, then one 64-bit word per position (the cell's
-// value, its attribute flag and its six extended attribute bytes). Every word is read and
-// written as a relaxed atomic under a sequence lock: the writer makes `sequence` odd, writes,
-// and makes it even again; a reader copies and retries when `sequence` was odd or moved. After
-// each publish the writer bumps `changes` and wakes the futex waiters on it. The memory file is
-// sealed against writes from anyone but the agent's own mapping.
+// value, its attribute flag and its six extended attribute bytes), then the screen as text
+// (tn3270::ScreenImage's text, eight positions a word) for copies that need nothing else. Every
+// word is read and written as a relaxed atomic under a sequence lock: the writer makes `sequence`
+// odd, writes, and makes it even again; a reader copies and retries when `sequence` was odd or
+// moved. After each publish the writer bumps `changes` and wakes the futex waiters on it. The
+// memory file is sealed against writes from anyone but the agent's own mapping.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/shared_memory.h"
+#include "tn3270/screen_image.h"
 #include "tn3270/session.h"
 
 namespace agent {
@@ -34,6 +37,7 @@ inline constexpr std::uint32_t kRegionMagic = 0x544C5653;  // "SVLT"
 inline constexpr std::uint32_t kRegionVersion = 1;
 inline constexpr std::size_t kRegionCells = 27 * 132;  // the largest model (5)
 inline constexpr std::size_t kRegionTextWords = 32;    // 256 bytes: the disconnect reason
+inline constexpr std::size_t kRegionImageWords = (kRegionCells + 7) / 8;
 
 struct RegionLayout {
   std::atomic<std::uint32_t> magic;
@@ -50,6 +54,7 @@ struct RegionLayout {
   std::atomic<std::uint64_t> deviceType[4];
   std::atomic<std::uint64_t> disconnectReason[kRegionTextWords];
   std::atomic<std::uint64_t> cells[kRegionCells];
+  std::atomic<std::uint64_t> image[kRegionImageWords];
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
@@ -83,6 +88,9 @@ class RegionWriter {
  private:
   platform::SharedMemory memory_;
   RegionLayout* layout_ = nullptr;
+  const tn3270::CodePage* tablePage_ = nullptr;
+  tn3270::TextTable table_{};
+  tn3270::ScreenImage image_;
 };
 
 class RegionReader {
@@ -98,6 +106,10 @@ class RegionReader {
 
   std::uint32_t changes() const { return layout_->changes.load(std::memory_order_acquire); }
   void read(RegionState* state) const;
+  // The screen's text state, and its text from a position (0-based) into out, up to out's size
+  // or the end of the screen: as tn3270::Session::header and copyText.
+  tn3270::ImageHeader header() const;
+  tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const;
   // Sleeps until `changes` differs from seen, or timeoutMs has passed.
   void waitForChange(std::uint32_t seen, int timeoutMs) const;
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "ehllapi/report.h"
+#include "ehllapi/shared_session.h"
 
 namespace ehllapi {
 
@@ -32,10 +33,10 @@ std::optional<char> Application::namedSession(char byte) {
   return shortName;
 }
 
-tn3270::Session* Application::live(char shortName, tn3270::Snapshot* shot) {
+HostSession* Application::live(char shortName, tn3270::Snapshot* shot) {
   auto found = sessions_.find(shortName);
   if (found == sessions_.end()) return nullptr;
-  tn3270::Session* session = found->second.session.get();
+  HostSession* session = found->second.get();
   // Without a copy asked for, the image's state is enough to judge by.
   if (shot == nullptr && session->header().connection != tn3270::ConnectionState::Disconnected) {
     return session;
@@ -51,17 +52,27 @@ tn3270::Session* Application::live(char shortName, tn3270::Snapshot* shot) {
   return nullptr;
 }
 
-tn3270::Session* Application::connectedSession(ReturnCode* rc, tn3270::Snapshot* shot) {
-  tn3270::Session* session = connected == 0 ? nullptr : live(connected, shot);
+HostSession* Application::connectedSession(ReturnCode* rc, tn3270::Snapshot* shot) {
+  HostSession* session = connected == 0 ? nullptr : live(connected, shot);
   if (session == nullptr) *rc = kRcNotConnected;
   return session;
 }
 
-ReturnCode Application::open(char shortName, tn3270::Session** session) {
+ReturnCode Application::open(char shortName, HostSession** session) {
   const SessionEntry* configured = entry(shortName);
   if (configured == nullptr) return table().error.empty() ? kRcNotConnected : kRcSystemError;
   *session = live(shortName);
   if (*session == nullptr) {
+    // A lost session's claims end before it is joined again.
+    sessions_.erase(shortName);
+    std::unique_ptr<HostSession> joined;
+    if (ReturnCode rc = joinShared(*configured, parms, &joined); rc != kRcOk) return rc;
+    if (joined) {
+      *session = joined.get();
+      sessions_[shortName] = std::move(joined);
+      lossReported_.erase(shortName);
+      return kRcOk;
+    }
     std::string error;
     HostConnection opened = connectHost(*configured, &error);
     if (!opened.session) {
@@ -78,18 +89,21 @@ ReturnCode Application::open(char shortName, tn3270::Session** session) {
                     (reason.empty() ? "closed" : reason));
       return kRcSystemError;
     }
-    *session = opened.session.get();
-    sessions_[shortName] = std::move(opened);
+    auto local = std::make_unique<LocalSession>(std::move(opened));
+    *session = local.get();
+    sessions_[shortName] = std::move(local);
     lossReported_.erase(shortName);
   }
   return kRcOk;
 }
 
-ReturnCode Application::applyTraceMode(char shortName, tn3270::Session& session) {
-  if (parms.trace == TraceMode::AsConfigured) return kRcOk;
+ReturnCode Application::applyTraceMode(char shortName, HostSession& host) {
+  // A shared session traces in the agent, as its table line says.
+  tn3270::Session* session = host.engine();
+  if (parms.trace == TraceMode::AsConfigured || session == nullptr) return kRcOk;
   std::string error;
-  if (!session.setTracing(parms.trace == TraceMode::On, std::string("talvor-") + shortName + ".trc",
-                          &error)) {
+  if (!session->setTracing(parms.trace == TraceMode::On,
+                           std::string("talvor-") + shortName + ".trc", &error)) {
     reportProblem(std::string("session ") + shortName + ": " + error);
     return kRcSystemError;
   }
@@ -105,6 +119,11 @@ ScreenGeometry Application::geometry(char shortName) {
   if (live(shortName, &shot) != nullptr) return {shot.screen.rows(), shot.screen.cols()};
   const SessionEntry* configured = entry(shortName);
   return configured != nullptr ? configuredGeometry(*configured) : ScreenGeometry{};
+}
+
+void Application::endUse(char shortName) {
+  auto found = sessions_.find(shortName);
+  if (found != sessions_.end() && found->second->shared()) sessions_.erase(found);
 }
 
 void Application::reset() {

@@ -1,7 +1,8 @@
 // The EHLLAPI state of the application (the process): its session parameters, the session
 // table, the host connections it has opened, the host-connected PS, and what it has started
-// (host notification, intercepts, window services). Connections stay open across
-// DISCONNECT_PS and CONNECT_PS and end with RESET_SYSTEM or the process.
+// (host notification, intercepts, window services). Connections in the process stay open
+// across DISCONNECT_PS and CONNECT_PS and end with RESET_SYSTEM or the process; the use of a
+// session the agent holds ends with DISCONNECT_PS, RESET_SYSTEM or the process.
 #pragma once
 
 #include <map>
@@ -10,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "ehllapi/host_connection.h"
+#include "ehllapi/host_session.h"
 #include "ehllapi/position.h"
 #include "ehllapi/return_codes.h"
 #include "ehllapi/session_parms.h"
@@ -53,15 +54,20 @@ class Application {
 
   // The live host connection of a session, or nullptr when it is not open or was lost. The
   // state it was judged by goes to *shot when asked for (one consistent copy per call).
-  tn3270::Session* live(char shortName, tn3270::Snapshot* shot = nullptr);
+  HostSession* live(char shortName, tn3270::Snapshot* shot = nullptr);
   // The host-connected PS's live connection; *rc gets 1 when there is none.
-  tn3270::Session* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
-  // Opens the session's host connection when it is not open (or was lost).
-  ReturnCode open(char shortName, tn3270::Session** session);
+  HostSession* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
+  // Opens the session's host connection when it is not open (or was lost): in this process,
+  // or by joining it in the session agent (ehllapi/shared_session.h).
+  ReturnCode open(char shortName, HostSession** session);
+  // Ends this program's use of a session the agent holds (its claims with it); a session in
+  // this process stays open.
+  void endUse(char shortName);
   // Switches the session's trace as TRON or TROFF asked (nothing until either was given); 9
   // when the trace file cannot be opened. Without a trace file of its own a session traces
-  // to talvor-X.trc in the current directory, X its short name.
-  ReturnCode applyTraceMode(char shortName, tn3270::Session& session);
+  // to talvor-X.trc in the current directory, X its short name. A shared session traces in
+  // the agent, as its table line says.
+  ReturnCode applyTraceMode(char shortName, HostSession& session);
 
   // The size a session has now, or the configured size of its model when it is not open.
   ScreenGeometry geometry(char shortName);
@@ -78,7 +84,7 @@ class Application {
 
  private:
   std::optional<SessionTable> table_;
-  std::map<char, HostConnection> sessions_;
+  std::map<char, std::unique_ptr<HostSession>> sessions_;
   std::set<char> lossReported_;
 };
 

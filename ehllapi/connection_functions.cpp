@@ -9,7 +9,9 @@ ReturnCode connectPs(Application& app, Call& call) {
   char letter = call.byte(0);
   if (!std::isalpha(static_cast<unsigned char>(letter))) return kRcNotConnected;
   char shortName = char(std::toupper(static_cast<unsigned char>(letter)));
-  tn3270::Session* session = nullptr;
+  // Connecting to another session ends the use of a shared one (and its RESERVE).
+  if (app.connected != 0 && app.connected != shortName) app.endUse(app.connected);
+  HostSession* session = nullptr;
   ReturnCode rc = app.open(shortName, &session);
   if (rc != kRcOk) return rc;
   // A connection lost since it was opened (or before this call) is reported as a failure,
@@ -24,6 +26,7 @@ ReturnCode connectPs(Application& app, Call& call) {
 
 ReturnCode disconnectPs(Application& app, Call&) {
   if (app.connected == 0) return kRcNotConnected;
+  app.endUse(app.connected);
   app.connected = 0;
   return kRcOk;
 }
@@ -32,7 +35,7 @@ ReturnCode setSessionParms(Application& app, Call& call) {
   if (call.length > call.capacity) return kRcBadParameter;
   OptionsResult result = applySessionOptions(app.parms, std::string_view(call.data, call.length));
   // TRON and TROFF act on the connected session at once, as on those connected later.
-  if (tn3270::Session* session = app.connected != 0 ? app.live(app.connected) : nullptr) {
+  if (HostSession* session = app.connected != 0 ? app.live(app.connected) : nullptr) {
     if (app.applyTraceMode(app.connected, *session) != kRcOk) return kRcSystemError;
   }
   if (result.allValid) return kRcOk;
@@ -40,18 +43,18 @@ ReturnCode setSessionParms(Application& app, Call& call) {
   return kRcBadParameter;
 }
 
-// Without an operator keyboard beside the application, reserving the PS only needs a
-// connection.
+// RESERVE holds the operator keyboard: of nobody in the process, of the people at the
+// agent's terminals for a shared session.
 ReturnCode reserve(Application& app, Call&) {
   ReturnCode rc = kRcOk;
-  app.connectedSession(&rc);
-  return rc;
+  HostSession* session = app.connectedSession(&rc);
+  return session == nullptr ? rc : session->claim(agent::ClaimKind::Reserve, true);
 }
 
 ReturnCode release(Application& app, Call&) {
   ReturnCode rc = kRcOk;
-  app.connectedSession(&rc);
-  return rc;
+  HostSession* session = app.connectedSession(&rc);
+  return session == nullptr ? rc : session->claim(agent::ClaimKind::Reserve, false);
 }
 
 ReturnCode resetSystem(Application& app, Call&) {

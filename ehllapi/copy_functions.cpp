@@ -41,12 +41,12 @@ std::string sourceText(std::string_view source, const SessionParms& parms) {
   return text;
 }
 
-using Put = InputStatus (tn3270::Session::*)(std::uint16_t address, std::string_view text);
+using Put = InputStatus (HostSession::*)(std::uint16_t address, std::string_view text);
 
 // COPY_STR_TO_PS and COPY_STR_TO_FIELD: the same checks, then the session's own put.
 ReturnCode copyStringIn(Application& app, Call& call, Put put) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  HostSession* session = app.connectedSession(&rc);
   if (session == nullptr) return rc;
   std::optional<std::string_view> source = sourceString(call, app.parms);
   if (!source || source->empty()) return kRcBadParameter;
@@ -60,14 +60,14 @@ ReturnCode copyPs(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   CopyRules rules = copyRules(app.parms);
   if (rules.showsImage()) {
-    tn3270::Session* session = app.connectedSession(&rc);
+    HostSession* session = app.connectedSession(&rc);
     if (session == nullptr) return rc;
     tn3270::ImageHeader shown = session->copyText(0, std::span(call.data, call.capacity));
     if (shown.positions() > call.capacity) return kRcTruncated;
     return keyboardState(shown.lock);
   }
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   std::size_t needed = shot.screen.size() * rules.bytesPerPosition();
   copyPositions(shot.screen, *shot.codePage, 0, shot.screen.size(), rules, call.data,
@@ -80,7 +80,7 @@ ReturnCode copyPsToStr(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   CopyRules rules = copyRules(app.parms);
   if (rules.showsImage()) {
-    tn3270::Session* session = app.connectedSession(&rc);
+    HostSession* session = app.connectedSession(&rc);
     if (session == nullptr) return rc;
     tn3270::ImageHeader shown = session->header();
     if (!ScreenGeometry{shown.rows, shown.cols}.validPosition(call.position)) return kRcBadPosition;
@@ -92,7 +92,7 @@ ReturnCode copyPsToStr(Application& app, Call& call) {
     return keyboardState(shown.lock);
   }
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
   std::size_t width = rules.bytesPerPosition();
@@ -109,7 +109,7 @@ ReturnCode copyPsToStr(Application& app, Call& call) {
 ReturnCode copyOia(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   if (call.length < kOiaSize || call.capacity < kOiaSize) return kRcBadParameter;
   auto image = oiaImage(shot.oia, app.connected, *shot.codePage);
@@ -118,17 +118,17 @@ ReturnCode copyOia(Application& app, Call& call) {
 }
 
 ReturnCode copyStrToPs(Application& app, Call& call) {
-  return copyStringIn(app, call, &tn3270::Session::putText);
+  return copyStringIn(app, call, &HostSession::putText);
 }
 
 ReturnCode copyStrToField(Application& app, Call& call) {
-  return copyStringIn(app, call, &tn3270::Session::putField);
+  return copyStringIn(app, call, &HostSession::putField);
 }
 
 ReturnCode copyFieldToStr(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   const tn3270::Screen& screen = shot.screen;
   if (!onScreen(screen, call.position)) return kRcBadPosition;

@@ -14,7 +14,7 @@ ReturnCode queryCursorLoc(Application& app, Call& call) {
 ReturnCode setCursor(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
   if (shot.oia.isBusy()) return kRcBusy;

@@ -38,7 +38,7 @@ enum class FieldAnswer { Position, Length };
 ReturnCode findFieldAnswer(Application& app, Call& call, FieldAnswer answer) {
   ReturnCode rc = kRcOk;
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   const tn3270::Screen& screen = shot.screen;
   if (!onScreen(screen, call.position)) return kRcBadPosition;
@@ -65,7 +65,7 @@ ReturnCode findFieldAnswer(Application& app, Call& call, FieldAnswer answer) {
 ReturnCode queryFieldAttr(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   const tn3270::Screen& screen = shot.screen;
   if (!onScreen(screen, call.position)) return kRcBadPosition;

@@ -80,14 +80,23 @@ std::string printable(std::string text) {
 // The session the data string names (d:), or the host-connected one.
 ReturnCode pickSession(Application& app, const FileTransferArgs& args, const char* name,
                        tn3270::Session** session) {
+  HostSession* host = nullptr;
   if (args.session != 0) {
     if (app.entry(args.session) == nullptr) return kRcBadParameter;
-    return app.open(args.session, session) == kRcOk ? kRcOk : kRcSystemError;
+    if (app.open(args.session, &host) != kRcOk) return kRcSystemError;
+  } else {
+    ReturnCode rc = kRcOk;
+    host = app.connectedSession(&rc);
+    if (host == nullptr) {
+      reportProblem(std::string(name) +
+                    ": no session named and no host-connected presentation space");
+      return kRcSystemError;
+    }
   }
-  ReturnCode rc = kRcOk;
-  *session = app.connectedSession(&rc);
+  *session = host->engine();
   if (*session != nullptr) return kRcOk;
-  reportProblem(std::string(name) + ": no session named and no host-connected presentation space");
+  reportProblem(std::string(name) +
+                ": file transfer on a session shared through talvor-agent is not available");
   return kRcSystemError;
 }
 

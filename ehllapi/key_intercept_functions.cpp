@@ -2,6 +2,7 @@
 // this layer have no operator keyboard, so no keystroke is ever queued: GET_KEY answers 25
 // (no key) at once in every wait mode rather than wait for a key that cannot come.
 #include "ehllapi/functions.h"
+#include "ehllapi/report.h"
 
 namespace ehllapi {
 
@@ -10,6 +11,12 @@ ReturnCode startKeyIntercept(Application& app, Call& call) {
   if (!psid) return kRcNotConnected;
   char option = call.byte(1);
   if (option != 'D' && option != 'L') return kRcBadParameter;
+  // On a shared session the agent holds the intercept (and it ends a RESERVE).
+  if (HostSession* session = app.live(*psid);
+      session != nullptr && session->claim(agent::ClaimKind::KeyIntercept, true) != kRcOk) {
+    reportProblem(std::string("session ") + *psid + ": another program intercepts its keys");
+    return kRcSystemError;
+  }
   app.keyIntercept.insert(*psid);
   return kRcOk;
 }
@@ -33,7 +40,9 @@ ReturnCode postInterceptStatus(Application& app, Call& call) {
 ReturnCode stopKeyIntercept(Application& app, Call& call) {
   std::optional<char> psid = app.namedSession(call.byte(0));
   if (!psid) return kRcNotConnected;
-  return app.keyIntercept.erase(*psid) == 1 ? kRcOk : kRcNoPriorStart;
+  if (app.keyIntercept.erase(*psid) != 1) return kRcNoPriorStart;
+  if (HostSession* session = app.live(*psid)) session->claim(agent::ClaimKind::KeyIntercept, false);
+  return kRcOk;
 }
 
 }  // namespace ehllapi

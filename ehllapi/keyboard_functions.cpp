@@ -31,7 +31,7 @@ ReturnCode inputRc(InputStatus status) {
 
 // Sends one step (a run of characters or one key); with RETRY a step refused because the
 // host has the keyboard is sent again once the host gives it back.
-InputStatus sendStep(tn3270::Session& session, const std::vector<Keystroke>& keys, std::size_t at,
+InputStatus sendStep(HostSession& session, const std::vector<Keystroke>& keys, std::size_t at,
                      std::size_t end, bool retry) {
   for (;;) {
     InputStatus status;
@@ -53,7 +53,7 @@ InputStatus sendStep(tn3270::Session& session, const std::vector<Keystroke>& key
 
 ReturnCode sendKey(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  HostSession* session = app.connectedSession(&rc);
   if (session == nullptr) return rc;
   std::optional<std::string_view> text = sourceString(call, app.parms);
   if (!text || text->empty() || text->size() > kMaxKeystrokes) return kRcBadParameter;
@@ -87,7 +87,7 @@ ReturnCode sendKey(Application& app, Call& call) {
 
 ReturnCode wait(Application& app, Call&) {
   ReturnCode rc = kRcOk;
-  tn3270::Session* session = app.connectedSession(&rc);
+  HostSession* session = app.connectedSession(&rc);
   if (session == nullptr) return rc;
   if (app.parms.wait != WaitMode::None) {
     // An operator error ends the wait at once: only Reset clears it, not the host.
@@ -124,7 +124,7 @@ ReturnCode pause(Application& app, Call& call) {
     if (halfSeconds == 0) halfSeconds = kLongestPause;
   }
   auto duration = std::chrono::milliseconds(500) * halfSeconds;
-  tn3270::Session* session = notify != nullptr ? app.live(notified) : nullptr;
+  HostSession* session = notify != nullptr ? app.live(notified) : nullptr;
   if (session == nullptr) {
     if (duration.count() > 0) std::this_thread::sleep_for(duration);
     return kRcOk;

@@ -37,13 +37,13 @@ ReturnCode searchPs(Application& app, Call& call) {
   tn3270::ImageHeader shown;
   CopyRules rules = searchRules(app.parms);
   if (rules.showsImage()) {
-    tn3270::Session* session = app.connectedSession(&rc);
+    HostSession* session = app.connectedSession(&rc);
     if (session == nullptr) return rc;
     shown = session->copyText(0, image);
     text = std::string_view(image, shown.positions());
   } else {
     tn3270::Snapshot shot;
-    tn3270::Session* session = app.connectedSession(&rc, &shot);
+    HostSession* session = app.connectedSession(&rc, &shot);
     if (session == nullptr) return rc;
     copied = searchText(shot.screen, *shot.codePage, rules);
     text = copied;
@@ -66,7 +66,7 @@ ReturnCode searchPs(Application& app, Call& call) {
 ReturnCode searchField(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   tn3270::Snapshot shot;
-  tn3270::Session* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   std::optional<std::string_view> target = sourceString(call, app.parms);
   if (!target || target->empty()) return kRcBadParameter;

@@ -60,13 +60,7 @@ constexpr Option kOptions[] = {
     {"SPACESO", accept},
     {"NOEXTEND_PS", accept},
     {"EXTEND_PS", accept},
-    {"WRITE_SUPER", accept},
-    {"WRITE_WRITE", accept},
-    {"WRITE_READ", accept},
-    {"WRITE_NONE", accept},
-    {"SUPER_WRITE", accept},
-    {"READ_WRITE", accept},
-    {"NOKEY", accept},
+    {"NOKEY", [](SessionParms& p) { p.sharingKey.clear(); }},
     {"OLDOIA", accept},
     {"NEWOIA", accept},
     {"TRON", [](SessionParms& p) { p.trace = TraceMode::On; }},
@@ -125,8 +119,18 @@ Word applyOne(SessionParms& parms, std::string_view text) {
   std::size_t length = 0;
   while (length < text.size() && !isSeparator(text[length])) ++length;
   std::string_view word = text.substr(0, length);
-  // KEY$ and an eight-character sharing keyword.
-  if (startsWithWord(word, "KEY$")) return {length, word.size() == 12};
+  // KEY$ and an eight-character sharing key, taken as written.
+  if (startsWithWord(word, "KEY$")) {
+    if (word.size() != 12) return {length, false};
+    parms.sharingKey = std::string(word.substr(4));
+    return {length, true};
+  }
+  for (const agent::SharingName& row : agent::kSharingNames) {
+    if (sameWord(word, row.name)) {
+      parms.sharing = row.sharing;
+      return {length, true};
+    }
+  }
   for (const Option& option : kOptions) {
     if (sameWord(word, option.name)) {
       option.set(parms);

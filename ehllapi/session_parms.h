@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "agent/sharing.h"
 
 namespace ehllapi {
 
@@ -38,6 +41,10 @@ struct SessionParms {
   // TRON / TROFF switch the data-stream trace of the connected session and of the sessions
   // connected later; until either is given, a session traces as its table line says.
   TraceMode trace = TraceMode::AsConfigured;
+  // How this program shares a session the agent holds with other programs; both take effect
+  // at the next CONNECT_PS.
+  agent::Sharing sharing = agent::kDefaultSharing;
+  std::string sharingKey;  // KEY$nnnnnnnn, empty for NOKEY
 
   bool operator==(const SessionParms&) const = default;
 };

@@ -108,6 +108,10 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
       return "timeout takes seconds from 1 to 3600, not \"" + std::string(value) + "\"";
     }
     entry.options.connectTimeout = std::chrono::seconds(seconds);
+  } else if (name == "share") {
+    if (value != "no" && value != "yes")
+      return "share takes yes or no, not \"" + std::string(value) + "\"";
+    entry.share = value == "yes";
   } else if (name == "trace") {
     entry.options.traceFile = resolvePath(value, baseDirectory);
   } else if (name == "proxy") {
@@ -147,6 +151,11 @@ std::string parseLine(std::string_view line, SessionEntry& entry, const SessionT
       return problem;
     }
   }
+  for (std::string_view word : words) {
+    if (!entry.definition.empty()) entry.definition += ' ';
+    entry.definition += word;
+  }
+  entry.directory = std::string(baseDirectory);
   return "";
 }
 
@@ -201,6 +210,7 @@ SessionTable defaultSessionTable() {
   SessionEntry demo;
   demo.shortName = 'A';
   demo.longName = "DEMO";
+  demo.definition = "A DEMO demo:";
   table.sessions.push_back(demo);
   return table;
 }

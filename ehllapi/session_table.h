@@ -4,7 +4,8 @@
 //   A        TSO    tn3270s://mvs.example.com:992    model=3279-2-E codepage=037 lu=TSO00001
 //   B        DEMO   demo:
 //
-// Blank lines and lines that begin with '#' are ignored. The table is read from
+// Blank lines and lines that begin with '#' are ignored. share=yes makes a session one the
+// session agent holds, shared by every program that connects to it. The table is read from
 // $TALVOR_SESSIONS, else $XDG_CONFIG_HOME/talvor/sessions.conf, else
 // ~/.config/talvor/sessions.conf; with no table at all, session A is the built-in demo host.
 #pragma once
@@ -25,6 +26,11 @@ struct SessionEntry {
   tn3270::Target target;
   tn3270::SessionOptions options;  // model, code page, LU, TLS, time-out, trace
   int line = 0;                    // where the table defines it; 0 for the built-in default
+  bool share = false;              // share=yes: held by the session agent for every program
+  // The line's words, one blank apart, and the table's directory: what a program sends the
+  // agent as its definition of the session.
+  std::string definition;
+  std::string directory;
 };
 
 struct SessionTable {

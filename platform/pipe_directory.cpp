@@ -68,16 +68,15 @@ std::string encodePipeOwnName(std::string_view ownName) {
   return out;
 }
 
+std::string pipeDirectoryName() {
+  if (const char* own = std::getenv("TALVOR_PIPE_DIR"); own != nullptr && *own != '\0') return own;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/')
+    return std::string(runtime) + "/talvor";
+  return "/tmp/talvor-" + std::to_string(::geteuid());
+}
+
 Os2Error pipeDirectory(std::string* directory) {
-  std::string dir;
-  if (const char* own = std::getenv("TALVOR_PIPE_DIR"); own != nullptr && *own != '\0') {
-    dir = own;
-  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-             runtime != nullptr && *runtime == '/') {
-    dir = std::string(runtime) + "/talvor";
-  } else {
-    dir = "/tmp/talvor-" + std::to_string(::geteuid());
-  }
+  const std::string dir = pipeDirectoryName();
   if (const Os2Error rc = ensurePrivateDirectory(dir); rc != kNoError) return rc;
   *directory = dir;
   return kNoError;

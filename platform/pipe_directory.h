@@ -27,6 +27,8 @@ std::string encodePipeOwnName(std::string_view ownName);
 
 // The private directory, created when missing. kAccessDenied when it is refused.
 Os2Error pipeDirectory(std::string* directory);
+// Its name only: nothing is created or checked.
+std::string pipeDirectoryName();
 
 struct PipePaths {
   std::string socketPath;  // the socket file, short enough for a socket address

@@ -66,15 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"QUIET TIMEOUT=9 NOQUIET TIMEOUT=0",
                    [](const SessionParms& p) { return !p.quiet && p.transferTimeout == '0'; }},
         OptionCase{"tron", [](const SessionParms& p) { return p.trace == TraceMode::On; }},
-        OptionCase{"TRON,TROFF", [](const SessionParms& p) { return p.trace == TraceMode::Off; }}));
+        OptionCase{"TRON,TROFF", [](const SessionParms& p) { return p.trace == TraceMode::Off; }},
+        // The sharing options: the last one given counts; the key is kept as written.
+        OptionCase{"read_write",
+                   [](const SessionParms& p) { return p.sharing == agent::Sharing::ReadWrite; }},
+        OptionCase{"SUPER_WRITE,WRITE_NONE",
+                   [](const SessionParms& p) { return p.sharing == agent::Sharing::WriteNone; }},
+        OptionCase{"KEY$AbCd1234",
+                   [](const SessionParms& p) { return p.sharingKey == "AbCd1234"; }},
+        OptionCase{"KEY$AbCd1234 NOKEY",
+                   [](const SessionParms& p) { return p.sharingKey.empty(); }}));
 
 TEST(SessionParms, OptionsWithoutEffectHereAreAcceptedAndChangeNothing) {
   SessionParms parms;
-  OptionsResult result = applySessionOptions(
-      parms,
-      "CONPHYS CONLOG EAD NOEAD SO SPACESO NOSO "
-      "EXTEND_PS NOEXTEND_PS WRITE_SUPER WRITE_WRITE WRITE_READ WRITE_NONE SUPER_WRITE "
-      "READ_WRITE NOKEY KEY$ABCDEFGH OLDOIA NEWOIA");
+  OptionsResult result = applySessionOptions(parms,
+                                             "CONPHYS CONLOG EAD NOEAD SO SPACESO NOSO "
+                                             "EXTEND_PS NOEXTEND_PS OLDOIA NEWOIA");
   EXPECT_TRUE(result.allValid);
   EXPECT_EQ(parms, SessionParms{});
 }

@@ -1,0 +1,166 @@
+#include "ehllapi/shared_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "ehllapi/report.h"
+#include "platform/poll_wait.h"
+#include "platform/socket_io.h"
+
+namespace ehllapi {
+namespace {
+
+using tn3270::InputStatus;
+using tn3270::WaitResult;
+
+// How often a wait looks whether the agent is still there.
+constexpr std::chrono::milliseconds kAgentCheck{200};
+
+std::string programName() {
+  const char* name = program_invocation_short_name;
+  return name != nullptr ? name : "?";
+}
+
+agent::Hello hello() {
+  return {agent::kProtocolVersion, agent::Role::Program, programName()};
+}
+
+bool agentHolds(agent::Link& link, char session, std::string* error, bool* holds) {
+  std::optional<agent::Message> answer = link.request(agent::List{}, error);
+  if (!answer) return false;
+  const agent::Listing* listing = std::get_if<agent::Listing>(&*answer);
+  if (listing == nullptr) {
+    *error = "talvor-agent answered a list with something else";
+    return false;
+  }
+  *holds = std::any_of(listing->sessions.begin(), listing->sessions.end(),
+                       [session](const agent::SessionEntry& s) { return s.session == session; });
+  return true;
+}
+
+ReturnCode attach(std::unique_ptr<agent::Link> link, const SessionEntry& entry,
+                  const SessionParms& parms, std::unique_ptr<HostSession>* joined) {
+  const std::string who = std::string("session ") + entry.shortName + ": ";
+  agent::Attach request{entry.shortName, entry.definition, entry.directory,
+                        parms.sharing,   parms.sharingKey, false};
+  std::string error;
+  int region = -1;
+  std::optional<agent::Message> answer = link->request(request, &error, &region);
+  if (!answer) {
+    reportProblem(who + error);
+    return kRcSystemError;
+  }
+  const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
+  if (a == nullptr || a->status != agent::Status::Ok) {
+    if (region >= 0) platform::closeFd(region);
+    if (a != nullptr && a->status == agent::Status::Refused) return kRcUnavailable;
+    reportProblem(who + (a != nullptr ? a->reason : "talvor-agent answered an attach oddly"));
+    return kRcSystemError;
+  }
+  auto session =
+      std::make_unique<SharedSession>(std::move(link), !agent::sharingWrites(parms.sharing));
+  if (region < 0 || !session->region().attach(region, &error)) {
+    reportProblem(who + (region < 0 ? "talvor-agent sent no screen" : error));
+    return kRcSystemError;
+  }
+  *joined = std::move(session);
+  return kRcOk;
+}
+
+}  // namespace
+
+ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
+                      std::unique_ptr<HostSession>* joined) {
+  joined->reset();
+  if (const char* share = std::getenv("TALVOR_SHARE");
+      share != nullptr && std::strcmp(share, "no") == 0)
+    return kRcOk;
+  const std::string who = std::string("session ") + entry.shortName + ": ";
+  std::string error;
+  bool noAgent = false;
+  std::unique_ptr<agent::Link> link =
+      agent::Link::connect(hello(), agent::Start::Never, &error, &noAgent);
+  if (link) {
+    bool holds = false;
+    if (!agentHolds(*link, entry.shortName, &error, &holds)) {
+      if (!entry.share) return kRcOk;
+      reportProblem(who + error);
+      return kRcSystemError;
+    }
+    if (!holds && !entry.share) return kRcOk;
+    return attach(std::move(link), entry, parms, joined);
+  }
+  if (!entry.share) return kRcOk;  // no agent, or one that cannot be used: private as ever
+  if (noAgent) link = agent::Link::connect(hello(), agent::Start::IfNone, &error);
+  if (!link) {
+    reportProblem(who + error);
+    return kRcSystemError;
+  }
+  return attach(std::move(link), entry, parms, joined);
+}
+
+tn3270::Snapshot SharedSession::snapshot() const {
+  agent::RegionState state;
+  region_.read(&state);
+  return std::move(state.snapshot);
+}
+
+bool SharedSession::agentGone() const {
+  platform::PollEntry entry{link_->fd(), true, false};
+  platform::pollWait({&entry, 1}, 0);
+  return entry.hangup;
+}
+
+WaitResult SharedSession::waitUntil(const std::function<bool(const tn3270::Snapshot&)>& condition,
+                                    std::chrono::milliseconds timeout) {
+  constexpr std::chrono::milliseconds kLongest = std::chrono::hours(24 * 365);
+  const auto deadline = std::chrono::steady_clock::now() + std::min(timeout, kLongest);
+  for (;;) {
+    const std::uint32_t seen = region_.changes();
+    const tn3270::Snapshot shot = snapshot();
+    if (condition(shot)) return WaitResult::Satisfied;
+    if (shot.oia.connection == tn3270::ConnectionState::Disconnected || agentGone()) {
+      return WaitResult::Disconnected;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return WaitResult::TimedOut;
+    region_.waitForChange(seen, static_cast<int>(std::min(left, kAgentCheck).count()));
+  }
+}
+
+InputStatus SharedSession::input(const agent::Message& request) {
+  // A program that only reads sends nothing.
+  if (readOnly_) return InputStatus::Inhibited;
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(request, &error);
+  const agent::Typed* typed = answer ? std::get_if<agent::Typed>(&*answer) : nullptr;
+  return typed != nullptr ? typed->status : InputStatus::NotConnected;
+}
+
+InputStatus SharedSession::type(std::string_view text) {
+  return input(agent::Type{std::string(text)});
+}
+InputStatus SharedSession::press(tn3270::Key key) {
+  return input(agent::Press{key});
+}
+InputStatus SharedSession::moveCursor(std::uint16_t address) {
+  return input(agent::MoveCursor{address});
+}
+InputStatus SharedSession::putText(std::uint16_t address, std::string_view text) {
+  return input(agent::PutText{address, std::string(text), false});
+}
+InputStatus SharedSession::putField(std::uint16_t address, std::string_view text) {
+  return input(agent::PutText{address, std::string(text), true});
+}
+
+ReturnCode SharedSession::claim(agent::ClaimKind kind, bool held) {
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(agent::Claim{kind, held}, &error);
+  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
+  if (a == nullptr) return kRcNotConnected;
+  return a->status == agent::Status::Ok ? kRcOk : kRcInhibited;
+}
+
+}  // namespace ehllapi

@@ -1,0 +1,58 @@
+// A session the session agent holds, joined by this program: reads come from the agent's
+// shared screen region without a round trip, waits sleep on its futex word, input goes over
+// the agent's socket.
+//
+// Which sessions are shared: with TALVOR_SHARE=no in the environment none is. Else a session
+// the running agent holds is joined; else one whose table line says share=yes is joined,
+// starting the agent when none runs; else the session stays in the process. Without an agent
+// and without share=yes this costs one failed connect.
+#pragma once
+
+#include <memory>
+
+#include "agent/link.h"
+#include "agent/region.h"
+#include "ehllapi/host_session.h"
+#include "ehllapi/session_parms.h"
+#include "ehllapi/session_table.h"
+
+namespace ehllapi {
+
+class SharedSession final : public HostSession {
+ public:
+  SharedSession(std::unique_ptr<agent::Link> link, bool readOnly)
+      : link_(std::move(link)), readOnly_(readOnly) {}
+  agent::RegionReader& region() { return region_; }
+
+  tn3270::Snapshot snapshot() const override;
+  tn3270::ImageHeader header() const override { return region_.header(); }
+  tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const override {
+    return region_.copyText(from, out);
+  }
+  tn3270::WaitResult waitUntil(const std::function<bool(const tn3270::Snapshot&)>& condition,
+                               std::chrono::milliseconds timeout) override;
+  tn3270::InputStatus type(std::string_view text) override;
+  tn3270::InputStatus press(tn3270::Key key) override;
+  tn3270::InputStatus moveCursor(std::uint16_t address) override;
+  tn3270::InputStatus putText(std::uint16_t address, std::string_view text) override;
+  tn3270::InputStatus putField(std::uint16_t address, std::string_view text) override;
+  ReturnCode claim(agent::ClaimKind kind, bool held) override;
+  tn3270::Session* engine() override { return nullptr; }
+  bool shared() const override { return true; }
+
+ private:
+  tn3270::InputStatus input(const agent::Message& request);
+  bool agentGone() const;
+
+  std::unique_ptr<agent::Link> link_;
+  agent::RegionReader region_;
+  bool readOnly_;
+};
+
+// Joins the session in the agent when it is to be shared. kRcOk with *joined empty: the
+// session stays in the process. kRcUnavailable when the sharing options forbid the connect;
+// kRcSystemError, with a line on standard error, when the agent refuses or cannot be reached.
+ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
+                      std::unique_ptr<HostSession>* joined);
+
+}  // namespace ehllapi

@@ -1,0 +1,277 @@
+// Shared sessions as users meet them: talvor runs on a share=yes session of the demo host,
+// one after another and side by side, with the session agent they start on demand.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/support/program_run.h"
+
+namespace {
+
+constexpr const char* kLogon = "-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The 1920 bytes a COPY_PS wrote, found by the first row of the READY screen.
+std::string readyScreen(const std::string& output) {
+  std::size_t at = output.find(" DEMO005I DEMO logged on at ");
+  return at == std::string::npos ? std::string() : output.substr(at, 1920);
+}
+
+class SharedSessions : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/talvor-shared-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::create_directories(dir_ / "home");
+    std::filesystem::create_directory(dir_ / "pipes");
+    std::filesystem::permissions(dir_ / "pipes", std::filesystem::perms::owner_all);
+    table_ = write("sessions.conf", "A DEMO demo: share=yes\nB PRIV demo:\n");
+  }
+  void TearDown() override {
+    agent({"--stop"});
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string write(const std::string& name, const std::string& text) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::vector<std::string> environment(std::vector<std::string> extra = {}) const {
+    extra.push_back("HOME=" + (dir_ / "home").string());
+    extra.push_back("XDG_CONFIG_HOME=");
+    extra.push_back("TALVOR_PIPE_DIR=" + (dir_ / "pipes").string());
+    extra.push_back("TALVOR_AGENT=" + std::string(AGENT_PROGRAM));
+    extra.push_back("TALVOR_SHARE=");
+    bool named = false;
+    for (const std::string& e : extra) named = named || e.starts_with("TALVOR_SESSIONS=");
+    if (!named) extra.push_back("TALVOR_SESSIONS=" + table_);
+    return extra;
+  }
+
+  e2e::RunResult talvor(const std::string& commands, std::vector<std::string> env = {}) {
+    e2e::RunOptions options;
+    options.program = TALVOR_PROGRAM;
+    options.args = {write("commands-" + std::to_string(++runs_) + ".tal", commands)};
+    options.environment = environment(std::move(env));
+    options.workingDirectory = dir_.string();
+    return e2e::runProgram(options);
+  }
+
+  e2e::RunResult agent(std::vector<std::string> args) {
+    e2e::RunOptions options;
+    options.program = AGENT_PROGRAM;
+    options.args = std::move(args);
+    options.environment = environment();
+    return e2e::runProgram(options);
+  }
+
+  // A talvor that stays connected while the test runs others: it reads its command file from
+  // a FIFO that the test writes into, and ends when the test closes it.
+  struct Driver {
+    pid_t pid = -1;
+    int commands = -1;
+    std::string output;
+  };
+  Driver startDriver() {
+    Driver d;
+    const std::string fifo = (dir_ / ("driver-" + std::to_string(++runs_))).string();
+    d.output = fifo + ".out";
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> env = e2e::mergedEnvironment(environment());
+    d.pid = ::fork();
+    if (d.pid == 0) {
+      const int out = ::open(d.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      const int in = ::open("/dev/null", O_RDONLY);
+      ::dup2(in, 0);
+      ::setsid();
+      const std::string program = TALVOR_PROGRAM;
+      std::vector<std::string> args{fifo};
+      std::vector<char*> argv = e2e::argumentVector(program, args);
+      std::vector<char*> envp = e2e::pointersTo(env);
+      ::execve(TALVOR_PROGRAM, argv.data(), envp.data());
+      ::_exit(127);
+    }
+    d.commands = ::open(fifo.c_str(), O_WRONLY);
+    return d;
+  }
+  void send(Driver& d, const std::string& lines) {
+    ASSERT_EQ(::write(d.commands, lines.data(), lines.size()), ssize_t(lines.size()));
+  }
+  // Waits (a bounded number of looks) until the driver's output holds the text.
+  std::string awaitOutput(const Driver& d, const std::string& text) {
+    std::string out;
+    for (int look = 0; look < 600; ++look) {
+      out = readFile(d.output);
+      if (out.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return out;
+  }
+  int finish(Driver& d) {
+    ::close(d.commands);
+    int status = 0;
+    ::waitpid(d.pid, &status, 0);
+    return status;
+  }
+  // Looks at --list until it shows (or no longer shows) the text; what it showed last.
+  std::string awaitListing(const std::string& text, bool present) {
+    std::string shown;
+    for (int look = 0; look < 600; ++look) {
+      shown = agent({"--list"}).standardOutput;
+      if ((shown.find(text) != std::string::npos) == present) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return shown;
+  }
+
+  std::filesystem::path dir_;
+  std::string table_;
+  int runs_ = 0;
+};
+
+TEST_F(SharedSessions, ALogonOutlivesTheRunThatMadeIt) {
+  e2e::RunResult first = talvor(kLogon);
+  EXPECT_EQ(first.exitCode, 0) << first.standardError;
+  EXPECT_EQ(first.standardOutput,
+            "AUTOWSON: AutoWait is now ON.\r\nEHLLAPI returned length data: 82\r\n");
+  EXPECT_EQ(agent({"--list"}).standardOutput,
+            "A  A DEMO demo: share=yes  (connected)\n     no program attached\n");
+  // The next run finds the READY prompt where the first left it.
+  e2e::RunResult next = talvor("1 A\r\n6 READY\r\n");
+  EXPECT_EQ(next.standardOutput, "EHLLAPI returned length data: 82\r\n");
+  EXPECT_EQ(next.standardError, "");
+  // A session without share=yes stays in each program, as ever.
+  e2e::RunResult priv = talvor("1 B\r\n6 READY\r\n");
+  EXPECT_NE(priv.standardOutput.find("EHLLAPI return code is 24"), std::string::npos)
+      << priv.standardOutput;
+}
+
+TEST_F(SharedSessions, TalvorShareNoKeepsEverySessionInTheProgram) {
+  talvor(kLogon, {"TALVOR_SHARE=no"});
+  EXPECT_EQ(agent({"--list"}).standardOutput, "talvor-agent is not running\n");
+  e2e::RunResult next = talvor("1 A\r\n6 READY\r\n", {"TALVOR_SHARE=no"});
+  EXPECT_NE(next.standardOutput.find("EHLLAPI return code is 24"), std::string::npos)
+      << next.standardOutput;
+}
+
+TEST_F(SharedSessions, SharingRulesWhileADriverRuns) {
+  Driver driver = startDriver();
+  send(driver, std::string(kLogon) + "5\r\n11\r\n");
+  const std::string driven = readyScreen(awaitOutput(driver, " READY"));
+  ASSERT_EQ(driven.size(), 1920u) << readFile(driver.output);
+  const std::string reserved = awaitListing("RESERVE", true);
+  EXPECT_NE(reserved.find("  talvor  WRITE_SUPER  RESERVE\n"), std::string::npos) << reserved;
+
+  // A second program with the default options is refused; nothing it does reaches the host.
+  e2e::RunResult second = talvor("1 A\r\n3 X@E\r\n");
+  EXPECT_NE(second.standardOutput.find("EHLLAPI return code is 11, for command: 1 A"),
+            std::string::npos)
+      << second.standardOutput;
+  // A monitor sees the driver's screen byte for byte.
+  e2e::RunResult monitor = talvor("9 SUPER_WRITE\r\n1 A\r\n5\r\n");
+  EXPECT_EQ(readyScreen(monitor.standardOutput), driven);
+  // Under a WRITE_SUPER driver only SUPER_WRITE may join, not even a program that only reads.
+  e2e::RunResult reader = talvor("9 READ_WRITE\r\n1 A\r\n");
+  EXPECT_NE(reader.standardOutput.find("EHLLAPI return code is 11"), std::string::npos);
+
+  // The driver is killed: its RESERVE and its claim on the session end with it.
+  ::kill(driver.pid, SIGKILL);
+  finish(driver);
+  const std::string after = awaitListing("RESERVE", false);
+  EXPECT_EQ(after, "A  A DEMO demo: share=yes  (connected)\n     no program attached\n");
+  e2e::RunResult now = talvor("1 A\r\n6 READY\r\n");
+  EXPECT_EQ(now.standardOutput, "EHLLAPI returned length data: 82\r\n");
+}
+
+TEST_F(SharedSessions, AReadOnlyProgramsWritesAnswer5AndReachNothing) {
+  talvor(kLogon);
+  e2e::RunResult reader =
+      talvor("9 READ_WRITE\r\n1 A\r\n3 LISTCAT@E\r\n15 X 1 81\r\n6 READY\r\n5\r\n");
+  EXPECT_NE(reader.standardOutput.find("EHLLAPI return code is 5, for command: 3 LISTCAT@E"),
+            std::string::npos)
+      << reader.standardOutput;
+  EXPECT_NE(reader.standardOutput.find("EHLLAPI return code is 5, for command: 15 X 1 81"),
+            std::string::npos)
+      << reader.standardOutput;
+  EXPECT_EQ(readyScreen(reader.standardOutput).find("CATALOG"), std::string::npos);
+}
+
+TEST_F(SharedSessions, ASessionHeldUnderAnotherDefinitionIsRefused) {
+  talvor(kLogon);
+  const std::string other = write("other.conf", "A OTHER demo: share=yes\n");
+  e2e::RunResult r = talvor("1 A\r\n", {"TALVOR_SESSIONS=" + other});
+  EXPECT_EQ(r.standardError,
+            "HLLAPERR: session A: session A is held as \"A DEMO demo: share=yes\", not \"A OTHER "
+            "demo: share=yes\"\n");
+  EXPECT_NE(r.standardOutput.find("EHLLAPI return code is 9, for command: 1 A"), std::string::npos)
+      << r.standardOutput;
+}
+
+// One command file over logon, fields, searches, the cursor and the OIA, run on a shared
+// session and on a private one.
+TEST_F(SharedSessions, TheSameCommandFileGivesTheSameOutputSharedAndPrivate) {
+  const std::string commands = std::string(kLogon) +
+                               "5\r\n"
+                               "7\r\n"
+                               "13 x 103\r\n"
+                               "3 LISTCAT@E\r\n"
+                               "6 CATALOG.DEMO.USERCAT\r\n"
+                               "8 x 80 81\r\n"
+                               "14 x 1 81\r\n"
+                               "31 T 2 81\r\n"
+                               "32 T 2 81\r\n"
+                               "34 x 10 81\r\n"
+                               "33 HELLO 5 81\r\n"
+                               "40 x 1 161\r\n"
+                               "7\r\n"
+                               "3 @C\r\n"
+                               "5\r\n";
+  e2e::RunResult priv = talvor(commands, {"TALVOR_SHARE=no"});
+  e2e::RunResult shared = talvor(commands);
+  // The logon time may differ between the two runs.
+  const std::regex clock("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+  EXPECT_EQ(std::regex_replace(shared.standardOutput, clock, "hh:mm:ss"),
+            std::regex_replace(priv.standardOutput, clock, "hh:mm:ss"));
+  EXPECT_EQ(shared.standardError, priv.standardError);
+  EXPECT_NE(agent({"--list"}).standardOutput.find("(connected)"), std::string::npos);
+}
+
+TEST_F(SharedSessions, ListCloseAndStop) {
+  talvor(kLogon);
+  e2e::RunResult closed = agent({"--close", "a"});
+  EXPECT_EQ(closed.exitCode, 0) << closed.standardError;
+  // The session was closed in the agent: the next run opens it afresh, at the logon panel.
+  e2e::RunResult next = talvor("1 A\r\n6 READY\r\n");
+  EXPECT_NE(next.standardOutput.find("EHLLAPI return code is 24"), std::string::npos)
+      << next.standardOutput;
+  talvor(kLogon);
+  EXPECT_EQ(agent({"--stop"}).exitCode, 0);
+  EXPECT_EQ(agent({"--list"}).standardOutput, "talvor-agent is not running\n");
+  // A share=yes session starts the agent again.
+  talvor("1 A\r\n");
+  EXPECT_NE(agent({"--list"}).standardOutput.find("A  A DEMO demo: share=yes"), std::string::npos);
+}
+
+}  // namespace

@@ -11,7 +11,7 @@
 #include "tn3270/codepage.h"
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
-#include "tn3270/tn3270e_codes.h"
+#include "tn3270/tn3270e_header.h"
 
 namespace demohost {
 namespace {
@@ -254,16 +254,16 @@ void HostSession::process(const Inbound& in, int64_t) {
     process3270(record);
     return;
   }
-  if (record.size() < kHeaderSize) {
+  std::optional<Header> header = parseHeader(record);
+  if (!header) {
     log("dropped a record shorter than the TN3270E header");
     return;
   }
-  uint8_t type = record[0];
-  if (type == kType3270Data) {
+  if (header->dataType == kType3270Data) {
     process3270(record.subspan(kHeaderSize));
-  } else if (type == kTypeResponse && record[2] == kNegativeResponse) {
+  } else if (header->dataType == kTypeResponse && header->responseFlag == kNegativeResponse) {
     uint8_t code = record.size() > kHeaderSize ? record[kHeaderSize] : 0xFF;
-    log("negative response to record " + std::to_string((record[3] << 8) | record[4]) + ": " +
+    log("negative response to record " + std::to_string(header->sequence) + ": " +
         negativeReason(code));
   }
 }
@@ -377,8 +377,8 @@ void HostSession::sendRecord(uint8_t dataType, std::span<const uint8_t> payload,
     uint8_t flag = 0x00;
     if (dataType == kType3270Data && negotiation_.functions().responses)
       flag = response == Response::Always ? kAlwaysResponse : kErrorResponse;
-    data = {dataType, 0x00, flag, uint8_t(sequence_ >> 8), uint8_t(sequence_ & 0xFF)};
-    ++sequence_;
+    auto header = encodeHeader({dataType, 0x00, flag, sequence_++});
+    data.assign(header.begin(), header.end());
   }
   data.insert(data.end(), payload.begin(), payload.end());
   tn::appendRecord(holding_ ? held_ : out_, data);

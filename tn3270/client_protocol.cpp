@@ -1,15 +1,16 @@
 #include "tn3270/client_protocol.h"
 
-#include "tn3270/bind_image.h"
-#include "tn3270/inbound.h"
+#include "tn3270/attention.h"
 #include "tn3270/keyboard.h"
 #include "tn3270/outbound.h"
+#include "tn3270/screen_sizes.h"
 #include "tn3270/snapshot.h"
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
-#include "tn3270/tn3270e_codes.h"
+#include "tn3270/tn3270e_header.h"
 #include "tn3270/trace_decode.h"
 #include "tn3270/trace_telnet.h"
+#include "tn3270/transfer_route.h"
 
 namespace tn3270 {
 
@@ -32,18 +33,22 @@ struct ClientProtocol::Applied {
 
 ClientProtocol::ClientProtocol(const SessionOptions& options)
     : options_(options), negotiator_(negotiatorConfig(options, false)) {
-  terminal_.alternateRows = options.model.alternateRows();
-  terminal_.alternateCols = options.model.alternateCols();
+  takeModelSizes(terminal_, options.model);
   terminal_.color = options.model.color;
   terminal_.codePage = options.codePage;
   parser_.setRecordMode(false);
 }
 
-void ClientProtocol::setLock(Lock lock) {
+void ClientProtocol::hostLock(Lock lock) {
   if (oia_.lock == lock) return;
   oia_.lock = lock;
   if (lock != Lock::OperatorError) oia_.error = OperatorError::None;
   ++oiaUpdates_;
+}
+
+void ClientProtocol::ownLock(Lock lock, OperatorError error) {
+  oia_.lock = lock;
+  oia_.error = error;
 }
 
 void ClientProtocol::connected(bool tls) {
@@ -51,7 +56,7 @@ void ClientProtocol::connected(bool tls) {
   oia_.connection = ConnectionState::Negotiating;
   oia_.tls = tls;
   oia_.disconnectReason.clear();
-  setLock(Lock::SystemWait);
+  hostLock(Lock::SystemWait);
   ++oiaUpdates_;
   if (trace_) trace_->note(tls ? "connected (TLS)" : "connected");
 }
@@ -71,17 +76,9 @@ void ClientProtocol::disconnected(const std::string& reason) {
   oia_.connection = ConnectionState::Disconnected;
   oia_.disconnectReason = reason;
   oia_.insertMode = false;
-  setLock(Lock::NotConnected);
+  hostLock(Lock::NotConnected);
   ++oiaUpdates_;
   if (trace_) trace_->note("disconnected: " + reason);
-}
-
-void ClientProtocol::traceTelnetOut(std::span<const uint8_t> bytes) {
-  if (!trace_ || bytes.empty()) return;
-  Parser p;
-  std::vector<Event> events;
-  p.feed(bytes, events);
-  for (const Event& e : events) trace_->toHost(describeTelnetEvent(e));
 }
 
 void ClientProtocol::updateMode() {
@@ -157,7 +154,7 @@ void ClientProtocol::handle(const Event& e, std::vector<uint8_t>& out) {
     case Event::Kind::Oversize:
       break;
   }
-  traceTelnetOut(std::span(out).subspan(mark));
+  if (trace_) traceTelnetToHost(*trace_, std::span(out).subspan(mark));
 }
 
 void ClientProtocol::onRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out) {
@@ -178,38 +175,31 @@ ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> d
   if (trace_) trace_->fromHost(words->text());
   if (trace_ && r.verdict != Verdict::Ok) trace_->note("data stream error: " + r.problem);
   if (r.screenChanged) ++screenUpdates_;
-  if (r.restoreKeyboard && oia_.isBusy()) setLock(Lock::None);
-  // A Read Modified while an upload record may not have reached the host asks for it again.
-  bool readModified =
-      !data.empty() && (data[0] == ds::kReadModified || data[0] == ds::kReadModifiedLocal);
-  if (readModified && transfer_ && !transfer_->pendingReply().empty())
-    r.reply = transfer_->pendingReply();
+  if (r.restoreKeyboard && oia_.isBusy()) hostLock(Lock::None);
+  TransferRoute route = routeTransfer(transfer_, data, r);
+  if (route.replaceReply) r.reply = std::move(route.reply);
   bool replied = !r.reply.empty();
   if (replied) sendRecord(r.reply, out);
-  for (const std::vector<uint8_t>& field : r.fileTransferFields) {
-    if (!transfer_) {
-      if (trace_) trace_->note("file-transfer field with no transfer running, ignored");
-      continue;
-    }
-    std::vector<uint8_t> answer = transfer_->handle(field);
-    if (!answer.empty()) {
-      sendRecord(answer, out);
-      replied = true;
-    }
+  for (size_t i = 0; i < route.dropped && trace_; ++i)
+    trace_->note("file-transfer field with no transfer running, ignored");
+  for (const std::vector<uint8_t>& answer : route.answers) {
+    sendRecord(answer, out);
+    replied = true;
   }
   // After its query replies a terminal waits for the host's next restore.
-  if (r.queryReplied && oia_.lock == Lock::None) setLock(Lock::SystemWait);
+  if (r.queryReplied && oia_.lock == Lock::None) hostLock(Lock::SystemWait);
   return Applied{r.verdict, replied};
 }
 
 void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out) {
-  if (record.size() < kHeaderSize) {
+  std::optional<Header> header = parseHeader(record);
+  if (!header) {
     if (trace_) trace_->fromHost("TN3270E record without a full header: " + hexBytes(record));
     return;
   }
-  uint8_t type = record[0];
-  uint8_t responseFlag = record[2];
-  uint16_t seq = static_cast<uint16_t>((record[3] << 8) | record[4]);
+  uint8_t type = header->dataType;
+  uint8_t responseFlag = header->responseFlag;
+  uint16_t seq = header->sequence;
   std::span<const uint8_t> data = record.subspan(kHeaderSize);
   switch (type) {
     case kType3270Data: {
@@ -230,16 +220,8 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
     }
     case kTypeBindImage: {
       if (trace_) trace_->fromHost("BIND-IMAGE " + hexBytes(data));
-      std::optional<BindSizes> sizes =
-          bindSizes(data, options_.model.alternateRows(), options_.model.alternateCols());
-      if (sizes) {
-        terminal_.defaultRows = sizes->defaultRows;
-        terminal_.defaultCols = sizes->defaultCols;
-        terminal_.alternateRows = sizes->alternateRows;
-        terminal_.alternateCols = sizes->alternateCols;
-      } else if (trace_) {
+      if (!takeBindSizes(terminal_, data, options_.model) && trace_)
         trace_->note("BIND names no usable screen size; the model's sizes stay");
-      }
       bound_ = true;
       sscp_ = false;
       updateMode();
@@ -249,13 +231,10 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
       if (trace_) trace_->fromHost("UNBIND " + hexBytes(data));
       bound_ = false;
       // The BIND's sizes end with the session; the model's own apply again.
-      terminal_.defaultRows = 24;
-      terminal_.defaultCols = 80;
-      terminal_.alternateRows = options_.model.alternateRows();
-      terminal_.alternateCols = options_.model.alternateCols();
+      takeModelSizes(terminal_, options_.model);
       terminal_.screen.clear(terminal_.defaultRows, terminal_.defaultCols);
       ++screenUpdates_;
-      setLock(Lock::SystemWait);
+      hostLock(Lock::SystemWait);
       updateMode();
       break;
     case kTypeSscpLuData: {
@@ -264,10 +243,10 @@ void ClientProtocol::onTn3270eRecord(std::span<const uint8_t> record, std::vecto
         updateMode();
       }
       if (trace_) trace_->fromHost("SSCP-LU-DATA " + std::to_string(data.size()) + " bytes");
-      OutboundResult r = applySscpLuText(data, terminal_, sscpInputStart_);
+      OutboundResult r = sscpScreen_.write(data, terminal_);
       if (trace_ && r.verdict != Verdict::Ok) trace_->note("data stream error: " + r.problem);
       if (r.screenChanged) ++screenUpdates_;
-      if (oia_.isBusy()) setLock(Lock::None);
+      if (oia_.isBusy()) hostLock(Lock::None);
       break;
     }
     case kTypeNvtData:
@@ -290,27 +269,18 @@ void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<ui
                        : decodeInbound(payload, terminal_.screen, *terminal_.codePage));
   }
   if (mode_ == NegotiatedMode::Tn3270e) {
-    uint8_t header[kHeaderSize] = {dataType, 0, 0, static_cast<uint8_t>(sendSequence_ >> 8),
-                                   static_cast<uint8_t>(sendSequence_)};
-    ++sendSequence_;
-    appendEscaped(out, header);
+    appendEscaped(out, encodeHeader({dataType, 0, 0, sendSequence_++}));
   }
   appendRecord(out, payload);
 }
 
 void ClientProtocol::sendResponse(uint16_t seq, bool positive, uint8_t code,
                                   std::vector<uint8_t>& out) {
-  uint8_t r[6] = {kTypeResponse,
-                  0,
-                  positive ? kPositiveResponse : kNegativeResponse,
-                  static_cast<uint8_t>(seq >> 8),
-                  static_cast<uint8_t>(seq),
-                  code};
   if (trace_) {
     trace_->toHost(std::string(positive ? "positive" : "negative") + " response to seq " +
                    std::to_string(seq) + ", code " + std::to_string(code));
   }
-  appendRecord(out, r);
+  appendRecord(out, responseRecord(seq, positive, code));
 }
 
 InputStatus ClientProtocol::gate(bool allowBusy) const {
@@ -327,24 +297,11 @@ InputStatus ClientProtocol::type(std::string_view text) {
   return InputStatus::Ok;
 }
 
-// On an SSCP-LU screen only Enter talks to the host (the typed text, bare); Clear clears the
-// screen locally; the other AID keys have no function there.
 InputStatus ClientProtocol::pressOnSscpLu(Key key, std::vector<uint8_t>& out) {
-  if (oia_.lock == Lock::OperatorError) return InputStatus::Inhibited;
-  if (oia_.isBusy()) return InputStatus::Busy;
-  if (key == Key::Enter) {
-    sendRecord(readSscpLu(terminal_, sscpInputStart_), out, kTypeSscpLuData);
-    oia_.lock = Lock::TerminalWait;
-    return InputStatus::Ok;
-  }
-  if (key == Key::Clear) {
-    terminal_.screen.clear(terminal_.defaultRows, terminal_.defaultCols);
-    sscpInputStart_ = 0;
-    return InputStatus::Ok;
-  }
-  oia_.lock = Lock::OperatorError;
-  oia_.error = OperatorError::MinusFunction;
-  return InputStatus::Inhibited;
+  SscpLuKey k = sscpScreen_.press(key, terminal_, oia_);
+  if (k.sent) sendRecord(k.send, out, kTypeSscpLuData);
+  ownLock(k.lock, k.error);
+  return k.status;
 }
 
 InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
@@ -355,40 +312,16 @@ InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
   if (trace_ && k.status == InputStatus::Ok && aidOf(key))
     trace_->note(std::string("key ") + keyName(key));
   if (!k.inbound.empty()) sendRecord(k.inbound, out);
-  if (k.signal == Signal::Attn) {
-    if (mode_ == NegotiatedMode::Tn3270e) {
-      if (negotiator_.functionAgreed(kFunctionBindImage) && !bound_) {
-        oia_.lock = Lock::OperatorError;
-        oia_.error = OperatorError::MinusFunction;
-        return InputStatus::Inhibited;
-      }
-      appendCommand(out, kIp);
-    } else if (mode_ == NegotiatedMode::Tn3270) {
-      appendCommand(out, kBreak);
-    } else {
-      return InputStatus::Busy;
-    }
-    if (trace_) trace_->toHost(mode_ == NegotiatedMode::Tn3270e ? "IP (Attn)" : "BREAK (Attn)");
-  } else if (k.signal == Signal::SysReq) {
-    if (mode_ == NegotiatedMode::Tn3270e) {
-      if (!negotiator_.functionAgreed(kFunctionSysReq)) {
-        oia_.lock = Lock::OperatorError;
-        oia_.error = OperatorError::MinusFunction;
-        return InputStatus::Inhibited;
-      }
-      appendCommand(out, kAo);
-      if (trace_) trace_->toHost("AO (SysReq)");
-    } else if (mode_ == NegotiatedMode::Tn3270) {
-      // Classic TN3270: a test-request read, the header then the modified fields.
-      std::vector<uint8_t> fields = readModified(terminal_, ds::kAidNone, true);
-      std::vector<uint8_t> rec{0x01, 0x6C, 0x61, 0x02};
-      rec.insert(rec.end(), fields.begin() + 3, fields.end());
-      if (trace_) trace_->toHost("test request read (SysReq)");
-      appendRecord(out, rec);
-      oia_.lock = Lock::TerminalWait;
-    } else {
-      return InputStatus::Busy;
-    }
+  if (k.signal != Signal::None) {
+    AttentionContext context{mode_, negotiator_.functionAgreed(kFunctionBindImage) && !bound_,
+                             negotiator_.functionAgreed(kFunctionSysReq)};
+    Attention a = attention(k.signal, context, terminal_);
+    if (a.status == InputStatus::Inhibited)
+      ownLock(Lock::OperatorError, OperatorError::MinusFunction);
+    if (a.status != InputStatus::Ok) return a.status;
+    out.insert(out.end(), a.bytes.begin(), a.bytes.end());
+    if (trace_) trace_->toHost(a.trace);
+    if (a.waitForHost) ownLock(Lock::TerminalWait);
   }
   return k.status;
 }

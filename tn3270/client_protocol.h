@@ -1,6 +1,8 @@
-// The whole client side of one TN3270(E) connection without the connection itself: the
-// Telnet tokenizer, the negotiation, the TN3270E headers and responses, the 3270 data
-// stream, the keyboard and the OIA, and the trace. Bytes from the host go in; bytes for the
+// The client side of one TN3270(E) connection without the connection itself. It ties the
+// pieces together: the Telnet tokenizer, the Negotiator, the TN3270E records (tn3270e_header),
+// the 3270 data stream (applyOutbound, traced as it is applied), the BIND's screen sizes
+// (screen_sizes), the SSCP-LU screen (sscp_lu), Attn and SysReq (attention), the file-transfer
+// routing (transfer_route), the keyboard and the OIA. Bytes from the host go in; bytes for the
 // host come out; the session around it owns the socket, the thread and the lock.
 //
 //   ClientProtocol p(options);
@@ -21,6 +23,7 @@
 #include "tn3270/negotiator.h"
 #include "tn3270/oia.h"
 #include "tn3270/session_options.h"
+#include "tn3270/sscp_lu.h"
 #include "tn3270/telnet_parser.h"
 #include "tn3270/terminal.h"
 #include "tn3270/trace.h"
@@ -73,9 +76,13 @@ class ClientProtocol {
                   uint8_t dataType = 0x00);
   InputStatus pressOnSscpLu(Key key, std::vector<uint8_t>& out);
   void sendResponse(uint16_t seq, bool positive, uint8_t code, std::vector<uint8_t>& out);
-  void traceTelnetOut(std::span<const uint8_t> bytes);
   void updateMode();
-  void setLock(Lock lock);
+  // The keyboard lock changes from two sides. The host's changes (connect, disconnect, a
+  // restore, the wait after query replies, UNBIND) go through hostLock and count as OIA
+  // updates. The application's own (an AID key sent, a key refused) go through ownLock and
+  // count in neither counter, as typing does: a wait for the host must not end on them.
+  void hostLock(Lock lock);
+  void ownLock(Lock lock, OperatorError error = OperatorError::None);
   InputStatus gate(bool allowBusy) const;
 
   SessionOptions options_;
@@ -87,8 +94,8 @@ class ClientProtocol {
   Oia oia_;
   NegotiatedMode mode_ = NegotiatedMode::Negotiating;
   bool bound_ = false;
-  bool sscp_ = false;
-  uint16_t sscpInputStart_ = 0;  // where the operator's reply to SSCP-LU text begins
+  bool sscp_ = false;  // the SSCP-LU session owns the screen
+  SscpLuScreen sscpScreen_;
   bool sawText_ = false;
   uint16_t sendSequence_ = 0;
   uint64_t screenUpdates_ = 0;

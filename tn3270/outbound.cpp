@@ -388,48 +388,6 @@ void applyStructuredFields(std::span<const uint8_t> record, Terminal& t, Outboun
 
 }  // namespace
 
-OutboundResult applySscpLuText(std::span<const uint8_t> data, Terminal& t, uint16_t& inputStart) {
-  OutboundResult r;
-  Screen& s = t.screen;
-  uint16_t address = s.cursor();
-  bool cursorSet = false;
-  OrderReader in(data, kSscpLuOrders);
-  Order o;
-  while (in.next(o)) {
-    if (o.kind == OrderKind::SetBufferAddress) {
-      if (o.address >= s.size()) {
-        r.verdict = Verdict::BadAddress;
-        r.problem = "SBA address " + std::to_string(o.address) + " past the end of the buffer";
-        break;
-      }
-      address = o.address;
-    } else if (o.kind == OrderKind::InsertCursor) {
-      s.setCursor(address);
-      cursorSet = true;
-    } else {
-      for (uint8_t b : o.bytes) {
-        if (b == kNewLine) {
-          address = static_cast<uint16_t>(((address / s.cols() + 1) % s.rows()) * s.cols());
-        } else {
-          s.cell(address).setChar(b);
-          s.cell(address).ext = {};
-          address = s.next(address);
-        }
-      }
-    }
-    r.screenChanged = true;
-  }
-  if (in.cutOff()) {
-    r.verdict = Verdict::Truncated;
-    r.problem = std::string(orderName(*in.cutOff())) + " cut off by the end of the record";
-  }
-  if (!cursorSet) s.setCursor(address);
-  inputStart = s.cursor();
-  r.restoreKeyboard = true;
-  t.aid = kAidNone;
-  return r;
-}
-
 OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& t, OutboundTrace* trace) {
   OutboundResult r;
   if (record.empty()) return r;

@@ -49,11 +49,4 @@ class OutboundTrace;
 OutboundResult applyOutbound(std::span<const uint8_t> record, Terminal& terminal,
                              OutboundTrace* trace = nullptr);
 
-// SSCP-LU data (TN3270E, before the application's BIND, e.g. the USS logon messages): plain
-// text written from the cursor, NL (15) going to the next line's start, SBA and IC as in a
-// write. The cursor ends after the text, which is where the operator's reply starts
-// (`inputStart`). The keyboard is restored.
-OutboundResult applySscpLuText(std::span<const uint8_t> data, Terminal& terminal,
-                               uint16_t& inputStart);
-
 }  // namespace tn3270

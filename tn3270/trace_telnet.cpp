@@ -88,4 +88,12 @@ std::string describeTelnetEvent(const Event& e) {
   return "?";
 }
 
+void traceTelnetToHost(Trace& trace, std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  telnet::Parser p;
+  std::vector<telnet::Event> events;
+  p.feed(bytes, events);
+  for (const telnet::Event& e : events) trace.toHost(describeTelnetEvent(e));
+}
+
 }  // namespace tn3270

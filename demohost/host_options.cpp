@@ -57,6 +57,7 @@ const char* usageText() {
          "                        free port; the line \"listening on HOST:PORT\" says which)\n"
          "  --tls-cert=FILE       serve TLS from the first byte with this certificate (PEM)\n"
          "  --tls-key=FILE        and this private key (PEM); both or neither\n"
+         "  --starttls            with them, keep the port plain and offer START_TLS instead\n"
          "  --user=NAME           the user id the logon panel accepts (default DEMO)\n"
          "  --password=WORD       the password it accepts (default DEMO)\n"
          "  --lu=NAME,...         the LU names handed out (default DEMOLU01 to DEMOLU99,\n"
@@ -72,12 +73,24 @@ const char* usageText() {
 
 namespace {
 
-enum OptionId { kListen = 256, kTlsCert, kTlsKey, kUser, kPassword, kLu, kDelay, kIdle, kVersion };
+enum OptionId {
+  kListen = 256,
+  kTlsCert,
+  kTlsKey,
+  kStartTls,
+  kUser,
+  kPassword,
+  kLu,
+  kDelay,
+  kIdle,
+  kVersion
+};
 
 constexpr option kLongOptions[] = {
     {"listen", required_argument, nullptr, kListen},
     {"tls-cert", required_argument, nullptr, kTlsCert},
     {"tls-key", required_argument, nullptr, kTlsKey},
+    {"starttls", no_argument, nullptr, kStartTls},
     {"user", required_argument, nullptr, kUser},
     {"password", required_argument, nullptr, kPassword},
     {"lu", required_argument, nullptr, kLu},
@@ -175,6 +188,8 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       o.help = true;
     } else if (id == kVersion) {
       o.version = true;
+    } else if (id == kStartTls) {
+      o.startTls = true;
     } else if (!takeValue(id, optarg, o, error)) {
       return false;
     }
@@ -185,6 +200,10 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   }
   if (o.tlsCertificate.empty() != o.tlsKey.empty()) {
     error = "--tls-cert and --tls-key go together";
+    return false;
+  }
+  if (o.startTls && o.tlsCertificate.empty()) {
+    error = "--starttls needs --tls-cert and --tls-key";
     return false;
   }
   return true;

@@ -18,6 +18,7 @@ struct ProgramOptions {
   uint16_t port = 3270;
   std::string tlsCertificate;
   std::string tlsKey;
+  bool startTls = false;  // the port stays plain and offers START_TLS with the certificate
   HostConfig config;
   bool help = false;
   bool version = false;

@@ -86,15 +86,29 @@ std::string durationText(int64_t ms) {
 }  // namespace
 
 HostSession::HostSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets,
-                         std::string peer, LogSink log, int64_t now, WallClock clock)
+                         std::string peer, LogSink log, int64_t now, WallClock clock,
+                         bool offerStartTls)
     : config_(config),
       dataSets_(dataSets),
       peer_(std::move(peer)),
       log_(std::move(log)),
       clock_(std::move(clock)),
+      offering_(offerStartTls),
       negotiation_(pool),
       negotiationDeadline_(now + negotiationLimit(config)) {
   parser_.setRecordMode(false);
+  if (offering_) {
+    startTls_.begin(out_);
+  } else {
+    negotiation_.begin(out_);
+  }
+}
+
+void HostSession::tlsStarted() {
+  offering_ = false;
+  parser_ = tn::Parser();
+  parser_.setRecordMode(false);
+  log("TLS started (START_TLS)");
   negotiation_.begin(out_);
 }
 
@@ -130,10 +144,12 @@ void HostSession::receive(std::span<const uint8_t> bytes, int64_t now) {
   // Until 3270 mode is up, data is NVT text that must not end up in the first record: the
   // bytes go through the tokenizer in stream mode one at a time, so that record mode starts
   // exactly after the byte that completed the negotiation.
-  while (!bytes.empty() && phase_ == Phase::Negotiating) {
+  while (!bytes.empty() && phase_ == Phase::Negotiating && !tlsDue()) {
     receiveEvents(bytes.first(1), now);
     bytes = bytes.subspan(1);
   }
+  // After both FOLLOWS only the TLS handshake may come, and only once ours has gone out.
+  if (tlsDue() && !bytes.empty()) end("TLS data before the host's START_TLS FOLLOWS");
   if (!bytes.empty()) receiveEvents(bytes, now);
   pump(now);
 }
@@ -172,6 +188,14 @@ void HostSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
 }
 
 void HostSession::negotiationEvent(const tn::Event& e, int64_t now) {
+  if (offering_) {
+    startTls_.handle(e, out_);
+    if (startTls_.state() != StartTlsOffer::State::Declined) return;
+    offering_ = false;
+    log("START_TLS declined; negotiating in the clear");
+    negotiation_.begin(out_);
+    if (e.option == tn::kOptStartTls) return;  // the refusal itself; anything else goes on
+  }
   bool wasReady = negotiation_.state() == ServerNegotiation::State::Ready;
   negotiation_.handle(e, out_);
   const std::string& failure = negotiation_.failure();

@@ -23,6 +23,7 @@
 #include "demohost/ind_file.h"
 #include "demohost/negotiation.h"
 #include "demohost/query_reply.h"
+#include "demohost/start_tls_offer.h"
 #include "tn3270/telnet_parser.h"
 
 namespace demohost {
@@ -34,8 +35,9 @@ class HostSession {
   static constexpr int64_t kQueryTimeoutMs = 5000;
 
   // pool and dataSets are shared by the host's sessions and must outlive this one.
+  // With offerStartTls the session asks DO START_TLS before any other negotiation.
   HostSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets, std::string peer,
-              LogSink log, int64_t now, WallClock clock = {});
+              LogSink log, int64_t now, WallClock clock = {}, bool offerStartTls = false);
 
   void receive(std::span<const uint8_t> bytes, int64_t now);
   void tick(int64_t now);
@@ -48,6 +50,10 @@ class HostSession {
   bool finished() const { return phase_ == Phase::Ended && !holding_; }
   // Telnet negotiation is over (or the session ended before it was).
   bool negotiated() const { return phase_ != Phase::Negotiating; }
+  // The client took START_TLS: once output() is written the connection must turn TLS, and
+  // then tlsStarted() begins the negotiation inside it.
+  bool tlsDue() const { return offering_ && startTls_.state() == StartTlsOffer::State::Due; }
+  void tlsStarted();
 
  private:
   enum class Phase { Negotiating, Querying, Running, Ended };
@@ -81,6 +87,8 @@ class HostSession {
   LogSink log_;
   WallClock clock_;
   tn3270::telnet::Parser parser_;
+  StartTlsOffer startTls_;
+  bool offering_;  // START_TLS offered and not yet started or declined
   ServerNegotiation negotiation_;
   std::string loggedFailure_;
   Phase phase_ = Phase::Negotiating;

@@ -34,8 +34,8 @@ void Server::log(const std::string& line) const {
   if (log_) log_(line);
 }
 
-void Server::addListener(int fd, const TlsContext* tls) {
-  listeners_.push_back({fd, tls, 0});
+void Server::addListener(int fd, const TlsContext* tls, bool startTls) {
+  listeners_.push_back({fd, tls, startTls, 0});
 }
 
 void Server::addConnection(int fd, std::string peer) {
@@ -63,17 +63,19 @@ void Server::acceptAll(Listener& listener) {
       platform::closeFd(a.fd);
       continue;
     }
+    bool direct = listener.tls && !listener.startTls;
     std::unique_ptr<Transport> transport =
-        listener.tls ? listener.tls->accept(a.fd) : std::make_unique<PlainTransport>(a.fd);
+        direct ? listener.tls->accept(a.fd) : std::make_unique<PlainTransport>(a.fd);
     if (!transport) {
       log(a.peer + ": refused, cannot set up TLS");
       platform::closeFd(a.fd);
       continue;
     }
-    log(a.peer + ": connected" + (listener.tls ? " (TLS)" : ""));
+    log(a.peer + ": connected" + (direct ? " (TLS)" : ""));
     Connection c{a.fd, a.peer, std::move(transport), nullptr, {}};
+    if (listener.startTls) c.upgrade = listener.tls;
     c.session = std::make_unique<HostSession>(config_, pool_, dataSets_, c.peer, log_,
-                                              platform::monotonicMs(), clock_);
+                                              platform::monotonicMs(), clock_, listener.startTls);
     connections_.push_back(std::move(c));
   }
 }
@@ -132,6 +134,17 @@ void Server::flush(Connection& c) {
   }
 }
 
+// Both FOLLOWS have been exchanged and ours is written: the TLS handshake comes next.
+void Server::startTls(Connection& c) {
+  c.transport = c.upgrade->accept(c.fd);
+  if (!c.transport) {
+    c.closeReason = "cannot set up TLS for START_TLS";
+    return;
+  }
+  c.session->tlsStarted();
+  flush(c);
+}
+
 void Server::run(int stopFd) {
   for (Connection& c : connections_) flush(c);
   while (!listeners_.empty() || !connections_.empty()) {
@@ -170,6 +183,8 @@ void Server::run(int stopFd) {
       Connection& c = *it;
       c.session->tick(now);
       flush(c);
+      if (c.closeReason.empty() && c.upgrade && c.session->tlsDue() && c.session->output().empty())
+        startTls(c);
       if (c.closeReason.empty() && c.session->finished() && c.session->output().empty())
         c.closeReason = "closed by the host";
       if (c.closeReason.empty()) {

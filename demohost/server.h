@@ -37,8 +37,9 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Both take ownership of the descriptor. tls may be null; it must outlive the server.
-  void addListener(int fd, const TlsContext* tls);
+  // Both take ownership of the descriptor. tls may be null; it must outlive the server. With
+  // startTls the port is plain and tls serves the upgrades of the clients that take START_TLS.
+  void addListener(int fd, const TlsContext* tls, bool startTls = false);
   void addConnection(int fd, std::string peer);
 
   // Serves until stopFd is readable; also returns when nothing is left to serve (no
@@ -49,6 +50,7 @@ class Server {
   struct Listener {
     int fd;
     const TlsContext* tls;
+    bool startTls;
     int64_t pausedUntil = 0;  // after a failed accept (no descriptors left), wait a little
   };
   struct Connection {
@@ -56,7 +58,8 @@ class Server {
     std::string peer;
     std::unique_ptr<Transport> transport;
     std::unique_ptr<HostSession> session;
-    std::string closeReason;  // set once the connection is to be closed
+    std::string closeReason;              // set once the connection is to be closed
+    const TlsContext* upgrade = nullptr;  // for START_TLS on a plain port
   };
 
   void acceptAll(Listener& listener);
@@ -64,6 +67,7 @@ class Server {
   std::string refusal(const std::string& peer) const;
   void readFrom(Connection& c);
   void flush(Connection& c);
+  void startTls(Connection& c);
   void log(const std::string& line) const;
 
   HostConfig config_;

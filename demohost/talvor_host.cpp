@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   demohost::Server server(options.config, logLine);
-  server.addListener(listener.fd, tls.get());
+  server.addListener(listener.fd, tls.get(), options.startTls);
   server.run(stop.fd);
   logLine("stopping on " + platform::takeStopSignal(stop.fd));
   return 0;

@@ -1,6 +1,8 @@
 #include "ehllapi/application.h"
 
 #include <cctype>
+#include <chrono>
+#include <string>
 
 #include "ehllapi/report.h"
 #include "ehllapi/shared_session.h"
@@ -80,13 +82,30 @@ ReturnCode Application::open(char shortName, HostSession** session) {
       return kRcSystemError;
     }
     // The keyboard stays locked until the host's first write; give the host the connect
-    // time-out to send it. A host that closes before then leaves no usable session.
-    if (opened.session->waitUntilUnlocked(configured->options.connectTimeout) ==
-        tn3270::WaitResult::Disconnected) {
-      std::string reason = opened.session->snapshot().oia.disconnectReason;
+    // time-out to send it. A connection that ends before then (the host closing it, or a
+    // negotiation such as START_TLS failing) leaves no usable session.
+    tn3270::WaitResult first =
+        opened.session->waitUntilUnlocked(configured->options.connectTimeout);
+    tn3270::Oia oia = opened.session->snapshot().oia;
+    if (first == tn3270::WaitResult::Disconnected ||
+        oia.connection == tn3270::ConnectionState::Disconnected) {
       reportProblem(std::string("session ") + shortName +
-                    ": the host closed the connection before its first screen: " +
-                    (reason.empty() ? "closed" : reason));
+                    ": the connection ended before the host's first screen: " +
+                    (oia.disconnectReason.empty() ? "closed" : oia.disconnectReason));
+      return kRcSystemError;
+    }
+    // A host still negotiating when the time-out is over (it talks something else than
+    // TN3270, or a START_TLS handshake never came) gives no session to use either.
+    if (oia.connection == tn3270::ConnectionState::Negotiating ||
+        oia.connection == tn3270::ConnectionState::Nvt) {
+      reportProblem(
+          std::string("session ") + shortName + ": no TN3270 session within " +
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::seconds>(configured->options.connectTimeout)
+                  .count()) +
+          " s" +
+          (oia.connection == tn3270::ConnectionState::Nvt ? ": the host sent plain text, not TN3270"
+                                                          : ": the negotiation did not finish"));
       return kRcSystemError;
     }
     auto local = std::make_unique<LocalSession>(std::move(opened));

@@ -93,6 +93,15 @@ bool throughProxy(int fd, const ProxySpec& proxy, const Target& target,
   return true;
 }
 
+// OpenSSL is set up once, without its own clean-up at exit: that would run before the
+// program's sessions are closed (static objects made earlier are destroyed later) and leave
+// each session thread's OpenSSL state behind. Freed with the sessions instead.
+void initTls() {
+  static const bool done =
+      OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_LOAD_SSL_STRINGS, nullptr) == 1;
+  (void)done;
+}
+
 // Hands OpenSSL the passphrase of an encrypted private key.
 int givePassphrase(char* buffer, int size, int /*rwflag*/, void* userdata) {
   const std::string& pass = *static_cast<const std::string*>(userdata);
@@ -159,8 +168,12 @@ std::unique_ptr<Connection::Tls> Connection::handshake(
     std::chrono::steady_clock::time_point deadline, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<Tls> {
     *error = "TLS with " + target.host + ": " + why;
+    // The thread's OpenSSL error queue is left empty: a session thread that ends after a
+    // failed START_TLS must not leave it behind.
+    ERR_clear_error();
     return nullptr;
   };
+  initTls();
   auto tls = std::make_unique<Tls>();
   tls->ctx = SSL_CTX_new(TLS_client_method());
   if (!tls->ctx) return fail(sslErrors());
@@ -219,10 +232,10 @@ std::unique_ptr<Connection::Tls> Connection::handshake(
   return tls;
 }
 
-bool Connection::startTls(const Target& target, const SessionOptions& options, std::string* error) {
+bool Connection::startTls(const Target& target, const TlsOptions& options,
+                          std::chrono::steady_clock::time_point deadline, std::string* error) {
   if (tls_) return true;
-  tls_ = handshake(fd_, target, options.tls,
-                   std::chrono::steady_clock::now() + options.connectTimeout, error);
+  tls_ = handshake(fd_, target, options, deadline, error);
   return tls_ != nullptr;
 }
 

@@ -30,9 +30,10 @@ class Connection {
 
   int fd() const { return fd_; }
   bool isTls() const { return tls_ != nullptr; }
-  // Turns the plain connection into a TLS one (START_TLS), with the checks and the time-out
-  // of the options; false and the reason when the handshake fails.
-  bool startTls(const Target& target, const SessionOptions& options, std::string* error);
+  // Turns the plain connection into a TLS one (START_TLS), with the checks of the options,
+  // by the deadline; false and the reason when the handshake fails.
+  bool startTls(const Target& target, const TlsOptions& options,
+                std::chrono::steady_clock::time_point deadline, std::string* error);
 
   // As platform::readSome/writeSome (lastError() says why after Failed). After a would-block, wait
   // for the socket to become writable when wantsWrite() (TLS may need that even for a read), else

@@ -241,7 +241,7 @@ class Session::Impl {
     }
     if (!sending.empty() && !sendAll(sending)) return false;
     std::string error;
-    bool ok = connection_->startTls(target_, options_, &error);
+    bool ok = connection_->startTls(target_, options_.tls, connectDeadline_, &error);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       upgrading_ = false;
@@ -323,6 +323,9 @@ class Session::Impl {
 
   Target target_;  // for the checks of a START_TLS upgrade
   SessionOptions options_;
+  // The connect time-out bounds a START_TLS handshake too, counted from the session's start.
+  std::chrono::steady_clock::time_point connectDeadline_ =
+      std::chrono::steady_clock::now() + options_.connectTimeout;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   ClientProtocol protocol_;

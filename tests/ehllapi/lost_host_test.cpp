@@ -78,8 +78,8 @@ TEST_P(LostHostTest, ConnectAnswersNineWithTheReason) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(c.call(1, "A").rc, 9);
   std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("HLLAPERR: session A: the host closed the connection before its first "
-                        "screen"),
+  EXPECT_NE(errors.find("HLLAPERR: session A: the connection ended before the host's first "
+                        "screen: the host closed the connection"),
             std::string::npos)
       << errors;
   // No PS is host-connected: the functions that need one answer 1.

@@ -1,7 +1,8 @@
 // Starting the interpreter on a pipe, without waiting for it. The program is $TALVOR_PROGRAM
 // when that is set, else "talvor", looked up as the program-start service does (beside the
 // calling program or library, then PATH; never the current directory). The started process is
-// the only one the pipe will accept as its peer.
+// the only one the pipe will accept as its peer, and it is told the pipe directory in
+// $TALVOR_PIPE_DIR.
 #pragma once
 
 #include "platform/error_codes.h"

@@ -86,11 +86,26 @@ std::string findProgram(const std::string& name, const std::vector<std::string>&
   return {};
 }
 
+std::string environmentBlockWith(const std::string& name, const std::string& value) {
+  const std::string setting = name + "=" + value;
+  std::string block;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view existing(*entry);
+    if (existing.starts_with(name + "=")) continue;
+    block.append(existing);
+    block.push_back('\0');
+  }
+  block.append(setting);
+  block.push_back('\0');
+  block.push_back('\0');
+  return block;
+}
+
 Os2Error DosExecPgm(char* failName, std::size_t failNameSize, std::uint16_t execFlags,
                     const char* arguments, const char* environment, ResultCodes* result,
                     const char* programName) {
-  if (execFlags != kExecAsyncResult || environment != nullptr || arguments == nullptr ||
-      programName == nullptr || result == nullptr)
+  if (execFlags != kExecAsyncResult || arguments == nullptr || programName == nullptr ||
+      result == nullptr)
     return kInvalidParameter;
   auto fail = [&](Os2Error rc) {
     if (failName != nullptr && failNameSize > 0) {
@@ -108,6 +123,12 @@ Os2Error DosExecPgm(char* failName, std::size_t failNameSize, std::uint16_t exec
   std::vector<char*> argv{argv0.data()};
   if (!argv1.empty()) argv.push_back(argv1.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (environment != nullptr) {
+    for (const char* at = environment; *at != '\0'; at += std::strlen(at) + 1)
+      envp.push_back(const_cast<char*>(at));
+    envp.push_back(nullptr);
+  }
 
   // The program starts with no signal blocked, whatever the caller had blocked.
   posix_spawnattr_t attr;
@@ -117,7 +138,8 @@ Os2Error DosExecPgm(char* failName, std::size_t failNameSize, std::uint16_t exec
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(),
+                               environment != nullptr ? envp.data() : environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return fail(os2ErrorFromErrno(rc));
   result->processId = pid;

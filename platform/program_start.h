@@ -32,12 +32,17 @@ struct ResultCodes {
   std::uint32_t result = 0;
 };
 
-// Starts the program. environment must be null: the program inherits the caller's environment
-// and standard handles. On failure the program's name goes into failName (cut to its size) and
-// the code says why: kFileNotFound when no such program is found.
+// Starts the program. With a null environment the program inherits the caller's; else
+// environment is its whole environment as a block of "NAME=value" strings, each ended by a zero
+// byte, the last followed by another one. Standard handles are inherited. On failure the program's
+// name goes into failName (cut to its size) and the code says why: kFileNotFound when no such
+// program is found.
 Os2Error DosExecPgm(char* failName, std::size_t failNameSize, std::uint16_t execFlags,
                     const char* arguments, const char* environment, ResultCodes* result,
                     const char* programName);
+
+// The caller's environment with one variable set (added or replaced), as an environment block.
+std::string environmentBlockWith(const std::string& name, const std::string& value);
 
 // The directories a program named without one is looked for in, in order.
 std::vector<std::string> programSearchDirectories();

@@ -1,6 +1,6 @@
 // Started by the program-start tests: writes what it was started with to the file named by
-// RECORD_FILE: its arguments, whether the descriptor named by its argument is open, and its
-// blocked signals.
+// RECORD_FILE: its arguments, whether the descriptor named by its argument is open, its
+// blocked signals and the pipe directory it was told.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(status, line))
     if (line.rfind("SigBlk:", 0) == 0) out << line << "\n";
+  if (const char* dir = std::getenv("TALVOR_PIPE_DIR"); dir != nullptr)
+    out << "pipedir=" << dir << "\n";
   out << "end\n";
   return 0;
 }

@@ -116,6 +116,24 @@ TEST_F(ProgramStart, GivesTheArgumentBlockAsTwoArgumentsAndNoInheritedPipe) {
   ::unsetenv("RECORD_FILE");
 }
 
+// An environment block is the program's whole environment: here the caller's with one more.
+TEST_F(ProgramStart, GivesTheProgramTheEnvironmentBlock) {
+  const std::string file = dir_ + "/record";
+  ::setenv("RECORD_FILE", file.c_str(), 1);
+  ::setenv("TALVOR_PIPE_DIR", "/replaced", 1);
+  const std::string block = environmentBlockWith("TALVOR_PIPE_DIR", "/given/dir");
+  ::unsetenv("TALVOR_PIPE_DIR");
+  char failName[100];
+  ResultCodes result;
+  ASSERT_EQ(DosExecPgm(failName, sizeof failName, kExecAsyncResult, "TALVOR\0\0", block.c_str(),
+                       &result, "argv_recorder"),
+            kNoError);
+  ::unsetenv("RECORD_FILE");
+  const std::string text = record(file);
+  EXPECT_NE(text.find("pipedir=/given/dir\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/replaced"), std::string::npos) << text;
+}
+
 TEST_F(ProgramStart, LeavesNoZombieOfAnEndedProgram) {
   const std::string file = dir_ + "/record";
   ::setenv("RECORD_FILE", file.c_str(), 1);

@@ -79,8 +79,9 @@ class ClientProtocol {
   void updateMode();
   // The keyboard lock changes from two sides. The host's changes (connect, disconnect, a
   // restore, the wait after query replies, UNBIND) go through hostLock and count as OIA
-  // updates. The application's own (an AID key sent, a key refused) go through ownLock and
-  // count in neither counter, as typing does: a wait for the host must not end on them.
+  // updates. The application's own (an AID key sent, a key refused), made here through
+  // ownLock or by the keyboard rules (keyboard.cpp), count in neither counter, as typing does:
+  // a wait for the host must not end on them.
   void hostLock(Lock lock);
   void ownLock(Lock lock, OperatorError error = OperatorError::None);
   InputStatus gate(bool allowBusy) const;

@@ -74,6 +74,31 @@ const tn3270::CodePage* codePageNumbered(std::uint16_t number) {
   return last;
 }
 
+// Positions [from, end) of the text image into out: the words wholly inside go straight
+// across, a word cut by either end through a copy of its bytes.
+void copyImage(const RegionLayout& l, std::size_t from, std::size_t end, char* out) {
+  std::size_t at = from;
+  char bytes[8];
+  if (at % 8 != 0) {
+    const std::uint64_t w = l.image[at / 8].load(kRelaxed);
+    std::memcpy(bytes, &w, 8);
+    const std::size_t last = std::min(at - at % 8 + 8, end);
+    for (std::size_t i = at; i < last; ++i) out[i - from] = bytes[i % 8];
+    at = last;
+  }
+  char* to = out + (at - from);
+  for (std::size_t word = at / 8; word < end / 8; ++word, to += 8) {
+    const std::uint64_t w = l.image[word].load(kRelaxed);
+    std::memcpy(to, &w, 8);
+  }
+  at = std::max(at, end - end % 8);
+  if (at < end) {
+    const std::uint64_t w = l.image[at / 8].load(kRelaxed);
+    std::memcpy(bytes, &w, 8);
+    for (std::size_t i = at; i < end; ++i) out[i - from] = bytes[i % 8];
+  }
+}
+
 }  // namespace
 
 RegionWriter::~RegionWriter() {
@@ -250,15 +275,7 @@ tn3270::ImageHeader RegionReader::copyText(std::uint16_t from, std::span<char> o
     }
     if (from < positions && !out.empty()) {
       const std::size_t end = std::min<std::size_t>(positions, from + out.size());
-      // Whole words are copied; the bytes outside [from, end) are left out.
-      for (std::size_t word = from / 8; word * 8 < end; ++word) {
-        const std::uint64_t w = l.image[word].load(kRelaxed);
-        char bytes[8];
-        std::memcpy(bytes, &w, 8);
-        const std::size_t first = std::max(word * 8, std::size_t(from));
-        const std::size_t last = std::min(word * 8 + 8, end);
-        std::memcpy(out.data() + (first - from), bytes + (first - word * 8), last - first);
-      }
+      copyImage(l, from, end, out.data());
     }
     std::atomic_thread_fence(std::memory_order_acquire);
     if (l.sequence.load(kRelaxed) == before) return h;

@@ -84,6 +84,41 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   EXPECT_EQ(state.holders, (RegionHolders{4123, 4200, true}));
 }
 
+TEST(Region, TextCopiesFromAnyPositionAndLengthMatchTheScreensText) {
+  Pair p;
+  tn3270::Snapshot shot;
+  for (std::uint16_t i = 0; i < shot.screen.size(); ++i) {
+    shot.screen.cell(i).setChar(static_cast<std::uint8_t>(0xC1 + i % 9));  // A to I
+  }
+  shot.screen.cell(5).setAttribute(0x60);
+  shot.screen.setCursor(77);
+  shot.oia.connection = tn3270::ConnectionState::Tn3270;
+  shot.oia.lock = tn3270::Lock::SystemWait;
+  shot.screenUpdates = 5;
+  p.writer.publish(shot, {});
+  tn3270::ScreenImage image;
+  tn3270::renderText(shot.screen, tn3270::textTable(*shot.codePage), image);
+  const std::string text(image.text, 1920);
+
+  for (int at : {0, 1, 7, 8, 9, 15, 1900, 1912, 1919}) {
+    const auto from = static_cast<std::uint16_t>(at);
+    for (std::size_t size : {0, 1, 7, 8, 9, 16, 17, 40, 4096}) {
+      std::string out(size, '#');
+      tn3270::ImageHeader h = p.reader.copyText(from, out);
+      const std::size_t copied = std::min<std::size_t>(size, 1920 - from);
+      EXPECT_EQ(out.substr(0, copied), text.substr(from, copied)) << from << " " << size;
+      EXPECT_EQ(out.substr(copied), std::string(size - copied, '#')) << "past the end untouched";
+      EXPECT_EQ(h.rows, 24);
+      EXPECT_EQ(h.cols, 80);
+      EXPECT_EQ(h.cursor, 77);
+      EXPECT_EQ(h.lock, tn3270::Lock::SystemWait);
+      EXPECT_EQ(h.connection, tn3270::ConnectionState::Tn3270);
+      EXPECT_EQ(h.screenUpdates, 5u);
+    }
+  }
+  EXPECT_EQ(text[5], ' ') << "an attribute shows as a blank";
+}
+
 TEST(Region, ALongDisconnectReasonIsCutNotOverrun) {
   Pair p;
   tn3270::Snapshot shot;

@@ -118,9 +118,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  double seconds(const std::string& name) {
-    return seconds_.count(name) != 0 ? seconds_[name] : 0;
-  }
+  double seconds(const std::string& name) { return seconds_.count(name) != 0 ? seconds_[name] : 0; }
   void ratio(const char* what, double top, double bottom, double target) {
     if (top == 0 || bottom == 0) return;
     std::printf("%-58s %9.2f %7.2g  %s\n", what, top / bottom, target,
@@ -144,8 +142,8 @@ int main(int argc, char** argv) {
   {
     FILE* f = std::fopen(table.c_str(), "w");
     if (f == nullptr) return 1;
-    std::fprintf(f, "A PRIVATE tn3270://%s\nB SHARED tn3270://%s share=yes\n",
-                 demo.address.c_str(), demo.address.c_str());
+    std::fprintf(f, "A PRIVATE tn3270://%s\nB SHARED tn3270://%s share=yes\n", demo.address.c_str(),
+                 demo.address.c_str());
     std::fclose(f);
   }
   const std::string pipes = std::string(dir) + "/pipes";

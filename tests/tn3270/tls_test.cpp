@@ -54,10 +54,16 @@ printf 'Open-Sesame\n' > loose-pass.txt && chmod 644 loose-pass.txt
   ASSERT_EQ(std::system(command.c_str()), 0) << "openssl failed";
 }
 
-// Accepts one TLS connection, sends DO TERMINAL-TYPE and reports what came back.
+// How a test host begins: TLS from the first byte; plain, offering START_TLS (it checks the
+// client's WILL and FOLLOWS and says FOLLOWS itself); or plain with DO TERMINAL-TYPE at once.
+enum class Entry { Direct, StartTls, Plain };
+
+// Accepts one connection, sends DO TERMINAL-TYPE inside TLS and reports what came back.
 class TlsServer {
  public:
-  TlsServer(const std::string& cert, bool requireClientCert, int maxVersion = 0) {
+  TlsServer(const std::string& cert, bool requireClientCert, int maxVersion = 0,
+            Entry entry = Entry::Direct)
+      : entry_(entry) {
     ctx_ = SSL_CTX_new(TLS_server_method());
     if (maxVersion != 0) SSL_CTX_set_max_proto_version(ctx_, maxVersion);
     SSL_CTX_use_certificate_chain_file(ctx_, (dir + "/" + cert + ".pem").c_str());
@@ -91,11 +97,32 @@ class TlsServer {
   }
   // The name the client sent with SNI (call after answer()).
   const std::string& serverName() const { return serverName_; }
+  // What the client answered in the clear, before any TLS (call after answer()).
+  const std::string& plainAnswer() const { return plainAnswer_; }
 
  private:
+  std::string readSome(int fd) {
+    uint8_t buf[64];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    return n > 0 ? test::toHex(std::vector<uint8_t>(buf, buf + n)) : "";
+  }
+  // The plain part of a connection; false when no TLS is to follow.
+  bool beginPlain(int fd) {
+    uint8_t first[] = {0xFF, 0xFD, uint8_t(entry_ == Entry::StartTls ? 0x2E : 0x18)};
+    ::send(fd, first, sizeof first, 0);
+    plainAnswer_ = readSome(fd);
+    if (entry_ == Entry::Plain || plainAnswer_ != "FF FB 2E FF FA 2E 01 FF F0") return false;
+    uint8_t follows[] = {0xFF, 0xFA, 0x2E, 0x01, 0xFF, 0xF0};
+    ::send(fd, follows, sizeof follows, 0);
+    return true;
+  }
   void serve() {
     int fd = ::accept(listen_, nullptr, nullptr);
     if (fd < 0) return;
+    if (entry_ != Entry::Direct && !beginPlain(fd)) {
+      ::close(fd);
+      return;
+    }
     SSL* ssl = SSL_new(ctx_);
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) == 1) {
@@ -111,90 +138,14 @@ class TlsServer {
     ::close(fd);
   }
 
+  Entry entry_;
   SSL_CTX* ctx_;
   int listen_;
   uint16_t port_ = 0;
   std::thread thread_;
   std::string answer_;
   std::string serverName_;
-};
-
-// A plain host that offers START_TLS (or, with offer false, goes straight to TERMINAL-TYPE):
-// it checks the client's WILL and FOLLOWS, says FOLLOWS itself, runs the TLS handshake on the
-// same socket and asks for the terminal type inside TLS.
-class StartTlsServer {
- public:
-  StartTlsServer(const std::string& cert, bool offer) : offer_(offer) {
-    ctx_ = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_chain_file(ctx_, (dir + "/" + cert + ".pem").c_str());
-    SSL_CTX_use_PrivateKey_file(ctx_, (dir + "/" + cert + ".key").c_str(), SSL_FILETYPE_PEM);
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~StartTlsServer() {
-    ::shutdown(listen_, SHUT_RDWR);
-    ::close(listen_);
-    thread_.join();
-    SSL_CTX_free(ctx_);
-  }
-  uint16_t port() const { return port_; }
-  // What the client answered to DO START_TLS, and to DO TERMINAL-TYPE inside TLS.
-  std::pair<std::string, std::string> answers() {
-    thread_.join();
-    thread_ = std::thread([] {});
-    return {plainAnswer_, tlsAnswer_};
-  }
-
- private:
-  std::string readSome(int fd) {
-    uint8_t buf[64];
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    return n > 0 ? test::toHex(std::vector<uint8_t>(buf, buf + n)) : "";
-  }
-  void serve() {
-    int fd = ::accept(listen_, nullptr, nullptr);
-    if (fd < 0) return;
-    if (!offer_) {
-      uint8_t doTtype[] = {0xFF, 0xFD, 0x18};
-      ::send(fd, doTtype, sizeof doTtype, 0);
-      plainAnswer_ = readSome(fd);
-      ::close(fd);
-      return;
-    }
-    uint8_t doStartTls[] = {0xFF, 0xFD, 0x2E};
-    ::send(fd, doStartTls, sizeof doStartTls, 0);
-    plainAnswer_ = readSome(fd);
-    if (plainAnswer_ == "FF FB 2E FF FA 2E 01 FF F0") {
-      uint8_t follows[] = {0xFF, 0xFA, 0x2E, 0x01, 0xFF, 0xF0};
-      ::send(fd, follows, sizeof follows, 0);
-      SSL* ssl = SSL_new(ctx_);
-      SSL_set_fd(ssl, fd);
-      if (SSL_accept(ssl) == 1) {
-        uint8_t doTtype[] = {0xFF, 0xFD, 0x18};
-        SSL_write(ssl, doTtype, sizeof doTtype);
-        uint8_t buf[16];
-        int n = SSL_read(ssl, buf, sizeof buf);
-        if (n > 0) tlsAnswer_ = test::toHex(std::vector<uint8_t>(buf, buf + n));
-      }
-      SSL_free(ssl);
-    }
-    ::close(fd);
-  }
-
-  bool offer_;
-  SSL_CTX* ctx_;
-  int listen_;
-  uint16_t port_ = 0;
-  std::thread thread_;
-  std::string plainAnswer_, tlsAnswer_;
+  std::string plainAnswer_;
 };
 
 class Tls : public testing::Test {
@@ -352,7 +303,7 @@ class StartTlsUpgrade : public Tls, public testing::WithParamInterface<StartTlsC
 
 TEST_P(StartTlsUpgrade, UpgradesWithTheChecksOfDirectTls) {
   const StartTlsCase& c = GetParam();
-  StartTlsServer server(c.serverCert, c.offer);
+  TlsServer server(c.serverCert, false, 0, c.offer ? Entry::StartTls : Entry::Plain);
   std::string error;
   std::optional<Target> t =
       parseTarget("tn3270://localhost:" + std::to_string(server.port()), &error);
@@ -361,9 +312,8 @@ TEST_P(StartTlsUpgrade, UpgradesWithTheChecksOfDirectTls) {
   o.startTls = c.policy;
   std::unique_ptr<Session> s = Session::open(*t, o, &error);
   ASSERT_TRUE(s) << error;
-  auto [plain, tls] = server.answers();
-  EXPECT_EQ(plain, c.plainAnswer);
-  EXPECT_EQ(tls, c.tlsAnswer);
+  EXPECT_EQ(server.answer(), c.tlsAnswer);
+  EXPECT_EQ(server.plainAnswer(), c.plainAnswer);
   if (*c.tlsAnswer != '\0') EXPECT_TRUE(s->snapshot().oia.tls);
   if (*c.failure != '\0') {
     s->waitUntil([](const Snapshot& shot) { return false; }, 30s);

@@ -8,19 +8,7 @@
 set -euo pipefail
 
 talvor=$1 host_program=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do echo "--- $log:" >&2; cat "$log" >&2; done
-  exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 # A free loopback port (bound and let go at once; the proxies are started right after).
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
@@ -33,11 +21,8 @@ wait_port() {
   fail "nothing listens on port $1"
 }
 
-mkfifo "$work/listening"
-"$host_program" --listen 127.0.0.1:0 >"$work/listening" 2>"$work/host.log" &
-pids+=($!)
-read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
-host_port=${line##*:}
+start_host host
+host_port=$port_host
 
 http_port=$(free_port)
 cat >"$work/tinyproxy.conf" <<CONF
@@ -127,35 +112,32 @@ L DANTE5  $host proxy=socks5://127.0.0.1:$dante_port
 CONF
 fi
 
-run() {  # run SESSION: logs on through it; output in $out, messages in $err
-  printf -- '-A\r\n1 %s\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n' "$1" >"$work/cmds.tal"
-  out=$(TALVOR_SESSIONS="$work/sessions.conf" "$talvor" "$work/cmds.tal" 2>"$work/err.txt")
-  err=$(cat "$work/err.txt")
+# No password may show anywhere; a refusal's words follow "proxy URL ".
+no_password() {
   if grep -q "s3cret\|wrong-" <<<"$out$err"; then fail "a password shows: $out $err"; fi
 }
-logs_on() {
-  run "$1"
-  grep -q "EHLLAPI returned length data: 82" <<<"$out" || fail "session $1 did not log on: $out $err"
+through() {
+  logs_on "$1"
+  no_password
 }
-refused() {  # refused SESSION TEXT
-  run "$1"
-  grep -q "EHLLAPI return code is 9, for command: 1 $1" <<<"$out" || fail "session $1: $out"
-  grep -qF "HLLAPERR: session $1: proxy $2" <<<"$err" || fail "session $1 said: $err"
+fails_proxy() {
+  fails "$1" "proxy $2"
+  no_password
 }
 
-logs_on A
-logs_on B
-refused C "http://me@127.0.0.1:$http_port refused: 401"
-logs_on D
-logs_on E
-refused F "socks5://me@127.0.0.1:$socks_auth_port refused the user name and password"
-refused G "socks5://127.0.0.1:$socks_auth_port refused: it asks for a user name and password"
-refused H "socks5://127.0.0.1:$close_port closed the connection"
-refused I "http://127.0.0.1:$garbage_port answered something that is not HTTP"
-refused J "socks5://127.0.0.1:$stall_port did not answer in time"
+through A
+through B
+fails_proxy C "http://me@127.0.0.1:$http_port refused: 401"
+through D
+through E
+fails_proxy F "socks5://me@127.0.0.1:$socks_auth_port refused the user name and password"
+fails_proxy G "socks5://127.0.0.1:$socks_auth_port refused: it asks for a user name and password"
+fails_proxy H "socks5://127.0.0.1:$close_port closed the connection"
+fails_proxy I "http://127.0.0.1:$garbage_port answered something that is not HTTP"
+fails_proxy J "socks5://127.0.0.1:$stall_port did not answer in time"
 if [ -n "$dante_port" ]; then
-  logs_on K
-  logs_on L
+  through K
+  through L
 fi
 
 # TALVOR_PROXY serves every session whose line names no proxy.

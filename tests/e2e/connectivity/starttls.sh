@@ -9,34 +9,12 @@
 set -euo pipefail
 
 talvor=$1 host_program=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do echo "--- $log:" >&2; cat "$log" >&2; done
-  exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 # A certificate for 127.0.0.1 made for this run only.
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=127.0.0.1" \
   -addext "subjectAltName=IP:127.0.0.1" -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 
-start_host() {  # start_host NAME ARGS...: sets port_NAME
-  local name=$1
-  shift
-  mkfifo "$work/$name.listening"
-  "$host_program" --listen 127.0.0.1:0 "$@" >"$work/$name.listening" 2>"$work/$name.log" &
-  pids+=($!)
-  local line
-  read -r -t 30 line <"$work/$name.listening" || fail "talvor-host $name did not start"
-  printf -v "port_$name" '%s' "${line##*:}"
-}
 start_host offering --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" --starttls
 start_host plain
 
@@ -53,24 +31,6 @@ B WRONG   tn3270://127.0.0.1:$port_offering cafile=$work/cert.pem accept-hostnam
 C CLEAR   tn3270://127.0.0.1:$port_offering starttls=no
 D REQUIRE tn3270://127.0.0.1:$port_plain starttls=require
 CONF
-run() {  # run SESSION: logs on through it; output in $out, messages in $err
-  printf -- '-A\r\n1 %s\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n' "$1" >"$work/cmds.tal"
-  out=$(TALVOR_SESSIONS="$work/sessions.conf" "$talvor" "$work/cmds.tal" 2>"$work/err.txt")
-  err=$(cat "$work/err.txt")
-}
-logs_on() {
-  run "$1"
-  grep -q "EHLLAPI returned length data: 82" <<<"$out" || fail "session $1 did not log on: $out $err"
-}
-fails() {  # fails SESSION TEXT...: 9, and a message with one of the texts
-  run "$1"
-  grep -q "EHLLAPI return code is 9, for command: 1 $1" <<<"$out" || fail "session $1: $out $err"
-  local session=$1 text
-  shift
-  for text in "$@"; do grep -qF "HLLAPERR: session $session: $text" <<<"$err" && return 0; done
-  fail "session $session said: $err"
-}
-
 logs_on A
 grep -q "TLS started (START_TLS)" "$work/a.trc" || fail "the trace shows no START_TLS: $(cat "$work/a.trc")"
 fails B "the connection ended before the host's first screen: START_TLS: TLS with 127.0.0.1: certificate not accepted"

@@ -1,0 +1,48 @@
+# Shared by the connectivity scripts: a scratch folder, the background programs started (all
+# stopped at the end), failure with every log shown, talvor-host on a free port, and talvor
+# logging on through a session of a table.
+#
+#   . common.sh            # after setting talvor and host_program
+#   start_host plain       # sets port_plain; its log is $work/plain.log
+#   logs_on A; fails B "text" ...
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log:" >&2; cat "$log" >&2; done
+  exit 1
+}
+
+start_host() {  # start_host NAME ARGS...: talvor-host on a free port; sets port_NAME
+  local name=$1 line
+  shift
+  mkfifo "$work/$name.listening"
+  "$host_program" --listen 127.0.0.1:0 "$@" >"$work/$name.listening" 2>"$work/$name.log" &
+  pids+=($!)
+  read -r -t 30 line <"$work/$name.listening" || fail "talvor-host $name did not start"
+  printf -v "port_$name" '%s' "${line##*:}"
+}
+
+run() {  # run SESSION: logs on through it with $work/sessions.conf; $out and $err
+  printf -- '-A\r\n1 %s\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n' "$1" >"$work/cmds.tal"
+  out=$(TALVOR_SESSIONS="$work/sessions.conf" "$talvor" "$work/cmds.tal" 2>"$work/err.txt")
+  err=$(cat "$work/err.txt")
+}
+logs_on() {
+  run "$1"
+  grep -q "EHLLAPI returned length data: 82" <<<"$out" || fail "session $1 did not log on: $out $err"
+}
+fails() {  # fails SESSION TEXT...: CONNECT_PS is 9, with a message holding one of the texts
+  run "$1"
+  grep -q "EHLLAPI return code is 9, for command: 1 $1" <<<"$out" || fail "session $1: $out $err"
+  local session=$1 text
+  shift
+  for text in "$@"; do grep -qF "HLLAPERR: session $session: $text" <<<"$err" && return 0; done
+  fail "session $session said: $err"
+}

@@ -144,9 +144,9 @@ void rawTcpRoundTrip(benchmark::State& state) {
     state.SkipWithError("no listener");
     return;
   }
-  std::string address = platform::localAddress(listener.fd);
-  ::fcntl(listener.fd, F_SETFL, ::fcntl(listener.fd, F_GETFL) & ~O_NONBLOCK);  // accept waits
-  std::thread echo([fd = listener.fd] {
+  std::string address = platform::localAddress(listener.value);
+  ::fcntl(listener.value, F_SETFL, ::fcntl(listener.value, F_GETFL) & ~O_NONBLOCK);  // accept waits
+  std::thread echo([fd = listener.value] {
     int peer = ::accept(fd, nullptr, nullptr);
     char byte[64];
     ssize_t n;
@@ -171,7 +171,7 @@ void rawTcpRoundTrip(benchmark::State& state) {
   }
   ::close(client);
   echo.join();
-  ::close(listener.fd);
+  ::close(listener.value);
 }
 
 // The library in this process, on session A of the benchmark's table.

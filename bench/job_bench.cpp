@@ -208,9 +208,9 @@ void rawRecords(benchmark::State& state) {
     state.SkipWithError("no listener");
     return;
   }
-  std::string address = platform::localAddress(listener.fd);
-  ::fcntl(listener.fd, F_SETFL, ::fcntl(listener.fd, F_GETFL) & ~O_NONBLOCK);  // accept waits
-  std::thread peer([fd = listener.fd] {
+  std::string address = platform::localAddress(listener.value);
+  ::fcntl(listener.value, F_SETFL, ::fcntl(listener.value, F_GETFL) & ~O_NONBLOCK);  // accept waits
+  std::thread peer([fd = listener.value] {
     int other = ::accept(fd, nullptr, nullptr);
     int one = 1;
     ::setsockopt(other, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -249,7 +249,7 @@ void rawRecords(benchmark::State& state) {
   }
   ::close(client);
   peer.join();
-  ::close(listener.fd);
+  ::close(listener.value);
 }
 
 void trueProcess(benchmark::State& state) {

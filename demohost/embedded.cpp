@@ -36,11 +36,12 @@ void EmbeddedHost::stop() {
 
 std::unique_ptr<EmbeddedHost> startEmbedded(const HostConfig& config, std::string& error,
                                             LogSink log) {
-  platform::SocketPair pair = platform::socketPair();
-  if (!pair.ok()) {
-    error = pair.error;
+  platform::OsResult<platform::SocketPair> made = platform::socketPair();
+  if (!made.ok()) {
+    error = made.error.text();
     return nullptr;
   }
+  const platform::SocketPair& pair = made.value;
   try {
     auto host = std::make_unique<EmbeddedHost>(config, pair.first, pair.second, std::move(log));
     if (host->running()) return host;

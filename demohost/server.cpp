@@ -48,11 +48,12 @@ void Server::addConnection(int fd, std::string peer) {
 
 void Server::acceptAll(Listener& listener) {
   for (;;) {
-    platform::Accepted a = platform::acceptConnection(listener.fd);
+    platform::OsResult<platform::Accepted> accepted = platform::acceptConnection(listener.fd);
+    const platform::Accepted& a = accepted.value;
     if (a.fd < 0) {
-      if (!a.error.empty()) {
+      if (!accepted.ok()) {
         // The pending connection stays pending: without a pause the loop would spin on it.
-        log(a.error + "; not accepting for a second");
+        log(accepted.error.text() + "; not accepting for a second");
         listener.pausedUntil = platform::monotonicMs() + kAcceptPauseMs;
       }
       return;
@@ -164,7 +165,7 @@ void Server::run(int stopFd) {
       if (d >= 0 && (next < 0 || d < next)) next = d;
     }
     int timeout = next < 0 ? -1 : int(std::clamp<int64_t>(next - now, 0, 60000));
-    if (!platform::pollWait(entries, timeout)) {
+    if (platform::pollWait(entries, timeout).failed()) {
       log("poll failed; the host stops");
       return;
     }

@@ -54,23 +54,23 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  platform::StopSignals stop = platform::watchStopSignals();
-  if (stop.fd < 0) {
-    logLine(stop.error);
+  platform::OsResult<int> stop = platform::watchStopSignals();
+  if (!stop.ok()) {
+    logLine(stop.error.text());
     return 1;
   }
   platform::SocketResult listener = platform::listenTcp(options.host, options.port);
   if (!listener.ok()) {
     logLine("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " +
-            listener.error);
+            listener.error.text());
     return 1;
   }
-  std::printf("listening on %s\n", platform::localAddress(listener.fd).c_str());
+  std::printf("listening on %s\n", platform::localAddress(listener.value).c_str());
   std::fflush(stdout);
 
   demohost::Server server(options.config, logLine);
-  server.addListener(listener.fd, tls.get(), options.startTls);
-  server.run(stop.fd);
-  logLine("stopping on " + platform::takeStopSignal(stop.fd));
+  server.addListener(listener.value, tls.get(), options.startTls);
+  server.run(stop.value);
+  logLine("stopping on " + platform::takeStopSignal(stop.value));
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/os_error.h"
 
 #include <cerrno>
 #include <ctime>
@@ -24,8 +25,7 @@ LocalClock readLocalClock() {
 Os2Error DosSleep(std::uint32_t milliseconds) {
   timespec left{static_cast<time_t>(milliseconds / 1000),
                 static_cast<long>(milliseconds % 1000) * 1'000'000L};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  retryInterrupted([&] { return ::nanosleep(&left, &left); });
   return kNoError;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/handle_kinds.h"
 #include "platform/named_pipe.h"
+#include "platform/os_error.h"
 #include "platform/pipe_names.h"
 #include "platform/pipe_open.h"
 
@@ -36,10 +37,7 @@ Os2Error DosOpen(const char* name, Handle* handle, std::uint16_t /*attribute*/,
     default:
       return kInvalidParameter;
   }
-  int fd;
-  do {
-    fd = ::open(name, access | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = retryInterrupted([&] { return ::open(name, access | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) return os2ErrorFromErrno(errno);
 
   // A directory is no file to read lines from; OS/2 refused it with access denied.
@@ -112,10 +110,7 @@ Os2Error DosRead(Handle handle, void* buffer, std::uint16_t length, std::uint16_
   const bool terminal = kind == HandleKind::Terminal;
   std::size_t want = length;
   if (terminal && length >= 2) want = length - 1u;
-  ssize_t n;
-  do {
-    n = ::read(handle, bytes, want);
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = retryInterrupted([&] { return ::read(handle, bytes, want); });
   if (n < 0) return os2ErrorFromErrno(errno);
   if (terminal && length >= 2 && n > 0 && bytes[n - 1] == '\n') {
     bytes[n - 1] = '\r';
@@ -134,32 +129,21 @@ Os2Error DosWrite(Handle handle, const void* buffer, std::uint16_t length,
   if (const HandleKind kind = handleKind(handle);
       kind == HandleKind::Socket || kind == HandleKind::NamedPipe) {
     // One send is one message; a peer that has gone reports broken pipe, not SIGPIPE.
-    ssize_t n;
-    do {
-      n = ::send(handle, bytes, length, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = retryInterrupted([&] { return ::send(handle, bytes, length, MSG_NOSIGNAL); });
     if (n < 0) return os2ErrorFromErrno(errno);
     if (bytesWritten != nullptr) *bytesWritten = static_cast<std::uint16_t>(n);
     return kNoError;
   }
-  std::size_t done = 0;
-  while (done < length) {
-    ssize_t n = ::write(handle, bytes + done, length - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (bytesWritten != nullptr) *bytesWritten = static_cast<std::uint16_t>(done);
-      return os2ErrorFromErrno(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (bytesWritten != nullptr) *bytesWritten = static_cast<std::uint16_t>(done);
-  return kNoError;
+  const OsResult<std::size_t> written = writeFully(handle, bytes, length);
+  if (bytesWritten != nullptr) *bytesWritten = static_cast<std::uint16_t>(written.value);
+  return written.ok() ? kNoError : os2ErrorFromErrno(written.error.number);
 }
 
 Os2Error DosClose(Handle handle) {
   // A pipe end also gives up what this process holds for it (a server end its name).
   if (closeNamedPipe(handle) == kNoError) return kNoError;
   forgetHandleKind(handle);
+  // Never made again: after EINTR the descriptor is closed all the same on Linux.
   if (::close(handle) != 0 && errno != EINTR) return os2ErrorFromErrno(errno);
   return kNoError;
 }

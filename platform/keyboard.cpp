@@ -1,4 +1,5 @@
 #include "platform/keyboard.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,10 +38,7 @@ Os2Error KbdCharIn(KeyData* key, std::uint16_t waitFlag, std::uint16_t /*keyboar
   // One key is what one read delivers: a lone ESC byte is Esc, ESC with more bytes is an
   // escape sequence of another key.
   unsigned char bytes[16];
-  ssize_t n;
-  do {
-    n = ::read(fd, bytes, sizeof bytes);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = retryInterrupted([&] { return ::read(fd, bytes, sizeof bytes); });
   if (n <= 0) return kNoError;
   key->received = true;
   key->charCode = bytes[0];

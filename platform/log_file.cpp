@@ -1,4 +1,5 @@
 #include "platform/log_file.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,24 +14,8 @@ namespace platform {
 namespace {
 
 int openPrivate(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= std::size_t(n);
-  }
-  return true;
+  return retryInterrupted(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600); });
 }
 
 }  // namespace
@@ -57,7 +42,7 @@ LogFile::~LogFile() {
 
 bool LogFile::append(std::string_view record) {
   if (maxBytes_ != 0 && size_ > 0 && size_ + record.size() > maxBytes_) rotate();
-  if (!writeAll(fd_, record.data(), record.size())) return false;
+  if (!writeFully(fd_, record.data(), record.size()).ok()) return false;
   size_ += record.size();
   return true;
 }

@@ -1,6 +1,7 @@
 // The other end of a named pipe, opened by name, and what both ends share: reads of one
 // message, writes of one message, the close.
 #include "platform/named_pipe.h"
+#include "platform/os_error.h"
 #include "platform/pipe_directory.h"
 #include "platform/pipe_lock.h"
 #include "platform/pipe_registry.h"
@@ -78,10 +79,8 @@ Os2Error openNamedPipe(const char* name, bool readWrite, int* fd) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, paths.socketPath.c_str(), paths.socketPath.size() + 1);
-  int connected;
-  do {
-    connected = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  } while (connected != 0 && errno == EINTR);
+  const int connected = retryInterrupted(
+      [&] { return ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address); });
   if (connected != 0) {
     const int connectErrno = errno;
     ::close(s);
@@ -130,10 +129,7 @@ Os2Error readNamedPipe(int fd, void* buffer, std::size_t size, std::size_t* byte
   msghdr message{};
   message.msg_iov = parts;
   message.msg_iovlen = 2;
-  ssize_t n;
-  do {
-    n = ::recvmsg(fd, &message, 0);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = retryInterrupted([&] { return ::recvmsg(fd, &message, 0); });
   // A peer that closed its end while replies were still unread there resets the
   // connection: for this end that is the end of its input all the same.
   if (n < 0 && errno == ECONNRESET) return kNoError;
@@ -157,10 +153,7 @@ Os2Error readNamedPipe(int fd, void* buffer, std::size_t size, std::size_t* byte
 
 Os2Error writeNamedPipe(int fd, const void* data, std::size_t length, std::size_t* bytesWritten) {
   *bytesWritten = 0;
-  ssize_t n;
-  do {
-    n = ::send(fd, data, length, MSG_NOSIGNAL);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = retryInterrupted([&] { return ::send(fd, data, length, MSG_NOSIGNAL); });
   if (n < 0) return os2ErrorFromErrno(errno);
   *bytesWritten = static_cast<std::size_t>(n);
   return kNoError;

@@ -1,5 +1,6 @@
 // The server end of a named pipe: the end a client creates, connects and transacts on.
 #include "platform/named_pipe.h"
+#include "platform/os_error.h"
 #include "platform/pipe_directory.h"
 #include "platform/pipe_lock.h"
 #include "platform/pipe_registry.h"
@@ -147,9 +148,10 @@ Os2Error DosConnectNmPipe(Hpipe handle) {
   if (connected) return kNoError;
 
   for (;;) {
-    const int connection = ::accept4(handle, nullptr, nullptr, SOCK_CLOEXEC);
+    const int connection =
+        retryInterrupted([&] { return ::accept4(handle, nullptr, nullptr, SOCK_CLOEXEC); });
     if (connection < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == ECONNABORTED) continue;
       return (errno == EAGAIN || errno == EWOULDBLOCK) ? kPipeNotConnected
                                                        : os2ErrorFromErrno(errno);
     }
@@ -187,20 +189,16 @@ Os2Error DosTransactNmPipe(Hpipe handle, const void* message, std::size_t messag
   if (!server) return kInvalidHandle;
   if (!connected) return kPipeNotConnected;
 
-  while (::send(handle, message, messageLength, MSG_NOSIGNAL) < 0) {
-    if (errno == EINTR) continue;
+  if (retryInterrupted([&] { return ::send(handle, message, messageLength, MSG_NOSIGNAL); }) < 0) {
     if (errno == EMSGSIZE) return kInvalidParameter;
     return os2ErrorFromErrno(errno);
   }
   for (;;) {
     pollfd p{handle, POLLIN, 0};
-    if (::poll(&p, 1, -1) < 0) {
-      if (errno == EINTR) continue;
-      return os2ErrorFromErrno(errno);
-    }
-    const ssize_t n = ::recv(handle, reply, replySize, MSG_TRUNC);
+    if (retryInterrupted([&] { return ::poll(&p, 1, -1); }) < 0) return os2ErrorFromErrno(errno);
+    const ssize_t n = retryInterrupted([&] { return ::recv(handle, reply, replySize, MSG_TRUNC); });
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EAGAIN) continue;
       return os2ErrorFromErrno(errno);
     }
     if (n == 0 && peerHasGone(handle)) return kBrokenPipe;

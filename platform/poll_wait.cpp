@@ -14,7 +14,7 @@
 
 namespace platform {
 
-bool pollWait(std::span<PollEntry> entries, int timeoutMs) {
+OsError pollWait(std::span<PollEntry> entries, int timeoutMs) {
   std::vector<pollfd> fds(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     fds[i].fd = entries[i].fd;
@@ -22,14 +22,14 @@ bool pollWait(std::span<PollEntry> entries, int timeoutMs) {
         short((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
   }
   int rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
-  if (rc < 0 && errno != EINTR) return false;
+  if (rc < 0 && errno != EINTR) return lastOsError("poll");
   for (size_t i = 0; i < entries.size(); ++i) {
     short got = rc > 0 ? fds[i].revents : short(0);
     entries[i].readable = (got & POLLIN) != 0;
     entries[i].writable = (got & POLLOUT) != 0;
     entries[i].hangup = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
   }
-  return true;
+  return {};
 }
 
 int64_t monotonicMs() {
@@ -54,17 +54,19 @@ void Waker::drain() {
   [[maybe_unused]] ssize_t n = ::read(fd_, &count, sizeof count);
 }
 
-StopSignals watchStopSignals() {
+OsResult<int> watchStopSignals() {
   ignoreBrokenPipes();
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
-  if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
-    return {-1, std::string("pthread_sigmask: ") + std::strerror(errno)};
+  // pthread_sigmask returns its error rather than setting errno.
+  if (int rc = ::pthread_sigmask(SIG_BLOCK, &set, nullptr); rc != 0) {
+    return {-1, {"pthread_sigmask", rc}};
+  }
   int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fd < 0) return {-1, std::string("signalfd: ") + std::strerror(errno)};
+  if (fd < 0) return {-1, lastOsError("signalfd")};
   return {fd, {}};
 }
 

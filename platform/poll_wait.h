@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "platform/os_error.h"
+
 namespace platform {
 
 struct PollEntry {
@@ -22,9 +24,9 @@ struct PollEntry {
   bool hangup = false;  // error or hang-up: a read will tell which
 };
 
-// Waits until an entry is ready or timeoutMs has passed (-1: no limit). Returns false only on
-// a failure other than an interrupting signal.
-bool pollWait(std::span<PollEntry> entries, int timeoutMs);
+// Waits until an entry is ready or timeoutMs has passed (-1: no limit). An interrupting
+// signal ends the wait as a time-out does (nothing ready); any other failure is returned.
+OsError pollWait(std::span<PollEntry> entries, int timeoutMs);
 
 // Milliseconds of a clock that never jumps.
 int64_t monotonicMs();
@@ -47,13 +49,8 @@ class Waker {
 };
 
 // Blocks SIGINT, SIGTERM and SIGHUP for the calling thread and its later threads, ignores
-// SIGPIPE, and returns a signalfd that becomes readable when one of them arrives (-1 and a
-// message on failure).
-struct StopSignals {
-  int fd = -1;
-  std::string error;
-};
-StopSignals watchStopSignals();
+// SIGPIPE, and returns a signalfd that becomes readable when one of them arrives.
+OsResult<int> watchStopSignals();
 
 // Reads the pending stop signal off the descriptor and returns its name ("SIGTERM").
 std::string takeStopSignal(int fd);

@@ -1,4 +1,5 @@
 #include "platform/program_start.h"
+#include "platform/os_error.h"
 
 #include <dlfcn.h>
 #include <spawn.h>
@@ -49,8 +50,7 @@ bool isExecutableFile(const std::string& path) {
 void reapWhenEnded(pid_t pid) {
   std::thread([pid] {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    retryInterrupted([&] { return ::waitpid(pid, &status, 0); });
   }).detach();
 }
 

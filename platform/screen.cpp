@@ -1,4 +1,5 @@
 #include "platform/screen.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,16 +21,8 @@ Os2Error VioWrtTTY(const char* text, std::uint16_t length, std::uint16_t /*vioHa
   if (text == nullptr && length > 0) return kInvalidParameter;
   const int fd = screenFd();
   if (fd < 0) return kNoError;
-  std::size_t done = 0;
-  while (done < length) {
-    ssize_t n = ::write(fd, text + done, length - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os2ErrorFromErrno(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return kNoError;
+  const OsError error = writeFully(fd, text, length).error;
+  return error.failed() ? os2ErrorFromErrno(error.number) : kNoError;
 }
 
 Os2Error VioSetAnsi(std::uint16_t state, std::uint16_t /*vioHandle*/) {

@@ -1,4 +1,5 @@
 #include "platform/secret_file.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,10 +16,8 @@ constexpr std::size_t kMaxSecret = 1024;
 }  // namespace
 
 bool readSecretFile(const std::string& path, std::string* secret, std::string* error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
   if (fd < 0) {
     *error = path + ": " + std::strerror(errno);
     return false;
@@ -33,8 +32,8 @@ bool readSecretFile(const std::string& path, std::string* secret, std::string* e
   char buffer[kMaxSecret + 1];
   std::size_t size = 0;
   while (ok && size < sizeof buffer) {
-    ssize_t n = ::read(fd, buffer + size, sizeof buffer - size);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n =
+        retryInterrupted([&] { return ::read(fd, buffer + size, sizeof buffer - size); });
     if (n <= 0) {
       ok = n == 0;
       break;

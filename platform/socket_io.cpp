@@ -13,10 +13,6 @@
 namespace platform {
 namespace {
 
-std::string failure(const char* call) {
-  return std::string(call) + ": " + std::strerror(errno);
-}
-
 void setNoDelay(int fd) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -50,8 +46,8 @@ SocketResult eachAddress(const std::string& host, uint16_t port, int flags, Use 
   addrinfo* list = nullptr;
   std::string service = std::to_string(port);
   int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &list);
-  if (rc != 0) return {-1, "cannot resolve " + host + ": " + ::gai_strerror(rc)};
-  SocketResult result{-1, "no address for " + host};
+  if (rc != 0) return {-1, {"getaddrinfo", rc}};
+  SocketResult result{-1, {"getaddrinfo", EAI_NONAME}};
   for (addrinfo* a = list; a != nullptr; a = a->ai_next) {
     result = use(*a);
     if (result.ok()) break;
@@ -65,16 +61,16 @@ SocketResult eachAddress(const std::string& host, uint16_t port, int flags, Use 
 SocketResult listenTcp(const std::string& host, uint16_t port) {
   return eachAddress(host, port, AI_PASSIVE, [](const addrinfo& a) -> SocketResult {
     int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
-    if (fd < 0) return {-1, failure("socket")};
+    if (fd < 0) return {-1, lastOsError("socket")};
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (::bind(fd, a.ai_addr, a.ai_addrlen) < 0) {
-      SocketResult r{-1, failure("bind")};
+      SocketResult r{-1, lastOsError("bind")};
       ::close(fd);
       return r;
     }
     if (::listen(fd, 64) < 0) {
-      SocketResult r{-1, failure("listen")};
+      SocketResult r{-1, lastOsError("listen")};
       ::close(fd);
       return r;
     }
@@ -82,7 +78,7 @@ SocketResult listenTcp(const std::string& host, uint16_t port) {
   });
 }
 
-Accepted acceptConnection(int listenFd) {
+OsResult<Accepted> acceptConnection(int listenFd) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
@@ -90,18 +86,18 @@ Accepted acceptConnection(int listenFd) {
   if (fd < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
       return {};
-    return {-1, {}, failure("accept")};
+    return {{}, lastOsError("accept")};
   }
   setNoDelay(fd);
-  return {fd, formatAddress(peer), {}};
+  return {{fd, formatAddress(peer)}, {}};
 }
 
 SocketResult connectTcp(const std::string& host, uint16_t port) {
   return eachAddress(host, port, 0, [](const addrinfo& a) -> SocketResult {
     int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC, a.ai_protocol);
-    if (fd < 0) return {-1, failure("socket")};
+    if (fd < 0) return {-1, lastOsError("socket")};
     if (::connect(fd, a.ai_addr, a.ai_addrlen) < 0) {
-      SocketResult r{-1, failure("connect")};
+      SocketResult r{-1, lastOsError("connect")};
       ::close(fd);
       return r;
     }
@@ -110,11 +106,11 @@ SocketResult connectTcp(const std::string& host, uint16_t port) {
   });
 }
 
-SocketPair socketPair() {
+OsResult<SocketPair> socketPair() {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) < 0)
-    return {-1, -1, failure("socketpair")};
-  return {fds[0], fds[1], {}};
+    return {{}, lastOsError("socketpair")};
+  return {{fds[0], fds[1]}, {}};
 }
 
 std::string localAddress(int fd) {
@@ -124,41 +120,39 @@ std::string localAddress(int fd) {
   return formatAddress(address);
 }
 
-bool setNonBlocking(int fd) {
+OsError setNonBlocking(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return lastOsError("fcntl");
+  return {};
 }
 
 IoResult readSome(int fd, std::span<uint8_t> into) {
-  for (;;) {
-    ssize_t n = ::recv(fd, into.data(), into.size(), 0);
-    if (n > 0) return {IoStatus::Done, size_t(n)};
-    if (n == 0) return {IoStatus::Closed};
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::WouldBlock};
-    if (errno == ECONNRESET) return {IoStatus::Closed};
-    return {IoStatus::Failed};
-  }
+  const ssize_t n = retryInterrupted([&] { return ::recv(fd, into.data(), into.size(), 0); });
+  if (n > 0) return {IoStatus::Done, size_t(n)};
+  if (n == 0) return {IoStatus::Closed};
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::WouldBlock};
+  if (errno == ECONNRESET) return {IoStatus::Closed};
+  return {IoStatus::Failed, 0, lastOsError("recv")};
 }
 
 IoResult writeSome(int fd, std::span<const uint8_t> from) {
-  for (;;) {
-    ssize_t n = ::send(fd, from.data(), from.size(), MSG_NOSIGNAL);
-    if (n >= 0) return {IoStatus::Done, size_t(n)};
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::WouldBlock};
-    if (errno == EPIPE || errno == ECONNRESET) return {IoStatus::Closed};
-    return {IoStatus::Failed};
-  }
+  const ssize_t n =
+      retryInterrupted([&] { return ::send(fd, from.data(), from.size(), MSG_NOSIGNAL); });
+  if (n >= 0) return {IoStatus::Done, size_t(n)};
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::WouldBlock};
+  if (errno == EPIPE || errno == ECONNRESET) return {IoStatus::Closed};
+  return {IoStatus::Failed, 0, lastOsError("send")};
 }
 
-bool writeAll(int fd, std::span<const uint8_t> from) {
+OsError writeAll(int fd, std::span<const uint8_t> from) {
   while (!from.empty()) {
     IoResult r = writeSome(fd, from);
-    if (r.status != IoStatus::Done) return false;
+    if (r.status == IoStatus::Failed) return r.error;
+    if (r.status == IoStatus::WouldBlock) return {"send", EAGAIN};
+    if (r.status == IoStatus::Closed) return {"send", EPIPE};
     from = from.subspan(r.count);
   }
-  return true;
+  return {};
 }
 
 void closeFd(int fd) {

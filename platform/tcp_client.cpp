@@ -1,5 +1,6 @@
 #include "platform/tcp_client.h"
 
+#include "platform/os_error.h"
 #include "platform/socket_io.h"
 
 #include <arpa/inet.h>
@@ -42,17 +43,11 @@ int connectOne(const addrinfo* ai, std::chrono::steady_clock::time_point deadlin
     ::close(fd);
     return -1;
   }
-  while (true) {
-    pollfd p{fd, POLLOUT, 0};
-    int ms = remainingMs(deadline);
-    int n = ::poll(&p, 1, ms);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) {
-      *why = "timed out";
-      ::close(fd);
-      return -1;
-    }
-    break;
+  pollfd p{fd, POLLOUT, 0};
+  if (retryInterrupted([&] { return ::poll(&p, 1, remainingMs(deadline)); }) == 0) {
+    *why = "timed out";
+    ::close(fd);
+    return -1;
   }
   int err = 0;
   socklen_t len = sizeof err;

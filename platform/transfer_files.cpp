@@ -1,4 +1,5 @@
 #include "platform/transfer_files.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,28 +25,14 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= std::size_t(n);
-  }
-  return true;
-}
-
 // Copies the whole of `from` into `to`; errno tells what failed.
 bool copyContent(int from, int to) {
   char buffer[kCopyBuffer];
   while (true) {
-    ssize_t n = ::read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retryInterrupted([&] { return ::read(from, buffer, sizeof buffer); });
     if (n < 0) return false;
     if (n == 0) return true;
-    if (!writeAll(to, buffer, std::size_t(n))) return false;
+    if (!writeFully(to, buffer, std::size_t(n)).ok()) return false;
   }
 }
 
@@ -72,13 +59,10 @@ SourceFile::~SourceFile() {
 }
 
 long SourceFile::read(void* buffer, std::size_t size) {
-  while (true) {
-    ssize_t n = ::read(fd_, buffer, size);
-    if (n >= 0) return long(n);
-    if (errno == EINTR) continue;
-    error_ = os2ErrorFromErrno(errno);
-    return -1;
-  }
+  const ssize_t n = retryInterrupted([&] { return ::read(fd_, buffer, size); });
+  if (n >= 0) return long(n);
+  error_ = os2ErrorFromErrno(errno);
+  return -1;
 }
 
 std::unique_ptr<StagedFile> StagedFile::create(const std::string& named, bool append,
@@ -146,8 +130,9 @@ StagedFile::~StagedFile() {
 }
 
 bool StagedFile::write(const void* data, std::size_t size) {
-  if (writeAll(fd_, static_cast<const char*>(data), size)) return true;
-  error_ = os2ErrorFromErrno(errno);
+  const OsError failed = writeFully(fd_, data, size).error;
+  if (!failed.failed()) return true;
+  error_ = os2ErrorFromErrno(failed.number);
   return false;
 }
 

@@ -71,7 +71,7 @@ bool throughProxy(int fd, const ProxySpec& proxy, const Target& target,
     }
     platform::PollEntry entry{fd, sent == out.size(), sent < out.size()};
     int left = millisecondsLeft(deadline);
-    if (left == 0 || !platform::pollWait(std::span(&entry, 1), left) ||
+    if (left == 0 || platform::pollWait(std::span(&entry, 1), left).failed() ||
         !(entry.readable || entry.writable || entry.hangup)) {
       return failed("did not answer in time");
     }
@@ -216,7 +216,7 @@ std::unique_ptr<Connection::Tls> Connection::handshake(
           deadline - std::chrono::steady_clock::now());
       platform::PollEntry entry{fd, e == SSL_ERROR_WANT_READ, e == SSL_ERROR_WANT_WRITE};
       if (left.count() <= 0 ||
-          !platform::pollWait(std::span(&entry, 1), static_cast<int>(left.count())) ||
+          platform::pollWait(std::span(&entry, 1), static_cast<int>(left.count())).failed() ||
           !(entry.readable || entry.writable || entry.hangup)) {
         return fail("handshake timed out");
       }
@@ -268,7 +268,7 @@ platform::IoResult Connection::read(std::span<uint8_t> into) {
   wantWrite_ = false;
   if (!tls_) {
     platform::IoResult r = platform::readSome(fd_, into);
-    if (r.status == IoStatus::Failed) error_ = std::strerror(errno);
+    if (r.status == IoStatus::Failed) error_ = std::strerror(r.error.number);
     return r;
   }
   size_t got = 0;
@@ -297,7 +297,7 @@ platform::IoResult Connection::write(std::span<const uint8_t> from) {
   wantWrite_ = false;
   if (!tls_) {
     platform::IoResult r = platform::writeSome(fd_, from);
-    if (r.status == IoStatus::Failed) error_ = std::strerror(errno);
+    if (r.status == IoStatus::Failed) error_ = std::strerror(r.error.number);
     if (r.status == IoStatus::Closed) error_ = "the host closed the connection";
     wantWrite_ = r.status == IoStatus::WouldBlock;
     return r;

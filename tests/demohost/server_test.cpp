@@ -25,15 +25,15 @@ class ServerTest : public testing::Test {
  protected:
   void SetUp() override {
     platform::SocketResult l = platform::listenTcp("127.0.0.1", 0);
-    ASSERT_TRUE(l.ok()) << l.error;
-    std::string where = platform::localAddress(l.fd);
+    ASSERT_TRUE(l.ok()) << l.error.text();
+    std::string where = platform::localAddress(l.value);
     port_ = uint16_t(std::stoi(where.substr(where.rfind(':') + 1)));
     server_ = std::make_unique<Server>(config_, [this](const std::string& line) {
       std::lock_guard<std::mutex> lock(mutex_);
       log_.push_back(line);
       logged_.notify_all();
     });
-    server_->addListener(l.fd, nullptr);
+    server_->addListener(l.value, nullptr);
     thread_ = std::thread([this] { server_->run(stop_.fd()); });
   }
   void TearDown() override {
@@ -42,8 +42,8 @@ class ServerTest : public testing::Test {
   }
   std::unique_ptr<TerminalClient> connect() {
     platform::SocketResult c = platform::connectTcp("127.0.0.1", port_);
-    EXPECT_TRUE(c.ok()) << c.error;
-    return std::make_unique<TerminalClient>(c.fd);
+    EXPECT_TRUE(c.ok()) << c.error.text();
+    return std::make_unique<TerminalClient>(c.value);
   }
   // Negotiates classic TN3270 and logs on; true when the READY screen came.
   static bool logOn(TerminalClient& t) {

@@ -21,7 +21,7 @@ class TerminalClient {
   TerminalClient(const TerminalClient&) = delete;
   TerminalClient& operator=(const TerminalClient&) = delete;
 
-  bool send(const std::vector<uint8_t>& bytes) { return platform::writeAll(fd_, bytes); }
+  bool send(const std::vector<uint8_t>& bytes) { return !platform::writeAll(fd_, bytes).failed(); }
 
   // The next record from the host, or nullopt when the connection ends or nothing comes.
   std::optional<std::vector<uint8_t>> record() {

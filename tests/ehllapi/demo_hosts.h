@@ -22,11 +22,11 @@ class TcpDemoHost {
             config, [](const std::string&) {}, clock) {
     platform::SocketResult listener = platform::listenTcp("127.0.0.1", 0);
     if (!listener.ok()) {
-      error = listener.error;
+      error = listener.error.text();
       return;
     }
-    address = platform::localAddress(listener.fd);
-    server_.addListener(listener.fd, tls);
+    address = platform::localAddress(listener.value);
+    server_.addListener(listener.value, tls);
     thread_ = std::thread([this] { server_.run(stop_.fd()); });
   }
   ~TcpDemoHost() { stop(); }

@@ -25,7 +25,7 @@ class ScriptedHost {
   explicit ScriptedHost(std::function<void(FakeHost&)> script) {
     platform::SocketResult listener = platform::listenTcp("127.0.0.1", 0);
     if (!listener.ok()) return;
-    listener_ = listener.fd;
+    listener_ = listener.value;
     address = platform::localAddress(listener_);
     thread_ = std::thread([this, script] {
       // The listener does not block: wait for the client first (a generous limit only

@@ -21,8 +21,8 @@ int option(int fd, int level, int name) {
 // no Nagle delay on the small records of 3270.
 TEST(TcpConnect, SetsKeepaliveAndNoDelay) {
   SocketResult listener = listenTcp("127.0.0.1", 0);
-  ASSERT_TRUE(listener.ok()) << listener.error;
-  std::string where = localAddress(listener.fd);
+  ASSERT_TRUE(listener.ok()) << listener.error.text();
+  std::string where = localAddress(listener.value);
   uint16_t port = uint16_t(std::stoi(where.substr(where.rfind(':') + 1)));
   std::string error;
   int fd = tcpConnect("127.0.0.1", port, std::chrono::seconds(5), &error);
@@ -31,7 +31,7 @@ TEST(TcpConnect, SetsKeepaliveAndNoDelay) {
   EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPIDLE), 60);
   EXPECT_NE(option(fd, IPPROTO_TCP, TCP_NODELAY), 0);
   closeFd(fd);
-  closeFd(listener.fd);
+  closeFd(listener.value);
 }
 
 }  // namespace

@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(Models, EmbeddedDemoHost,
 
 TEST(DemoHost, LogsOnOverTcp) {
   platform::SocketResult l = platform::listenTcp("127.0.0.1", 0);
-  ASSERT_TRUE(l.ok()) << l.error;
-  std::string where = platform::localAddress(l.fd);
+  ASSERT_TRUE(l.ok()) << l.error.text();
+  std::string where = platform::localAddress(l.value);
   demohost::Server server(demohost::HostConfig{}, {});
-  server.addListener(l.fd, nullptr);
+  server.addListener(l.value, nullptr);
   platform::Waker stop;
   std::thread serving([&] { server.run(stop.fd()); });
   std::string error;

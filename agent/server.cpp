@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
@@ -25,12 +26,11 @@ bool Server::start(const AgentPaths& paths, std::string* error) {
   ::unlink(paths.socket.c_str());
   platform::SocketResult listener = platform::listenLocal(paths.socket);
   if (!listener.ok()) {
-    *error = listener.error;
+    *error = paths.socket + ": " + std::strerror(listener.error.number);
     return false;
   }
-  listenFd_ = listener.fd;
-  platform::StopSignals signals = platform::watchStopSignals();
-  stopFd_ = signals.fd;
+  listenFd_ = listener.value;
+  stopFd_ = platform::watchStopSignals().value;
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/detached_start.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -36,8 +37,7 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
   }
   std::thread([pid] {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    retryInterrupted([&] { return ::waitpid(pid, &status, 0); });
   }).detach();
   return true;
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os_error.h"
 #include "platform/poll_wait.h"
 
 namespace platform {
@@ -27,28 +28,20 @@ bool makeAddress(const std::string& path, sockaddr_un* address) {
 }  // namespace
 
 SocketResult listenLocal(const std::string& path) {
-  SocketResult result;
   sockaddr_un address;
-  if (!makeAddress(path, &address)) {
-    result.error = path + ": name too long for a socket";
-    return result;
-  }
+  if (!makeAddress(path, &address)) return {-1, {"bind", ENAMETOOLONG}};
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    result.error = std::string("socket: ") + std::strerror(errno);
-    return result;
-  }
+  if (fd < 0) return {-1, lastOsError("socket")};
   const mode_t oldMask = ::umask(0177);
   const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  const int bindErrno = errno;
+  const OsError bindError = lastOsError("bind");
   ::umask(oldMask);
   if (bound != 0 || ::listen(fd, 64) != 0) {
-    result.error = path + ": " + std::strerror(bound != 0 ? bindErrno : errno);
+    const OsError failed = bound != 0 ? bindError : lastOsError("listen");
     ::close(fd);
-    return result;
+    return {-1, failed};
   }
-  result.fd = fd;
-  return result;
+  return {fd, {}};
 }
 
 LocalConnect connectLocal(const std::string& path) {
@@ -105,20 +98,19 @@ PacketStatus sendPacket(int fd, std::span<const std::uint8_t> message, int passF
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
   }
-  for (;;) {
-    if (::sendmsg(fd, &header, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) return PacketStatus::Done;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return PacketStatus::WouldBlock;
-    if (errno == EPIPE || errno == ECONNRESET) return PacketStatus::Closed;
-    return PacketStatus::Failed;
+  if (retryInterrupted([&] { return ::sendmsg(fd, &header, MSG_NOSIGNAL | MSG_DONTWAIT); }) >= 0) {
+    return PacketStatus::Done;
   }
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return PacketStatus::WouldBlock;
+  if (errno == EPIPE || errno == ECONNRESET) return PacketStatus::Closed;
+  return PacketStatus::Failed;
 }
 
 Packet receivePacket(int fd, std::span<std::uint8_t> buffer, int waitMs) {
   Packet packet;
   if (waitMs != 0) {
     PollEntry entry{fd, true, false};
-    if (!pollWait({&entry, 1}, waitMs)) return packet;
+    if (pollWait({&entry, 1}, waitMs).failed()) return packet;
     if (!entry.readable && !entry.hangup) {
       packet.status = PacketStatus::WouldBlock;
       return packet;
@@ -131,10 +123,8 @@ Packet receivePacket(int fd, std::span<std::uint8_t> buffer, int waitMs) {
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
   header.msg_control = control;
   header.msg_controllen = sizeof control;
-  ssize_t got;
-  do {
-    got = ::recvmsg(fd, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got =
+      retryInterrupted([&] { return ::recvmsg(fd, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC); });
   // Any descriptors that came along are ours to close unless exactly one is handed on.
   for (cmsghdr* c = CMSG_FIRSTHDR(&header); got >= 0 && c != nullptr; c = CMSG_NXTHDR(&header, c)) {
     if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;

@@ -3,7 +3,7 @@
 // passed beside it, and lock files that end with the process holding them.
 //
 //   platform::SocketResult listener = platform::listenLocal(path);
-//   int client = platform::acceptLocal(listener.fd);         // -1: none pending
+//   int client = platform::acceptLocal(listener.value);      // -1: none pending
 //   platform::Packet p = platform::receivePacket(client, buffer);
 //   if (p.status == platform::PacketStatus::Done) ...       // p.size bytes, p.fd maybe
 #pragma once

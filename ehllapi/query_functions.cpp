@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kSessionEntrySize = 12;
 constexpr std::size_t kSystemSize = 35;
 constexpr std::size_t kStatusSize = 18;
+// A longer buffer also gets the LU the host gave the session, after the standard bytes.
+constexpr std::size_t kStatusWithLuSize = 26;
 
 void putWord(char* at, std::uint16_t value) {
   at[0] = char(value & 0xFF);
@@ -89,6 +91,12 @@ ReturnCode querySessionStatus(Application& app, Call& call) {
   putWord(out + 13, size.columns);
   putWord(out + 15, entry->options.codePage->number);
   out[17] = 0;
+  if (call.length >= kStatusWithLuSize && call.capacity >= kStatusWithLuSize) {
+    tn3270::Snapshot shot;
+    std::string lu = app.live(*psid, &shot) != nullptr ? shot.oia.luName : "";
+    std::memset(out + 18, ' ', 8);
+    std::memcpy(out + 18, lu.data(), std::min<std::size_t>(lu.size(), 8));
+  }
   return kRcOk;
 }
 

@@ -71,7 +71,19 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
     if (entry.options.codePage == nullptr)
       return "unknown code page \"" + std::string(value) + "\"";
   } else if (name == "lu") {
+    if (value.front() == ',' || value.back() == ',' || value.find(",,") != std::string_view::npos)
+      return "lu takes LU names separated by commas, not \"" + std::string(value) + "\"";
     entry.options.lu = std::string(value);
+  } else if (name == "tn3270e") {
+    if (value != "no" && value != "yes")
+      return "tn3270e takes yes or no, not \"" + std::string(value) + "\"";
+    entry.options.tn3270e = value == "yes";
+  } else if (name == "nop") {
+    int seconds = 0;
+    if (!parseNumber(value, seconds) || seconds <= 0 || seconds > 3600) {
+      return "nop takes seconds from 1 to 3600, not \"" + std::string(value) + "\"";
+    }
+    entry.options.nopInterval = std::chrono::seconds(seconds);
   } else if (name == "cafile") {
     entry.options.tls.caFile = resolvePath(value, baseDirectory);
   } else if (name == "cadir") {

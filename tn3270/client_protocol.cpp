@@ -17,26 +17,27 @@ namespace tn3270 {
 using namespace telnet;
 using namespace tn3270e;
 
-namespace {
-
-NegotiatorConfig negotiatorConfig(const SessionOptions& o, bool tls) {
-  return NegotiatorConfig{o.model.terminalType(), o.model.tn3270eDeviceType(), o.lu, o.startTls,
-                          tls};
-}
-
-}  // namespace
-
 struct ClientProtocol::Applied {
   Verdict verdict;
   bool replied;
 };
 
 ClientProtocol::ClientProtocol(const SessionOptions& options)
-    : options_(options), negotiator_(negotiatorConfig(options, false)) {
+    : options_(options), lus_(luNames(options.lu)), negotiator_(negotiatorConfig(false)) {
   takeModelSizes(terminal_, options.model);
   terminal_.color = options.model.color;
   terminal_.codePage = options.codePage;
   parser_.setRecordMode(false);
+}
+
+NegotiatorConfig ClientProtocol::negotiatorConfig(bool tls) const {
+  const SessionOptions& o = options_;
+  return NegotiatorConfig{o.model.terminalType(),
+                          o.model.tn3270eDeviceType(),
+                          std::vector<std::string>(lus_.begin() + long(luStart_), lus_.end()),
+                          o.tn3270e,
+                          o.startTls,
+                          tls};
 }
 
 void ClientProtocol::hostLock(Lock lock) {
@@ -52,7 +53,14 @@ void ClientProtocol::ownLock(Lock lock, OperatorError error) {
 }
 
 void ClientProtocol::connected(bool tls) {
-  negotiator_ = Negotiator(negotiatorConfig(options_, tls));
+  negotiator_ = Negotiator(negotiatorConfig(tls));
+  parser_ = Parser();
+  parser_.setRecordMode(false);
+  mode_ = NegotiatedMode::Negotiating;
+  bound_ = false;
+  sscp_ = false;
+  sawText_ = false;
+  sendSequence_ = 0;
   oia_.connection = ConnectionState::Negotiating;
   oia_.tls = tls;
   oia_.disconnectReason.clear();
@@ -62,7 +70,7 @@ void ClientProtocol::connected(bool tls) {
 }
 
 void ClientProtocol::tlsStarted() {
-  negotiator_ = Negotiator(negotiatorConfig(options_, true));
+  negotiator_ = Negotiator(negotiatorConfig(true));
   parser_ = Parser();
   parser_.setRecordMode(false);
   mode_ = NegotiatedMode::Negotiating;
@@ -79,6 +87,39 @@ void ClientProtocol::disconnected(const std::string& reason) {
   hostLock(Lock::NotConnected);
   ++oiaUpdates_;
   if (trace_) trace_->note("disconnected: " + reason);
+}
+
+void ClientProtocol::keepAlive(std::vector<uint8_t>& out) {
+  size_t mark = out.size();
+  appendCommand(out, kNop);
+  if (trace_) traceTelnetToHost(*trace_, std::span(out).subspan(mark));
+}
+
+bool ClientProtocol::luRefusedByClose() {
+  std::string asked = negotiator_.luAsked();
+  if (mode_ != NegotiatedMode::Negotiating || asked.empty()) return false;
+  for (const LuRefusal& r : negotiator_.luRefusals()) refused_.push_back(r);
+  if (!refused_.empty() && refused_.back().name == asked) {
+    refused_.back().reason += ", then closed the connection";
+  } else {
+    refused_.push_back({asked, "closed the connection"});
+  }
+  luStart_ += negotiator_.luIndex() + 1;
+  // Asked again later, the same connection's refusals are not counted twice.
+  negotiator_ = Negotiator(negotiatorConfig(oia_.tls));
+  if (luStart_ >= lus_.size()) return false;
+  if (trace_)
+    trace_->note("the host closed the connection when asked for LU " + asked +
+                 "; connecting again for LU " + lus_[luStart_]);
+  return true;
+}
+
+std::string ClientProtocol::luFailure() const {
+  if (refused_.empty() || luStart_ < lus_.size()) return "";
+  std::string s = "none of the LUs " + options_.lu + " was given:";
+  for (size_t i = 0; i < refused_.size(); ++i)
+    s += (i ? "; " : " ") + refused_[i].name + ": " + refused_[i].reason;
+  return s;
 }
 
 void ClientProtocol::updateMode() {
@@ -107,8 +148,10 @@ void ClientProtocol::updateMode() {
     if (trace_) {
       trace_->note(m == NegotiatedMode::Tn3270e
                        ? "TN3270E mode, device " + oia_.deviceType + " LU " + oia_.luName
-                   : m == NegotiatedMode::Tn3270 ? "TN3270 mode, terminal " + oia_.deviceType
-                                                 : std::string("3270 mode ended"));
+                   : m == NegotiatedMode::Tn3270
+                       ? "TN3270 mode, terminal " + oia_.deviceType +
+                             (oia_.luName.empty() ? "" : " LU " + oia_.luName)
+                       : std::string("3270 mode ended"));
     }
     ++oiaUpdates_;
   }
@@ -138,12 +181,19 @@ void ClientProtocol::handle(const Event& e, std::vector<uint8_t>& out) {
     case Event::Kind::Negotiation:
       negotiator_.onNegotiation(e.command, e.option, out);
       break;
-    case Event::Kind::Subnegotiation:
+    case Event::Kind::Subnegotiation: {
+      size_t refusals = negotiator_.luRefusals().size();
       negotiator_.onSubnegotiation(e.option, e.data, out);
+      if (trace_ && negotiator_.luRefusals().size() > refusals && negotiator_.rejection().empty()) {
+        const LuRefusal& r = negotiator_.luRefusals().back();
+        trace_->note("LU " + r.name + " refused (" + r.reason + "); asking for LU " +
+                     negotiator_.luAsked());
+      }
       if (trace_ && !negotiator_.rejection().empty() && out.size() > mark) {
         trace_->note(negotiator_.rejection() + "; falling back to TN3270");
       }
       break;
+    }
     case Event::Kind::Text:
       if (mode_ == NegotiatedMode::Negotiating) sawText_ = true;
       break;

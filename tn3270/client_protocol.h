@@ -52,6 +52,14 @@ class ClientProtocol {
   // Why the connection cannot go on (starttls=require unmet); empty while it can.
   const std::string& failure() const { return negotiator_.failure(); }
   void disconnected(const std::string& reason);
+  // The host ended the connection. When it did so while negotiating, after an LU of the list
+  // was asked for, that LU counts as refused; true when another remains, for the session to
+  // connect again (and call connected()) to ask for it.
+  bool luRefusedByClose();
+  // Once every LU of the list was refused: which, and how, for the session's end; else empty.
+  std::string luFailure() const;
+  // A Telnet NOP, for a connection that has been quiet a while.
+  void keepAlive(std::vector<uint8_t>& out);
 
   InputStatus type(std::string_view text);
   InputStatus press(Key key, std::vector<uint8_t>& out);
@@ -66,6 +74,7 @@ class ClientProtocol {
   void fillSnapshot(Snapshot& s) const;
 
  private:
+  NegotiatorConfig negotiatorConfig(bool tls) const;
   void handle(const telnet::Event& e, std::vector<uint8_t>& out);
   void onRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out);
   void onTn3270eRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out);
@@ -87,6 +96,9 @@ class ClientProtocol {
   InputStatus gate(bool allowBusy) const;
 
   SessionOptions options_;
+  std::vector<std::string> lus_;    // the LU list of the options
+  size_t luStart_ = 0;              // the first name the next connection asks for
+  std::vector<LuRefusal> refused_;  // by the hosts of the connections before this one
   Trace* trace_ = nullptr;
   FileTransfer* transfer_ = nullptr;
   telnet::Parser parser_;

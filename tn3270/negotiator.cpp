@@ -33,6 +33,30 @@ bool wanted(uint8_t f) {
   return std::find(std::begin(kWanted), std::end(kWanted), f) != std::end(kWanted);
 }
 
+// DEVICE-TYPE REJECT reasons; those about the name make the next LU of the list worth a try.
+struct RejectReason {
+  uint8_t code;
+  const char* name;
+  bool aboutTheName;
+};
+constexpr RejectReason kRejectReasons[] = {
+    {kReasonConnPartner, "CONN-PARTNER", true},
+    {kReasonDeviceInUse, "DEVICE-IN-USE", true},
+    {kReasonInvAssociate, "INV-ASSOCIATE", false},
+    {kReasonInvName, "INV-NAME", true},
+    {kReasonInvDeviceType, "INV-DEVICE-TYPE", false},
+    {kReasonTypeNameError, "TYPE-NAME-ERROR", true},
+    {kReasonUnknownError, "UNKNOWN-ERROR", true},
+    {kReasonUnsupportedReq, "UNSUPPORTED-REQ", false},
+};
+
+const RejectReason* findReason(uint8_t code) {
+  for (const RejectReason& r : kRejectReasons) {
+    if (r.code == code) return &r;
+  }
+  return nullptr;
+}
+
 void appendText(std::vector<uint8_t>& out, const std::string& s) {
   out.insert(out.end(), s.begin(), s.end());
 }
@@ -66,10 +90,10 @@ void Negotiator::onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t
     return;
   }
   // After the host refused our device type, TN3270E stays off: no second round.
-  bool accept = verb == kDo
-                    ? row && row->local && !(option == kOptTn3270e && !rejection_.empty()) &&
-                          (option != kOptStartTls || plain)
-                    : row && row->remote;
+  bool tn3270e = config_.tn3270e && rejection_.empty();
+  bool accept = verb == kDo ? row && row->local && (option != kOptTn3270e || tn3270e) &&
+                                  (option != kOptStartTls || plain)
+                            : row && row->remote;
   OptionChange change = options_.receive(verb, option, accept, out);
   if (verb == kDont && change == OptionChange::Disabled && option == kOptTn3270e)
     functionsDone_ = false;
@@ -85,10 +109,13 @@ void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
       !data.empty() && data[0] == kTtypeSend) {
     std::vector<uint8_t> body{kTtypeIs};
     appendText(body, config_.terminalType);
-    if (!config_.lu.empty()) appendText(body, "@" + config_.lu);
+    if (luIndex_ < config_.lus.size()) {
+      luAsked_ = config_.lus[luIndex_];
+      luName_ = luAsked_;
+      appendText(body, "@" + luAsked_);
+    }
     appendSubnegotiation(out, kOptTerminalType, body);
     agreedType_ = config_.terminalType;
-    if (!config_.lu.empty()) luName_ = config_.lu;
     return;
   }
   if (option == kOptTn3270e && options_.on(OptionSide::Local, kOptTn3270e)) onTn3270e(data, out);
@@ -101,15 +128,38 @@ void Negotiator::sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> bod
   appendSubnegotiation(out, kOptTn3270e, body);
 }
 
+void Negotiator::requestDevice(std::vector<uint8_t>& out) {
+  std::vector<uint8_t> body{kDeviceType, kRequest};
+  appendText(body, config_.deviceType);
+  if (luIndex_ < config_.lus.size()) {
+    luAsked_ = config_.lus[luIndex_];
+    body.push_back(kConnect);
+    appendText(body, luAsked_);
+  }
+  sendTn3270e(out, std::move(body));
+}
+
+void Negotiator::onReject(std::span<const uint8_t> d, std::vector<uint8_t>& out) {
+  const RejectReason* reason = d.size() >= 4 && d[2] == kReason ? findReason(d[3]) : nullptr;
+  std::string reasonText = reason                             ? reason->name
+                           : d.size() >= 4 && d[2] == kReason ? "reason " + std::to_string(d[3])
+                                                              : "no reason given";
+  if (!luAsked_.empty()) luRefusals_.push_back({luAsked_, reasonText});
+  // A name the host will not give: the next one of the list, in the same negotiation.
+  if (!luAsked_.empty() && reason && reason->aboutTheName && luIndex_ + 1 < config_.lus.size()) {
+    ++luIndex_;
+    requestDevice(out);
+    return;
+  }
+  rejection_ = "TN3270E device type refused";
+  if (d.size() >= 4 && d[2] == kReason) rejection_ += " (reason " + std::to_string(d[3]) + ")";
+  // Give up TN3270E; the host goes on with classic TN3270.
+  options_.turnOff(OptionSide::Local, kOptTn3270e, out);
+}
+
 void Negotiator::onTn3270e(std::span<const uint8_t> d, std::vector<uint8_t>& out) {
   if (d.size() >= 2 && d[0] == kSend && d[1] == kDeviceType) {
-    std::vector<uint8_t> body{kDeviceType, kRequest};
-    appendText(body, config_.deviceType);
-    if (!config_.lu.empty()) {
-      body.push_back(kConnect);
-      appendText(body, config_.lu);
-    }
-    sendTn3270e(out, std::move(body));
+    requestDevice(out);
     return;
   }
   if (d.size() >= 2 && d[0] == kDeviceType && d[1] == kIs) {
@@ -121,10 +171,7 @@ void Negotiator::onTn3270e(std::span<const uint8_t> d, std::vector<uint8_t>& out
     return;
   }
   if (d.size() >= 2 && d[0] == kDeviceType && d[1] == kReject) {
-    rejection_ = "TN3270E device type refused";
-    if (d.size() >= 4 && d[2] == kReason) rejection_ += " (reason " + std::to_string(d[3]) + ")";
-    // Give up TN3270E; the host goes on with classic TN3270.
-    options_.turnOff(OptionSide::Local, kOptTn3270e, out);
+    onReject(d, out);
     return;
   }
   if (d.size() >= 2 && d[0] == kFunctions && d[1] == kIs) {

@@ -30,6 +30,8 @@ class Session::Impl {
         options_(options),
         protocol_(options),
         traceMaxBytes_(options.traceMaxBytes),
+        nopMs_(std::chrono::milliseconds(options.nopInterval).count()),
+        lastActivity_(platform::monotonicMs()),
         tracePath_(std::move(tracePath)),
         connection_(std::move(connection)),
         trace_(std::move(trace)) {
@@ -188,6 +190,7 @@ class Session::Impl {
         if (r.status != platform::IoStatus::Done) break;  // the thread retries, or reports
         done += r.count;
       }
+      if (done > 0) lastActivity_ = platform::monotonicMs();
     }
     if (done == bytes.size()) return true;
     outgoing_.insert(outgoing_.end(), bytes.begin() + long(done), bytes.end());
@@ -211,6 +214,8 @@ class Session::Impl {
       platform::IoResult r = connection_->write(std::span(bytes).subspan(done));
       if (r.status == platform::IoStatus::Done) {
         done += r.count;
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastActivity_ = platform::monotonicMs();
       } else if (r.status == platform::IoStatus::WouldBlock) {
         // A host that stops reading must not keep close() from ending this thread.
         platform::PollEntry entries[2] = {
@@ -263,6 +268,46 @@ class Session::Impl {
     connection_.reset();
   }
 
+  // With nop= set: queues a NOP when the connection has been quiet that long, and returns how
+  // many milliseconds remain until the next one is due (-1: none ever is).
+  int keepAliveLocked() {
+    if (nopMs_ <= 0) return -1;
+    int64_t due = lastActivity_ + nopMs_ - platform::monotonicMs();
+    if (due > 0) return int(due);
+    protocol_.keepAlive(outgoing_);
+    lastActivity_ = platform::monotonicMs();
+    return 0;
+  }
+
+  // The host closed the connection while it was being asked for an LU of the list: the next
+  // one is asked for on a new connection. False when there is none (or no address to connect
+  // to again), or the new connection failed; *reason then says why the session ends.
+  bool reconnectForNextLu(std::string* reason) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      bool again = protocol_.luRefusedByClose() && !target_.host.empty();
+      if (std::string failure = protocol_.luFailure(); !failure.empty()) *reason = failure;
+      if (!again) return false;
+      connection_.reset();
+      outgoing_.clear();
+    }
+    std::string error;
+    std::unique_ptr<Connection> c = Connection::open(target_, options_, &error);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!c) {
+        *reason = "cannot connect again to ask for the next LU: " + error;
+        return false;
+      }
+      connection_ = std::move(c);
+      lastActivity_ = platform::monotonicMs();
+      protocol_.connected(connection_->isTls());
+      refreshImage(true);
+    }
+    changed_.notify_all();
+    return true;
+  }
+
   void run() {
     std::vector<uint8_t> buffer(16384);
     std::vector<uint8_t> sending;
@@ -287,6 +332,7 @@ class Session::Impl {
         std::string failure;
         {
           std::lock_guard<std::mutex> lock(mutex_);
+          lastActivity_ = platform::monotonicMs();
           uint64_t screenBefore = protocol_.screenUpdates();
           protocol_.receive(std::span(buffer.data(), r.count), out);
           outgoing_.insert(outgoing_.end(), out.begin(), out.end());
@@ -304,19 +350,25 @@ class Session::Impl {
         if (tlsDue && !startTls()) return;
         continue;
       }
-      if (r.status == platform::IoStatus::Closed) {
-        fail("the host closed the connection");
-        return;
-      }
-      if (r.status == platform::IoStatus::Failed) {
-        fail("connection lost: " + connection_->lastError());
+      if (r.status == platform::IoStatus::Closed || r.status == platform::IoStatus::Failed) {
+        std::string reason = r.status == platform::IoStatus::Closed
+                                 ? "the host closed the connection"
+                                 : "connection lost: " + connection_->lastError();
+        if (reconnectForNextLu(&reason)) continue;
+        fail(reason);
         return;
       }
       if (connection_->hasPending()) continue;
+      int timeout;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        timeout = keepAliveLocked();
+      }
+      if (timeout == 0) continue;
       platform::PollEntry entries[2] = {
           {connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()},
           {wake_.fd(), true, false}};
-      platform::pollWait(entries, -1);
+      platform::pollWait(entries, timeout);
       if (entries[1].readable) wake_.drain();
     }
   }
@@ -330,7 +382,9 @@ class Session::Impl {
   std::condition_variable changed_;
   ClientProtocol protocol_;
   std::uint64_t traceMaxBytes_;
-  std::string tracePath_;             // where the trace goes when it is on; empty until first known
+  int64_t nopMs_;          // nop= in milliseconds; 0: no keepalive NOPs
+  int64_t lastActivity_;   // when a byte last went to or came from the host (monotonic ms)
+  std::string tracePath_;  // where the trace goes when it is on; empty until first known
   FileTransfer* transfer_ = nullptr;  // the IND$FILE transfer attached, not owned
   TextTable textTable_;
   ScreenImage image_;

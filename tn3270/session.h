@@ -3,9 +3,11 @@
 // A Session owns its connection and a thread that keeps it alive: it reads from the host,
 // answers the Telnet and TN3270E negotiation, applies every host write to the presentation
 // space, answers host reads, queries and timing marks, all while the application is busy
-// elsewhere. Every call below is safe from any thread; each one sees (or changes) one
-// consistent state. Waits sleep on a condition variable that the session thread signals on
-// every change; nothing polls.
+// elsewhere. With nop= it sends a Telnet NOP whenever the connection has been quiet that
+// long. With an LU list, a host that closes the connection while being asked for one LU is
+// connected to again for the next. Every call below is safe from any thread; each one sees (or
+// changes) one consistent state. Waits sleep on a condition variable that the session thread
+// signals on every change; nothing polls.
 //
 //   std::string error;
 //   auto s = tn3270::Session::open(*tn3270::parseTarget("tn3270://127.0.0.1:3270", &error),

@@ -105,6 +105,16 @@ uint16_t Model::alternateCols() const {
   return number == 5 ? 132 : 80;
 }
 
+std::vector<std::string> luNames(std::string_view list) {
+  std::vector<std::string> names;
+  while (!list.empty()) {
+    size_t comma = list.find(',');
+    names.emplace_back(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return names;
+}
+
 std::optional<Model> parseModel(std::string_view text) {
   if (startsWith(text, "IBM-") || startsWith(text, "ibm-")) text.remove_prefix(4);
   Model m;

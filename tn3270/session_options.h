@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tn3270/codepage.h"
 #include "tn3270/proxy.h"
@@ -44,6 +45,9 @@ struct Model {
   uint16_t alternateCols() const;
 };
 
+// The names of a comma-separated LU list, in order ("A,B,C"); nothing for "".
+std::vector<std::string> luNames(std::string_view list);
+
 // Parses "3278-2" ... "3279-5", each optionally followed by "-E" (also with an "IBM-" prefix).
 std::optional<Model> parseModel(std::string_view text);
 
@@ -70,12 +74,18 @@ enum class StartTls : uint8_t {
 struct SessionOptions {
   Model model;                                    // default 3279-2-E
   const CodePage* codePage = &defaultCodePage();  // default 037
-  std::string lu;                                 // LU name to ask for; empty = the host's choice
+  // LU names to ask for, comma-separated, tried in order while the host refuses them;
+  // empty = the host's choice.
+  std::string lu;
+  bool tn3270e = true;  // tn3270e=no: classic TN3270 only (DO TN3270E is refused)
   TlsOptions tls;
   StartTls startTls = StartTls::Accept;
   // proxy=: the proxy to reach the host through; none = the one $TALVOR_PROXY names, if any.
   std::optional<ProxySpec> proxy;
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
+  // nop=: after this long with nothing sent or received, a Telnet NOP goes to the host, so
+  // that firewalls keep a quiet connection open; zero: never.
+  std::chrono::seconds nopInterval{0};
   // Data-stream trace file; empty = the file named by $TALVOR_TRACE, if any; no trace when
   // neither is set.
   std::string traceFile;

@@ -19,10 +19,13 @@ inline constexpr uint8_t kRequest = 0x07;
 inline constexpr uint8_t kSend = 0x08;
 
 // Reasons a DEVICE-TYPE request is rejected.
+inline constexpr uint8_t kReasonConnPartner = 0x00;
 inline constexpr uint8_t kReasonDeviceInUse = 0x01;
 inline constexpr uint8_t kReasonInvAssociate = 0x02;
 inline constexpr uint8_t kReasonInvName = 0x03;
 inline constexpr uint8_t kReasonInvDeviceType = 0x04;
+inline constexpr uint8_t kReasonTypeNameError = 0x05;
+inline constexpr uint8_t kReasonUnknownError = 0x06;
 inline constexpr uint8_t kReasonUnsupportedReq = 0x07;
 
 // Functions.

@@ -43,7 +43,8 @@ TEST(SessionTable, OptionsAndAddresses) {
       "E SECURE tn3270s://10.0.0.1 cafile=ca.pem cert=/abs/c.pem key=k.pem trace=t.log\n"
       "F BIGTRACE demo: trace=/t/big.log tracesize=64\n"
       "G SITE tn3270s://10.0.0.2 cadir=certs keypass=k.pass accept-hostname=mvs.example "
-      "tls-min=1.3 proxy=socks5://gw:1080\n",
+      "tls-min=1.3 proxy=socks5://gw:1080\n"
+      "H KEEP tn3270://10.0.0.3 nop=300 tn3270e=no lu=LU01,LU02\n",
       "t.conf", "/home/u/.config/talvor");
   ASSERT_EQ(table.error, "");
   const SessionEntry& c = table.sessions[0];
@@ -70,6 +71,12 @@ TEST(SessionTable, OptionsAndAddresses) {
   EXPECT_FALSE(e.options.tls.tls13Only);
   ASSERT_TRUE(table.sessions[4].options.proxy);
   EXPECT_EQ(table.sessions[4].options.proxy->host, "gw");
+  EXPECT_EQ(e.options.nopInterval, std::chrono::seconds(0)) << "no NOPs by default";
+  EXPECT_TRUE(e.options.tn3270e);
+  const tn3270::SessionOptions& h = table.sessions[5].options;
+  EXPECT_EQ(h.nopInterval, std::chrono::seconds(300));
+  EXPECT_FALSE(h.tn3270e);
+  EXPECT_EQ(tn3270::luNames(h.lu), (std::vector<std::string>{"LU01", "LU02"}));
 }
 
 TEST(SessionTable, AnEmptyTableNamesNoSession) {
@@ -126,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "my.conf:1: proxy is not http://, socks4a:// or socks5://HOST:PORT"},
         BadCase{"A X demo: tracesize=0\n",
                 "my.conf:1: tracesize takes megabytes from 1 to 4096, not \"0\""},
+        BadCase{"A X demo: nop=0\n", "my.conf:1: nop takes seconds from 1 to 3600, not \"0\""},
+        BadCase{"A X demo: nop=3601\n",
+                "my.conf:1: nop takes seconds from 1 to 3600, not \"3601\""},
+        BadCase{"A X demo: tn3270e=off\n", "my.conf:1: tn3270e takes yes or no, not \"off\""},
+        BadCase{"A X demo: lu=LU01,,LU02\n",
+                "my.conf:1: lu takes LU names separated by commas, not \"LU01,,LU02\""},
+        BadCase{"A X demo: lu=LU01,\n",
+                "my.conf:1: lu takes LU names separated by commas, not \"LU01,\""},
         BadCase{"A X demo:\r\nB Y demo: lu=\r\n", "my.conf:2: option \"lu=\" is not NAME=VALUE"}));
 
 TEST(SessionTableLocation, FollowsTheEnvironmentInOrder) {

@@ -131,6 +131,97 @@ TEST_F(ClientProtocolWithLu, AsksForTheLuAndFallsBackToClassicOnReject) {
   EXPECT_EQ(hostSends("FF FD 28"), "FF FC 28");  // a second offer is refused: no loop
 }
 
+// An LU list in TN3270E: a REJECT about the name asks for the next one at once; one about
+// something else gives TN3270E up while names remain.
+TEST(ClientProtocolLuList, Tn3270eRejectsMoveOnToTheNextName) {
+  SessionOptions o;
+  o.lu = "LUA,LUB,LUC";
+  ClientProtocol p(o);
+  p.connected(false);
+  std::vector<uint8_t> out;
+  auto hostSends = [&](const std::vector<uint8_t>& bytes) {
+    out.clear();
+    p.receive(bytes, out);
+    return toHex(out);
+  };
+  auto request = [](const char* lu) {
+    return toHex(
+        concat({hex("FF FA 28 02 07"), ascii("IBM-3278-2-E"), hex("01"), ascii(lu), hex("FF F0")}));
+  };
+  hostSends(hex("FF FD 28"));
+  EXPECT_EQ(hostSends(hex("FF FA 28 08 02 FF F0")), request("LUA"));
+  EXPECT_EQ(hostSends(hex("FF FA 28 02 06 05 01 FF F0")), request("LUB"));  // DEVICE-IN-USE
+  EXPECT_EQ(hostSends(hex("FF FA 28 02 06 05 03 FF F0")), request("LUC"));  // INV-NAME
+  EXPECT_EQ(hostSends(concat({hex("FF FA 28 02 04"), ascii("IBM-3278-2-E"), hex("01"), ascii("LUC"),
+                              hex("FF F0")})),
+            "FF FA 28 03 07 00 02 04 FF F0");
+  hostSends(hex("FF FA 28 03 04 02 04 FF F0"));
+  EXPECT_EQ(p.oia().connection, ConnectionState::Tn3270eLuLu);
+  EXPECT_EQ(p.oia().luName, "LUC");
+  EXPECT_FALSE(p.luRefusedByClose()) << "a close after the negotiation refuses no LU";
+
+  ClientProtocol q(o);
+  q.connected(false);
+  out.clear();
+  q.receive(hex("FF FD 28 FF FA 28 08 02 FF F0"), out);
+  out.clear();
+  q.receive(hex("FF FA 28 02 06 05 04 FF F0"), out);  // INV-DEVICE-TYPE: not about the name
+  EXPECT_EQ(toHex(out), "FF FC 28");
+}
+
+// Classic TN3270: a host that closes the connection once it has read "type@LU" refuses
+// that LU; the next connection asks for the next name, and when none is left the failure
+// names every LU and what the host did.
+TEST(ClientProtocolLuList, ClosingAfterTheTerminalTypeRefusesTheLu) {
+  SessionOptions o;
+  o.lu = "LUA,LUB";
+  o.tn3270e = false;
+  ClientProtocol p(o);
+  auto terminalType = [&] {
+    p.connected(false);
+    std::vector<uint8_t> out;
+    p.receive(hex("FF FD 28"), out);
+    EXPECT_EQ(toHex(out), "FF FC 28") << "tn3270e=no refuses TN3270E";
+    out.clear();
+    p.receive(hex("FF FD 18 FF FA 18 01 FF F0"), out);
+    return toHex(out);
+  };
+  auto is = [](const char* type) {
+    return toHex(concat({hex("FF FB 18 FF FA 18 00"), ascii(type), hex("FF F0")}));
+  };
+  EXPECT_EQ(terminalType(), is("IBM-3279-2-E@LUA"));
+  EXPECT_EQ(p.luFailure(), "");
+  ASSERT_TRUE(p.luRefusedByClose());
+  EXPECT_EQ(p.luFailure(), "") << "LUB is still to be tried";
+  EXPECT_EQ(terminalType(), is("IBM-3279-2-E@LUB"));
+  EXPECT_FALSE(p.luRefusedByClose());
+  EXPECT_EQ(p.luFailure(),
+            "none of the LUs LUA,LUB was given: LUA: closed the connection; LUB: closed the "
+            "connection");
+}
+
+// The last name of the list rejected in TN3270E is tried in classic TN3270 too; a host that
+// then closes has refused it twice, and the failure says both.
+TEST(ClientProtocolLuList, FailureNamesTheRejectAndTheClose) {
+  SessionOptions o;
+  o.lu = "LUA";
+  ClientProtocol p(o);
+  p.connected(false);
+  std::vector<uint8_t> out;
+  p.receive(hex("FF FD 28 FF FA 28 08 02 FF F0 FF FA 28 02 06 05 01 FF F0"), out);
+  p.receive(hex("FF FD 18 FF FA 18 01 FF F0"), out);
+  EXPECT_FALSE(p.luRefusedByClose());
+  EXPECT_EQ(p.luFailure(),
+            "none of the LUs LUA was given: LUA: DEVICE-IN-USE, then closed the connection");
+}
+
+TEST_F(ClientProtocolTest, KeepAliveIsATelnetNop) {
+  classic();
+  std::vector<uint8_t> out;
+  p.keepAlive(out);
+  EXPECT_EQ(toHex(out), "FF F1");
+}
+
 TEST_F(ClientProtocolTest, FunctionsCounterProposalIsAccepted) {
   hostSends("FF FD 28");
   hostSends("FF FA 28 08 02 FF F0");

@@ -21,6 +21,7 @@ using test::ascii;
 using test::concat;
 using test::FakeHost;
 using test::hex;
+using test::toHex;
 
 // A session on one end of a socketpair and a scripted host on the other, negotiated to
 // classic TN3270.
@@ -208,6 +209,26 @@ TEST_F(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d\d:\d\d:\d\d\.\d{3} [<>.] )"))) << line;
   }
+  std::remove(path.c_str());
+}
+
+// nop=1: a session left alone sends Telnet NOPs, and the trace shows them.
+TEST_F(SessionTest, AQuietSessionSendsNops) {
+  std::string path = testing::TempDir() + "tn3270_nop_" + std::to_string(::getpid()) + ".txt";
+  std::remove(path.c_str());
+  SessionOptions o;
+  o.traceFile = path;
+  o.nopInterval = 1s;
+  open(o);
+  logonPanel();
+  ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  EXPECT_EQ(toHex(host->readUntil(hex("FF F1"))), "FF F1");
+  EXPECT_EQ(toHex(host->readUntil(hex("FF F1"))), "FF F1") << "and again while it stays quiet";
+  session->close();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(\d{3} > NOP\n)"))) << text.str();
   std::remove(path.c_str());
 }
 

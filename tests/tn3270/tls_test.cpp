@@ -314,9 +314,11 @@ TEST_P(StartTlsUpgrade, UpgradesWithTheChecksOfDirectTls) {
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(server.answer(), c.tlsAnswer);
   EXPECT_EQ(server.plainAnswer(), c.plainAnswer);
-  if (*c.tlsAnswer != '\0') EXPECT_TRUE(s->snapshot().oia.tls);
+  if (*c.tlsAnswer != '\0') {
+    EXPECT_TRUE(s->snapshot().oia.tls);
+  }
   if (*c.failure != '\0') {
-    s->waitUntil([](const Snapshot& shot) { return false; }, 30s);
+    s->waitUntil([](const Snapshot&) { return false; }, 30s);  // until it is disconnected
     std::string reason = s->snapshot().oia.disconnectReason;
     EXPECT_NE(reason.find(c.failure), std::string::npos) << reason;
   }

@@ -62,9 +62,9 @@ std::string timeOfDayStamp() {
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   ::localtime_r(&now.tv_sec, &local);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min,
-                local.tm_sec, now.tv_nsec / 1'000'000L);
+  char text[32];  // room for any int the fields could hold, though each has two digits
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                int(now.tv_nsec / 1'000'000L));
   return text;
 }
 

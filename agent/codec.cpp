@@ -106,6 +106,7 @@ constexpr std::uint8_t kClaims = 2;
 constexpr std::uint8_t kSharings = 6;
 constexpr std::uint8_t kInputStatuses = 7;
 constexpr std::uint8_t kKeys = static_cast<std::uint8_t>(tn3270::Key::ColorWhite) + 1;
+constexpr std::uint8_t kTransferEnds = 6;
 constexpr std::size_t kMaxClients = 256;
 
 void put(Writer& w, const Hello& m) {
@@ -269,6 +270,44 @@ bool get(Reader& r, Listing& m) {
     }
     m.sessions.push_back(std::move(s));
   }
+  return true;
+}
+
+void put(Writer& w, const Transfer& m) {
+  w.flag(m.upload);
+  w.flag(m.ascii);
+  w.flag(m.crlf);
+  w.text(m.command);
+  w.u8(static_cast<std::uint8_t>(m.timeout));
+  w.flag(m.autoReset);
+}
+bool get(Reader& r, Transfer& m) {
+  std::uint8_t timeout = 0;
+  if (!r.flag(m.upload) || !r.flag(m.ascii) || !r.flag(m.crlf) || !r.text(m.command) ||
+      !r.u8(timeout) || !r.flag(m.autoReset)) {
+    return false;
+  }
+  m.timeout = static_cast<char>(timeout);
+  return true;
+}
+void put(Writer& w, const TransferDone& m) {
+  w.u8(static_cast<std::uint8_t>(m.end));
+  w.flag(m.messageReceived);
+  w.text(m.message);
+  w.u32(static_cast<std::uint32_t>(m.messageNumber));
+  w.flag(m.localReadFailed);
+  w.flag(m.localWriteFailed);
+  w.flag(m.cancelled);
+  w.u16(m.localError);
+}
+bool get(Reader& r, TransferDone& m) {
+  std::uint32_t number = 0;
+  if (!r.choice(m.end, kTransferEnds) || !r.flag(m.messageReceived) || !r.text(m.message) ||
+      !r.u32(number) || !r.flag(m.localReadFailed) || !r.flag(m.localWriteFailed) ||
+      !r.flag(m.cancelled) || !r.u16(m.localError)) {
+    return false;
+  }
+  m.messageNumber = static_cast<std::int32_t>(number);
   return true;
 }
 

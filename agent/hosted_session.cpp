@@ -2,13 +2,18 @@
 
 #include <chrono>
 
+#include "agent/passed_file.h"
+#include "ehllapi/transfer_wait.h"
+
 namespace agent {
 
 HostedSession::HostedSession(char name, std::string tableLine, std::string directory)
     : name_(name), tableLine_(std::move(tableLine)), directory_(std::move(directory)) {}
 
 HostedSession::~HostedSession() {
+  // Closing the session ends a running transfer's wait.
   stopWatching();
+  if (transferThread_.joinable()) transferThread_.join();
 }
 
 bool HostedSession::sameDefinition(const std::string& line, const std::string& directory) const {
@@ -74,6 +79,73 @@ void HostedSession::watch() {
     publish();
     if (result == tn3270::WaitResult::Disconnected) return;
   }
+}
+
+namespace {
+
+constexpr std::chrono::seconds kKeyboardWait{60};
+
+// Types the command at the cursor and presses Enter once the keyboard is free; false when it
+// cannot.
+bool startCommand(tn3270::Session& session, const Transfer& request) {
+  if (session.snapshot().oia.isInhibited() && request.autoReset) session.press(tn3270::Key::Reset);
+  return session.waitUntilUnlocked(kKeyboardWait) == tn3270::WaitResult::Satisfied &&
+         session.type(request.command) == tn3270::InputStatus::Ok &&
+         session.press(tn3270::Key::Enter) == tn3270::InputStatus::Ok;
+}
+
+}  // namespace
+
+void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
+                                  platform::Waker* done) {
+  transferOwner_ = owner;
+  transferFinished_ = false;
+  transferThread_ = std::thread([this, request, fd, done] {
+    tn3270::Session& session = *connection_.session;
+    PassedFile file(fd);
+    tn3270::FileTransfer ft({request.upload, request.ascii, request.crlf},
+                            *session.snapshot().codePage, file);
+    TransferDone result;
+    if (session.attachTransfer(&ft)) {
+      const bool started = startCommand(session, request);
+      publish();
+      if (started) {
+        ehllapi::SessionParms parms;
+        parms.transferTimeout = request.timeout;
+        parms.quiet = true;  // the program writes its own lines
+        result.end = static_cast<TransferEnd>(
+            ehllapi::waitForTransfer(session, ft, parms, request.upload).ending);
+      }
+      session.detachTransfer();
+      if (result.end == TransferEnd::Finished) session.waitUntilUnlocked(kKeyboardWait);
+      publish();
+    }
+    const tn3270::TransferOutcome& o = ft.outcome();
+    result.messageReceived = o.messageReceived;
+    result.message = o.message;
+    result.messageNumber = o.messageNumber;
+    result.localReadFailed = o.localReadFailed;
+    result.localWriteFailed = o.localWriteFailed;
+    result.cancelled = o.cancelled;
+    result.localError = file.error();
+    transferResult_ = std::move(result);
+    transferFinished_ = true;
+    done->ring();
+  });
+}
+
+TransferDone HostedSession::takeTransfer(int* owner) {
+  transferThread_.join();
+  transferFinished_ = false;
+  *owner = transferOwner_;
+  transferOwner_ = -1;
+  return std::move(transferResult_);
+}
+
+void HostedSession::abandonTransfer(int owner) {
+  if (!transferThread_.joinable() || transferOwner_ != owner) return;
+  transferOwner_ = -1;
+  if (connection_.session) connection_.session->cancelTransfer();
 }
 
 void HostedSession::stopWatching() {

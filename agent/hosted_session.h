@@ -8,9 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "agent/protocol.h"
 #include "agent/region.h"
 #include "ehllapi/host_connection.h"
 #include "ehllapi/session_table.h"
+#include "platform/poll_wait.h"
 
 namespace agent {
 
@@ -36,7 +38,16 @@ class HostedSession {
   void publish();
   void setHolders(const RegionHolders& holders);
   int shareRegion() const { return region_.shareDescriptor(); }
-  bool regionReady() const { return regionReady_; }
+
+  // IND$FILE transfers, one at a time, each in a thread of its own that rings done when it
+  // has ended. fd is the local file (owned from here on); owner the client it is for.
+  bool transferRunning() const { return transferThread_.joinable(); }
+  void startTransfer(const Transfer& request, int fd, int owner, platform::Waker* done);
+  bool transferFinished() const { return transferFinished_; }
+  // Joins a finished transfer; its result, and the client it is for (-1 when it has gone).
+  TransferDone takeTransfer(int* owner);
+  // The client of the transfer has gone: the transfer is cancelled and its result dropped.
+  void abandonTransfer(int owner);
 
  private:
   void watch();
@@ -52,6 +63,10 @@ class HostedSession {
   RegionHolders holders_;
   std::atomic<bool> stopping_{false};
   std::thread watcher_;
+  std::thread transferThread_;
+  std::atomic<bool> transferFinished_{false};
+  int transferOwner_ = -1;
+  TransferDone transferResult_;
 };
 
 }  // namespace agent

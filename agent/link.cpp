@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kStartLockWaitMs = 15000;
 constexpr int kStartWaitMs = 10000;
-constexpr int kAnswerWaitMs = 120000;
 
 bool noAgentThere(int error) {
   return error == ENOENT || error == ECONNREFUSED;
@@ -111,22 +110,23 @@ Link::~Link() {
   platform::closeFd(fd_);
 }
 
-std::optional<Message> Link::request(const Message& message, std::string* error, int* fd) {
+std::optional<Message> Link::request(const Message& message, std::string* error, int* fd,
+                                     int passFd, int waitMs) {
   if (fd != nullptr) *fd = -1;
   const std::vector<std::uint8_t> bytes = encode(message);
   // The agent reads every request at once; a full socket means it has stopped reading.
-  platform::PacketStatus sent = platform::sendPacket(fd_, bytes);
+  platform::PacketStatus sent = platform::sendPacket(fd_, bytes, passFd);
   if (sent == platform::PacketStatus::WouldBlock) {
     platform::PollEntry entry{fd_, false, true};
     platform::pollWait({&entry, 1}, kAnswerWaitMs);
-    sent = platform::sendPacket(fd_, bytes);
+    sent = platform::sendPacket(fd_, bytes, passFd);
   }
   if (sent != platform::PacketStatus::Done) {
     *error = "talvor-agent has gone";
     return std::nullopt;
   }
   std::vector<std::uint8_t> buffer(kMaxMessage);
-  platform::Packet got = platform::receivePacket(fd_, buffer, kAnswerWaitMs);
+  platform::Packet got = platform::receivePacket(fd_, buffer, waitMs);
   if (got.status != platform::PacketStatus::Done) {
     if (got.fd >= 0) platform::closeFd(got.fd);
     *error = got.status == platform::PacketStatus::WouldBlock ? "talvor-agent does not answer"

@@ -37,9 +37,12 @@ class Link {
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
 
-  // Sends one request and waits for its answer; a descriptor passed with the answer goes to
-  // *fd (the caller owns it). Nothing, with a reason, when the agent has gone.
-  std::optional<Message> request(const Message& message, std::string* error, int* fd = nullptr);
+  // Sends one request (with passFd beside it when >= 0) and waits for its answer, up to two
+  // minutes or, with waitMs -1, for as long as the agent lives; a descriptor passed with the
+  // answer goes to *fd (the caller owns it). Nothing, with a reason, when the agent has gone.
+  std::optional<Message> request(const Message& message, std::string* error, int* fd = nullptr,
+                                 int passFd = -1, int waitMs = kAnswerWaitMs);
+  static constexpr int kAnswerWaitMs = 120000;
 
   int fd() const { return fd_; }
   std::uint32_t agentPid() const { return agentPid_; }

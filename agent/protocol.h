@@ -20,6 +20,10 @@
 //   PutText / PutField             <-   Typed{input status} (ReadOnly for a client that
 //                                       only reads; nothing reaches the host)
 //   Claim{Reserve|Intercept, on}   ->   <- Answer{Ok | Busy}
+//   Transfer{IND$FILE command,     ->   the local file's descriptor passed beside it: the agent
+//            mode, TIMEOUT}             runs the transfer on the session
+//                                  <-   TransferDone{how it ended, the host's message, local
+//                                       errors}, or Answer{Busy} while another one runs
 //   Detach                         ->   <- Answer{Ok}: the connection stays, without a session
 //   List                           ->   <- Listing{sessions with their clients}
 //   Close{session}                 ->   <- Answer{Ok | NoSession}
@@ -125,6 +129,40 @@ struct Stop {
   bool operator==(const Stop&) const = default;
 };
 
+// An IND$FILE transfer on the attached session: the agent types the command, answers the host
+// with the file whose descriptor comes with the message (read for an upload, written for a
+// download), and answers with TransferDone once the transfer has ended.
+struct Transfer {
+  bool upload = false;
+  bool ascii = false;
+  bool crlf = false;
+  std::string command;  // IND$FILE ..., as typed at the cursor
+  char timeout = '0';   // TIMEOUT=c of SET_SESSION_PARMS
+  bool autoReset = true;
+  bool operator==(const Transfer&) const = default;
+};
+
+enum class TransferEnd : std::uint8_t {
+  NotStarted,    // the command could not be typed
+  Refused,       // the host did not start the transfer
+  Finished,      // the host's closing message came
+  Disconnected,  // the connection ended
+  TimedOut,      // TIMEOUT passed; the transfer was cancelled
+  Silent,        // the host stopped answering
+};
+
+struct TransferDone {
+  TransferEnd end = TransferEnd::NotStarted;
+  bool messageReceived = false;
+  std::string message;
+  std::int32_t messageNumber = -1;
+  bool localReadFailed = false;
+  bool localWriteFailed = false;
+  bool cancelled = false;
+  std::uint16_t localError = 0;  // the OS/2 code of a failed read or write of the file
+  bool operator==(const TransferDone&) const = default;
+};
+
 struct Answer {
   Status status = Status::Ok;
   std::string reason;  // why, when not Ok
@@ -159,8 +197,9 @@ struct Listing {
   bool operator==(const Listing&) const = default;
 };
 
-using Message = std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText,
-                             Claim, List, Close, Stop, Answer, Typed, Listing>;
+using Message =
+    std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText, Claim, List,
+                 Close, Stop, Answer, Typed, Listing, Transfer, TransferDone>;
 
 // The bytes of one message (at most kMaxMessage; a Listing is cut to fit).
 std::vector<std::uint8_t> encode(const Message& message);

@@ -52,12 +52,17 @@ int Server::run() {
     std::vector<platform::PollEntry> entries;
     entries.push_back({listenFd_, true, false});
     if (stopFd_ >= 0) entries.push_back({stopFd_, true, false});
+    entries.push_back({transfersDone_.fd(), true, false});
     for (const ClientState& c : clients_) entries.push_back({c.fd, true, false});
     platform::pollWait(entries, kIdleCheckMs);
-    const std::size_t firstClient = stopFd_ >= 0 ? 2 : 1;
+    const std::size_t firstClient = stopFd_ >= 0 ? 3 : 2;
     if (stopFd_ >= 0 && entries[1].readable) {
       platform::takeStopSignal(stopFd_);
       break;
+    }
+    if (entries[firstClient - 1].readable) {
+      transfersDone_.drain();
+      answerTransfers();
     }
     // Serve the clients that were polled; accepted ones join the next round.
     for (std::size_t i = clients_.size(); i-- > 0;) {
@@ -101,11 +106,17 @@ bool Server::answer(ClientState& client, const Message& message, int passFd) {
 bool Server::serve(ClientState& client) {
   std::vector<std::uint8_t> buffer(kMaxMessage);
   platform::Packet got = platform::receivePacket(client.fd, buffer, 0);
-  if (got.fd >= 0) platform::closeFd(got.fd);
-  if (got.status == platform::PacketStatus::WouldBlock) return true;
-  if (got.status != platform::PacketStatus::Done) return false;
   std::string error;
-  std::optional<Message> request = decode({buffer.data(), got.size}, &error);
+  std::optional<Message> request;
+  if (got.status == platform::PacketStatus::Done)
+    request = decode({buffer.data(), got.size}, &error);
+  // Only a transfer comes with a descriptor.
+  const Transfer* transferRequest = request ? std::get_if<Transfer>(&*request) : nullptr;
+  if (got.fd >= 0 && (transferRequest == nullptr || !client.greeted)) {
+    platform::closeFd(got.fd);
+    got.fd = -1;
+  }
+  if (got.status == platform::PacketStatus::WouldBlock) return true;
   if (!request) return false;
 
   if (!client.greeted) {
@@ -124,6 +135,7 @@ bool Server::serve(ClientState& client) {
   }
   if (const Attach* a = std::get_if<Attach>(&*request)) return attach(client, *a);
   if (const Claim* c = std::get_if<Claim>(&*request)) return claim(client, *c);
+  if (transferRequest != nullptr) return transfer(client, *transferRequest, got.fd);
   if (std::holds_alternative<Detach>(*request)) {
     releaseClaims(client);
     const char was = client.session;
@@ -186,6 +198,10 @@ bool Server::attach(ClientState& client, const Attach& request) {
     found = sessions_.emplace(request.session, std::move(hosted)).first;
   }
   HostedSession& hosted = *found->second;
+  if (!hosted.connected() && hosted.transferRunning()) {
+    return answer(client, Answer{Status::Unavailable, std::string("session ") + request.session +
+                                                          ": a file transfer is still ending"});
+  }
   if (!hosted.connected()) {
     std::string error;
     if (!hosted.open(&error)) {
@@ -224,6 +240,40 @@ bool Server::input(ClientState& client, const Message& request) {
   // Published before the answer, so the client's next read sees its own input.
   found->second->publish();
   return answer(client, Typed{status, false});
+}
+
+bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
+  auto found = client.session == 0 ? sessions_.end() : sessions_.find(client.session);
+  std::string refusal;
+  if (fd < 0) {
+    refusal = "no local file came with the transfer";
+  } else if (found == sessions_.end()) {
+    refusal = "no session is attached";
+  } else if (client.readOnly) {
+    refusal = std::string("session ") + client.session + " is attached to read only";
+  } else if (found->second->transferRunning()) {
+    refusal = std::string("a file transfer already runs on session ") + client.session;
+  }
+  if (!refusal.empty()) {
+    if (fd >= 0) platform::closeFd(fd);
+    return answer(client, Answer{Status::Busy, refusal});
+  }
+  found->second->startTransfer(request, fd, client.fd, &transfersDone_);
+  return true;  // the answer comes when the transfer has ended
+}
+
+void Server::answerTransfers() {
+  for (auto& [name, hosted] : sessions_) {
+    if (!hosted->transferFinished()) continue;
+    int owner = -1;
+    TransferDone done = hosted->takeTransfer(&owner);
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+      if (clients_[i].fd == owner && !answer(clients_[i], done)) {
+        drop(i);
+        break;
+      }
+    }
+  }
 }
 
 bool Server::claim(ClientState& client, const Claim& request) {
@@ -304,6 +354,9 @@ void Server::drop(std::size_t index) {
   ClientState client = std::move(clients_[index]);
   clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
   releaseClaims(client);
+  if (auto found = sessions_.find(client.session); found != sessions_.end()) {
+    found->second->abandonTransfer(client.fd);
+  }
   platform::closeFd(client.fd);
   if (client.session != 0) publishHolders(client.session);
 }

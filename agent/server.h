@@ -40,6 +40,8 @@ class Server {
   bool attach(ClientState& client, const Attach& request);
   bool input(ClientState& client, const Message& request);
   bool claim(ClientState& client, const Claim& request);
+  bool transfer(ClientState& client, const Transfer& request, int fd);
+  void answerTransfers();
   Listing listing() const;
   void drop(std::size_t index);
   void releaseClaims(const ClientState& client);
@@ -51,6 +53,7 @@ class Server {
   int runLock_ = -1;
   int stopFd_ = -1;
   bool stopping_ = false;
+  platform::Waker transfersDone_;
   std::vector<ClientState> clients_;
   std::map<char, std::unique_ptr<HostedSession>> sessions_;
   std::map<char, int> reserveHolder_;    // session -> client fd

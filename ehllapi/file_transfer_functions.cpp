@@ -59,13 +59,20 @@ class LocalFile : public tn3270::TransferFile {
   bool write(std::span<const uint8_t> data) override {
     return target_ && target_->write(data.data(), data.size());
   }
-  platform::Os2Error error() const { return source_ ? source_->lastError() : target_->lastError(); }
+  platform::Os2Error error() const {
+    if (passedError_ != platform::kNoError) return passedError_;
+    return source_ ? source_->lastError() : target_->lastError();
+  }
+  // The descriptor another process reads or writes for a shared session, and its error.
+  int descriptor() const { return source_ ? source_->descriptor() : target_->descriptor(); }
+  void setPassedError(platform::Os2Error error) { passedError_ = error; }
   // A received file takes the target's name; a sent file has nothing to commit.
   platform::Os2Error commit() { return target_ ? target_->commit() : platform::kNoError; }
 
  private:
   std::unique_ptr<platform::SourceFile> source_;
   std::unique_ptr<platform::StagedFile> target_;
+  platform::Os2Error passedError_ = platform::kNoError;
 };
 
 // The host's message as text that cannot steer the terminal: control codes become '?'.
@@ -79,24 +86,15 @@ std::string printable(std::string text) {
 
 // The session the data string names (d:), or the host-connected one.
 ReturnCode pickSession(Application& app, const FileTransferArgs& args, const char* name,
-                       tn3270::Session** session) {
-  HostSession* host = nullptr;
+                       HostSession** session) {
   if (args.session != 0) {
     if (app.entry(args.session) == nullptr) return kRcBadParameter;
-    if (app.open(args.session, &host) != kRcOk) return kRcSystemError;
-  } else {
-    ReturnCode rc = kRcOk;
-    host = app.connectedSession(&rc);
-    if (host == nullptr) {
-      reportProblem(std::string(name) +
-                    ": no session named and no host-connected presentation space");
-      return kRcSystemError;
-    }
+    return app.open(args.session, session) == kRcOk ? kRcOk : kRcSystemError;
   }
-  *session = host->engine();
+  ReturnCode rc = kRcOk;
+  *session = app.connectedSession(&rc);
   if (*session != nullptr) return kRcOk;
-  reportProblem(std::string(name) +
-                ": file transfer on a session shared through talvor-agent is not available");
+  reportProblem(std::string(name) + ": no session named and no host-connected presentation space");
   return kRcSystemError;
 }
 
@@ -170,6 +168,32 @@ ReturnCode resultOf(TransferEnding ending, const tn3270::TransferOutcome& outcom
   return hostResult(outcome);
 }
 
+// A transfer on a session the agent holds: the agent answers the host with this program's
+// file, opened here (its permissions, its current directory); a received file is committed
+// here, as for a session of this process.
+ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
+                          const tn3270::TransferOptions& o, bool upload, const std::string& command,
+                          const char* name) {
+  agent::Transfer request{
+      upload, o.ascii, o.crlf, command, app.parms.transferTimeout, app.parms.autoReset};
+  std::string error;
+  std::optional<agent::TransferDone> done = host.remoteTransfer(request, file.descriptor(), &error);
+  if (!done) {
+    reportProblem(std::string(name) + ": " + error);
+    return kRcSystemError;
+  }
+  tn3270::TransferOutcome outcome;
+  outcome.messageReceived = done->messageReceived;
+  outcome.message = done->message;
+  outcome.messageNumber = done->messageNumber;
+  outcome.localReadFailed = done->localReadFailed;
+  outcome.localWriteFailed = done->localWriteFailed;
+  outcome.cancelled = done->cancelled;
+  file.setPassedError(done->localError);
+  if (!app.parms.quiet && outcome.messageReceived) reportProgress(printable(outcome.message));
+  return resultOf(static_cast<TransferEnding>(done->end), outcome, file, name, command);
+}
+
 ReturnCode transfer(Application& app, Call& call, bool upload) {
   const char* name = upload ? "SEND_FILE" : "RECEIVE_FILE";
   std::optional<std::string_view> text = sourceString(call, app.parms);
@@ -178,14 +202,16 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   if (!args) return kRcBadParameter;
   std::unique_ptr<LocalFile> file = LocalFile::open(*args, upload);
   if (!file) return kRcLocalFile;
-  tn3270::Session* session = nullptr;
-  if (ReturnCode rc = pickSession(app, *args, name, &session); rc != kRcOk) return rc;
+  HostSession* host = nullptr;
+  if (ReturnCode rc = pickSession(app, *args, name, &host); rc != kRcOk) return rc;
 
   const tn3270::TransferOptions& o = args->options;
-  const tn3270::CodePage& page = *session->snapshot().codePage;
+  const tn3270::CodePage& page = *host->snapshot().codePage;
+  std::string command = commandFor(o, page);
+  tn3270::Session* session = host->engine();
+  if (session == nullptr) return sharedTransfer(app, *host, *file, o, upload, command, name);
   tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, *file);
   if (!session->attachTransfer(&ft)) return kRcSystemError;
-  std::string command = commandFor(o, page);
   TransferEnding ending = startCommand(*session, app.parms, command)
                               ? waitForTransfer(*session, ft, app.parms, upload).ending
                               : TransferEnding::NotStarted;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -44,6 +45,10 @@ class HostSession {
 
   // The engine in this process, for file transfers; nullptr for a shared session.
   virtual tn3270::Session* engine() = 0;
+  // A transfer of a shared session, run by the agent with the local file's descriptor (the
+  // caller keeps its own); nothing, with a reason, when it cannot run.
+  virtual std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer& request, int fd,
+                                                            std::string* error) = 0;
   virtual bool shared() const = 0;
 };
 
@@ -76,6 +81,11 @@ class LocalSession final : public HostSession {
   }
   ReturnCode claim(agent::ClaimKind, bool) override { return kRcOk; }
   tn3270::Session* engine() override { return connection_.session.get(); }
+  std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer&, int,
+                                                    std::string* error) override {
+    *error = "the session is not shared";
+    return std::nullopt;
+  }
   bool shared() const override { return false; }
 
  private:

@@ -155,6 +155,17 @@ InputStatus SharedSession::putField(std::uint16_t address, std::string_view text
   return input(agent::PutText{address, std::string(text), true});
 }
 
+std::optional<agent::TransferDone> SharedSession::remoteTransfer(const agent::Transfer& request,
+                                                                 int fd, std::string* error) {
+  // As long as the transfer runs: its own TIMEOUT, or the host's silence, ends it.
+  std::optional<agent::Message> answer = link_->request(request, error, nullptr, fd, -1);
+  if (!answer) return std::nullopt;
+  if (const agent::TransferDone* done = std::get_if<agent::TransferDone>(&*answer)) return *done;
+  const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
+  *error = a != nullptr ? a->reason : "talvor-agent answered a transfer oddly";
+  return std::nullopt;
+}
+
 ReturnCode SharedSession::claim(agent::ClaimKind kind, bool held) {
   std::string error;
   std::optional<agent::Message> answer = link_->request(agent::Claim{kind, held}, &error);

@@ -38,6 +38,8 @@ class SharedSession final : public HostSession {
   tn3270::InputStatus putField(std::uint16_t address, std::string_view text) override;
   ReturnCode claim(agent::ClaimKind kind, bool held) override;
   tn3270::Session* engine() override { return nullptr; }
+  std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer& request, int fd,
+                                                    std::string* error) override;
   bool shared() const override { return true; }
 
  private:

@@ -17,6 +17,7 @@
 
 namespace ehllapi {
 
+// In the order of agent::TransferEnd, which carries it from the agent to a program.
 enum class TransferEnding {
   NotStarted,    // the command could not be typed (the wait never began)
   Refused,       // the host gave the keyboard back and did not start the transfer

@@ -30,6 +30,8 @@ class SourceFile {
   // Bytes read, 0 at the end of the file, -1 on an error (see lastError).
   long read(void* buffer, std::size_t size);
   Os2Error lastError() const { return error_; }
+  // For another process to read the file (passed over a socket); it shares the offset.
+  int descriptor() const { return fd_; }
 
  private:
   explicit SourceFile(int fd) : fd_(fd) {}
@@ -54,6 +56,8 @@ class StagedFile {
   // Flushes the file to disk and gives it the target's name.
   Os2Error commit();
   Os2Error lastError() const { return error_; }
+  // For another process to write the staged file (passed over a socket); it shares the offset.
+  int descriptor() const { return fd_; }
 
  private:
   StagedFile(int fd, std::string staged, std::string target)

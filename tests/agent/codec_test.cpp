@@ -92,7 +92,8 @@ TEST(AgentCodec, RefusesWhatIsNotExactlyOneValidMessage) {
   };
   const Bad bad[] = {
       {"type 0", {0x00}, "unknown message type"},
-      {"unknown type", {0x10}, "unknown message type"},
+      {"unknown type", {0x12}, "unknown message type"},
+      {"transfer end out of range", cat({{0x11, 0x06, 0x00}, text("")}), "a value is out of range"},
       {"trailing byte", {0x0A, 0x00}, "bytes after the message"},
       {"flag not 0 or 1", {0x09, 0x00, 0x02}, "a flag is not 0 or 1"},
       {"claim kind", {0x09, 0x07, 0x00}, "a value is out of range"},

@@ -258,6 +258,31 @@ TEST_F(SharedSessions, TheSameCommandFileGivesTheSameOutputSharedAndPrivate) {
   EXPECT_NE(agent({"--list"}).standardOutput.find("(connected)"), std::string::npos);
 }
 
+// File transfer both ways: the program's own file, sent and received through the agent, as
+// it is in the program.
+TEST_F(SharedSessions, TransfersBothWaysGiveTheSameOutputAndFilesSharedAndPrivate) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of the notes\n";
+  write("sent", text);
+  const std::string commands = std::string(kLogon) +
+                               "90 \"sent a:notes ascii crlf\"\r\n"
+                               "91 \"back a:notes ascii crlf\"\r\n"
+                               "91 \"back a:notes ascii crlf append\"\r\n"
+                               "90 \"missing a:other ascii\"\r\n"
+                               "91 \"back a:nosuchfile ascii\"\r\n";
+  e2e::RunResult priv = talvor(commands, {"TALVOR_SHARE=no"});
+  const std::string privateBack = readFile((dir_ / "back").string());
+  std::filesystem::remove(dir_ / "back");
+  e2e::RunResult shared = talvor(commands);
+  EXPECT_EQ(shared.standardOutput, priv.standardOutput);
+  EXPECT_EQ(shared.standardError, priv.standardError);
+  EXPECT_NE(shared.standardOutput.find("EHLLAPI return code is 3, for command: 91"),
+            std::string::npos)
+      << shared.standardOutput;
+  EXPECT_EQ(readFile((dir_ / "back").string()), text + text);
+  EXPECT_EQ(privateBack, text + text);
+}
+
 TEST_F(SharedSessions, ListCloseAndStop) {
   talvor(kLogon);
   e2e::RunResult closed = agent({"--close", "a"});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tn3270/hex.h"
+#include "tests/support/hex.h"
 #include "tn3270/bind_image.h"
 
 namespace demohost {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/tn3270/hex.h"
+#include "tests/support/hex.h"
 #include "tn3270/buffer_address.h"
 #include "tn3270/codepage.h"
 #include "tn3270/telnet_writer.h"

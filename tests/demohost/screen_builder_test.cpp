@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "demohost/ds_codes.h"
-#include "tests/tn3270/hex.h"
+#include "tests/support/hex.h"
 
 namespace demohost {
 namespace {

@@ -2,8 +2,8 @@
 // built-in host and over TCP.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/support/program_run.h"
 #include "tests/ehllapi/session_test.h"
+#include "tests/support/program_run.h"
 
 namespace ehllapi {
 namespace {

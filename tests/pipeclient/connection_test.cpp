@@ -1,7 +1,7 @@
 #include "pipeclient/connection.h"
-#include "../platform/pipe_test_support.h"
 #include "pipeclient/argument_block.h"
 #include "pipeclient/talvor_start.h"
+#include "tests/support/pipe_peers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 using namespace platform;
 
-class TalvorStart : public pipetest::PrivatePipeDirectory {
+class TalvorStart : public testsupport::PrivatePipeDirectory {
  protected:
   void SetUp() override {
     PrivatePipeDirectory::SetUp();

@@ -1,6 +1,6 @@
 #include "platform/named_pipe.h"
-#include "pipe_test_support.h"
 #include "platform/pipe_directory.h"
+#include "tests/support/pipe_peers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 namespace {
 
 using namespace platform;
-using pipetest::connectEventually;
-using pipetest::exitStatusOf;
-using pipetest::runPeer;
+using testsupport::connectEventually;
+using testsupport::exitStatusOf;
+using testsupport::runPeer;
 
-class NamedPipe : public pipetest::PrivatePipeDirectory {
+class NamedPipe : public testsupport::PrivatePipeDirectory {
  protected:
   Hpipe make(const char* name) {
     Hpipe pipe = 0;

@@ -1,7 +1,7 @@
 // The file services on a pipe name: the end a program opens with DosOpen.
-#include "pipe_test_support.h"
 #include "platform/file_services.h"
 #include "platform/named_pipe.h"
+#include "tests/support/pipe_peers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 using namespace platform;
 
-class PipeByName : public pipetest::PrivatePipeDirectory {
+class PipeByName : public testsupport::PrivatePipeDirectory {
  protected:
   void SetUp() override {
     PrivatePipeDirectory::SetUp();

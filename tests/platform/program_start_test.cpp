@@ -1,6 +1,6 @@
 #include "platform/program_start.h"
-#include "pipe_test_support.h"
 #include "platform/named_pipe.h"
+#include "tests/support/pipe_peers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 using namespace platform;
 
-class ProgramStart : public pipetest::PrivatePipeDirectory {
+class ProgramStart : public testsupport::PrivatePipeDirectory {
  protected:
   std::string writeExecutable(const std::string& name) {
     const std::string path = dir_ + "/" + name;

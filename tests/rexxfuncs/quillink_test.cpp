@@ -1,7 +1,7 @@
 // The library as Regina loads it: dlopen, the two exports by name, called with the items the
 // interpreter passes. The interpreter itself is stood in for by these calls, the interpreter
 // behind the pipe by fake_talvor.
-#include "../platform/pipe_test_support.h"
+#include "tests/support/pipe_peers.h"
 
 #include <rexxsaa.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 using Arg = std::optional<std::string>;
 
-class Quillink : public pipetest::PrivatePipeDirectory {
+class Quillink : public testsupport::PrivatePipeDirectory {
  protected:
   static void SetUpTestSuite() {
     library_ = ::dlopen(QUILLINK_MODULE, RTLD_NOW | RTLD_LOCAL);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hex.h"
 #include "tests/support/memory_transfer_file.h"
-#include "tests/tn3270/hex.h"
 
 namespace tn3270 {
 namespace {

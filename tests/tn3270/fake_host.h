@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tn3270/hex.h"
+#include "tests/support/hex.h"
 
 namespace tn3270::test {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "tests/tn3270/hex.h"
+#include "tests/support/hex.h"
 
 namespace tn3270 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tn3270/hex.h"
+#include "tests/support/hex.h"
 #include "tn3270/telnet_codes.h"
 #include "tn3270/telnet_writer.h"
 

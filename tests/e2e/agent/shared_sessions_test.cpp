@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/support/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/support/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

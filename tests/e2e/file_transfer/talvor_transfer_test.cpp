@@ -15,7 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/support/program_run.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 
@@ -29,28 +30,13 @@ std::string returnCodeLine(int rc, const std::string& command) {
   return "EHLLAPI return code is " + std::to_string(rc) + ", for command: " + command + "\r\n";
 }
 
-class TalvorTransfer : public testing::Test {
+class TalvorTransfer : public testsupport::ScratchDir {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/talvor-ft-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::create_directories(dir_ / "home");
+    ScratchDir::SetUp();
+    fs::create_directories(path("home"));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
   // Names in the directory besides the ones the test made (staged files left behind).
   size_t entries() const {
     return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
@@ -65,12 +51,10 @@ class TalvorTransfer : public testing::Test {
     options.program = TALVOR_PROGRAM;
     options.args = {path("commands.tal")};
     options.environment = env;
-    options.workingDirectory = dir_.string();
+    options.workingDirectory = dir_;
     options.safetyTimeout = std::chrono::seconds(240);
     return e2e::runProgram(options);
   }
-
-  fs::path dir_;
 };
 
 struct RoundTrip {

@@ -2,15 +2,15 @@
 #include <string>
 
 #include "tests/e2e/interpreter/e2e_paths.h"
-#include "tests/e2e/interpreter/scratch_dir.h"
-#include "tests/e2e/support/program_run.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace std::string_literals;
 
 namespace e2e {
 namespace {
 
-class CommandFile : public ScratchDir {
+class CommandFile : public testsupport::ScratchDir {
  protected:
   RunResult talvor(std::vector<std::string> args, const std::string& stdinFile = "",
                    const char* program = kScriptedTalvor, std::vector<std::string> env = {}) {
@@ -20,7 +20,7 @@ class CommandFile : public ScratchDir {
                        .args = std::move(args),
                        .standardInputFile = stdinFile,
                        .environment = env,
-                       .workingDirectory = dir_.string()});
+                       .workingDirectory = dir_});
   }
   std::string trace() const { return read("trace"); }
   static std::string fixture(const std::string& name) {
@@ -75,10 +75,9 @@ TEST_F(CommandFile, AMissingFileIsExplained) {
 }
 
 TEST_F(CommandFile, ADirectoryIsNoCommandFile) {
-  RunResult r = talvor({dir_.string()}, "", kTalvor);
+  RunResult r = talvor({dir_}, "", kTalvor);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.standardError,
-            "OPNERROR: Can't open " + dir_.string() + ".  OS/2 error code: 5.\r\n");
+  EXPECT_EQ(r.standardError, "OPNERROR: Can't open " + dir_ + ".  OS/2 error code: 5.\r\n");
   EXPECT_EQ(r.standardOutput, "  File Access Denied.\r\n");
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "tests/e2e/interpreter/e2e_paths.h"
-#include "tests/e2e/interpreter/scratch_dir.h"
-#include "tests/e2e/support/pty_session.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 namespace {
@@ -15,14 +15,14 @@ constexpr const char* kBanner =
     "Type 'EXIT' and poke the Enter key to quit the program.\r\n";
 constexpr const char* kPrompt = " TALVOR>";
 
-class Keyboard : public ScratchDir {
+class Keyboard : public testsupport::ScratchDir {
  protected:
   PtyOptions ptyOptions(const char* program, std::vector<std::string> env = {}) {
     env.push_back("TALVOR_TEST_TRACE=" + path("trace"));
     PtyOptions s;
     s.program = program;
     s.environment = std::move(env);
-    s.workingDirectory = dir_.string();
+    s.workingDirectory = dir_;
     return s;
   }
 };

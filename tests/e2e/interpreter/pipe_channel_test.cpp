@@ -11,13 +11,13 @@
 
 #include "platform/named_pipe.h"
 #include "tests/e2e/interpreter/e2e_paths.h"
-#include "tests/e2e/interpreter/scratch_dir.h"
-#include "tests/e2e/support/program_run.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 namespace {
 
-class PipeChannel : public ScratchDir {
+class PipeChannel : public testsupport::ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();

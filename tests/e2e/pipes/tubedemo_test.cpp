@@ -1,6 +1,6 @@
 // tubedemo and talvor as a user runs them: the keyboard and screen on a pseudo-terminal,
 // standard output and standard error captured on their own.
-#include "program_run.h"
+#include "tests/support/shell_run.h"
 
 #include "platform/named_pipe.h"
 

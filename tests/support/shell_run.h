@@ -1,5 +1,5 @@
-// Runs a built program as a user does: optionally on a pseudo-terminal that stands for the
-// keyboard and the screen, with its standard output and standard error captured apart from
+// Runs a built program as a user does from a shell: optionally on a pseudo-terminal that stands
+// for the keyboard and the screen, with its standard output and standard error captured apart from
 // the screen. The test process is a subreaper, so the programs the run starts are its children
 // once their parent has gone, and their ends can be waited for too.
 #pragma once

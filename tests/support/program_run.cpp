@@ -1,4 +1,4 @@
-#include "tests/e2e/support/program_run.h"
+#include "tests/support/program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>

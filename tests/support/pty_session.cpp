@@ -1,4 +1,4 @@
-#include "tests/e2e/support/pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/e2e/support/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 

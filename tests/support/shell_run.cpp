@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "tests/support/shell_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/program_run.h"
 
 namespace e2e {
 
@@ -34,11 +36,9 @@ namespace {
                               const ProgramRun::Options& options, int out, int err) {
   ::dup2(out, 1);
   ::dup2(err, 2);
-  for (const std::string& e : options.environment) ::putenv(const_cast<char*>(e.c_str()));
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ::execv(args[0], args.data());
+  std::vector<std::string> environment = mergedEnvironment(options.environment);
+  std::vector<std::string> rest(argv.begin() + 1, argv.end());
+  ::execve(argv[0].c_str(), argumentVector(argv[0], rest).data(), pointersTo(environment).data());
   ::_exit(127);
 }
 

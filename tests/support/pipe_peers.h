@@ -1,8 +1,9 @@
-// What the pipe tests share: a private pipe directory per test, peers in child processes, and
-// waiting for a connection with a generous limit.
+// What the pipe tests share besides their private pipe directory (scratch_dir.h): peers in
+// child processes, and waiting for a connection with a generous limit.
 #pragma once
 
 #include "platform/named_pipe.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace pipetest {
-
-class PrivatePipeDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pipes-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("TALVOR_PIPE_DIR");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string dir_;
-};
+namespace testsupport {
 
 // Runs the body in a child process; its return value is the child's exit status.
 inline pid_t runPeer(const std::function<int()>& body) {
@@ -58,4 +44,4 @@ inline platform::Os2Error connectEventually(platform::Hpipe pipe) {
   return rc;
 }
 
-}  // namespace pipetest
+}  // namespace testsupport

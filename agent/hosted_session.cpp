@@ -11,6 +11,7 @@ HostedSession::HostedSession(char name, std::string tableLine, std::string direc
     : name_(name), tableLine_(std::move(tableLine)), directory_(std::move(directory)) {}
 
 HostedSession::~HostedSession() {
+  if (openThread_.joinable()) openThread_.join();
   // Closing the session ends a running transfer's wait.
   stopWatching();
   if (transferThread_.joinable()) transferThread_.join();
@@ -20,25 +21,46 @@ bool HostedSession::sameDefinition(const std::string& line, const std::string& d
   return line == tableLine_ && directory == directory_;
 }
 
-bool HostedSession::open(std::string* error) {
-  if (!regionReady_) {
-    if (!region_.create(error)) return false;
-    regionReady_ = true;
-  }
-  ehllapi::SessionTable table =
-      ehllapi::parseSessionTable(tableLine_, "the table line", directory_);
-  if (!table.error.empty() || table.sessions.size() != 1 || table.sessions[0].shortName != name_) {
-    *error = table.error.empty() ? "the table line does not define the session" : table.error;
+void HostedSession::startOpen(platform::Waker* done) {
+  openFinished_ = false;
+  openThread_ = std::thread([this, done] {
+    ehllapi::SessionTable table =
+        ehllapi::parseSessionTable(tableLine_, "the table line", directory_);
+    if (!table.error.empty() || table.sessions.size() != 1 ||
+        table.sessions[0].shortName != name_) {
+      openError_ = table.error.empty() ? "the table line does not define the session" : table.error;
+    } else if (!regionReady_ && !region_.create(&openError_)) {
+      // nothing to open the session into
+    } else {
+      regionReady_ = true;
+      const ehllapi::SessionEntry& entry = table.sessions[0];
+      opened_ = ehllapi::connectHost(entry, &openError_);
+      // The keyboard stays locked until the host's first write; give the host the connect
+      // time-out to send it, as a program's own session does.
+      if (opened_.session) opened_.session->waitUntilUnlocked(entry.options.connectTimeout);
+    }
+    openFinished_ = true;
+    done->ring();
+  });
+}
+
+bool HostedSession::finishOpen(std::string* error) {
+  openThread_.join();
+  openFinished_ = false;
+  if (!opened_.session) {
+    *error = openError_;
     return false;
   }
-  const ehllapi::SessionEntry& entry = table.sessions[0];
-  ehllapi::HostConnection opened = ehllapi::connectHost(entry, error);
-  if (!opened.session) return false;
-  // The keyboard stays locked until the host's first write; give the host the connect
-  // time-out to send it, as a program's own session does.
-  opened.session->waitUntilUnlocked(entry.options.connectTimeout);
+  const tn3270::Snapshot first = opened_.session->snapshot();
+  if (first.oia.connection == tn3270::ConnectionState::Disconnected) {
+    *error = "the host closed the connection before its first screen: " +
+             (first.oia.disconnectReason.empty() ? "closed" : first.oia.disconnectReason);
+    opened_ = ehllapi::HostConnection{};
+    return false;
+  }
   stopWatching();
-  connection_ = std::move(opened);
+  connection_ = std::move(opened_);
+  opened_ = ehllapi::HostConnection{};
   stopping_ = false;
   publish();
   watcher_ = std::thread([this] { watch(); });

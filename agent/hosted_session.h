@@ -29,8 +29,12 @@ class HostedSession {
   const std::string& directory() const { return directory_; }
   bool sameDefinition(const std::string& line, const std::string& directory) const;
 
-  // Opens (or opens again, after a loss) the host connection; false with a reason.
-  bool open(std::string* error);
+  // Opens (or opens again, after a loss) the host connection in a thread of its own, which
+  // rings done when it has ended; finishOpen() then takes the connection (or the reason).
+  void startOpen(platform::Waker* done);
+  bool opening() const { return openThread_.joinable(); }
+  bool openFinished() const { return openFinished_; }
+  bool finishOpen(std::string* error);
   bool connected() const;
   tn3270::Session* session() { return connection_.session.get(); }
 
@@ -63,6 +67,10 @@ class HostedSession {
   RegionHolders holders_;
   std::atomic<bool> stopping_{false};
   std::thread watcher_;
+  std::thread openThread_;
+  std::atomic<bool> openFinished_{false};
+  ehllapi::HostConnection opened_;
+  std::string openError_;
   std::thread transferThread_;
   std::atomic<bool> transferFinished_{false};
   int transferOwner_ = -1;

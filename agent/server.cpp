@@ -52,7 +52,7 @@ int Server::run() {
     std::vector<platform::PollEntry> entries;
     entries.push_back({listenFd_, true, false});
     if (stopFd_ >= 0) entries.push_back({stopFd_, true, false});
-    entries.push_back({transfersDone_.fd(), true, false});
+    entries.push_back({done_.fd(), true, false});
     for (const ClientState& c : clients_) entries.push_back({c.fd, true, false});
     platform::pollWait(entries, kIdleCheckMs);
     const std::size_t firstClient = stopFd_ >= 0 ? 3 : 2;
@@ -61,7 +61,8 @@ int Server::run() {
       break;
     }
     if (entries[firstClient - 1].readable) {
-      transfersDone_.drain();
+      done_.drain();
+      answerOpens();
       answerTransfers();
     }
     // Serve the clients that were polled; accepted ones join the next round.
@@ -151,8 +152,10 @@ bool Server::serve(ClientState& client) {
                                    std::string("talvor-agent holds no session ") + c->session});
     }
     // Its clients see the host connection end; the session is forgotten once they leave.
-    found->second->session()->close();
-    found->second->publish();
+    if (tn3270::Session* session = found->second->session()) {
+      session->close();
+      found->second->publish();
+    }
     return answer(client, Answer{});
   }
   if (std::holds_alternative<Stop>(*request)) {
@@ -167,7 +170,7 @@ bool Server::serve(ClientState& client) {
 }
 
 bool Server::attach(ClientState& client, const Attach& request) {
-  if (client.session != 0) {
+  if (client.session != 0 || client.pending) {
     return answer(client, Answer{Status::BadRequest, "this connection holds a session already"});
   }
   auto found = sessions_.find(request.session);
@@ -203,11 +206,11 @@ bool Server::attach(ClientState& client, const Attach& request) {
                                                           ": a file transfer is still ending"});
   }
   if (!hosted.connected()) {
-    std::string error;
-    if (!hosted.open(&error)) {
-      return answer(client, Answer{Status::Unavailable,
-                                   std::string("session ") + request.session + ": " + error});
-    }
+    // Opened in a thread of its own, so that a slow host holds up no other client; the
+    // answer comes once it is open.
+    client.pending = request;
+    if (!hosted.opening()) hosted.startOpen(&done_);
+    return true;
   }
   const int region = hosted.shareRegion();
   if (region < 0) return answer(client, Answer{Status::Unavailable, "cannot share the screen"});
@@ -258,8 +261,35 @@ bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
     if (fd >= 0) platform::closeFd(fd);
     return answer(client, Answer{Status::Busy, refusal});
   }
-  found->second->startTransfer(request, fd, client.fd, &transfersDone_);
+  found->second->startTransfer(request, fd, client.fd, &done_);
   return true;  // the answer comes when the transfer has ended
+}
+
+// Each attach that waited for a session now open is taken again from the start: the sharing
+// rules hold among the clients attached meanwhile.
+void Server::answerOpens() {
+  for (auto& [name, hosted] : sessions_) {
+    if (!hosted->openFinished()) continue;
+    std::string error;
+    const bool opened = hosted->finishOpen(&error);
+    for (std::size_t i = 0; i < clients_.size();) {
+      ClientState& c = clients_[i];
+      if (!c.pending || c.pending->session != name) {
+        ++i;
+        continue;
+      }
+      const Attach request = *c.pending;
+      c.pending.reset();
+      const bool kept = opened ? attach(c, request)
+                               : answer(c, Answer{Status::Unavailable,
+                                                  std::string("session ") + name + ": " + error});
+      if (kept) {
+        ++i;
+      } else {
+        drop(i);
+      }
+    }
+  }
 }
 
 void Server::answerTransfers() {
@@ -366,8 +396,10 @@ void Server::drop(std::size_t index) {
 void Server::forgetIdleSessions() {
   for (auto it = sessions_.begin(); it != sessions_.end();) {
     const char name = it->first;
-    const bool used = std::any_of(clients_.begin(), clients_.end(),
-                                  [name](const ClientState& c) { return c.session == name; });
+    const bool used = it->second->opening() ||
+                      std::any_of(clients_.begin(), clients_.end(), [name](const ClientState& c) {
+                        return c.session == name || (c.pending && c.pending->session == name);
+                      });
     it = !used && !it->second->connected() ? sessions_.erase(it) : std::next(it);
   }
 }

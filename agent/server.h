@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct ClientState {
   Sharing sharing = kDefaultSharing;
   std::string key;
   bool readOnly = false;
+  std::optional<Attach> pending;  // an attach that waits for its session to open
 };
 
 class Server {
@@ -42,6 +44,7 @@ class Server {
   bool claim(ClientState& client, const Claim& request);
   bool transfer(ClientState& client, const Transfer& request, int fd);
   void answerTransfers();
+  void answerOpens();
   Listing listing() const;
   void drop(std::size_t index);
   void releaseClaims(const ClientState& client);
@@ -53,7 +56,7 @@ class Server {
   int runLock_ = -1;
   int stopFd_ = -1;
   bool stopping_ = false;
-  platform::Waker transfersDone_;
+  platform::Waker done_;  // rung by a session that has opened or ended a transfer
   std::vector<ClientState> clients_;
   std::map<char, std::unique_ptr<HostedSession>> sessions_;
   std::map<char, int> reserveHolder_;    // session -> client fd

@@ -313,6 +313,34 @@ TEST_F(AgentProgram, ASecondTransferWhileOneRunsIsRefusedWithAReason) {
   EXPECT_EQ(d.messageNumber, 3) << d.message;
 }
 
+// A host that takes its time to open one session holds up no other client.
+TEST_F(AgentProgram, AnotherClientIsServedWhileASessionOpens) {
+  // A host that accepts the connection and never says a word: the session's open waits for
+  // its first screen until the line's time-out.
+  platform::SocketResult silent = platform::listenTcp("127.0.0.1", 0);
+  ASSERT_TRUE(silent.ok()) << silent.error.text();
+  const std::string where = platform::localAddress(silent.value);
+  auto opener = link();
+  ASSERT_NE(opener, nullptr);
+  const Attach slow{'S',  "S SLOW tn3270://" + where + " timeout=10", "", Sharing::WriteSuper, "",
+                    false};
+  ASSERT_EQ(platform::sendPacket(opener->fd(), encode(slow)), platform::PacketStatus::Done);
+
+  // While S opens, another client is answered, and S's attach has no answer yet.
+  auto other = link();
+  ASSERT_NE(other, nullptr);
+  std::string error;
+  std::optional<Message> listed = other->request(List{}, &error);
+  ASSERT_TRUE(listed.has_value()) << error;
+  ASSERT_EQ(std::get<Listing>(*listed).sessions.size(), 1u);
+  EXPECT_EQ(std::get<Listing>(*listed).sessions[0].session, 'S');
+  EXPECT_FALSE(std::get<Listing>(*listed).sessions[0].connected);
+  platform::PollEntry entry{opener->fd(), true, false};
+  platform::pollWait({&entry, 1}, 0);
+  EXPECT_FALSE(entry.readable) << "the attach was answered before the host's first screen";
+  platform::closeFd(silent.value);
+}
+
 TEST_F(AgentProgram, AnotherUserCannotConnect) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user (nobody)";
   auto l = link();

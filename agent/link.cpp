@@ -47,12 +47,12 @@ std::unique_ptr<Link> Link::connect(const Hello& hello, Start start, std::string
   if (noAgent != nullptr) *noAgent = false;
   AgentPaths paths;
   if (!agentPaths(&paths, error, start == Start::IfNone)) return nullptr;
-  platform::LocalConnect c = platform::connectLocal(paths.socket);
-  if (c.fd < 0 && noAgentThere(c.error) && start == Start::IfNone) {
+  platform::SocketResult c = platform::connectLocal(paths.socket);
+  if (c.value < 0 && noAgentThere(c.error.number) && start == Start::IfNone) {
     // One starter at a time: whoever holds the lock starts the agent; the others find it.
     const int lock = platform::takeFileLock(paths.startLock, kStartLockWaitMs);
     c = platform::connectLocal(paths.socket);
-    if (c.fd < 0 && noAgentThere(c.error)) {
+    if (c.value < 0 && noAgentThere(c.error.number)) {
       const std::string program = agentProgram();
       std::string why;
       if (program.empty()) {
@@ -62,10 +62,11 @@ std::unique_ptr<Link> Link::connect(const Hello& hello, Start start, std::string
         do {
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
           c = platform::connectLocal(paths.socket);
-        } while (c.fd < 0 && noAgentThere(c.error) && platform::monotonicMs() < until);
-        if (c.fd < 0) why = "talvor-agent did not start: " + std::string(std::strerror(c.error));
+        } while (c.value < 0 && noAgentThere(c.error.number) && platform::monotonicMs() < until);
+        if (c.value < 0)
+          why = "talvor-agent did not start: " + std::string(std::strerror(c.error.number));
       }
-      if (c.fd < 0) {
+      if (c.value < 0) {
         platform::dropFileLock(lock);
         *error = why;
         return nullptr;
@@ -73,20 +74,21 @@ std::unique_ptr<Link> Link::connect(const Hello& hello, Start start, std::string
     }
     platform::dropFileLock(lock);
   }
-  if (c.fd < 0) {
-    if (noAgentThere(c.error) && noAgent != nullptr) {
+  if (c.value < 0) {
+    if (noAgentThere(c.error.number) && noAgent != nullptr) {
       *noAgent = true;
     } else {
-      *error = "cannot reach talvor-agent at " + paths.socket + ": " + std::strerror(c.error);
+      *error =
+          "cannot reach talvor-agent at " + paths.socket + ": " + std::strerror(c.error.number);
     }
     return nullptr;
   }
-  if (!platform::sameUserPeer(c.fd)) {
-    platform::closeFd(c.fd);
+  if (!platform::sameUserPeer(c.value)) {
+    platform::closeFd(c.value);
     *error = paths.socket + " belongs to another user";
     return nullptr;
   }
-  std::unique_ptr<Link> link(new Link(c.fd));
+  std::unique_ptr<Link> link(new Link(c.value));
   std::optional<Message> answer = link->request(hello, error);
   if (!answer) return nullptr;
   if (const Welcome* w = std::get_if<Welcome>(&*answer); w != nullptr) {

@@ -44,25 +44,17 @@ SocketResult listenLocal(const std::string& path) {
   return {fd, {}};
 }
 
-LocalConnect connectLocal(const std::string& path) {
-  LocalConnect result;
+SocketResult connectLocal(const std::string& path) {
   sockaddr_un address;
-  if (!makeAddress(path, &address)) {
-    result.error = ENAMETOOLONG;
-    return result;
-  }
+  if (!makeAddress(path, &address)) return {-1, {"connect", ENAMETOOLONG}};
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    result.error = errno;
-    return result;
-  }
+  if (fd < 0) return {-1, lastOsError("socket")};
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    result.error = errno;
+    const OsError failed = lastOsError("connect");
     ::close(fd);
-    return result;
+    return {-1, failed};
   }
-  result.fd = fd;
-  return result;
+  return {fd, {}};
 }
 
 int acceptLocal(int listenFd) {

@@ -22,12 +22,8 @@ namespace platform {
 // Binds and listens at path (mode 0600, non-blocking, close-on-exec). The path must not exist.
 SocketResult listenLocal(const std::string& path);
 
-// A blocking, close-on-exec connection to path; on failure fd < 0 and error is the errno.
-struct LocalConnect {
-  int fd = -1;
-  int error = 0;
-};
-LocalConnect connectLocal(const std::string& path);
+// A blocking, close-on-exec connection to path.
+SocketResult connectLocal(const std::string& path);
 
 // Accepts one pending connection (non-blocking, close-on-exec); -1 when none is pending.
 int acceptLocal(int listenFd);

@@ -61,9 +61,9 @@ class AgentProgram : public ::testing::Test {
 
   // A raw connection to the agent's socket, for clients that misbehave.
   int raw() {
-    platform::LocalConnect c = platform::connectLocal(paths_.socket);
-    EXPECT_GE(c.fd, 0);
-    return c.fd;
+    platform::SocketResult c = platform::connectLocal(paths_.socket);
+    EXPECT_GE(c.value, 0);
+    return c.value;
   }
 
   static bool closedByAgent(int fd) {
@@ -351,11 +351,11 @@ TEST_F(AgentProgram, AnotherUserCannotConnect) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    platform::LocalConnect c = platform::connectLocal(paths_.socket);
-    if (c.fd < 0) ::_exit(4);
-    platform::sendPacket(c.fd, encode(Hello{kProtocolVersion, Role::Program, "intruder"}));
+    platform::SocketResult c = platform::connectLocal(paths_.socket);
+    if (c.value < 0) ::_exit(4);
+    platform::sendPacket(c.value, encode(Hello{kProtocolVersion, Role::Program, "intruder"}));
     std::vector<std::uint8_t> buffer(kMaxMessage);
-    platform::Packet p = platform::receivePacket(c.fd, buffer, 60000);
+    platform::Packet p = platform::receivePacket(c.value, buffer, 60000);
     ::_exit(p.status == platform::PacketStatus::Closed ? 0 : 5);
   }
   int status = 0;

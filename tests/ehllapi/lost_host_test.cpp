@@ -10,7 +10,7 @@
 
 #include "platform/socket_io.h"
 #include "tests/ehllapi/session_test.h"
-#include "tests/tn3270/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace ehllapi {
 namespace {

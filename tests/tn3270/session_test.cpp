@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tn3270/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace tn3270 {
 namespace {

@@ -8,7 +8,7 @@ set -uo pipefail
 host_program=$1 idle_client=$2
 work=$(mktemp -d)
 pids=()
-s3270_pid=""
+source "$(dirname "$0")/../support/s3270_driver.sh"
 cleanup() {
   [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -37,24 +37,7 @@ idle1=$!
 idle2=$!
 pids+=("$idle1" "$idle2")
 
-coproc S3270 { exec s3270 -model 3278-2 2>&1; }
-s3270_pid=$S3270_PID
-screen=""
-act() {
-  echo "$1" >&"${S3270[1]}"
-  screen=""
-  local reply
-  while IFS= read -r -t 60 reply <&"${S3270[0]}"; do
-    case "$reply" in
-      ok) return 0 ;;
-      error) return 1 ;;
-      data:*) screen+="${reply#data: }"$'\n' ;;
-    esac
-  done
-  fail "s3270 gave no answer to $1"
-}
-must() { act "$1" || fail "action $1 failed: $screen"; }
-shows() { grep -qF -- "$1" <<<"$screen" || fail "screen does not show \"$1\": $screen"; }
+s3270_start -model 3278-2
 
 must "Connect(127.0.0.1:$port)"
 must "Wait(30,InputField)"

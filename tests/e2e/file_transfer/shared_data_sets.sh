@@ -7,9 +7,11 @@
 set -uo pipefail
 host_program=$1 s3270=$2
 work=$(mktemp -d)
-host_pid="" first_pid=""
+host_pid=""
+S3270_PROGRAM=$s3270
+source "$(dirname "$0")/../../support/s3270_driver.sh"
 cleanup() {
-  [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null
+  [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -40,19 +42,7 @@ transfer() {  # direction local host
 }
 
 # The first connection stays open throughout.
-coproc FIRST { exec "$s3270" -model 3279-2 2>&1; }
-first_pid=$FIRST_PID
-act() {
-  echo "$1" >&"${FIRST[1]}"
-  local reply
-  while IFS= read -r -t 120 reply <&"${FIRST[0]}"; do
-    case "$reply" in
-      ok) return 0 ;;
-      error) return 1 ;;
-    esac
-  done
-  fail "s3270 gave no answer to $1"
-}
+s3270_start -model 3279-2
 for step in "${logon[@]}"; do act "$step" || fail "first connection: $step"; done
 act "$(transfer send "$work/first.txt" FIRST.TEXT)" || fail "first connection: send"
 
@@ -68,9 +58,7 @@ cmp -s "$work/first.txt" "$work/first.back" || fail "the second connection does 
 
 act "$(transfer receive "$work/second.back" SECOND.TEXT)" || fail "first connection: receive"
 cmp -s "$work/second.txt" "$work/second.back" || fail "the first connection does not get the second one's data set"
-act 'Quit()'
-wait "$first_pid" 2>/dev/null
-first_pid=""
+s3270_quit
 
 # Both have gone; the host keeps the data sets.
 {

@@ -7,7 +7,8 @@ set -euo pipefail
 
 host_program=$1 protocol=$2 model=$3 security=$4 delay=${5:-0}
 work=$(mktemp -d)
-host_pid="" s3270_pid=""
+host_pid=""
+source "$(dirname "$0")/../../support/s3270_driver.sh"
 cleanup() {
   [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null || true
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
@@ -43,26 +44,7 @@ port=${BASH_REMATCH[1]}
 
 s3270_args=(-model "3279-$model")
 [ "$security" = tls ] && s3270_args+=(-cafile "$work/cert.pem")
-coproc S3270 { exec s3270 "${s3270_args[@]}" 2>&1; }
-s3270_pid=$S3270_PID
-
-screen=""
-# Runs one s3270 action; its data lines land in $screen. Returns 1 when the action failed.
-act() {
-  echo "$1" >&"${S3270[1]}"
-  screen=""
-  local reply
-  while IFS= read -r -t 60 reply <&"${S3270[0]}"; do
-    case "$reply" in
-      ok) return 0 ;;
-      error) return 1 ;;
-      data:*) screen+="${reply#data: }"$'\n' ;;
-    esac
-  done
-  fail "s3270 gave no answer to $1"
-}
-must() { act "$1" || fail "action $1 failed: $screen"; }
-shows() { grep -qF -- "$1" <<<"$screen" || fail "screen does not show \"$1\""; }
+s3270_start "${s3270_args[@]}"
 enter() { must "Enter()"; must "Wait(30,Unlock)"; must "Ascii()"; }
 command() { must "String(\"$1\")"; enter; }
 cursor_at() { must "Query(Cursor)"; [ "$(tr -d '\n' <<<"$screen")" = "$1" ] || fail "cursor at $screen, not $1"; }

@@ -259,4 +259,9 @@ SessionTable loadSessionTable() {
   return parseSessionTable(text.str(), location->path, base);
 }
 
+std::string parseSessionOption(std::string_view option, SessionEntry& entry,
+                               std::string_view baseDirectory) {
+  return parseOption(option, entry, baseDirectory);
+}
+
 }  // namespace ehllapi

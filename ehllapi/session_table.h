@@ -45,6 +45,12 @@ struct SessionTable {
 SessionTable parseSessionTable(std::string_view text, std::string_view fileName,
                                std::string_view baseDirectory);
 
+// Applies one option of a table line, NAME=VALUE, to an entry, as the table's parser does.
+// Relative file names are taken relative to baseDirectory. Returns an empty string, or what
+// is wrong with the option.
+std::string parseSessionOption(std::string_view option, SessionEntry& entry,
+                               std::string_view baseDirectory);
+
 // Where the table is: $TALVOR_SESSIONS when set and not empty (explicit), else the XDG place.
 struct TableLocation {
   std::string path;

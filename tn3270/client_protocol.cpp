@@ -225,6 +225,7 @@ ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> d
   if (trace_) trace_->fromHost(words->text());
   if (trace_ && r.verdict != Verdict::Ok) trace_->note("data stream error: " + r.problem);
   if (r.screenChanged) ++screenUpdates_;
+  if (r.alarm) ++alarms_;
   if (r.restoreKeyboard && oia_.isBusy()) hostLock(Lock::None);
   TransferRoute route = routeTransfer(transfer_, data, r);
   if (route.replaceReply) r.reply = std::move(route.reply);
@@ -425,6 +426,7 @@ void ClientProtocol::fillSnapshot(Snapshot& s) const {
   s.oia = oia_;
   s.screenUpdates = screenUpdates_;
   s.oiaUpdates = oiaUpdates_;
+  s.alarms = alarms_;
   s.defaultRows = terminal_.defaultRows;
   s.defaultCols = terminal_.defaultCols;
   s.alternateRows = terminal_.alternateRows;

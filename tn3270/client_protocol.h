@@ -112,6 +112,7 @@ class ClientProtocol {
   bool sawText_ = false;
   uint16_t sendSequence_ = 0;
   uint64_t screenUpdates_ = 0;
+  uint64_t alarms_ = 0;
   uint64_t oiaUpdates_ = 0;
   std::vector<telnet::Event> events_;
 };

@@ -19,6 +19,8 @@ struct Snapshot {
   // host, connection state, disconnect). The application's own typing counts in neither.
   uint64_t screenUpdates = 0;
   uint64_t oiaUpdates = 0;
+  // Host writes that sounded the alarm (the WCC's sound-alarm bit), only ever growing.
+  uint64_t alarms = 0;
   // Default (EW) and alternate (EWA) sizes of the model.
   uint16_t defaultRows = 24, defaultCols = 80;
   uint16_t alternateRows = 24, alternateCols = 80;

@@ -4,6 +4,7 @@
 
 #include "tests/support/hex.h"
 #include "tests/support/memory_transfer_file.h"
+#include "tn3270/snapshot.h"
 
 namespace tn3270 {
 namespace {
@@ -244,6 +245,18 @@ TEST_F(ClientProtocolTest, Tn3270eResponsesWhenAsked) {
   EXPECT_EQ(hostSends("00 00 00 00 0A 99 FF EF"), "");
   // A sequence number with FF in it travels doubled both ways.
   EXPECT_EQ(hostSends("00 00 02 00 FF FF F5 C3 FF EF"), "02 00 00 00 FF FF 00 FF EF");
+}
+
+TEST_F(ClientProtocolTest, WritesWithTheAlarmBitAreCounted) {
+  classic();
+  Snapshot s;
+  hostSends("F5 C3 FF EF");  // no alarm
+  p.fillSnapshot(s);
+  EXPECT_EQ(s.alarms, 0u);
+  hostSends("F1 C6 FF EF");  // Write, WCC with the alarm bit and nothing else
+  hostSends("F5 C7 C1 FF EF");
+  p.fillSnapshot(s);
+  EXPECT_EQ(s.alarms, 2u);
 }
 
 TEST_F(ClientProtocolTest, QueryIsAnsweredWithHeaderAndLocksUntilRestore) {

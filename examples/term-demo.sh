@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Opens talvor-term on a demo host of its own: starts talvor-host on a free loopback port,
+# shows its logon panel (user id DEMO, password DEMO), and stops the host when the terminal
+# ends (Ctrl-a q).
+#
+#   examples/term-demo.sh [BUILD_DIR]    (default: build, as made by cmake -B build)
+set -euo pipefail
+build=${1:-build}
+work=$(mktemp -d)
+host_pid=""
+trap '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkfifo "$work/listening"
+"$build/demohost/talvor-host" --listen 127.0.0.1:0 >"$work/listening" 2>"$work/host.log" &
+host_pid=$!
+read -r -t 30 line <"$work/listening"
+"$build/term/talvor-term" "tn3270://127.0.0.1:${line##*:}"

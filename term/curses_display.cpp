@@ -1,0 +1,185 @@
+#include "term/curses_display.h"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <clocale>
+
+namespace term {
+
+namespace {
+
+// Esc alone is a key of its own here: a short delay tells it from the start of a sequence.
+constexpr int kEscapeDelayMs = 25;
+
+short cursesColour(Colour c) {
+  switch (c) {
+    case Colour::Default:
+      return -1;
+    case Colour::Black:
+      return COLOR_BLACK;
+    case Colour::Blue:
+      return COLOR_BLUE;
+    case Colour::Red:
+      return COLOR_RED;
+    case Colour::Pink:
+      return COLOR_MAGENTA;
+    case Colour::Green:
+      return COLOR_GREEN;
+    case Colour::Turquoise:
+      return COLOR_CYAN;
+    case Colour::Yellow:
+      return COLOR_YELLOW;
+    case Colour::White:
+      return COLOR_WHITE;
+  }
+  return -1;
+}
+
+void putText(int row, int col, const std::string& text, attr_t attributes) {
+  attrset(attributes);
+  mvaddnstr(row, col, text.c_str(), static_cast<int>(text.size()));
+  attrset(A_NORMAL);
+}
+
+}  // namespace
+
+bool haveTerminal(std::string* error) {
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) return true;
+  *error = "standard input and output must be a terminal";
+  return false;
+}
+
+bool CursesDisplay::start(std::string* error) {
+  if (!haveTerminal(error)) return false;
+  std::setlocale(LC_ALL, "");
+  set_escdelay(kEscapeDelayMs);
+  if (initscr() == nullptr) {
+    *error = "cannot start the terminal";
+    return false;
+  }
+  started_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+    colours_ = true;
+  }
+  return true;
+}
+
+void CursesDisplay::stop() {
+  if (!started_) return;
+  started_ = false;
+  endwin();
+}
+
+uint16_t CursesDisplay::rows() const {
+  return static_cast<uint16_t>(LINES);
+}
+uint16_t CursesDisplay::cols() const {
+  return static_cast<uint16_t>(COLS);
+}
+
+void CursesDisplay::resize(uint16_t rows, uint16_t cols) {
+  resizeterm(rows, cols);
+  clearok(curscr, TRUE);
+}
+
+short CursesDisplay::pairFor(Colour foreground, Colour background) {
+  if (!colours_ || (foreground == Colour::Default && background == Colour::Default)) return 0;
+  auto found = pairs_.find({foreground, background});
+  if (found != pairs_.end()) return found->second;
+  short next = static_cast<short>(pairs_.size() + 1);
+  if (next >= COLOR_PAIRS) {
+    // Out of pairs: the foreground alone, which a terminal with few pairs still has.
+    return background == Colour::Default ? 0 : pairFor(foreground, Colour::Default);
+  }
+  init_pair(next, cursesColour(foreground), cursesColour(background));
+  pairs_[{foreground, background}] = next;
+  return next;
+}
+
+void CursesDisplay::drawScreen(const ScreenImage& image, const std::string& oia,
+                               const std::string& status) {
+  erase();
+  for (uint16_t row = 0; row < image.rows; ++row) {
+    for (uint16_t col = 0; col < image.cols; ++col) {
+      const DrawnCell& cell = image.at(row, col);
+      attr_t attributes = A_NORMAL;
+      if (cell.look.bold) attributes |= A_BOLD;
+      if (cell.look.blink) attributes |= A_BLINK;
+      if (cell.look.reverse) attributes |= A_REVERSE;
+      if (cell.look.underline) attributes |= A_UNDERLINE;
+      wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), 0};
+      cchar_t drawn;
+      setcchar(&drawn, text, attributes, pairFor(cell.look.foreground, cell.look.background),
+               nullptr);
+      mvadd_wch(row, col, &drawn);
+    }
+  }
+  putText(image.rows, 0, oia, A_NORMAL);
+  putText(image.rows + 1, 0, status, A_REVERSE);
+  move(image.cursorRow, image.cursorCol);
+  curs_set(1);
+  refresh();
+}
+
+void CursesDisplay::drawMessage(const std::string& text) {
+  erase();
+  int width = COLS > 0 ? COLS : 1;
+  int row = 0;
+  size_t at = 0;
+  while (at < text.size() && row < LINES) {
+    size_t take = std::min<size_t>(text.size() - at, size_t(width));
+    if (at + take < text.size()) {
+      size_t space = text.rfind(' ', at + take);
+      if (space != std::string::npos && space > at) take = space - at;
+    }
+    putText(row++, 0, text.substr(at, take), A_BOLD);
+    at += take;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  curs_set(0);
+  refresh();
+}
+
+void CursesDisplay::drawHelp(const std::vector<HelpEntry>& entries, const std::string& title) {
+  erase();
+  putText(0, 0, title, A_BOLD);
+  constexpr int kColumnWidth = 40;
+  int perColumn = std::max(1, LINES - 2);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    int row = 1 + int(i) % perColumn;
+    int col = int(i) / perColumn * kColumnWidth;
+    if (col + kColumnWidth > COLS) break;
+    std::string keys = entries[i].keys;
+    keys.resize(14, ' ');
+    putText(row, col, keys, A_BOLD);
+    putText(row, col + 14, entries[i].meaning.substr(0, kColumnWidth - 15), A_NORMAL);
+  }
+  putText(LINES - 1, 0, "Any key returns to the screen.", A_REVERSE);
+  curs_set(0);
+  refresh();
+}
+
+void CursesDisplay::redrawAll() {
+  clearok(curscr, TRUE);
+}
+
+void CursesDisplay::bell() {
+  beep();
+}
+
+std::optional<KeyInput> CursesDisplay::nextKey() {
+  wint_t key = 0;
+  int kind = get_wch(&key);
+  if (kind == ERR) return std::nullopt;
+  return KeyInput{kind == KEY_CODE_YES, static_cast<uint32_t>(key)};
+}
+
+}  // namespace term

@@ -1,0 +1,53 @@
+// The thin curses layer: starts and ends full-screen mode, draws what the pure parts made,
+// and reads keys. Everything it draws comes in ready-made; it decides nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "term/key_help.h"
+#include "term/key_map.h"
+#include "term/screen_image.h"
+
+namespace term {
+
+// False with a reason when standard input or output is no terminal.
+bool haveTerminal(std::string* error);
+
+class CursesDisplay {
+ public:
+  // Full-screen mode: raw keys, no echo, keypad codes, a short Esc delay, colours when the
+  // terminal has them. False with a reason when it cannot.
+  bool start(std::string* error);
+  // Back to the shell's modes; safe to call twice.
+  void stop();
+  ~CursesDisplay() { stop(); }
+
+  uint16_t rows() const;
+  uint16_t cols() const;
+  void resize(uint16_t rows, uint16_t cols);
+
+  // The host screen with the OIA and status lines under it, the cursor on the screen.
+  void drawScreen(const ScreenImage& image, const std::string& oia, const std::string& status);
+  // A message alone, word-wrapped from the top left.
+  void drawMessage(const std::string& text);
+  void drawHelp(const std::vector<HelpEntry>& entries, const std::string& title);
+  void redrawAll();
+  void bell();
+
+  // The next key waiting, without blocking; nothing when none is.
+  std::optional<KeyInput> nextKey();
+
+ private:
+  short pairFor(Colour foreground, Colour background);
+
+  bool started_ = false;
+  bool colours_ = false;
+  std::map<std::pair<Colour, Colour>, short> pairs_;
+};
+
+}  // namespace term

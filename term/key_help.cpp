@@ -1,0 +1,61 @@
+#include "term/key_help.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "term/key_map.h"
+
+namespace term {
+
+namespace {
+
+// Splits "PF12" into "PF" and 12; number -1 when the text does not end in digits.
+struct Numbered {
+  std::string_view stem;
+  int number = -1;
+};
+
+Numbered splitNumber(std::string_view text) {
+  size_t digits = text.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
+  if (digits == text.size()) return {text, -1};
+  int n = 0;
+  for (char c : text.substr(digits)) n = n * 10 + (c - '0');
+  return {text.substr(0, digits), n};
+}
+
+// True when b continues a run of numbered keys that ends with last: same stems, numbers one up.
+bool continues(const KeyBinding& last, const KeyBinding& b) {
+  if (last.prefixed != b.prefixed) return false;
+  Numbered lk = splitNumber(last.label), bk = splitNumber(b.label);
+  Numbered lm = splitNumber(last.meaning), bm = splitNumber(b.meaning);
+  return lk.number >= 0 && lm.number >= 0 && lk.stem == bk.stem && lm.stem == bm.stem &&
+         bk.number == lk.number + 1 && bm.number == lm.number + 1;
+}
+
+std::string keysOf(const KeyBinding& b) {
+  return b.prefixed ? std::string(kPrefixLabel) + " " + b.label : std::string(b.label);
+}
+
+}  // namespace
+
+std::vector<HelpEntry> keyHelp() {
+  std::vector<HelpEntry> entries;
+  std::span<const KeyBinding> table = keyBindings();
+  for (size_t i = 0; i < table.size();) {
+    size_t end = i + 1;
+    while (end < table.size() && continues(table[end - 1], table[end])) ++end;
+    HelpEntry e{keysOf(table[i]), table[i].meaning};
+    if (end - i > 1) {
+      e.keys += std::string("..") + table[end - 1].label;
+      e.meaning += std::string("..") + table[end - 1].meaning;
+    }
+    bool seen = false;
+    for (const HelpEntry& earlier : entries) seen = seen || earlier == e;
+    if (!seen) entries.push_back(e);
+    i = end;
+  }
+  return entries;
+}
+
+}  // namespace term

@@ -1,0 +1,19 @@
+// The key help screen's entries, made from the key table: "F1..F12  PF1..PF12" and the like,
+// with runs of numbered keys folded into one entry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace term {
+
+struct HelpEntry {
+  std::string keys;     // "^a F1..F12"
+  std::string meaning;  // "PF13..PF24"
+
+  bool operator==(const HelpEntry&) const = default;
+};
+
+std::vector<HelpEntry> keyHelp();
+
+}  // namespace term

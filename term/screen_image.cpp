@@ -1,0 +1,83 @@
+#include "term/screen_image.h"
+
+#include <optional>
+
+namespace term {
+
+namespace {
+
+constexpr uint8_t kEbcdicDup = 0x1C;
+constexpr uint8_t kEbcdicFieldMark = 0x1E;
+
+// The look of a field's positions, before the characters' own attributes.
+struct FieldLook {
+  bool hidden = false;
+  bool protectedField = false;
+  bool intensified = false;
+  tn3270::ExtendedAttributes ext;
+};
+
+Look lookOf(const FieldLook& field, const tn3270::ExtendedAttributes& own, bool colour) {
+  Look look;
+  look.bold = field.intensified;
+  if (colour) {
+    look.foreground = baseColour(field.protectedField, field.intensified);
+    // The character's own colour wins over the field's; a value no 3279 knows is passed over.
+    for (uint8_t value : {field.ext.foreground, own.foreground}) {
+      if (std::optional<Colour> c = extendedColour(value)) look.foreground = *c;
+    }
+    for (uint8_t value : {field.ext.background, own.background}) {
+      if (std::optional<Colour> c = extendedColour(value)) look.background = *c;
+    }
+  }
+  uint8_t highlight = own.highlight != 0 ? own.highlight : field.ext.highlight;
+  Look highlighted = look;
+  if (applyHighlight(highlight, highlighted)) look = highlighted;
+  return look;
+}
+
+}  // namespace
+
+char32_t glyphOf(uint8_t ebcdic, const tn3270::CodePage& page) {
+  if (ebcdic == kEbcdicDup) return U'*';
+  if (ebcdic == kEbcdicFieldMark) return U';';
+  uint8_t local = page.local(ebcdic);
+  if (local < 0x20 || (local >= 0x7F && local < 0xA0)) return U' ';
+  if (page.euro && local == 0xA4) return U'\u20AC';
+  return local;
+}
+
+ScreenImage drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour) {
+  ScreenImage image;
+  image.rows = screen.rows();
+  image.cols = screen.cols();
+  image.cells.resize(screen.size());
+  image.cursorRow = static_cast<uint16_t>(screen.cursor() / screen.cols());
+  image.cursorCol = static_cast<uint16_t>(screen.cursor() % screen.cols());
+
+  // The field in force at address 0 is the last one of the buffer (fields wrap).
+  FieldLook field;
+  std::optional<uint16_t> governing = screen.attributeFor(0);
+  auto take = [&](const tn3270::Cell& attribute) {
+    field.hidden = (attribute.value & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrNonDisplay;
+    field.intensified =
+        (attribute.value & tn3270::ds::kAttrDisplayMask) == tn3270::ds::kAttrIntensified;
+    field.protectedField = (attribute.value & tn3270::ds::kAttrProtected) != 0;
+    field.ext = attribute.ext;
+  };
+  if (governing) take(screen.cell(*governing));
+
+  for (uint16_t a = 0; a < screen.size(); ++a) {
+    const tn3270::Cell& cell = screen.cell(a);
+    DrawnCell& out = image.cells[a];
+    if (cell.isAttribute) {
+      take(cell);
+      continue;  // a blank in the terminal's colours
+    }
+    out.look = lookOf(field, cell.ext, colour);
+    out.glyph = field.hidden || cell.value == 0 ? U' ' : glyphOf(cell.value, page);
+  }
+  return image;
+}
+
+}  // namespace term

@@ -1,0 +1,16 @@
+// The screen as plain text, one line a row (UTF-8, trailing blanks dropped), as the key that
+// writes the screen to a file puts it there. Hidden fields stay blank.
+#pragma once
+
+#include <string>
+
+#include "term/screen_image.h"
+
+namespace term {
+
+std::string screenText(const ScreenImage& image);
+
+// Appends a glyph of the Basic Multilingual Plane (every glyph a screen has) in UTF-8.
+void appendUtf8(std::string& out, char32_t glyph);
+
+}  // namespace term

@@ -1,0 +1,22 @@
+// The status line under the OIA: the session, the latest message (a key that was refused, a
+// file written, why the connection ended) and how to reach the key help.
+//
+//   statusLine({"tn3270://127.0.0.1:3270", "", false}, 80);
+//   // " tn3270://127.0.0.1:3270                                                  keys: ^a ?"
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace term {
+
+struct StatusInfo {
+  std::string session;         // what the terminal shows
+  std::string message;         // empty for none
+  bool prefixPending = false;  // the prefix key was pressed, its next key is awaited
+};
+
+// Exactly `width` characters; the key hint stays whole, the rest is cut to fit.
+std::string statusLine(const StatusInfo& info, uint16_t width);
+
+}  // namespace term

@@ -1,0 +1,85 @@
+#include "term/term_options.h"
+
+#include <optional>
+
+#include "ehllapi/session_table.h"
+
+namespace term {
+
+bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options,
+                      std::string& error) {
+  bool haveTarget = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return true;
+    }
+    if (arg.starts_with("--")) {
+      std::string name = arg.substr(2);
+      std::string value;
+      if (size_t equals = name.find('='); equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        name.resize(equals);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        error = arg + " wants a value";
+        return false;
+      }
+      if (value.empty()) {
+        error = "--" + name + " wants a value";
+        return false;
+      }
+      // share= chooses where a table's session lives; a command line's session is this
+      // terminal's own.
+      if (name == "share") {
+        error = "--share belongs in the session table";
+        return false;
+      }
+      ehllapi::SessionEntry entry;
+      entry.options = options.session;
+      std::string problem = ehllapi::parseSessionOption(name + "=" + value, entry, "");
+      options.session = entry.options;
+      if (!problem.empty()) {
+        error = "--" + name + ": " + problem;
+        return false;
+      }
+      continue;
+    }
+    if (arg.starts_with("-")) {
+      error = "unknown option \"" + arg + "\"";
+      return false;
+    }
+    if (haveTarget) {
+      error = "one session only, not also \"" + arg + "\"";
+      return false;
+    }
+    std::optional<tn3270::Target> target = tn3270::parseTarget(arg, &error);
+    if (!target) return false;
+    options.target = *target;
+    options.where = arg;
+    haveTarget = true;
+  }
+  if (!haveTarget) {
+    error = "no session given (tn3270://HOST:PORT or tn3270s://HOST:PORT)";
+    return false;
+  }
+  return true;
+}
+
+const char* termUsage() {
+  return "usage: talvor-term [OPTIONS] tn3270://HOST[:PORT] | tn3270s://HOST[:PORT]\n"
+         "A 3270 terminal on a host session of its own.\n"
+         "  --model M        3278-2 ... 3279-5, optionally -E (default 3279-2-E)\n"
+         "  --codepage P     host code page (default 037)\n"
+         "  --lu NAME        the LU to ask for\n"
+         "  --cafile FILE    trusted CA certificates for tn3270s (PEM)\n"
+         "  --verify no      do not check the host's certificate\n"
+         "  --NAME VALUE     any other option of a session table line (cert, key, timeout,\n"
+         "                   trace, proxy ...), as the table writes NAME=VALUE\n"
+         "  --help           show this text\n"
+         "Keys: Ctrl-a ? shows them all; Ctrl-a q quits.\n";
+}
+
+}  // namespace term

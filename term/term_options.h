@@ -1,0 +1,29 @@
+// The command line of talvor-term.
+//
+//   talvor-term [--model M] [--codepage P] [--lu NAME] [--cafile FILE] ... tn3270s://host:992
+//
+// The session options are the words of a session table line, written --NAME VALUE or
+// --NAME=VALUE, and read by the table's own parser.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tn3270/session_options.h"
+
+namespace term {
+
+struct TermOptions {
+  std::string where;  // the target as given, for the status line
+  tn3270::Target target;
+  tn3270::SessionOptions session;
+  bool help = false;
+};
+
+// args excludes the program name. False with `error` on the first bad argument.
+bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options,
+                      std::string& error);
+
+const char* termUsage();
+
+}  // namespace term

@@ -1,0 +1,327 @@
+#!/usr/bin/env bash
+# talvor-term as a person meets it, under tmux: a private tmux server, the demo host on
+# loopback, keys sent with send-keys and the screen read back with capture-pane.
+#
+#   term_test.sh TALVOR_TERM TALVOR_HOST CASE
+set -uo pipefail
+
+term_program=$1 host_program=$2 case_name=$3
+work=$(mktemp -d)
+socket="talvor-term-test-$$"
+host_pid=""
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  echo "--- last screen:" >&2
+  tmux -L "$socket" capture-pane -p -t t >&2 2>/dev/null
+  echo "--- host log:" >&2
+  cat "$work/host.err" >&2 2>/dev/null
+  exit 1
+}
+
+# The demo host on a free loopback port; extra arguments go to it.
+start_host() {
+  mkfifo "$work/listening"
+  "$host_program" --listen 127.0.0.1:0 "$@" >"$work/listening" 2>"$work/host.err" &
+  host_pid=$!
+  local line
+  read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
+  port=${line##*:}
+}
+
+# talvor-term in a tmux window of COLSxROWS; the pane stays after the program ends, so that
+# its exit status can be read. run.sh records the status and the terminal modes afterwards.
+start_term() {
+  local cols=$1 rows=$2
+  shift 2
+  cat >"$work/tmux.conf" <<CONF
+set -g remain-on-exit on
+set -g status off
+set-hook -g alert-bell "run-shell 'echo bell >>$work/bells'"
+CONF
+  cat >"$work/run.sh" <<'RUN'
+#!/bin/sh
+"$@"
+echo $? >status
+stty -a >modes 2>&1
+RUN
+  chmod +x "$work/run.sh"
+  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" -c "$work" \
+    "$work/run.sh" "$term_program" "$@" || fail "tmux did not start"
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t t; }
+screen_row() { screen | sed -n "$(($1 + 1))p"; }
+keys() { tmux -L "$socket" send-keys -t t "$@"; }
+cursor() { tmux -L "$socket" display -p -t t '#{cursor_x},#{cursor_y}'; }
+dead_status() { tmux -L "$socket" display -p -t t '#{pane_dead}:#{pane_dead_status}'; }
+
+# Waits (up to 30 s) until the screen shows a text; a wait, not a measurement.
+wait_for() {
+  for _ in $(seq 300); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed \"$1\""
+}
+wait_gone() {
+  for _ in $(seq 300); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "the screen kept showing \"$1\""
+}
+wait_exit() {
+  for _ in $(seq 300); do
+    [ -f "$work/status" ] && return 0
+    sleep 0.1
+  done
+  fail "talvor-term did not end"
+}
+# Waits until the terminal has rung the bell N times in all.
+wait_bells() {
+  for _ in $(seq 300); do
+    [ "$(cat "$work/bells" 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the bell rang $(cat "$work/bells" 2>/dev/null | wc -l) times, not $1"
+}
+shows() { screen | grep -qF -- "$1" || fail "the screen does not show \"$1\""; }
+not_shows() { screen | grep -qF -- "$1" && fail "the screen shows \"$1\""; }
+row_shows() { screen_row "$1" | grep -qF -- "$2" || fail "row $1 does not show \"$2\": $(screen_row "$1")"; }
+cursor_at() { [ "$(cursor)" = "$1" ] || fail "cursor at $(cursor), not $1"; }
+# The key has been handled once the cursor has moved there.
+wait_cursor() {
+  for _ in $(seq 300); do
+    [ "$(cursor)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the cursor never reached $1 (at $(cursor))"
+}
+
+# Rows of the screen (0-based): the 24 host rows, then the OIA line, then the status line.
+oia=24 status=25
+
+logon() {
+  wait_for "TALVOR DEMONSTRATION HOST"
+  wait_cursor "16,7"
+  keys demo Tab DEMO Enter
+  wait_for "READY"
+}
+
+case $case_name in
+  logon)
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    shows "User id  . . ."
+    row_shows $oia "4A"
+    row_shows $oia "TN3270E  LU DEMOLU01"
+    row_shows $oia "008/017"
+    row_shows $status "tn3270://127.0.0.1:$port"
+    row_shows $status "keys: ^a ?"
+    wait_cursor "16,7"
+    # Labels are protected (blue), the user id field is drawn in its own colour, underlined.
+    tmux -L "$socket" capture-pane -p -e -t t >"$work/colours"
+    grep -q $'\e\\[34mUser id' "$work/colours" || fail "the label is not blue: $(grep 'User id' "$work/colours" | od -c | head)"
+    # A wrong password: typed into the hidden field, never drawn.
+    keys demo Tab sesame
+    wait_cursor "22,8"
+    not_shows "sesame"
+    keys Enter
+    wait_for "DEMO002E User id or password not valid."
+    not_shows "sesame"
+    row_shows 7 "User id  . . . demo"
+    # Erase EOF (the prefix, then e) and the right pair.
+    cursor_at "16,7"
+    keys C-a e DEMO Tab C-a e DEMO Enter
+    wait_for "DEMO005I DEMO logged on at"
+    shows "READY"
+    keys time Enter
+    wait_for "DEMO010I TIME-"
+    keys C-a q
+    wait_exit
+    [ "$(cat "$work/status")" = 0 ] || fail "quit ended with $(cat "$work/status")"
+    grep -q " icanon" "$work/modes" && grep -q " echo " "$work/modes" ||
+      fail "the shell's modes are not back: $(cat "$work/modes")"
+    ;;
+
+  pf3_clear)
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    logon
+    keys "echo one" Enter
+    wait_for " one"
+    # Clear: the host clears its line-mode screen and shows READY alone.
+    keys C-c
+    wait_gone " one"
+    shows "READY"
+    keys C-a q
+    wait_exit
+    # PF3 on the logon panel ends the session: the OIA and the status line say so.
+    tmux -L "$socket" kill-server
+    rm -f "$work/status"
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    keys F3
+    wait_for "X Not connected"
+    row_shows $status "the host closed the connection"
+    # A key now is refused, and says so.
+    keys x
+    wait_for "not connected: the key was not sent"
+    ;;
+
+  slow_host)
+    start_host --delay 3000
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    keys demo Tab DEMO Enter
+    wait_for "X clock"
+    row_shows $oia "X clock"
+    # Keys typed while the host has the keyboard are not queued; the status line says so.
+    keys z
+    wait_for "keyboard locked: the key was not sent"
+    wait_bells 1
+    wait_for "READY"
+    wait_gone "X clock"
+    not_shows "z"
+    ;;
+
+  operator_errors)
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    keys Up
+    wait_cursor "16,6"
+    keys x
+    wait_for "X PROT"
+    wait_bells 1
+    keys C-r
+    wait_gone "X PROT"
+    keys Down IC
+    wait_for "Ins"
+    row_shows $oia "Ins"
+    keys IC
+    wait_gone "Ins"
+    # The help screen, from the key table; any key goes back.
+    keys C-a '?'
+    wait_for "PF13..PF24"
+    shows "Erase EOF"
+    keys x
+    wait_for "TALVOR DEMONSTRATION HOST"
+    # The screen as text, appended to a file; the hidden field stays hidden there too.
+    keys Tab hidden C-a w
+    wait_for "screen appended to talvor-screen.txt"
+    grep -q "TALVOR DEMONSTRATION HOST" "$work/talvor-screen.txt" || fail "no screen in the file"
+    grep -q "hidden" "$work/talvor-screen.txt" && fail "the file shows the hidden field"
+    ;;
+
+  too_small)
+    start_host
+    start_term 70 20 "tn3270://127.0.0.1:$port"
+    wait_for "Terminal too small: 70x20, the host screen needs 80x26."
+    not_shows "TALVOR DEMONSTRATION HOST"
+    # Keys are not sent to a screen nobody sees.
+    keys x
+    tmux -L "$socket" resize-window -t t -x 80 -y 27
+    wait_for "TALVOR DEMONSTRATION HOST"
+    row_shows $status "terminal too small: key not sent"
+    row_shows 7 "User id  . . ."
+    screen_row 7 | grep -q "x" && fail "a key typed while too small reached the screen"
+    # Model 4 needs 43 + 2 rows.
+    tmux -L "$socket" kill-server
+    start_term 80 27 --model 3279-4-E "tn3270://127.0.0.1:$port"
+    wait_for "Terminal too small: 80x27, the host screen needs 80x45."
+    tmux -L "$socket" resize-window -t t -x 80 -y 45
+    wait_for "Screen 43x80"
+    screen | sed -n 44p | grep -qF "TN3270E  LU DEMOLU" || fail "no OIA under the 43 rows"
+    ;;
+
+  tls)
+    openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Test CA" \
+      -keyout "$work/ca.key" -out "$work/ca.pem" 2>/dev/null || fail "no test CA"
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$work/host.key" \
+      -out "$work/host.csr" 2>/dev/null || fail "no host key"
+    printf 'subjectAltName=IP:127.0.0.1\n' >"$work/ext"
+    openssl x509 -req -in "$work/host.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
+      -CAcreateserial -days 1 -extfile "$work/ext" -out "$work/host.pem" 2>/dev/null ||
+      fail "no host certificate"
+    start_host --tls-cert "$work/host.pem" --tls-key "$work/host.key"
+    start_term 80 27 --cafile "$work/ca.pem" "tn3270s://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    row_shows $oia "TN3270E TLS  LU DEMOLU"
+    logon
+    keys C-a q
+    wait_exit
+    # Without the CA the certificate is refused before anything is drawn.
+    tmux -L "$socket" kill-server
+    rm -f "$work/status"
+    start_term 80 27 "tn3270s://127.0.0.1:$port"
+    wait_exit
+    [ "$(cat "$work/status")" = 1 ] || fail "an unverified host ended with $(cat "$work/status")"
+    wait_for "talvor-term: cannot connect to tn3270s://127.0.0.1:$port"
+    ;;
+
+  signals)
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    runner=$(tmux -L "$socket" display -p -t t '#{pane_pid}')
+    term_pid=$(ps -o pid= --ppid "$runner" | tr -d ' ')
+    [ -n "$term_pid" ] || fail "no talvor-term process"
+    kill -TERM "$term_pid"
+    wait_exit
+    [ "$(cat "$work/status")" = 143 ] || fail "SIGTERM ended with $(cat "$work/status")"
+    grep -q " icanon" "$work/modes" && grep -q " echo " "$work/modes" ||
+      fail "the shell's modes are not back after SIGTERM: $(cat "$work/modes")"
+    # A hang-up: the window goes away under a talvor-term that ignores SIGHUP (as under
+    # nohup); it must still notice and end.
+    tmux -L "$socket" kill-server
+    rm -f "$work/status"
+    cat >"$work/run.sh" <<'RUN'
+#!/bin/sh
+trap '' HUP
+"$@"
+echo $? >status
+RUN
+    tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x 80 -y 27 -c "$work" \
+      "$work/run.sh" "$term_program" "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    tmux -L "$socket" kill-server
+    wait_exit
+    [ "$(cat "$work/status")" = 129 ] || fail "a hang-up ended with $(cat "$work/status")"
+    ;;
+
+  command_line)
+    "$term_program" --help >"$work/out" 2>&1 || fail "--help failed"
+    grep -q "^usage: talvor-term" "$work/out" || fail "--help shows no usage"
+    "$term_program" --model 3279-7 tn3270://127.0.0.1:1 >"$work/out" 2>"$work/err"
+    [ $? = 2 ] || fail "a bad model did not end with 2"
+    grep -q 'talvor-term: --model: unknown model "3279-7"' "$work/err" || fail "no message: $(cat "$work/err")"
+    "$term_program" tn3270://127.0.0.1:1 </dev/null >"$work/out" 2>"$work/err"
+    [ $? = 1 ] || fail "no terminal did not end with 1"
+    grep -q "standard input and output must be a terminal" "$work/err" || fail "no message: $(cat "$work/err")"
+    # A host that refuses: said on the terminal, status 1, nothing full-screen left behind.
+    start_host
+    kill "$host_pid"
+    wait "$host_pid" 2>/dev/null
+    host_pid=""
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_exit
+    [ "$(cat "$work/status")" = 1 ] || fail "a refused connection ended with $(cat "$work/status")"
+    wait_for "talvor-term: cannot connect to tn3270://127.0.0.1:$port"
+    ;;
+
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "ok $case_name"

@@ -1,0 +1,109 @@
+#include "term/oia_line.h"
+
+#include <gtest/gtest.h>
+
+#include "term/layout.h"
+#include "term/status_line.h"
+
+namespace term {
+namespace {
+
+using tn3270::ConnectionState;
+using tn3270::Lock;
+using tn3270::OperatorError;
+
+tn3270::Oia connected() {
+  tn3270::Oia oia;
+  oia.connection = ConnectionState::Tn3270eLuLu;
+  oia.lock = Lock::None;
+  oia.luName = "DEMOLU01";
+  return oia;
+}
+
+TEST(OiaLine, KeyboardLockAsA3270ShowsIt) {
+  struct Case {
+    Lock lock;
+    OperatorError error;
+    const char* expected;
+  } cases[] = {
+      {Lock::None, OperatorError::None, ""},
+      {Lock::TerminalWait, OperatorError::None, "X clock"},
+      {Lock::SystemWait, OperatorError::None, "X SYSTEM"},
+      {Lock::NotConnected, OperatorError::None, "X Not connected"},
+      {Lock::OperatorError, OperatorError::ProtectedPosition, "X PROT"},
+      {Lock::OperatorError, OperatorError::NumericOnly, "X NUM"},
+      {Lock::OperatorError, OperatorError::Overflow, "X OVERFLOW"},
+      {Lock::OperatorError, OperatorError::MinusFunction, "X -f"},
+  };
+  for (const Case& c : cases) {
+    tn3270::Oia oia = connected();
+    oia.lock = c.lock;
+    oia.error = c.error;
+    EXPECT_EQ(lockText(oia), c.expected);
+    std::string line = oiaLine(oia, 0, 0, 80);
+    EXPECT_EQ(line.substr(kOiaLockColumn, std::string(c.expected).size()), c.expected);
+  }
+}
+
+TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
+  tn3270::Oia oia = connected();
+  oia.insertMode = true;
+  oia.tls = true;
+  std::string line = oiaLine(oia, 6, 15, 80);
+  ASSERT_EQ(line.size(), 80u);
+  EXPECT_EQ(line.substr(0, 2), "4A");
+  EXPECT_EQ(line.substr(kOiaInsertColumn, 3), "Ins");
+  EXPECT_EQ(line.substr(kOiaConnectionColumn, 24), "TN3270E TLS  LU DEMOLU01");
+  EXPECT_EQ(line.substr(73), "007/016");
+
+  oia.connection = ConnectionState::Tn3270;
+  oia.tls = false;
+  oia.insertMode = false;
+  line = oiaLine(oia, 42, 131, 132);
+  ASSERT_EQ(line.size(), 132u);
+  EXPECT_EQ(line.substr(kOiaInsertColumn, 3), "   ");
+  EXPECT_EQ(line.substr(kOiaConnectionColumn, 18), "TN3270  LU DEMOLU0");
+  EXPECT_EQ(line.substr(125), "043/132");
+}
+
+TEST(OiaLine, DisconnectedShowsNoProtocolOrLu) {
+  tn3270::Oia oia;  // disconnected
+  oia.luName = "DEMOLU01";
+  std::string line = oiaLine(oia, 0, 0, 80);
+  EXPECT_EQ(line.substr(0, kOiaLockColumn), std::string(kOiaLockColumn, ' '));
+  EXPECT_EQ(line.find("DEMOLU01"), std::string::npos);
+  EXPECT_NE(line.find("X Not connected"), std::string::npos);
+}
+
+TEST(StatusLine, SessionMessageAndTheKeyHint) {
+  std::string line = statusLine({"tn3270://h:23", "keyboard locked", false}, 60);
+  ASSERT_EQ(line.size(), 60u);
+  EXPECT_EQ(line.substr(0, 32), " tn3270://h:23 | keyboard locked");
+  EXPECT_EQ(line.substr(49), "keys: ^a ? ");
+  EXPECT_NE(statusLine({"x", "", true}, 60).find("^a and a key ..."), std::string::npos);
+  // A long message is cut, never the hint.
+  line = statusLine({"tn3270://h:23", std::string(200, 'm'), false}, 40);
+  ASSERT_EQ(line.size(), 40u);
+  EXPECT_EQ(line.substr(29), "keys: ^a ? ");
+}
+
+TEST(Layout, TheScreenNeedsTwoMoreRowsThanTheHostGives) {
+  struct Case {
+    uint16_t termRows, termCols, screenRows, screenCols;
+    bool fits;
+  } cases[] = {
+      {27, 80, 24, 80, true},  {26, 80, 24, 80, true},   {25, 80, 24, 80, false},
+      {27, 79, 24, 80, false}, {27, 80, 27, 132, false}, {29, 132, 27, 132, true},
+      {45, 80, 43, 80, true},  {44, 200, 43, 80, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitScreen(c.termRows, c.termCols, c.screenRows, c.screenCols).fits, c.fits)
+        << c.termRows << "x" << c.termCols;
+  }
+  EXPECT_EQ(tooSmallText(20, 60, fitScreen(20, 60, 24, 80)),
+            "Terminal too small: 60x20, the host screen needs 80x26. Make it larger, or press "
+            "^a q to quit.");
+}
+
+}  // namespace
+}  // namespace term

@@ -109,7 +109,8 @@ constexpr KeyBinding kBindings[] = {
     {false, ctrl('l'), "^l", local(ActionKind::Redraw), "draw the terminal again"},
     {true, ch(U'w'), "w", local(ActionKind::WriteScreen),
      "append the screen as text to talvor-screen.txt"},
-    {true, ch(U'q'), "q", local(ActionKind::Quit), "quit: close the session and end"},
+    {true, ch(U'q'), "q", local(ActionKind::Quit), "quit (a shared session runs on)"},
+    {true, ch(U'x'), "x", local(ActionKind::Close), "close the session and quit"},
 };
 
 bool same(KeyInput a, KeyInput b) {

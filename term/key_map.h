@@ -28,7 +28,8 @@ enum class ActionKind : uint8_t {
   Help,         // show the key help screen
   Redraw,       // draw the whole terminal again
   WriteScreen,  // append the screen as text to a file
-  Quit,         // end the terminal
+  Quit,         // end the terminal; a shared session runs on
+  Close,        // close the session, for every terminal and program
 };
 
 struct Action {

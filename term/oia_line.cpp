@@ -54,10 +54,10 @@ void put(std::string& line, uint16_t column, const std::string& text) {
 
 }  // namespace
 
-std::string lockText(const tn3270::Oia& oia) {
+std::string lockText(const tn3270::Oia& oia, bool reserved) {
   switch (oia.lock) {
     case tn3270::Lock::None:
-      return "";
+      return reserved ? "X Reserved" : "";
     case tn3270::Lock::TerminalWait:
       return "X clock";
     case tn3270::Lock::SystemWait:
@@ -80,11 +80,11 @@ std::string lockText(const tn3270::Oia& oia) {
   return "X";
 }
 
-std::string oiaLine(const tn3270::Oia& oia, uint16_t cursorRow, uint16_t cursorCol,
+std::string oiaLine(const tn3270::Oia& oia, bool reserved, uint16_t cursorRow, uint16_t cursorCol,
                     uint16_t width) {
   std::string line(width, ' ');
   put(line, 0, readyText(oia.connection));
-  put(line, kOiaLockColumn, lockText(oia));
+  put(line, kOiaLockColumn, lockText(oia, reserved));
   if (oia.insertMode) put(line, kOiaInsertColumn, "Ins");
   std::string connection = protocolText(oia.connection);
   if (!connection.empty() && oia.tls) connection += " TLS";

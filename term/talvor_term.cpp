@@ -1,14 +1,42 @@
-// talvor-term: a 3270 terminal in the terminal, on a host session of its own.
+// talvor-term: a 3270 terminal in the terminal, on a session the agent holds or on a host
+// session of its own.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ehllapi/session_table.h"
 #include "platform/terminal_modes.h"
 #include "platform/terminal_signals.h"
+#include "term/agent_port.h"
 #include "term/curses_display.h"
+#include "term/local_port.h"
 #include "term/term_options.h"
 #include "term/terminal_app.h"
 #include "tn3270/session.h"
+
+namespace {
+
+// The session of the table, attached in the agent; nothing, with a reason, when it cannot be.
+std::unique_ptr<term::SessionPort> attachShared(const term::TermOptions& options, bool* colour,
+                                                std::string* error) {
+  ehllapi::SessionTable table = ehllapi::loadSessionTable();
+  if (!table.error.empty()) {
+    *error = table.error;
+    return nullptr;
+  }
+  const ehllapi::SessionEntry* entry = table.find(options.shared);
+  if (entry == nullptr) {
+    *error = std::string("session ") + options.shared + " is not in the session table";
+    return nullptr;
+  }
+  *colour = entry->options.model.color;
+  term::AttachRequest request{options.shared, entry->longName, entry->definition, entry->directory,
+                              options.readOnly};
+  return term::AgentPort::attach(request, error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,19 +56,25 @@ int main(int argc, char** argv) {
   }
   // The shell's modes, put back on every way out, a signal that kills the process included.
   platform::TerminalModeChange shellModes(0, [](termios&) {});
-  // Before the session's thread starts, so that these signals reach the loop only.
+  // Before any thread starts, so that these signals reach the loop only.
   platform::SignalWatch signals = platform::watchTerminalSignals();
   if (signals.fd < 0) {
     std::fprintf(stderr, "talvor-term: %s\n", signals.error.c_str());
     return 1;
   }
   std::fprintf(stderr, "talvor-term: connecting to %s ...\n", options.where.c_str());
-  std::unique_ptr<tn3270::Session> session =
-      tn3270::Session::open(options.target, options.session, &error);
-  if (!session) {
+  std::unique_ptr<term::SessionPort> port;
+  bool colour = options.session.model.color;
+  if (options.shared != 0) {
+    port = attachShared(options, &colour, &error);
+  } else if (std::unique_ptr<tn3270::Session> s =
+                 tn3270::Session::open(options.target, options.session, &error)) {
+    port = std::make_unique<term::LocalPort>(std::move(s), options.where);
+  }
+  if (!port) {
     std::fprintf(stderr, "talvor-term: cannot connect to %s: %s\n", options.where.c_str(),
                  error.c_str());
     return 1;
   }
-  return term::runTerminal(*session, options.where, options.session.model.color, signals.fd);
+  return term::runTerminal(*port, colour, signals.fd);
 }

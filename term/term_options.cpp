@@ -9,11 +9,16 @@ namespace term {
 bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options,
                       std::string& error) {
   bool haveTarget = false;
+  bool sessionOptions = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
       return true;
+    }
+    if (arg == "-r") {
+      options.readOnly = true;
+      continue;
     }
     if (arg.starts_with("--")) {
       std::string name = arg.substr(2);
@@ -45,6 +50,7 @@ bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options
         error = "--" + name + ": " + problem;
         return false;
       }
+      sessionOptions = true;
       continue;
     }
     if (arg.starts_with("-")) {
@@ -55,22 +61,39 @@ bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options
       error = "one session only, not also \"" + arg + "\"";
       return false;
     }
+    haveTarget = true;
+    options.where = arg;
+    if (arg.size() == 1 && arg[0] >= 'A' && arg[0] <= 'Z') {
+      options.shared = arg[0];
+      continue;
+    }
     std::optional<tn3270::Target> target = tn3270::parseTarget(arg, &error);
     if (!target) return false;
     options.target = *target;
-    options.where = arg;
-    haveTarget = true;
   }
   if (!haveTarget) {
-    error = "no session given (tn3270://HOST:PORT or tn3270s://HOST:PORT)";
+    error = "no session given (a session letter A to Z, tn3270://HOST:PORT or tn3270s://HOST:PORT)";
+    return false;
+  }
+  if (options.shared != 0 && sessionOptions) {
+    error = std::string("session ") + options.shared +
+            " takes its options from the session table, not from the command line";
+    return false;
+  }
+  if (options.shared == 0 && options.readOnly) {
+    error = "-r is for a session of the table, which the agent holds";
     return false;
   }
   return true;
 }
 
 const char* termUsage() {
-  return "usage: talvor-term [OPTIONS] tn3270://HOST[:PORT] | tn3270s://HOST[:PORT]\n"
-         "A 3270 terminal on a host session of its own.\n"
+  return "usage: talvor-term [-r] SESSION\n"
+         "       talvor-term [OPTIONS] tn3270://HOST[:PORT] | tn3270s://HOST[:PORT]\n"
+         "A 3270 terminal on session SESSION (A to Z) of the session table, which the\n"
+         "session agent holds (it opens the session when it does not), or on a host\n"
+         "session of its own.\n"
+         "  -r               watch only: no key is sent\n"
          "  --model M        3278-2 ... 3279-5, optionally -E (default 3279-2-E)\n"
          "  --codepage P     host code page (default 037)\n"
          "  --lu NAME        the LU to ask for\n"
@@ -79,7 +102,8 @@ const char* termUsage() {
          "  --NAME VALUE     any other option of a session table line (cert, key, timeout,\n"
          "                   trace, proxy ...), as the table writes NAME=VALUE\n"
          "  --help           show this text\n"
-         "Keys: Ctrl-a ? shows them all; Ctrl-a q quits.\n";
+         "Keys: Ctrl-a ? shows them all; Ctrl-a q quits (a shared session runs on),\n"
+         "Ctrl-a x closes the session.\n";
 }
 
 }  // namespace term

@@ -1,6 +1,7 @@
 // The command line of talvor-term.
 //
 //   talvor-term [--model M] [--codepage P] [--lu NAME] [--cafile FILE] ... tn3270s://host:992
+//   talvor-term [-r] A
 //
 // The session options are the words of a session table line, written --NAME VALUE or
 // --NAME=VALUE, and read by the table's own parser.
@@ -14,7 +15,9 @@
 namespace term {
 
 struct TermOptions {
-  std::string where;  // the target as given, for the status line
+  char shared = 0;        // a session of the table (A to Z), held by the agent; 0 for a target
+  bool readOnly = false;  // -r: watch only
+  std::string where;      // the session or target as given
   tn3270::Target target;
   tn3270::SessionOptions session;
   bool help = false;

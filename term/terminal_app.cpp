@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 #include "platform/poll_wait.h"
 #include "platform/terminal_signals.h"
@@ -23,48 +22,14 @@ constexpr const char* kScreenFile = "talvor-screen.txt";
 constexpr int kStandardInput = 0;
 constexpr int kEmptyReadsOfAHangUp = 8;
 
-// Rings the loop awake whenever the session changes, until it is disconnected.
-class ChangeWatch {
- public:
-  explicit ChangeWatch(tn3270::Session& session) : session_(session) {
-    thread_ = std::thread([this] { run(); });
-  }
-  // The session must be closed first: that ends the wait.
-  ~ChangeWatch() { thread_.join(); }
-  int fd() const { return waker_.fd(); }
-  void drain() { waker_.drain(); }
-
- private:
-  void run() {
-    uint64_t screenSeen = 0, oiaSeen = 0, alarmsSeen = 0;
-    while (true) {
-      tn3270::WaitResult r = session_.waitUntil(
-          [&](const tn3270::Snapshot& s) {
-            if (s.screenUpdates == screenSeen && s.oiaUpdates == oiaSeen && s.alarms == alarmsSeen)
-              return false;
-            screenSeen = s.screenUpdates;
-            oiaSeen = s.oiaUpdates;
-            alarmsSeen = s.alarms;
-            return true;
-          },
-          std::chrono::hours(24));
-      waker_.ring();
-      if (r == tn3270::WaitResult::Disconnected) return;
-    }
-  }
-
-  tn3270::Session& session_;
-  platform::Waker waker_;
-  std::thread thread_;
-};
-
 class Terminal {
  public:
-  Terminal(tn3270::Session& session, std::string where, bool colourModel)
-      : session_(session), where_(std::move(where)), colourModel_(colourModel) {}
+  Terminal(SessionPort& port, bool colourModel) : port_(port), colourModel_(colourModel) {}
 
   void draw(CursesDisplay& display) {
-    tn3270::Snapshot shot = session_.snapshot();
+    PortState state = port_.state();
+    const tn3270::Snapshot& shot = state.snapshot;
+    reserved_ = state.reservePid != 0;
     // The bell rings when the host has sounded the alarm since the last drawing.
     if (shot.alarms != alarmsHeard_) {
       alarmsHeard_ = shot.alarms;
@@ -86,8 +51,9 @@ class Terminal {
       return;
     }
     ScreenImage image = drawScreen(shot.screen, *shot.codePage, colourModel_);
-    StatusInfo status{where_, message_, keys_.prefixPending()};
-    display.drawScreen(image, oiaLine(shot.oia, image.cursorRow, image.cursorCol, image.cols),
+    StatusInfo status{port_.describe(), message_, keys_.prefixPending()};
+    display.drawScreen(image,
+                       oiaLine(shot.oia, reserved_, image.cursorRow, image.cursorCol, image.cols),
                        statusLine(status, image.cols));
   }
 
@@ -112,7 +78,15 @@ class Terminal {
         display.redrawAll();
         return true;
       case ActionKind::Quit:
+        port_.leave();
         return false;
+      case ActionKind::Close: {
+        std::string why;
+        if (port_.closeSession(&why)) return false;
+        message_ = "the session stays open: " + why;
+        display.bell();
+        return true;
+      }
       case ActionKind::WriteScreen:
         writeScreen();
         return true;
@@ -126,12 +100,23 @@ class Terminal {
       display.bell();
       return true;
     }
+    if (port_.readOnly()) {
+      message_ = "read-only: key not sent";
+      display.bell();
+      return true;
+    }
+    if (reserved_) {
+      // Nothing is queued behind the person's back while a program holds the keyboard.
+      message_ = "reserved: key not sent";
+      display.bell();
+      return true;
+    }
     message_.clear();
     tn3270::InputStatus status = tn3270::InputStatus::Ok;
     if (action.kind == ActionKind::Host) {
-      status = session_.press(action.key);
+      status = port_.press(action.key);
     } else if (std::optional<uint8_t> local = localCharacter(action.character)) {
-      status = session_.type(std::string(1, static_cast<char>(*local)));
+      status = port_.type(std::string(1, static_cast<char>(*local)));
     } else {
       message_ = "that character is not in the host code page";
       display.bell();
@@ -143,7 +128,7 @@ class Terminal {
 
  private:
   std::optional<uint8_t> localCharacter(char32_t c) const {
-    const tn3270::CodePage& page = *session_.snapshot().codePage;
+    const tn3270::CodePage& page = *port_.state().snapshot.codePage;
     if (page.euro && c == U'\u20AC') return 0xA4;
     if (c > 0xFF || (page.euro && c == 0xA4)) return std::nullopt;
     return static_cast<uint8_t>(c);
@@ -171,7 +156,7 @@ class Terminal {
   }
 
   void writeScreen() {
-    tn3270::Snapshot shot = session_.snapshot();
+    tn3270::Snapshot shot = port_.state().snapshot;
     std::ofstream file(kScreenFile, std::ios::app | std::ios::binary);
     file << screenText(drawScreen(shot.screen, *shot.codePage, colourModel_)) << '\n';
     file.close();
@@ -179,9 +164,9 @@ class Terminal {
                     : std::string("cannot write ") + kScreenFile;
   }
 
-  tn3270::Session& session_;
-  std::string where_;
+  SessionPort& port_;
   bool colourModel_;
+  bool reserved_ = false;
   KeyReader keys_;
   std::string message_;
   bool showHelp_ = false;
@@ -196,26 +181,23 @@ void resizeToTerminal(CursesDisplay& display) {
 
 }  // namespace
 
-int runTerminal(tn3270::Session& session, const std::string& where, bool colourModel,
-                int signalFd) {
+int runTerminal(SessionPort& port, bool colourModel, int signalFd) {
   CursesDisplay display;
   std::string error;
   int status = 0;
   {
-    ChangeWatch watch(session);
     if (!display.start(&error)) {
-      session.close();
       std::fprintf(stderr, "talvor-term: %s\n", error.c_str());
       return 1;
     }
-    Terminal terminal(session, where, colourModel);
+    Terminal terminal(port, colourModel);
     bool running = true;
     int emptyReads = 0;
     while (running) {
       terminal.draw(display);
       platform::PollEntry entries[3] = {
-          {kStandardInput, true, false}, {watch.fd(), true, false}, {signalFd, true, false}};
-      platform::pollWait(entries, -1);
+          {kStandardInput, true, false}, {port.changeFd(), true, false}, {signalFd, true, false}};
+      platform::pollWait(entries, port.statusRefreshMs());
       if (entries[2].readable) {
         int signalNumber = platform::takeSignal(signalFd);
         if (signalNumber == SIGWINCH) {
@@ -225,7 +207,7 @@ int runTerminal(tn3270::Session& session, const std::string& where, bool colourM
           break;
         }
       }
-      if (entries[1].readable) watch.drain();
+      if (entries[1].readable) port.drainChanges();
       if (entries[0].readable || entries[0].hangup) {
         bool any = false;
         while (std::optional<KeyInput> k = display.nextKey()) {
@@ -244,7 +226,6 @@ int runTerminal(tn3270::Session& session, const std::string& where, bool colourM
       }
     }
     display.stop();
-    session.close();
   }
   return status;
 }

@@ -135,7 +135,8 @@ TEST(KeyHelp, FoldsNumberedRunsAndNamesThePrefix) {
   EXPECT_TRUE(has({"S-F1..S-F12", "PF13..PF24"}));
   EXPECT_TRUE(has({"^a 1..3", "PA1..PA3"}));
   EXPECT_TRUE(has({"^c", "Clear"}));
-  EXPECT_TRUE(has({"^a q", "quit: close the session and end"}));
+  EXPECT_TRUE(has({"^a q", "quit (a shared session runs on)"}));
+  EXPECT_TRUE(has({"^a x", "close the session and quit"}));
   // The same key and meaning twice (two codes for Backspace) is listed once.
   EXPECT_EQ(std::count(help.begin(), help.end(), HelpEntry{"Backspace", "cursor left"}), 1);
   // Everything fits the help screen of a 24x80 terminal: two columns of 22 lines.

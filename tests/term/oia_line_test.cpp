@@ -39,17 +39,28 @@ TEST(OiaLine, KeyboardLockAsA3270ShowsIt) {
     tn3270::Oia oia = connected();
     oia.lock = c.lock;
     oia.error = c.error;
-    EXPECT_EQ(lockText(oia), c.expected);
-    std::string line = oiaLine(oia, 0, 0, 80);
+    EXPECT_EQ(lockText(oia, false), c.expected);
+    std::string line = oiaLine(oia, false, 0, 0, 80);
     EXPECT_EQ(line.substr(kOiaLockColumn, std::string(c.expected).size()), c.expected);
   }
+}
+
+TEST(OiaLine, ReservedShowsWhenTheHostLeavesTheKeyboardFree) {
+  tn3270::Oia oia = connected();
+  EXPECT_EQ(lockText(oia, true), "X Reserved");
+  EXPECT_EQ(oiaLine(oia, true, 0, 0, 80).substr(kOiaLockColumn, 10), "X Reserved");
+  oia.lock = Lock::TerminalWait;
+  EXPECT_EQ(lockText(oia, true), "X clock");
+  oia.lock = Lock::OperatorError;
+  oia.error = OperatorError::ProtectedPosition;
+  EXPECT_EQ(lockText(oia, true), "X PROT");
 }
 
 TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
   tn3270::Oia oia = connected();
   oia.insertMode = true;
   oia.tls = true;
-  std::string line = oiaLine(oia, 6, 15, 80);
+  std::string line = oiaLine(oia, false, 6, 15, 80);
   ASSERT_EQ(line.size(), 80u);
   EXPECT_EQ(line.substr(0, 2), "4A");
   EXPECT_EQ(line.substr(kOiaInsertColumn, 3), "Ins");
@@ -59,7 +70,7 @@ TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
   oia.connection = ConnectionState::Tn3270;
   oia.tls = false;
   oia.insertMode = false;
-  line = oiaLine(oia, 42, 131, 132);
+  line = oiaLine(oia, false, 42, 131, 132);
   ASSERT_EQ(line.size(), 132u);
   EXPECT_EQ(line.substr(kOiaInsertColumn, 3), "   ");
   EXPECT_EQ(line.substr(kOiaConnectionColumn, 18), "TN3270  LU DEMOLU0");
@@ -69,7 +80,7 @@ TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
 TEST(OiaLine, DisconnectedShowsNoProtocolOrLu) {
   tn3270::Oia oia;  // disconnected
   oia.luName = "DEMOLU01";
-  std::string line = oiaLine(oia, 0, 0, 80);
+  std::string line = oiaLine(oia, false, 0, 0, 80);
   EXPECT_EQ(line.substr(0, kOiaLockColumn), std::string(kOiaLockColumn, ' '));
   EXPECT_EQ(line.find("DEMOLU01"), std::string::npos);
   EXPECT_NE(line.find("X Not connected"), std::string::npos);

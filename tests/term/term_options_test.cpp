@@ -30,7 +30,12 @@ TEST(TermOptions, BadCommandLinesSayWhatIsWrong) {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{}, "no session given (tn3270://HOST:PORT or tn3270s://HOST:PORT)"},
+      {{}, "no session given (a session letter A to Z, tn3270://HOST:PORT or tn3270s://HOST:PORT)"},
+      {{"--model", "3279-4", "A"},
+       "session A takes its options from the session table, not from the command line"},
+      {{"-r", "tn3270://h"}, "-r is for a session of the table, which the agent holds"},
+      {{"a"}, "not a tn3270:// or tn3270s:// address: a"},
+      {{"A", "B"}, "one session only, not also \"B\""},
       {{"--model", "3279-9", "tn3270://h"},
        "--model: unknown model \"3279-9\" (3278-2 ... 3279-5, optionally -E)"},
       {{"--colour", "red", "tn3270://h"}, "--colour: unknown option \"colour\""},
@@ -49,6 +54,21 @@ TEST(TermOptions, BadCommandLinesSayWhatIsWrong) {
     EXPECT_FALSE(parseTermOptions(c.args, o, error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(TermOptions, ASessionOfTheTableReadOnlyOrNot) {
+  TermOptions o;
+  std::string error;
+  ASSERT_TRUE(parseTermOptions({"-r", "B"}, o, error)) << error;
+  EXPECT_EQ(o.shared, 'B');
+  EXPECT_TRUE(o.readOnly);
+  TermOptions plain;
+  ASSERT_TRUE(parseTermOptions({"A"}, plain, error)) << error;
+  EXPECT_EQ(plain.shared, 'A');
+  EXPECT_FALSE(plain.readOnly);
+  TermOptions target;
+  ASSERT_TRUE(parseTermOptions({"tn3270://h"}, target, error)) << error;
+  EXPECT_EQ(target.shared, 0);
 }
 
 TEST(TermOptions, HelpNeedsNoSession) {

@@ -2,15 +2,17 @@
 # talvor-term as a person meets it, under tmux: a private tmux server, the demo host on
 # loopback, keys sent with send-keys and the screen read back with capture-pane.
 #
-#   term_test.sh TALVOR_TERM TALVOR_HOST CASE
+#   term_test.sh TALVOR_TERM TALVOR_HOST CASE [TALVOR_AGENT TALVOR]
 set -uo pipefail
 
-term_program=$1 host_program=$2 case_name=$3
+term_program=$1 host_program=$2 case_name=$3 agent_program=${4:-} talvor_program=${5:-}
 work=$(mktemp -d)
 socket="talvor-term-test-$$"
-host_pid=""
+host_pid="" agent_used=""
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
+  tmux -L "$socket-2" kill-server 2>/dev/null
+  [ -n "$agent_used" ] && "$agent_program" --stop >/dev/null 2>&1
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -54,6 +56,33 @@ RUN
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" -c "$work" \
     "$work/run.sh" "$term_program" "$@" || fail "tmux did not start"
 }
+
+# Session A of a table of this run's own, held by an agent of this run's own.
+shared_setup() {
+  mkdir -p "$work/home"
+  export TALVOR_PIPE_DIR="$work/pipes" TALVOR_AGENT="$agent_program" HOME="$work/home"
+  export TALVOR_SESSIONS="$work/sessions.conf" XDG_CONFIG_HOME="" TALVOR_SHARE=""
+  printf 'A DEMO tn3270://127.0.0.1:%s\n' "$port" >"$work/sessions.conf"
+  agent_used=1
+}
+agent_holds_a() { "$agent_program" --list | grep -qF "A  A DEMO tn3270://127.0.0.1:$port  (connected)"; }
+
+# A second terminal, in a tmux server of its own, with its own directory.
+second_term() {
+  local cols=$1 rows=$2
+  shift 2
+  mkdir -p "$work/t2"
+  tmux -L "$socket-2" -f "$work/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" \
+    -c "$work/t2" "$work/run.sh" "$term_program" "$@" || fail "tmux did not start"
+}
+wait_for_in_second() {
+  for _ in $(seq 300); do
+    tmux -L "$socket-2" capture-pane -p -t t | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the second terminal never showed \"$1\": $(tmux -L "$socket-2" capture-pane -p -t t)"
+}
+keys_in_second() { tmux -L "$socket-2" send-keys -t t "$@"; }
 
 screen() { tmux -L "$socket" capture-pane -p -t t; }
 screen_row() { screen | sed -n "$(($1 + 1))p"; }
@@ -318,6 +347,64 @@ RUN
     wait_exit
     [ "$(cat "$work/status")" = 1 ] || fail "a refused connection ended with $(cat "$work/status")"
     wait_for "talvor-term: cannot connect to tn3270://127.0.0.1:$port"
+    ;;
+
+  shared)
+    start_host
+    shared_setup
+    start_term 80 27 A
+    wait_for "TALVOR DEMONSTRATION HOST"
+    row_shows $status " A DEMO"
+    agent_holds_a || fail "the agent does not hold A: $("$agent_program" --list)"
+    # A command file waits for READY while the person logs on, then goes on; the status
+    # line names it while it is attached.
+    printf '1 A\r\n3 "time@E" 6 0 READY\r\n6 "DEMO010I" 8 0 DEMO010I\r\nEXIT\r\n' >"$work/wait.tal"
+    "$talvor_program" "$work/wait.tal" >"$work/talvor.out" 2>&1 &
+    talvor_pid=$!
+    wait_for "talvor[$talvor_pid] WRITE_SUPER"
+    logon
+    wait_for "DEMO010I TIME-"
+    wait "$talvor_pid" || fail "the command file failed: $(cat "$work/talvor.out")"
+    wait_gone "talvor[$talvor_pid]"
+    # RESERVE: the person's keys are refused and the OIA says so, until RELEASE.
+    mkfifo "$work/commands"
+    "$talvor_program" <"$work/commands" >"$work/reserve.out" 2>&1 &
+    talvor_pid=$!
+    exec 7>"$work/commands"
+    printf '1 A\r\n11\r\n' >&7
+    wait_for "X Reserved"
+    wait_for "talvor[$talvor_pid] WRITE_SUPER RESERVE"
+    keys "echo blocked" Enter
+    wait_for "reserved: key not sent"
+    printf '12\r\nEXIT\r\n' >&7
+    exec 7>&-
+    wait "$talvor_pid" || fail "the RESERVE run failed: $(cat "$work/reserve.out")"
+    wait_gone "X Reserved"
+    not_shows "blocked"
+    # A second terminal, read-only, sees what the first one does and sends nothing.
+    second_term 80 27 -r A
+    wait_for_in_second "READY"
+    keys "echo one" Enter
+    wait_for "echo one"
+    wait_for_in_second " one"
+    keys_in_second x
+    wait_for_in_second "read-only: key not sent"
+    # Detach: the session stays in the agent, and a new terminal finds it as it was.
+    keys C-a q
+    wait_exit
+    [ "$(cat "$work/status")" = 0 ] || fail "detach ended with $(cat "$work/status")"
+    agent_holds_a || fail "the session did not outlive the terminal"
+    tmux -L "$socket" kill-server
+    rm -f "$work/status"
+    start_term 80 27 A
+    wait_for "echo one"
+    # A hang-up of the read-only terminal detaches it; the session runs on.
+    tmux -L "$socket-2" kill-server
+    # The close key ends the session for everyone.
+    keys C-a x
+    wait_exit
+    [ "$(cat "$work/status")" = 0 ] || fail "close ended with $(cat "$work/status")"
+    "$agent_program" --list | grep -qF "A  A DEMO" && fail "the session is still open"
     ;;
 
   *)

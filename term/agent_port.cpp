@@ -1,0 +1,134 @@
+#include "term/agent_port.h"
+
+#include <variant>
+
+namespace term {
+
+namespace {
+
+// How long the region watcher sleeps at most before it looks whether it should stop.
+constexpr int kWatchSliceMs = 200;
+
+}  // namespace
+
+std::string describeShared(char session, const std::string& longName,
+                           const agent::Listing& listing) {
+  std::string text(1, session);
+  if (!longName.empty()) text += " " + longName;
+  int terminals = 0;
+  for (const agent::SessionEntry& s : listing.sessions) {
+    if (s.session != session) continue;
+    for (const agent::ClientEntry& c : s.clients) {
+      if (c.role == agent::Role::Terminal) {
+        ++terminals;
+        continue;
+      }
+      text += " | " + (c.program.empty() ? std::string("?") : c.program) + "[" +
+              std::to_string(c.pid) + "] " + std::string(agent::sharingName(c.sharing));
+      if (c.readOnly) text += " read-only";
+      if (c.reserve) text += " RESERVE";
+      if (c.intercept) text += " INTERCEPT";
+    }
+  }
+  if (terminals > 1) text += " | " + std::to_string(terminals) + " terminals";
+  return text;
+}
+
+AgentPort::AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link)
+    : request_(std::move(request)), link_(std::move(link)) {}
+
+std::unique_ptr<AgentPort> AgentPort::attach(const AttachRequest& request, std::string* error) {
+  agent::Hello hello;
+  hello.role = agent::Role::Terminal;
+  hello.program = "talvor-term";
+  std::unique_ptr<agent::Link> link = agent::Link::connect(hello, agent::Start::IfNone, error);
+  if (!link) return nullptr;
+  agent::Attach a;
+  a.session = request.session;
+  a.tableLine = request.definition;
+  a.directory = request.directory;
+  a.readOnly = request.readOnly;
+  int fd = -1;
+  std::optional<agent::Message> answer = link->request(a, error, &fd);
+  if (!answer) return nullptr;
+  const agent::Answer* result = std::get_if<agent::Answer>(&*answer);
+  if (result == nullptr || result->status != agent::Status::Ok) {
+    *error = result == nullptr ? "the agent gave no answer to the attach" : result->reason;
+    return nullptr;
+  }
+  std::unique_ptr<AgentPort> port(new AgentPort(request, std::move(link)));
+  if (!port->region_.attach(fd, error)) return nullptr;
+  port->watcher_ = std::thread([p = port.get()] { p->watch(); });
+  return port;
+}
+
+AgentPort::~AgentPort() {
+  stopping_ = true;
+  if (watcher_.joinable()) watcher_.join();
+  leave();
+}
+
+void AgentPort::watch() {
+  uint32_t seen = region_.changes();
+  changed_.ring();
+  while (!stopping_) {
+    region_.waitForChange(seen, kWatchSliceMs);
+    uint32_t now = region_.changes();
+    if (now != seen) {
+      seen = now;
+      changed_.ring();
+    }
+  }
+}
+
+PortState AgentPort::state() {
+  agent::RegionState s;
+  region_.read(&s);
+  return PortState{s.snapshot, s.holders.reservePid, s.holders.interceptPid};
+}
+
+tn3270::InputStatus AgentPort::send(const agent::Message& message) {
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(message, &error);
+  if (!answer) return tn3270::InputStatus::NotConnected;
+  if (const agent::Typed* t = std::get_if<agent::Typed>(&*answer)) return t->status;
+  return tn3270::InputStatus::Inhibited;
+}
+
+tn3270::InputStatus AgentPort::press(tn3270::Key key) {
+  return send(agent::Press{key});
+}
+
+tn3270::InputStatus AgentPort::type(std::string_view text) {
+  return send(agent::Type{std::string(text)});
+}
+
+std::string AgentPort::describe() {
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(agent::List{}, &error);
+  const agent::Listing* listing =
+      answer ? std::get_if<agent::Listing>(&*answer) : static_cast<const agent::Listing*>(nullptr);
+  if (listing == nullptr) return std::string(1, request_.session) + " (the agent has gone)";
+  return describeShared(request_.session, request_.longName, *listing);
+}
+
+void AgentPort::leave() {
+  if (left_) return;
+  left_ = true;
+  std::string error;
+  link_->request(agent::Detach{}, &error);
+}
+
+bool AgentPort::closeSession(std::string* why) {
+  std::optional<agent::Message> answer = link_->request(agent::Close{request_.session}, why);
+  if (!answer) return false;
+  const agent::Answer* result = std::get_if<agent::Answer>(&*answer);
+  if (result == nullptr || result->status != agent::Status::Ok) {
+    *why = result == nullptr ? "no answer" : result->reason;
+    return false;
+  }
+  left_ = true;
+  return true;
+}
+
+}  // namespace term

@@ -1,0 +1,63 @@
+// A session the agent holds (talvor-term A): the screen comes from the agent's shared region,
+// keys go to the agent, and the status line names the programs attached.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "agent/link.h"
+#include "agent/region.h"
+#include "platform/poll_wait.h"
+#include "term/session_port.h"
+
+namespace term {
+
+struct AttachRequest {
+  char session = 'A';
+  std::string longName;    // for the status line
+  std::string definition;  // the table line, as every client sends it
+  std::string directory;   // the table's directory
+  bool readOnly = false;
+};
+
+// The status line's text for a shared session: "A DEMO | talvor[4123] WRITE_SUPER RESERVE".
+// Terminals are counted, not listed.
+std::string describeShared(char session, const std::string& longName,
+                           const agent::Listing& listing);
+
+class AgentPort : public SessionPort {
+ public:
+  // Connects to the agent (starting it when none runs) and attaches; the agent opens the
+  // session when it does not hold it. Nothing, with a reason, on failure.
+  static std::unique_ptr<AgentPort> attach(const AttachRequest& request, std::string* error);
+  ~AgentPort() override;
+
+  PortState state() override;
+  int changeFd() const override { return changed_.fd(); }
+  void drainChanges() override { changed_.drain(); }
+  tn3270::InputStatus press(tn3270::Key key) override;
+  tn3270::InputStatus type(std::string_view text) override;
+  bool readOnly() const override { return request_.readOnly; }
+  std::string describe() override;
+  // Programs attach and leave without changing the screen.
+  int statusRefreshMs() const override { return 1000; }
+  void leave() override;
+  bool closeSession(std::string* why) override;
+
+ private:
+  AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link);
+  tn3270::InputStatus send(const agent::Message& message);
+  void watch();
+
+  AttachRequest request_;
+  std::unique_ptr<agent::Link> link_;
+  agent::RegionReader region_;
+  platform::Waker changed_;
+  std::atomic<bool> stopping_{false};
+  std::thread watcher_;
+  bool left_ = false;
+};
+
+}  // namespace term

@@ -1,0 +1,39 @@
+#include "term/local_port.h"
+
+namespace term {
+
+LocalPort::LocalPort(std::unique_ptr<tn3270::Session> session, std::string where)
+    : session_(std::move(session)), where_(std::move(where)) {
+  watcher_ = std::thread([this] { watch(); });
+}
+
+LocalPort::~LocalPort() {
+  // Closing ends the watcher's wait.
+  session_->close();
+  watcher_.join();
+}
+
+PortState LocalPort::state() {
+  return PortState{session_->snapshot(), 0, 0};
+}
+
+// Rings the loop awake whenever the session changes, until it is disconnected.
+void LocalPort::watch() {
+  uint64_t screenSeen = 0, oiaSeen = 0, alarmsSeen = 0;
+  while (true) {
+    tn3270::WaitResult r = session_->waitUntil(
+        [&](const tn3270::Snapshot& s) {
+          if (s.screenUpdates == screenSeen && s.oiaUpdates == oiaSeen && s.alarms == alarmsSeen)
+            return false;
+          screenSeen = s.screenUpdates;
+          oiaSeen = s.oiaUpdates;
+          alarmsSeen = s.alarms;
+          return true;
+        },
+        std::chrono::hours(24));
+    changed_.ring();
+    if (r == tn3270::WaitResult::Disconnected) return;
+  }
+}
+
+}  // namespace term

@@ -1,0 +1,42 @@
+// A host session of the terminal's own (talvor-term tn3270://...).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/poll_wait.h"
+#include "term/session_port.h"
+#include "tn3270/session.h"
+
+namespace term {
+
+class LocalPort : public SessionPort {
+ public:
+  LocalPort(std::unique_ptr<tn3270::Session> session, std::string where);
+  ~LocalPort() override;
+
+  PortState state() override;
+  int changeFd() const override { return changed_.fd(); }
+  void drainChanges() override { changed_.drain(); }
+  tn3270::InputStatus press(tn3270::Key key) override { return session_->press(key); }
+  tn3270::InputStatus type(std::string_view text) override { return session_->type(text); }
+  bool readOnly() const override { return false; }
+  std::string describe() override { return where_; }
+  int statusRefreshMs() const override { return -1; }
+  void leave() override { session_->close(); }
+  bool closeSession(std::string*) override {
+    session_->close();
+    return true;
+  }
+
+ private:
+  void watch();
+
+  std::unique_ptr<tn3270::Session> session_;
+  std::string where_;
+  platform::Waker changed_;
+  std::thread watcher_;
+};
+
+}  // namespace term

@@ -1,0 +1,48 @@
+// What the terminal works on: a host session of its own, or a session the agent holds. The
+// loop reads the state, waits for changes on a descriptor, and sends keys; it does not know
+// which of the two it has.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tn3270/keys.h"
+#include "tn3270/oia.h"
+#include "tn3270/snapshot.h"
+
+namespace term {
+
+// The session's state with what the agent adds about its programs.
+struct PortState {
+  tn3270::Snapshot snapshot;
+  uint32_t reservePid = 0;    // a program holds RESERVE
+  uint32_t interceptPid = 0;  // a program intercepts the keys
+};
+
+class SessionPort {
+ public:
+  virtual ~SessionPort() = default;
+
+  virtual PortState state() = 0;
+  // Readable after the session has changed; drainChanges() empties it.
+  virtual int changeFd() const = 0;
+  virtual void drainChanges() = 0;
+
+  virtual tn3270::InputStatus press(tn3270::Key key) = 0;
+  virtual tn3270::InputStatus type(std::string_view text) = 0;
+
+  // True when keys are never sent (a read-only attach).
+  virtual bool readOnly() const = 0;
+  // What the status line names: the session and, for a shared one, the programs attached.
+  virtual std::string describe() = 0;
+  // How often the status line is asked again with nothing else happening (-1: never).
+  virtual int statusRefreshMs() const = 0;
+
+  // The quit key: a session of its own ends; a shared one is left running.
+  virtual void leave() = 0;
+  // The close key: the session ends, shared or not. False with a reason when it may not.
+  virtual bool closeSession(std::string* why) = 0;
+};
+
+}  // namespace term

@@ -1,0 +1,44 @@
+#include "term/agent_port.h"
+
+#include <gtest/gtest.h>
+
+namespace term {
+namespace {
+
+agent::ClientEntry client(uint32_t pid, const char* program, agent::Role role,
+                          agent::Sharing sharing) {
+  agent::ClientEntry c;
+  c.pid = pid;
+  c.program = program;
+  c.role = role;
+  c.sharing = sharing;
+  return c;
+}
+
+TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals) {
+  agent::Listing listing;
+  agent::SessionEntry a;
+  a.session = 'A';
+  a.clients.push_back(client(4123, "talvor", agent::Role::Program, agent::Sharing::WriteSuper));
+  a.clients.back().reserve = true;
+  a.clients.push_back(client(77, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
+  a.clients.push_back(client(4200, "rexx", agent::Role::Program, agent::Sharing::SuperWrite));
+  a.clients.back().intercept = true;
+  a.clients.back().readOnly = true;
+  agent::SessionEntry b;
+  b.session = 'B';
+  b.clients.push_back(client(9, "other", agent::Role::Program, agent::Sharing::WriteSuper));
+  listing.sessions = {b, a};
+
+  EXPECT_EQ(describeShared('A', "DEMO", listing),
+            "A DEMO | talvor[4123] WRITE_SUPER RESERVE | rexx[4200] SUPER_WRITE read-only "
+            "INTERCEPT");
+  a.clients.push_back(client(78, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
+  listing.sessions = {a};
+  EXPECT_EQ(describeShared('A', "", listing).substr(0, 4), "A | ");
+  EXPECT_NE(describeShared('A', "DEMO", listing).find(" | 2 terminals"), std::string::npos);
+  EXPECT_EQ(describeShared('C', "X", listing), "C X");
+}
+
+}  // namespace
+}  // namespace term

@@ -13,8 +13,10 @@ HostedSession::HostedSession(char name, std::string tableLine, std::string direc
 HostedSession::~HostedSession() {
   if (openThread_.joinable()) openThread_.join();
   // Closing the session ends a running transfer's wait.
-  stopWatching();
+  shutDown();
   if (transferThread_.joinable()) transferThread_.join();
+  // The session's thread ends here, while everything it may still publish into lives.
+  connection_ = ehllapi::HostConnection{};
 }
 
 bool HostedSession::sameDefinition(const std::string& line, const std::string& directory) const {
@@ -58,12 +60,18 @@ bool HostedSession::finishOpen(std::string* error) {
     opened_ = ehllapi::HostConnection{};
     return false;
   }
-  stopWatching();
-  connection_ = std::move(opened_);
-  opened_ = ehllapi::HostConnection{};
-  stopping_ = false;
+  ehllapi::HostConnection old;
+  {
+    // A publish under way on the old session's thread sees the new session.
+    std::lock_guard<std::mutex> lock(publishLock_);
+    old = std::move(connection_);
+    connection_ = std::move(opened_);
+    opened_ = ehllapi::HostConnection{};
+  }
+  if (old.session) old.session->setChangeListener(nullptr);
+  old = ehllapi::HostConnection{};
+  connection_.session->setChangeListener(this);
   publish();
-  watcher_ = std::thread([this] { watch(); });
   return true;
 }
 
@@ -83,24 +91,6 @@ void HostedSession::setHolders(const RegionHolders& holders) {
     holders_ = holders;
   }
   publish();
-}
-
-// The host's changes move the update counters; the clients' own input is published by the
-// agent as it applies it.
-void HostedSession::watch() {
-  tn3270::Session& session = *connection_.session;
-  for (;;) {
-    tn3270::Snapshot seen = session.snapshot();
-    const tn3270::WaitResult result = session.waitUntil(
-        [&](const tn3270::Snapshot& now) {
-          return stopping_ || now.screenUpdates != seen.screenUpdates ||
-                 now.oiaUpdates != seen.oiaUpdates;
-        },
-        std::chrono::seconds(1));
-    if (stopping_) return;
-    publish();
-    if (result == tn3270::WaitResult::Disconnected) return;
-  }
 }
 
 namespace {
@@ -129,9 +119,7 @@ void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
                             *session.snapshot().codePage, file);
     TransferDone result;
     if (session.attachTransfer(&ft)) {
-      const bool started = startCommand(session, request);
-      publish();
-      if (started) {
+      if (startCommand(session, request)) {
         ehllapi::SessionParms parms;
         parms.transferTimeout = request.timeout;
         parms.quiet = true;  // the program writes its own lines
@@ -140,7 +128,6 @@ void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
       }
       session.detachTransfer();
       if (result.end == TransferEnd::Finished) session.waitUntilUnlocked(kKeyboardWait);
-      publish();
     }
     const tn3270::TransferOutcome& o = ft.outcome();
     result.messageReceived = o.messageReceived;
@@ -170,10 +157,10 @@ void HostedSession::abandonTransfer(int owner) {
   if (connection_.session) connection_.session->cancelTransfer();
 }
 
-void HostedSession::stopWatching() {
-  stopping_ = true;
-  if (connection_.session) connection_.session->close();
-  if (watcher_.joinable()) watcher_.join();
+void HostedSession::shutDown() {
+  if (!connection_.session) return;
+  connection_.session->setChangeListener(nullptr);
+  connection_.session->close();
   // The clients see the connection end.
   publish();
 }

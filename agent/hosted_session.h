@@ -1,5 +1,5 @@
-// One session the agent holds: its host connection, its shared screen, and a thread that
-// publishes the screen after every change the host makes.
+// One session the agent holds: its host connection and its shared screen, published after
+// every change of the session (on the thread that made it).
 #pragma once
 
 #include <atomic>
@@ -16,7 +16,7 @@
 
 namespace agent {
 
-class HostedSession {
+class HostedSession final : public tn3270::ChangeListener {
  public:
   // The definition as a client sent it: one table line and the table's directory.
   HostedSession(char name, std::string tableLine, std::string directory);
@@ -38,8 +38,9 @@ class HostedSession {
   bool connected() const;
   tn3270::Session* session() { return connection_.session.get(); }
 
-  // Publishes the current state now (after a client's input) or with new holders.
+  // Publishes the current state: after every change of the session, and with new holders.
   void publish();
+  void sessionChanged() override { publish(); }
   void setHolders(const RegionHolders& holders);
   int shareRegion() const { return region_.shareDescriptor(); }
 
@@ -54,8 +55,8 @@ class HostedSession {
   void abandonTransfer(int owner);
 
  private:
-  void watch();
-  void stopWatching();
+  // Closes the session and publishes its end.
+  void shutDown();
 
   char name_;
   std::string tableLine_;
@@ -65,8 +66,6 @@ class HostedSession {
   bool regionReady_ = false;
   std::mutex publishLock_;
   RegionHolders holders_;
-  std::atomic<bool> stopping_{false};
-  std::thread watcher_;
   std::thread openThread_;
   std::atomic<bool> openFinished_{false};
   ehllapi::HostConnection opened_;

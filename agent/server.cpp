@@ -240,8 +240,7 @@ bool Server::input(ClientState& client, const Message& request) {
   } else if (const PutText* put = std::get_if<PutText>(&request)) {
     status = put->field ? s.putField(put->address, put->text) : s.putText(put->address, put->text);
   }
-  // Published before the answer, so the client's next read sees its own input.
-  found->second->publish();
+  // The session published the input as it took it: the client's next read sees it.
   return answer(client, Typed{status, false});
 }
 
@@ -254,6 +253,8 @@ bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
     refusal = "no session is attached";
   } else if (client.readOnly) {
     refusal = std::string("session ") + client.session + " is attached to read only";
+  } else if (found->second->opening() || !found->second->connected()) {
+    refusal = std::string("session ") + client.session + " is not connected";
   } else if (found->second->transferRunning()) {
     refusal = std::string("a file transfer already runs on session ") + client.session;
   }

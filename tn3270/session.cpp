@@ -1,5 +1,7 @@
 #include "tn3270/session.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -57,7 +59,7 @@ class Session::Impl {
       refreshImage(true);
       connection_.reset();
     }
-    changed_.notify_all();
+    changed();
   }
 
   Snapshot snapshot() const {
@@ -157,7 +159,7 @@ class Session::Impl {
       if (!out.empty()) queued = !sendNowLocked(out);
       refreshImage(true);
     }
-    changed_.notify_all();
+    changed();
     if (queued) wake_.ring();
     return status;
   }
@@ -203,7 +205,7 @@ class Session::Impl {
       protocol_.disconnected(reason);
       refreshImage(true);
     }
-    changed_.notify_all();
+    changed();
   }
 
   // Sends everything; false when the socket fails (the session is then disconnected) or the
@@ -253,7 +255,7 @@ class Session::Impl {
       if (ok) protocol_.tlsStarted();
       refreshImage(false);
     }
-    changed_.notify_all();
+    changed();
     if (!ok) {
       fail("START_TLS: " + error);
       hangUp();
@@ -304,7 +306,7 @@ class Session::Impl {
       protocol_.connected(connection_->isTls());
       refreshImage(true);
     }
-    changed_.notify_all();
+    changed();
     return true;
   }
 
@@ -341,7 +343,7 @@ class Session::Impl {
           failure = protocol_.failure();
           upgrading_ = tlsDue;
         }
-        changed_.notify_all();
+        changed();
         if (!failure.empty()) {
           fail(failure);
           hangUp();
@@ -373,6 +375,16 @@ class Session::Impl {
     }
   }
 
+  // Wakes the waiters and tells the listener, outside the lock.
+  void changed() {
+    changed_.notify_all();
+    if (ChangeListener* l = listener_.load(std::memory_order_acquire)) l->sessionChanged();
+  }
+
+ public:
+  std::atomic<ChangeListener*> listener_{nullptr};
+
+ private:
   Target target_;  // for the checks of a START_TLS upgrade
   SessionOptions options_;
   // The connect time-out bounds a START_TLS handshake too, counted from the session's start.
@@ -519,6 +531,10 @@ void Session::cancelTransfer() {
 
 void Session::close() {
   impl_->stop("closed by the application");
+}
+
+void Session::setChangeListener(ChangeListener* listener) {
+  impl_->listener_.store(listener, std::memory_order_release);
 }
 
 }  // namespace tn3270

@@ -42,6 +42,17 @@
 
 namespace tn3270 {
 
+// Told of every change of a session's state (host writes, input, the connection), on the
+// thread that made it and outside the session's lock: it may read the session (snapshot) but
+// must not wait on it.
+class ChangeListener {
+ public:
+  virtual void sessionChanged() = 0;
+
+ protected:
+  ~ChangeListener() = default;
+};
+
 enum class WaitResult : uint8_t {
   Satisfied,     // the condition holds
   TimedOut,      // the time-out passed first
@@ -118,6 +129,10 @@ class Session {
 
   // Closes the connection now; the session stays readable (Disconnected).
   void close();
+
+  // One listener at a time, nullptr for none. A call already under way when it is replaced
+  // may still finish; the session's end waits for it.
+  void setChangeListener(ChangeListener* listener);
 
   class Impl;
 

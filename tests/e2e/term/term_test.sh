@@ -12,6 +12,16 @@ host_pid="" agent_used=""
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   tmux -L "$socket-2" kill-server 2>/dev/null
+  # Every talvor-term of this run ends with its window; one still there after ten seconds
+  # (stuck in the sanitizers' exit checks on a loaded machine, say) is ended here.
+  for pid in $(cat "$work/term.pids" "$work/t2/term.pids" 2>/dev/null); do
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    pkill -9 -P "$pid" 2>/dev/null
+    kill -9 "$pid" 2>/dev/null
+  done
   [ -n "$agent_used" ] && "$agent_program" --stop >/dev/null 2>&1
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
   rm -rf "$work"
@@ -37,7 +47,8 @@ start_host() {
 }
 
 # talvor-term in a tmux window of COLSxROWS; the pane stays after the program ends, so that
-# its exit status can be read. run.sh records the status and the terminal modes afterwards.
+# its exit status can be read. run.sh notes the program's pid, and records its status and the
+# terminal modes afterwards.
 start_term() {
   local cols=$1 rows=$2
   shift 2
@@ -48,7 +59,7 @@ set-hook -g alert-bell "run-shell 'echo bell >>$work/bells'"
 CONF
   cat >"$work/run.sh" <<'RUN'
 #!/bin/sh
-"$@"
+sh -c 'echo $$ >>term.pids; exec "$@"' sh "$@"
 echo $? >status
 stty -a >modes 2>&1
 RUN
@@ -318,7 +329,7 @@ case $case_name in
     cat >"$work/run.sh" <<'RUN'
 #!/bin/sh
 trap '' HUP
-"$@"
+sh -c 'echo $$ >>term.pids; exec "$@"' sh "$@"
 echo $? >status
 RUN
     tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x 80 -y 27 -c "$work" \

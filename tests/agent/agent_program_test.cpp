@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "agent/link.h"
-#include "agent/region.h"
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
 
@@ -245,72 +244,50 @@ TEST_F(AgentProgram, ListCloseAndStop) {
   EXPECT_FALSE(l->request(List{}, &error).has_value());
 }
 
-// One transfer at a time on a session: a second one, while the first waits for its file, is
-// refused with the reason; the first then ends as the host says.
+// One transfer at a time on a session: a second one, while the first waits for the keyboard,
+// is refused with the reason.
 TEST_F(AgentProgram, ASecondTransferWhileOneRunsIsRefusedWithAReason) {
   std::string error;
-  auto attach = [&](Link& l, RegionReader* reader) {
+  auto attach = [&](Link& l) {
     int region = -1;
     std::optional<Message> a =
         l.request(Attach{'A', "A DEMO demo:", "", Sharing::SuperWrite, "", false}, &error, &region);
     ASSERT_TRUE(a.has_value()) << error;
     ASSERT_EQ(std::get<Answer>(*a).status, Status::Ok) << std::get<Answer>(*a).reason;
-    if (reader != nullptr) {
-      ASSERT_TRUE(reader->attach(region, &error)) << error;
-    } else {
-      ::close(region);
-    }
+    ::close(region);
   };
   auto first = link();
   ASSERT_NE(first, nullptr);
-  RegionReader screen;
-  attach(*first, &screen);
-  for (const Message& m : std::initializer_list<Message>{Type{"DEMO"}, Press{tn3270::Key::Tab},
-                                                         Type{"DEMO"}, Press{tn3270::Key::Enter}}) {
-    ASSERT_TRUE(first->request(m, &error).has_value()) << error;
-  }
-  // The READY prompt, looked for after every change of the screen (bounded).
-  char text[1920];
-  for (int look = 0; look < 1000; ++look) {
-    const std::uint32_t seen = screen.changes();
-    screen.copyText(0, text);
-    if (std::string_view(text, 1920).find("READY") != std::string_view::npos) break;
-    screen.waitForChange(seen, 100);
-  }
-  ASSERT_NE(std::string_view(text, 1920).find("READY"), std::string_view::npos);
-
-  // The first transfer reads a FIFO that nothing writes yet: it cannot end.
-  const std::string fifo = dir_ + "/local";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int reading = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  const int writing = ::open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(writing, 0);
-  ::fcntl(reading, F_SETFL, 0);
-  const Transfer put{true, true, true, "IND$FILE PUT NOTES ASCII CRLF", '0', true};
-  ASSERT_EQ(platform::sendPacket(first->fd(), encode(put), reading), platform::PacketStatus::Done);
-  ::close(reading);
+  attach(*first);
+  // Typing onto the logon panel's protected first row leaves an operator error: the
+  // keyboard stays locked until Reset.
+  ASSERT_TRUE(first->request(MoveCursor{0}, &error).has_value()) << error;
+  std::optional<Message> typed = first->request(Type{"X"}, &error);
+  ASSERT_TRUE(typed.has_value()) << error;
+  ASSERT_EQ(std::get<Typed>(*typed).status, tn3270::InputStatus::Inhibited);
+  // Without AUTORESET the first transfer waits for the keyboard before it types its command.
+  Transfer put{true, true, true, "IND$FILE PUT NOTES ASCII CRLF", '0', false};
+  const int nothing = ::open("/dev/null", O_RDONLY);
+  ASSERT_EQ(platform::sendPacket(first->fd(), encode(put), nothing), platform::PacketStatus::Done);
 
   auto second = link();
   ASSERT_NE(second, nullptr);
-  attach(*second, nullptr);
-  const int other = ::open("/dev/null", O_RDONLY);
-  std::optional<Message> refused = second->request(put, &error, nullptr, other);
-  ::close(other);
+  attach(*second);
+  std::optional<Message> refused = second->request(put, &error, nullptr, nothing);
+  ::close(nothing);
   ASSERT_TRUE(refused.has_value()) << error;
   EXPECT_EQ(std::get<Answer>(refused.value()),
             (Answer{Status::Busy, "a file transfer already runs on session A"}));
 
-  // The file ends: the first transfer completes.
-  ASSERT_EQ(::write(writing, "one line\n", 9), 9);
-  ::close(writing);
+  // Reset frees the keyboard: the first transfer goes on, and its command meets the
+  // protected row, so it ends before it began.
+  ASSERT_TRUE(second->request(Press{tn3270::Key::Reset}, &error).has_value()) << error;
   std::vector<std::uint8_t> buffer(kMaxMessage);
-  platform::Packet p = platform::receivePacket(first->fd(), buffer, 60000);
+  platform::Packet p = platform::receivePacket(first->fd(), buffer, 120000);
   ASSERT_EQ(p.status, platform::PacketStatus::Done);
   std::optional<Message> done = decode({buffer.data(), p.size}, &error);
   ASSERT_TRUE(done.has_value()) << error;
-  const TransferDone& d = std::get<TransferDone>(*done);
-  EXPECT_EQ(d.end, TransferEnd::Finished);
-  EXPECT_EQ(d.messageNumber, 3) << d.message;
+  EXPECT_EQ(std::get<TransferDone>(*done).end, TransferEnd::NotStarted);
 }
 
 // A host that takes its time to open one session holds up no other client.

@@ -12,6 +12,8 @@ host_pid="" agent_used=""
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   tmux -L "$socket-2" kill-server 2>/dev/null
+  # tmux leaves its socket files behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket" "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket-2"
   # Every talvor-term of this run ends with its window; one still there after ten seconds
   # (stuck in the sanitizers' exit checks on a loaded machine, say) is ended here.
   for pid in $(cat "$work/term.pids" "$work/t2/term.pids" 2>/dev/null); do

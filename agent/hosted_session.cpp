@@ -28,9 +28,10 @@ void HostedSession::startOpen(platform::Waker* done) {
   openThread_ = std::thread([this, done] {
     ehllapi::SessionTable table =
         ehllapi::parseSessionTable(tableLine_, "the table line", directory_);
-    if (!table.error.empty() || table.sessions.size() != 1 ||
+    if (!table.errors.empty() || table.sessions.size() != 1 ||
         table.sessions[0].shortName != name_) {
-      openError_ = table.error.empty() ? "the table line does not define the session" : table.error;
+      openError_ =
+          table.errors.empty() ? "the table line does not define the session" : table.errors[0];
     } else if (!regionReady_ && !region_.create(&openError_)) {
       // nothing to open the session into
     } else {

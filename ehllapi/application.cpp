@@ -12,7 +12,7 @@ namespace ehllapi {
 const SessionTable& Application::table() {
   if (!table_) {
     table_ = loadSessionTable();
-    if (!table_->error.empty()) reportProblem(table_->error);
+    for (const std::string& problem : table_->errors) reportProblem(problem);
   }
   return *table_;
 }
@@ -62,7 +62,7 @@ HostSession* Application::connectedSession(ReturnCode* rc, tn3270::Snapshot* sho
 
 ReturnCode Application::open(char shortName, HostSession** session) {
   const SessionEntry* configured = entry(shortName);
-  if (configured == nullptr) return table().error.empty() ? kRcNotConnected : kRcSystemError;
+  if (configured == nullptr) return table().errors.empty() ? kRcNotConnected : kRcSystemError;
   *session = live(shortName);
   if (*session == nullptr) {
     // A lost session's claims end before it is joined again.

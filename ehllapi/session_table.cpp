@@ -195,12 +195,13 @@ SessionTable parseSessionTable(std::string_view text, std::string_view fileName,
     SessionEntry entry;
     entry.line = lineNumber;
     if (std::string problem = parseLine(line, entry, table, baseDirectory); !problem.empty()) {
-      table.sessions.clear();
-      table.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + problem;
-      return table;
+      table.errors.push_back(std::string(fileName) + ":" + std::to_string(lineNumber) + ": " +
+                             problem);
+      continue;
     }
     table.sessions.push_back(std::move(entry));
   }
+  if (!table.errors.empty()) table.sessions.clear();
   return table;
 }
 
@@ -234,7 +235,7 @@ SessionTable loadSessionTable() {
   std::error_code ignored;
   if (std::filesystem::is_directory(location->path, ignored)) {
     SessionTable table;
-    table.error = location->path + ": cannot read the session table: it is a directory";
+    table.errors.push_back(location->path + ": cannot read the session table: it is a directory");
     return table;
   }
   std::ifstream file(location->path, std::ios::binary);
@@ -242,14 +243,15 @@ SessionTable loadSessionTable() {
     int error = errno;
     if (error == ENOENT && !location->explicitlyNamed) return defaultSessionTable();
     SessionTable table;
-    table.error = location->path + ": cannot read the session table: " + std::strerror(error);
+    table.errors.push_back(location->path +
+                           ": cannot read the session table: " + std::strerror(error));
     return table;
   }
   std::ostringstream text;
   text << file.rdbuf();
   if (file.bad()) {
     SessionTable table;
-    table.error = location->path + ": cannot read the session table";
+    table.errors.push_back(location->path + ": cannot read the session table");
     return table;
   }
   std::string base;

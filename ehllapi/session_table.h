@@ -35,13 +35,14 @@ struct SessionEntry {
 
 struct SessionTable {
   std::vector<SessionEntry> sessions;  // in the order of the table
-  std::string error;                   // "FILE:LINE: problem"; empty when the table is sound
+  std::vector<std::string> errors;     // "FILE:LINE: problem" each; none when the table is sound
 
   const SessionEntry* find(char shortName) const;
 };
 
 // Parses the text of a table. Relative file names in options are taken relative to
-// baseDirectory. The first problem stops the parse and is reported with its line number.
+// baseDirectory. Every problem is reported with its line number; a table with a problem names
+// no session.
 SessionTable parseSessionTable(std::string_view text, std::string_view fileName,
                                std::string_view baseDirectory);
 

@@ -52,6 +52,7 @@ LineCutter::Step LineCutter::cut(CommandLine& line) {
         return Step::LineComplete;
       }
       ++readIndex_;
+      if (byte == '\n' && channelKind_ == ChannelKind::File) return Step::LineComplete;
       if (byte == '\r' && readIndex_ == readCount_ && channelKind_ != ChannelKind::Pipe) {
         pendingCr_ = true;
         return Step::NeedBlock;

@@ -4,10 +4,11 @@
 //   cutter.supply(block, count);             // count 0: end of input
 //   while (cutter.cut(line) == LineCutter::Step::NeedBlock) { ...read...; cutter.supply(...); }
 //
-// A line ends at CR LF (also when CR and LF arrive in two blocks, except on a pipe), at the
-// end of a pipe message, at the end of input, or after 254 characters, in which case the
-// bytes that follow begin the next line. Nothing else is special: a lone CR or LF, a zero
-// byte or Ctrl+Z are ordinary characters. No I/O happens here.
+// A line ends at CR LF (also when CR and LF arrive in two blocks, except on a pipe), at a lone
+// LF in a file or byte pipe (the line end of Linux editors and tools), at the end of a pipe
+// message, at the end of input, or after 254 characters, in which case the bytes that follow
+// begin the next line. Nothing else is special: a lone CR, a lone LF from the keyboard or in a
+// pipe message, a zero byte or Ctrl+Z are ordinary characters. No I/O happens here.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,19 @@ namespace {
 constexpr char kBannerLine1[] = "Enter EHLLAPI commands at the prompt.  Enter '?' for help.\r\n";
 constexpr char kBannerLine2[] = "Type 'EXIT' and poke the Enter key to quit the program.\r\n";
 
+constexpr char kHelp[] =
+    "Usage: talvor [COMMANDFILE | '\\pipe\\NAME']\n"
+    "Runs EHLLAPI commands against 3270 host sessions: typed at the terminal (no argument),\n"
+    "read from a command file or from standard input, or sent through a named pipe by\n"
+    "tubedemo or OPENQUIL. Enter '?' at the prompt for the commands.\n"
+    "\n"
+    "  --help     show this summary and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Sessions come from $TALVOR_SESSIONS or ~/.config/talvor/sessions.conf (with none,\n"
+    "session A is the built-in demo host).\n"
+    "See talvor(1) and talvor-sessions(5).\n";
+
 // Replies go back into the channel only when the name asks for a pipe in lower case
 // ("\pipe\" anywhere in it) and really is one: a file whose path merely contains "\pipe\"
 // is opened for reading only, so replies never go into a command file.
@@ -36,6 +49,14 @@ int runTalvor(int argc, char** argv) {
   }
 
   const char* name = argv[1];
+  if (std::strcmp(name, "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (std::strcmp(name, "--version") == 0) {
+    std::fputs("talvor " TALVOR_VERSION "\n", stdout);
+    return 0;
+  }
   const bool readWrite = opensReadWrite(name);
   const std::uint16_t attribute =
       readWrite ? platform::kAttributeNormal : platform::kAttributeReadOnly;

@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/signals.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,6 +30,18 @@ constexpr std::string_view kUsage =
     "TUBEDEMO: Enter TUBEDEMO 'pipename', to start TALVOR.EXE, connect\n"
     "        it to that named pipe and prompt for commands.  The form of a\n"
     "        named pipe 'pipename' is '\\pipe\\user_supplied_name'.\n";
+
+constexpr std::string_view kHelp =
+    "Usage: tubedemo '\\pipe\\NAME'\n"
+    "Creates the named pipe, starts talvor on it and sends each line typed (or read from\n"
+    "standard input) to talvor as one command, printing each reply. \"closepipe\" or the\n"
+    "end of input ends both programs.\n"
+    "\n"
+    "  --help     show this summary and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "talvor is $TALVOR_PROGRAM, else the talvor beside tubedemo, else the first on PATH.\n"
+    "See tubedemo(1) and talvor(1).\n";
 
 void writeScreen(std::string_view text) {
   platform::VioWrtTTY(text.data(), static_cast<std::uint16_t>(text.size()), platform::kVioHandle);
@@ -80,6 +93,14 @@ void relay(platform::Hpipe pipe, char* input, char* reply) {
 
 int runTubedemo(int argc, char** argv) {
   platform::ignoreBrokenPipes();
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("tubedemo " TALVOR_VERSION "\n", stdout);
+    return 0;
+  }
   char block[kArgumentBlockSize];
   if (argc != 2 || !pipeclient::buildArgumentBlock(argv[1], block, sizeof block)) {
     writeText(kStandardOutputText, kUsage);

@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -32,13 +36,29 @@ std::string ownExecutable() {
   return std::string(path, static_cast<std::size_t>(n));
 }
 
+// The absolute path of the mapped file that holds the address, from /proc/self/maps: the
+// loader keeps a library's name as it was given, which may be relative.
+std::string mappedFileAt(std::uintptr_t address) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2) continue;
+    if (address < start || address >= end) continue;
+    const std::size_t path = line.find('/');
+    return path == std::string::npos ? std::string() : line.substr(path);
+  }
+  return {};
+}
+
 // The file that holds this code: the program itself, or a library loaded into another program.
 std::string ownObject() {
+  void* const self = reinterpret_cast<void*>(&programSearchDirectories);
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&programSearchDirectories), &info) == 0 ||
-      info.dli_fname == nullptr || info.dli_fname[0] != '/')
-    return {};
-  return info.dli_fname;
+  if (::dladdr(self, &info) == 0 || info.dli_fname == nullptr) return {};
+  if (info.dli_fname[0] == '/') return info.dli_fname;
+  return mappedFileAt(reinterpret_cast<std::uintptr_t>(self));
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -62,8 +82,15 @@ std::vector<std::string> programSearchDirectories() {
     if (!dir.empty() && dir[0] == '/' && std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
       dirs.push_back(dir);
   };
-  if (const std::string exe = ownExecutable(); !exe.empty()) add(directoryOf(exe));
-  if (const std::string object = ownObject(); !object.empty()) add(directoryOf(object));
+  const std::string exe = ownExecutable();
+  if (!exe.empty()) add(directoryOf(exe));
+  if (const std::string object = ownObject(); !object.empty() && object != exe) {
+    add(directoryOf(object));
+    // A library installed in lib finds the programs of its own tree in bin.
+    add(std::filesystem::path(directoryOf(object) + "/" + TALVOR_LIBRARY_TO_PROGRAMS)
+            .lexically_normal()
+            .string());
+  }
   if (const char* path = std::getenv("PATH"); path != nullptr) {
     const std::string all = path;
     std::size_t start = 0;

@@ -8,9 +8,9 @@
 // The argument block is the program's own name, a zero byte, its argument and two zero bytes;
 // the program gets them as argv[0] and argv[1] (the argument stays whole, blanks included).
 // A program named without a directory is looked up beside the calling program, then beside the
-// shared library that holds this code, then in the absolute directories of PATH: never in the
-// current directory. A started program that ends is reaped at once, so no zombie is left
-// behind, however long the caller runs.
+// shared library that holds this code, then in the program folder of the library's tree (../bin
+// from lib), then in the absolute directories of PATH: never in the current directory. A started
+// program that ends is reaped at once, so no zombie is left behind, however long the caller runs.
 #pragma once
 
 #include "platform/error_codes.h"

@@ -21,8 +21,9 @@ namespace {
 std::unique_ptr<term::SessionPort> attachShared(const term::TermOptions& options, bool* colour,
                                                 std::string* error) {
   ehllapi::SessionTable table = ehllapi::loadSessionTable();
-  if (!table.error.empty()) {
-    *error = table.error;
+  if (!table.errors.empty()) {
+    *error = table.errors[0];
+    for (std::size_t i = 1; i < table.errors.size(); ++i) *error += "; " + table.errors[i];
     return nullptr;
   }
   const ehllapi::SessionEntry* entry = table.find(options.shared);

@@ -16,9 +16,11 @@ using testing_support::Result;
 class EntryTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A parameterised test's name holds a '/': one folder, not a folder left behind per run.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name) ch = ch == '/' ? '_' : ch;
     dir_ = std::filesystem::temp_directory_path() /
-           ("ehllapi-entry-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("ehllapi-entry-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(dir_);
     useTable(
         "A TSO tn3270://127.0.0.1:1 model=3279-2-E\n"

@@ -16,7 +16,7 @@ TEST(SessionTable, ParsesTheDocumentedExample) {
       "\r\n"
       "B        DEMO   demo:\r\n",
       "sessions.conf", "/etc/talvor");
-  ASSERT_EQ(table.error, "");
+  ASSERT_TRUE(table.errors.empty()) << table.errors[0];
   ASSERT_EQ(table.sessions.size(), 2u);
   const SessionEntry& a = table.sessions[0];
   EXPECT_EQ(a.shortName, 'A');
@@ -46,7 +46,7 @@ TEST(SessionTable, OptionsAndAddresses) {
       "tls-min=1.3 proxy=socks5://gw:1080\n"
       "H KEEP tn3270://10.0.0.3 nop=300 tn3270e=no lu=LU01,LU02\n",
       "t.conf", "/home/u/.config/talvor");
-  ASSERT_EQ(table.error, "");
+  ASSERT_TRUE(table.errors.empty()) << table.errors[0];
   const SessionEntry& c = table.sessions[0];
   EXPECT_EQ(c.target.host, "::1");
   EXPECT_EQ(c.target.port, 2023);
@@ -81,7 +81,7 @@ TEST(SessionTable, OptionsAndAddresses) {
 
 TEST(SessionTable, AnEmptyTableNamesNoSession) {
   SessionTable table = parseSessionTable("# nothing here\n\n   \n", "t.conf", "");
-  EXPECT_EQ(table.error, "");
+  EXPECT_TRUE(table.errors.empty()) << table.errors[0];
   EXPECT_TRUE(table.sessions.empty());
 }
 
@@ -98,7 +98,7 @@ class MalformedTable : public testing::TestWithParam<BadCase> {};
 
 TEST_P(MalformedTable, IsReportedWithFileAndLine) {
   SessionTable table = parseSessionTable(GetParam().text, "my.conf", "");
-  EXPECT_EQ(table.error, GetParam().error);
+  EXPECT_EQ(table.errors, std::vector<std::string>{GetParam().error});
   EXPECT_TRUE(table.sessions.empty());
 }
 
@@ -143,6 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "my.conf:1: lu takes LU names separated by commas, not \"LU01,\""},
         BadCase{"A X demo:\r\nB Y demo: lu=\r\n", "my.conf:2: option \"lu=\" is not NAME=VALUE"}));
 
+// A table with several mistakes reports each of them with its line, and still names no session.
+TEST(SessionTable, ReportsEveryMistakeWithItsLine) {
+  SessionTable table = parseSessionTable(
+      "A DEMO demo:\nB\n# fine\nC X demo: colour=red\nA TWICE demo:\nD Y demo:\n", "my.conf", "");
+  EXPECT_EQ(table.errors, (std::vector<std::string>{
+                              "my.conf:2: expected SHORT LONG WHERE [OPTIONS]",
+                              "my.conf:4: unknown option \"colour\"",
+                              "my.conf:5: session A is defined twice",
+                          }));
+  EXPECT_TRUE(table.sessions.empty());
+}
+
 TEST(SessionTableLocation, FollowsTheEnvironmentInOrder) {
   auto explicitTable = sessionTableLocation("/x/s.conf", "/cfg", "/home/u");
   ASSERT_TRUE(explicitTable);
@@ -180,7 +192,7 @@ class LoadTable : public testing::Test {
 
 TEST_F(LoadTable, NoFileAtTheDefaultPlaceGivesTheBuiltInDemoHost) {
   SessionTable table = loadSessionTable();
-  EXPECT_EQ(table.error, "");
+  EXPECT_TRUE(table.errors.empty()) << table.errors[0];
   ASSERT_EQ(table.sessions.size(), 1u);
   EXPECT_EQ(table.sessions[0].shortName, 'A');
   EXPECT_TRUE(table.sessions[0].demo);
@@ -198,13 +210,17 @@ TEST_F(LoadTable, ExplicitTableMustExist) {
   setenv("TALVOR_SESSIONS", missing.c_str(), 1);
   SessionTable table = loadSessionTable();
   EXPECT_TRUE(table.sessions.empty());
-  EXPECT_EQ(table.error, missing + ": cannot read the session table: No such file or directory");
+  EXPECT_EQ(table.errors,
+            std::vector<std::string>{missing +
+                                     ": cannot read the session table: No such file or directory"});
 }
 
 TEST_F(LoadTable, DirectoryIsReportedNotTakenForATable) {
   setenv("TALVOR_SESSIONS", dir_.c_str(), 1);
   SessionTable table = loadSessionTable();
-  EXPECT_EQ(table.error, dir_.string() + ": cannot read the session table: it is a directory");
+  EXPECT_EQ(table.errors,
+            std::vector<std::string>{dir_.string() +
+                                     ": cannot read the session table: it is a directory"});
 }
 
 TEST_F(LoadTable, MalformedTableNamesItsFileAndLine) {
@@ -212,7 +228,8 @@ TEST_F(LoadTable, MalformedTableNamesItsFileAndLine) {
   write(path, "A OK demo:\nB\n");
   setenv("TALVOR_SESSIONS", path.c_str(), 1);
   SessionTable table = loadSessionTable();
-  EXPECT_EQ(table.error, path.string() + ":2: expected SHORT LONG WHERE [OPTIONS]");
+  EXPECT_EQ(table.errors,
+            std::vector<std::string>{path.string() + ":2: expected SHORT LONG WHERE [OPTIONS]"});
 }
 
 }  // namespace

@@ -63,8 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"CR LF across two reads", ChannelKind::File, {"1 A\r", "\n3 B"}, {"1 A", "3 B"}},
         CutCase{"CR at the very end stays", ChannelKind::File, {"1 A\r"}, {"1 A\r"}},
         CutCase{"CR then another byte", ChannelKind::File, {"1 A\r", "x\r\n"}, {"1 A\rx", ""}},
+        CutCase{"a lone CR is a character, a lone LF ends the line",
+                ChannelKind::File,
+                {"a\rb\nc\r\n"},
+                {"a\rb", "c", ""}},
+        CutCase{"LF-only lines", ChannelKind::File, {"1 A\n3 B\n"}, {"1 A", "3 B", ""}},
+        CutCase{"LF at the start of the next read",
+                ChannelKind::File,
+                {"1 A", "\n3 B"},
+                {"1 A", "3 B"}},
         CutCase{
-            "lone CR and LF are characters", ChannelKind::File, {"a\rb\nc\r\n"}, {"a\rb\nc", ""}},
+            "LF and CR LF mixed", ChannelKind::File, {"1 A\n\r\n3 B\r\n"}, {"1 A", "", "3 B", ""}},
+        CutCase{"254 characters then LF", ChannelKind::File, {k254 + "\nx"}, {k254, "", "x"}},
         CutCase{"zero bytes and Ctrl+Z are characters",
                 ChannelKind::File,
                 {std::string("a\0b\x1a", 4)},
@@ -75,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {std::string(254, 'a'), std::string(46, 'a')}},
         CutCase{"254 characters then CR LF", ChannelKind::File, {k254 + "\r\nx"}, {k254, "", "x"}},
         CutCase{"blanks are kept", ChannelKind::File, {"  3 A  \r\n"}, {"  3 A  ", ""}},
-        CutCase{"keyboard lines", ChannelKind::Device, {"3 A\r\n", "-S\r\n"}, {"3 A", "-S", ""}}));
+        CutCase{"keyboard lines", ChannelKind::Device, {"3 A\r\n", "-S\r\n"}, {"3 A", "-S", ""}},
+        CutCase{"a lone LF from the keyboard is a character",
+                ChannelKind::Device,
+                {"3 A\nB\r\n"},
+                {"3 A\nB", ""}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Pipes, Cutting,
@@ -89,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"two commands in one message", ChannelKind::Pipe, {"3 A\r\n-S"}, {"3 A", "-S", ""}},
         CutCase{
             "messages are never joined", ChannelKind::Pipe, {"3 A\r", "\n"}, {"3 A\r", "\n", ""}},
+        CutCase{
+            "a lone LF in a message is a character", ChannelKind::Pipe, {"3 A\nB"}, {"3 A\nB", ""}},
         CutCase{"more than 254 characters",
                 ChannelKind::Pipe,
                 {k300},

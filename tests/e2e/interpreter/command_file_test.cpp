@@ -60,11 +60,76 @@ TEST_F(CommandFile, ACrLfAcrossTheBlockBoundaryEndsTheLine) {
   EXPECT_EQ(trace(), "3 125 0 " + std::string(125, 'y') + "\n3 4 0 NEXT\n");
 }
 
+// Lines ended by LF alone, as Linux editors and tools write them, do exactly what their CR LF
+// twins do: in a command file, on standard input from a file and from a byte pipe. Replies,
+// messages, the commands that reach the host and the command log are compared byte for byte.
+TEST_F(CommandFile, LfOnlyLinesDoWhatTheirCrLfTwinsDo) {
+  const std::string crlf =
+      "* a comment\r\n-L twin.qil\r\n-V\r\n3 \"LOGON DEMO@E\"\r\n-E\r\n3 B\r\n"
+      "6 \"READY\" 5 0\r\n   3 not a command\r\n-Q\r\nEXIT\r\n3 AFTER\r\n";
+  std::string lf;
+  for (char c : crlf) {
+    if (c != '\r') lf += c;
+  }
+  write("crlf.tal", crlf);
+  write("lf.tal", lf);
+  struct Outcome {
+    RunResult run;
+    std::string trace;
+    std::string log;
+  };
+  auto outcome = [&](const std::string& way, const std::string& file) {
+    RunResult r;
+    if (way == "command file") r = talvor({file});
+    if (way == "standard input") r = talvor({}, path(file));
+    if (way == "byte pipe") {
+      r = talvor({"-c", "cat " + file + " | " + kScriptedTalvor}, "", "/bin/sh");
+    }
+    Outcome o{r, trace(), read("twin.qil")};
+    std::filesystem::remove(path("trace"));
+    std::filesystem::remove(path("twin.qil"));
+    return o;
+  };
+  for (const std::string way : {"command file", "standard input", "byte pipe"}) {
+    SCOPED_TRACE(way);
+    const Outcome twin = outcome(way, "crlf.tal");
+    const Outcome lfOnly = outcome(way, "lf.tal");
+    EXPECT_EQ(twin.run.exitCode, 0);
+    EXPECT_NE(twin.trace, "") << "commands reached the host";
+    EXPECT_NE(twin.log, "") << "the log was written";
+    EXPECT_EQ(lfOnly.run.exitCode, twin.run.exitCode);
+    EXPECT_EQ(lfOnly.run.standardOutput, twin.run.standardOutput);
+    EXPECT_EQ(lfOnly.run.standardError, twin.run.standardError);
+    EXPECT_EQ(lfOnly.trace, twin.trace);
+    EXPECT_EQ(lfOnly.log, twin.log);
+  }
+}
+
 TEST_F(CommandFile, ALongLineIsCutAt254Characters) {
   write("long.tal", "3 " + std::string(298, 'z') + "\r\n");
   RunResult r = talvor({"long.tal"});
   EXPECT_EQ(trace(), "3 252 0 " + std::string(252, 'z') + "\n");
   EXPECT_EQ(r.standardOutput, "INVALCMD: Unknown Command - " + std::string(46, 'Z') + "\r\n");
+}
+
+// --help and --version answer on standard output and end with 0; any other argument that
+// looks like an option is still a command file.
+TEST_F(CommandFile, HelpAndVersionAreAnsweredAndOtherDashedNamesAreFiles) {
+  RunResult help = talvor({"--help"}, "", kTalvor);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.standardOutput.starts_with("Usage: talvor ")) << help.standardOutput;
+  EXPECT_NE(help.standardOutput.find("talvor(1)"), std::string::npos) << "points to the manual";
+  EXPECT_EQ(help.standardError, "");
+  RunResult version = talvor({"--version"}, "", kTalvor);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.standardOutput, "talvor " TALVOR_VERSION "\n");
+  RunResult other = talvor({"--verbose"}, "", kTalvor);
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_EQ(other.standardError, "OPNERROR: Can't open --verbose.  OS/2 error code: 2.\r\n");
+  write("-h", "3 FROM A DASHED FILE\r\n");
+  RunResult dashed = talvor({"-h"});
+  EXPECT_EQ(dashed.exitCode, 0);
+  EXPECT_EQ(trace(), "3 16 0 FROM A DASHED FILE\n");
 }
 
 TEST_F(CommandFile, AMissingFileIsExplained) {

@@ -1,4 +1,4 @@
-/* With no TALVOR_PROGRAM, OPENQUIL finds the talvor installed beside libquillink.so. */
+/* With no TALVOR_PROGRAM, OPENQUIL finds the talvor installed in ../bin from libquillink.so. */
 options NOEXT_COMMANDS_AS_FUNCS
 if RxFuncAdd('OPENQUIL', 'quillink', 'OPENQUIL') \= 0 then exit 3
 if RxFuncAdd('SENDQUIL', 'quillink', 'SENDQUIL') \= 0 then exit 3

@@ -181,14 +181,18 @@ TEST_F(Tubedemo, TalvorEndsCleanlyWhenItsClientDisappears) {
   EXPECT_EQ(::rmdir(dir), 0) << "nothing was written into the working directory";
 }
 
-// Installed side by side, with no TALVOR_PROGRAM: tubedemo starts the talvor beside itself,
-// not one in the current directory.
+// Installed side by side in bin (the library in lib), with no TALVOR_PROGRAM: tubedemo starts
+// the talvor beside itself, not one in the current directory.
 TEST_F(Tubedemo, FindsTalvorBesideItself) {
   char dir[] = "/tmp/tubedemo-installed-XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string installed = dir;
-  ASSERT_EQ(
-      std::system(("cp '" + std::string(TUBEDEMO) + "' '" + TALVOR + "' " + installed).c_str()), 0);
+  const std::string root = dir;
+  const std::string installed = root + "/bin";
+  ASSERT_EQ(std::system(("mkdir '" + installed + "' '" + root + "/lib' && cp '" + TUBEDEMO + "' '" +
+                         TALVOR + "' '" + installed + "' && cp '" + EHLLAPI_LIBRARY + "' '" + root +
+                         "/lib'")
+                            .c_str()),
+            0);
   ProgramRun::Options o;
   o.environment = {std::string("TALVOR_PIPE_DIR=") + PIPE_DIR};
   ::unsetenv("TALVOR_PROGRAM");
@@ -198,7 +202,17 @@ TEST_F(Tubedemo, FindsTalvorBesideItself) {
   EXPECT_TRUE(run.waitOutput("OK\r\n")) << run.output();
   run.type("closepipe\r");
   EXPECT_EQ(run.exitStatus(), 0);
-  std::system(("rm -rf '" + installed + "'").c_str());
+  std::system(("rm -rf '" + root + "'").c_str());
+}
+
+TEST_F(Tubedemo, AnswersHelpAndVersionWithoutMakingAPipe) {
+  ProgramRun help({TUBEDEMO, "--help"}, options());
+  EXPECT_EQ(help.exitStatus(), 0);
+  EXPECT_EQ(help.output().rfind("Usage: tubedemo ", 0), 0u) << help.output();
+  EXPECT_NE(help.output().find("tubedemo(1)"), std::string::npos) << "points to the manual";
+  ProgramRun version({TUBEDEMO, "--version"}, options());
+  EXPECT_EQ(version.exitStatus(), 0);
+  EXPECT_EQ(version.output(), "tubedemo " TALVOR_VERSION "\n");
 }
 
 TEST_F(Tubedemo, ReportsATalvorThatCannotBeStarted) {
@@ -206,6 +220,25 @@ TEST_F(Tubedemo, ReportsATalvorThatCannotBeStarted) {
   EXPECT_EQ(run.exitStatus(), 8);
   EXPECT_EQ(run.output(),
             banner("\\pipe\\tubenostart") + "DosExecPgm failed with return code: 2\r\n");
+  EXPECT_EQ(run.error(),
+            "talvor cannot be started (error 2): tried TALVOR_PROGRAM=/nonexistent/talvor\n");
+}
+
+// Alone in a folder, with no TALVOR_PROGRAM and nothing on PATH: the message names each place
+// talvor was looked for.
+TEST_F(Tubedemo, NamesThePathsTriedForTalvor) {
+  char dir[] = "/tmp/tubedemo-alone-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string alone = dir;
+  ASSERT_EQ(std::system(("cp '" + std::string(TUBEDEMO) + "' " + alone).c_str()), 0);
+  ProgramRun::Options o;
+  o.environment = {std::string("TALVOR_PIPE_DIR=") + PIPE_DIR, "PATH=/nonexistent"};
+  ::unsetenv("TALVOR_PROGRAM");
+  ProgramRun run({alone + "/tubedemo", "\\pipe\\tubealone"}, o);
+  EXPECT_EQ(run.exitStatus(), 8);
+  EXPECT_EQ(run.error(), "talvor cannot be started (error 2): tried " + alone + "/talvor " +
+                             "/nonexistent/talvor; TALVOR_PROGRAM is not set\n");
+  std::system(("rm -rf '" + alone + "'").c_str());
 }
 
 TEST_F(Tubedemo, GivesUpWhenTalvorNeverConnects) {

@@ -1,0 +1,14 @@
+# `cpack` in a build tree makes the Debian package talvor_VERSION_ARCH.deb of everything that
+# `cmake --install` puts in place, under /usr; its Depends: come from dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME talvor)
+set(CPACK_PACKAGE_CONTACT "talvor maintainers <talvor@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Drive IBM 3270 host sessions from scripts")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package's own libraries (libehllapi for talvor) are found inside the package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR})
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+include(CPack)

@@ -2,11 +2,13 @@
 """Runs every shell example of the README and of the manual pages as a reader would after
 scripts/demo: from the top of a source tree whose build/ is this build tree (programs in
 build/bin, libraries in build/lib). README examples are the ```sh blocks (the block that runs
-scripts/ is the set-up itself and is left out); a manual page's examples are the .nf blocks of
-its EXAMPLES section, run with build/bin first on PATH as if installed.
-REGINA_PRELOAD, when set, is what regina needs in LD_PRELOAD (the sanitizer runtimes). Each block runs in bash
-with -e and pipefail, in a process group of its own that is ended afterwards, so a program an
-example leaves running in the background goes with it."""
+scripts/ is the set-up itself and is left out). A command or file-format page's examples
+(sections 1 and 5) are the .nf blocks of its EXAMPLES section, run with build/bin first on
+PATH as if installed; section 3 pages show C source, which the tests of the installed tree
+build. Each block runs in bash with -e and pipefail, with a home of its own, in a process
+group of its own that is ended afterwards, so that a program an example leaves running in the
+background goes with it. REGINA_PRELOAD, when set, is what regina needs in LD_PRELOAD (the
+sanitizer runtimes)."""
 import os
 import re
 import signal
@@ -93,7 +95,7 @@ with tempfile.TemporaryDirectory(prefix="talvor-examples-") as scratch:
         ok &= run(block, tree, env, "README.md")
     installed = dict(env, PATH=os.path.join(build, "bin") + os.pathsep + env.get("PATH", ""))
     for page in sorted(os.listdir(os.path.join(source, "docs"))):
-        if re.fullmatch(r".*\.[1-8]", page):
+        if re.fullmatch(r".*\.[15]", page):
             blocks = man_blocks(os.path.join(source, "docs", page))
             if not blocks:
                 print(f"FAIL: {page} shows no example", file=sys.stderr)

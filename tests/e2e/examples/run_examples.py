@@ -8,7 +8,7 @@ PATH as if installed; section 3 pages show C source, which the tests of the inst
 build. Each block runs in bash with -e and pipefail, with a home of its own, in a process
 group of its own that is ended afterwards, so that a program an example leaves running in the
 background goes with it. REGINA_PRELOAD, when set, is what regina needs in LD_PRELOAD (the
-sanitizer runtimes)."""
+sanitizer runtimes of a sanitizer build)."""
 import os
 import re
 import signal
@@ -83,10 +83,13 @@ with tempfile.TemporaryDirectory(prefix="talvor-examples-") as scratch:
     if preload:
         wrappers = os.path.join(scratch, "wrappers")
         os.mkdir(wrappers)
-        regina = os.path.join(wrappers, "regina")
-        with open(regina, "w") as f:
-            f.write(f'#!/bin/sh\nLD_PRELOAD="{preload}" exec /usr/bin/regina "$@"\n')
-        os.chmod(regina, 0o755)
+        # regina is not instrumented: the runtimes first. A C program built against the
+        # instrumented library is built with the sanitizers too.
+        for name, text in (("regina", f'LD_PRELOAD="{preload}" exec /usr/bin/regina "$@"'),
+                           ("cc", 'exec /usr/bin/cc "$@" -fsanitize=address,undefined')):
+            with open(os.path.join(wrappers, name), "w") as f:
+                f.write(f"#!/bin/sh\n{text}\n")
+            os.chmod(os.path.join(wrappers, name), 0o755)
         env["PATH"] = wrappers + os.pathsep + env.get("PATH", "")
     env.pop("XDG_CONFIG_HOME", None)  # without a table session A is the built-in demo host
     env.pop("TALVOR_SESSIONS", None)

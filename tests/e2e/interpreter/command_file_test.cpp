@@ -126,10 +126,10 @@ TEST_F(CommandFile, HelpAndVersionAreAnsweredAndOtherDashedNamesAreFiles) {
   RunResult other = talvor({"--verbose"}, "", kTalvor);
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_EQ(other.standardError, "OPNERROR: Can't open --verbose.  OS/2 error code: 2.\r\n");
-  write("-h", "3 FROM A DASHED FILE\r\n");
+  write("-h", "3 \"FROM A DASHED FILE\"\r\n");
   RunResult dashed = talvor({"-h"});
   EXPECT_EQ(dashed.exitCode, 0);
-  EXPECT_EQ(trace(), "3 16 0 FROM A DASHED FILE\n");
+  EXPECT_EQ(trace(), "3 18 0 FROM A DASHED FILE\n");
 }
 
 TEST_F(CommandFile, AMissingFileIsExplained) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "interpreter/automation.h"
 #include "interpreter/command_log.h"
 #include "interpreter/ehllapi_executor.h"
 #include "interpreter/interpreter_state.h"
@@ -73,6 +74,7 @@ bool isExit(const CommandLine& line) {
 }  // namespace
 
 std::uint16_t runCommandLoop(platform::Handle inputHandle, platform::Handle outputHandle) {
+  automation();  // a bad setting is reported before the first line
   InterpreterState state;
   state.inputHandle = inputHandle;
   state.outputHandle = outputHandle;
@@ -100,9 +102,17 @@ std::uint16_t runCommandLoop(platform::Handle inputHandle, platform::Handle outp
       if (isExit(state.commandLine)) break;
 
       runLine(state);
+      const bool failed = takeLineFailed();
 
       if (logThisLine && state.loggingOn && state.lineStatus >= 0) {
         logCommandLine(state.logFile, std::string_view(logCopy.text, logCopy.length));
+      }
+      if (failed && automation().stopOnError) {
+        std::fputs("STOPPING: The run ends at the first failed line (TALVOR_STOP_ON_ERROR=1).\r\n",
+                   stderr);
+        if (state.logFile != nullptr) std::fclose(state.logFile);
+        platform::DosClose(inputHandle);
+        return kStoppedOnErrorExit;
       }
       if (state.channelKind == ChannelKind::Device) writeScreen(kPrompt);
       state.commandLine.clear();

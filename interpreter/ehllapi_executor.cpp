@@ -1,16 +1,20 @@
 #include "interpreter/ehllapi_executor.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "ehllapi/function_table.h"
 #include "ehllapi/hllapi.h"
+#include "interpreter/automation.h"
 #include "interpreter/command_names.h"
 #include "interpreter/command_split.h"
 #include "interpreter/data_expansion.h"
 #include "interpreter/host_wait.h"
 #include "interpreter/interpreter_state.h"
 #include "interpreter/replies.h"
+#include "interpreter/screen_rows.h"
+#include "platform/handle_kinds.h"
 
 namespace interpreter {
 
@@ -89,7 +93,35 @@ struct CallOutcome {
   std::uint16_t lengthAfter;
   bool dataChanged;
   std::string_view returnedData;  // what is listed: empty when nothing is
+  std::uint16_t startPosition;    // the PSP given
 };
+
+// The width of the connected session's rows; 0 when it cannot be learnt.
+std::size_t connectedColumns() {
+  char status[kDataAreaSize] = {' '};
+  std::uint16_t function = HLLAPI_QUERY_SESSION_STATUS;
+  std::uint16_t length = 18;
+  std::uint16_t position = 0;
+  hllapiBounded(&function, status, sizeof status, &length, &position);
+  if (position != HLLAPI_RC_OK) return 0;
+  return static_cast<unsigned char>(status[13]) | static_cast<unsigned char>(status[14]) << 8;
+}
+
+// What the reply lists, in rows of the session's width when a terminal shows it: COPY_PS,
+// and COPY_PS_TO_STR from the start of a row. Files and pipes get the bytes as they are.
+std::string listedData(const CallOutcome& call, platform::Handle outputHandle) {
+  const bool copiesRows =
+      call.function.number == HLLAPI_COPY_PS || call.function.number == HLLAPI_COPY_PS_TO_STR;
+  if (!copiesRows || call.returnedData.empty() ||
+      platform::handleKind(outputHandle) != platform::HandleKind::Terminal)
+    return std::string(call.returnedData);
+  const std::size_t columns = connectedColumns();
+  if (columns == 0) return std::string(call.returnedData);
+  if (call.function.number == HLLAPI_COPY_PS_TO_STR &&
+      (call.startPosition == 0 || (call.startPosition - 1u) % columns != 0))
+    return std::string(call.returnedData);
+  return inRows(call.returnedData, columns);
+}
 
 void replyOnPipe(const CallOutcome& call, Buffers& buffers, platform::Handle outputHandle,
                  bool autoWaitOn) {
@@ -114,11 +146,11 @@ void reportOnConsole(const CallOutcome& call, Buffers& buffers, platform::Handle
     report.append(formatText("EHLLAPI returned length data: %u\r\n", call.lengthAfter));
   }
   if (call.function.number == HLLAPI_COPY_PS) {
-    report.append(call.returnedData);
+    report.append(listedData(call, outputHandle));
     report.append("\r\n");
   } else if (call.lengthBefore != 0 && call.dataChanged) {
     report.append("EHLLAPI returned data:\r\n");
-    report.append(call.returnedData);
+    report.append(listedData(call, outputHandle));
     report.append("\r\n");
   }
   writeReply(outputHandle, report.text());
@@ -173,10 +205,15 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
                     formatText("LENLIMIT: Length %u exceeds the %zu-byte data area.\r\n", length,
                                kDataAreaSize));
     }
-    if (split.waitString != nullptr) waitForString(split.waitString);
+    if (split.waitString != nullptr &&
+        waitForString(split.waitString, automation().waitLimitSeconds) == WaitEnd::RanOut) {
+      std::fprintf(stderr, "WAITTIME: Wait string not seen within %u seconds: %s\r\n",
+                   static_cast<unsigned>(automation().waitLimitSeconds), split.waitString);
+      markLineFailed();
+    }
   }
 
-  CallOutcome call{*function, 0, length, 0, false, {}};
+  CallOutcome call{*function, 0, length, 0, false, {}, position};
   std::uint16_t callFunction = function->number;
   hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
   call.returnCode = position;
@@ -201,6 +238,7 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
   } else {
     reportOnConsole(call, buffers, outputHandle, autoWaitOn);
   }
+  if (call.returnCode != 0 && !function->statusInPosition()) markLineFailed();
   return static_cast<std::int16_t>(call.returnCode);
 }
 

@@ -54,7 +54,7 @@ std::int16_t runAutoWait(std::uint16_t functionNumber, char (&message)[kMessageC
   return returnCode;
 }
 
-void waitForString(const char* waitString) {
+WaitEnd waitForString(const char* waitString, std::uint32_t limitSeconds) {
   char text[kLineLimit + 1] = {};
   std::strncpy(text, waitString, kLineLimit);
   const auto textLength = static_cast<std::uint16_t>(std::strlen(text));
@@ -62,15 +62,18 @@ void waitForString(const char* waitString) {
   platform::KeyboardPolling polling;
   platform::KbdFlushBuffer(platform::kKeyboardHandle);
   std::uint16_t position = 0;  // not reset: later searches pass the previous return code
+  std::uint64_t paused = 0;    // milliseconds
   for (;;) {
     std::uint16_t length = textLength;
     platform::KeyData key{};
     platform::KbdCharIn(&key, platform::kIoNoWait, platform::kKeyboardHandle);
-    if (key.received && key.scanCode == platform::kScanCodeEsc) return;
+    if (key.received && key.scanCode == platform::kScanCodeEsc) return WaitEnd::Esc;
     platform::DosSleep(kSearchPause);
+    paused += kSearchPause;
     std::uint16_t function = HLLAPI_SEARCH_PS;
     hllapiBounded(&function, text, sizeof text, &length, &position);
-    if (position != HLLAPI_RC_NOT_FOUND) return;
+    if (position != HLLAPI_RC_NOT_FOUND) return WaitEnd::Shown;
+    if (limitSeconds != 0 && paused >= std::uint64_t{limitSeconds} * 1000) return WaitEnd::RanOut;
   }
 }
 

@@ -14,8 +14,11 @@ inline constexpr std::size_t kMessageCapacity = 256;
 // when no call was made.
 std::int16_t runAutoWait(std::uint16_t functionNumber, char (&message)[kMessageCapacity]);
 
+enum class WaitEnd { Shown, Esc, RanOut };
+
 // Searches the presentation space for waitString every 208 milliseconds until a search gives
-// anything but 24 (not found) or the user presses Esc. There is no time-out.
-void waitForString(const char* waitString);
+// anything but 24 (not found) or the user presses Esc. With a limit, a string not shown after
+// that many seconds of pauses ends the wait as Esc would; without one there is no time-out.
+WaitEnd waitForString(const char* waitString, std::uint32_t limitSeconds = 0);
 
 }  // namespace interpreter

@@ -28,7 +28,9 @@ constexpr char kHelp[] =
     "  --version  show the version and exit\n"
     "\n"
     "Sessions come from $TALVOR_SESSIONS or ~/.config/talvor/sessions.conf (with none,\n"
-    "session A is the built-in demo host).\n"
+    "session A is the built-in demo host). For unattended runs TALVOR_WAIT_LIMIT=SECONDS\n"
+    "ends a wait string that has not shown in time, and TALVOR_STOP_ON_ERROR=1 ends the run\n"
+    "at the first failed line with exit status 3.\n"
     "See talvor(1) and talvor-sessions(5).\n";
 
 // Replies go back into the channel only when the name asks for a pipe in lower case

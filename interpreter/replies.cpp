@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "interpreter/automation.h"
 #include "platform/file_services.h"
 #include "platform/screen.h"
 
@@ -27,6 +28,7 @@ std::string formatText(const char* format, ...) {
 }
 
 void writeReply(platform::Handle handle, std::string_view text) {
+  if (isRefusal(text)) markLineFailed();
   // Replies are bounded far below this (the report buffer is 4096 bytes).
   const auto length =
       static_cast<std::uint16_t>(text.size() > UINT16_MAX ? UINT16_MAX : text.size());

@@ -14,7 +14,8 @@ namespace interpreter {
 // printf-style formatting into a string of whatever length the text needs.
 [[gnu::format(printf, 1, 2)]] std::string formatText(const char* format, ...);
 
-// One DosWrite of the whole text; the result is ignored, as every reply's is.
+// One DosWrite of the whole text; the result is ignored, as every reply's is. A reply that
+// refuses its line marks the line failed (interpreter/automation.h).
 void writeReply(platform::Handle handle, std::string_view text);
 
 // The text on the screen (VioWrtTTY on VIO handle 0).

@@ -90,6 +90,26 @@ TEST_F(WaitString, AnyCodeButNotFoundEndsTheWait) {
   EXPECT_EQ(fakes::hllapiCalls().size(), 1u);
 }
 
+// With a limit, the wait ends once its pauses add up to it: five pauses of 208 ms pass one
+// second. Without one it goes on; each end says why.
+TEST_F(WaitString, ALimitEndsAWaitForAStringThatNeverShows) {
+  fakes::setDefaultHllapiAnswer({24});
+  EXPECT_EQ(waitForString("NEVER", 1), interpreter::WaitEnd::RanOut);
+  EXPECT_EQ(fakes::hllapiCalls().size(), 5u);
+  EXPECT_EQ(fakes::sleeps(), (std::vector<std::uint32_t>(5, 208)));
+}
+
+TEST_F(WaitString, AStringShownBeforeTheLimitEndsTheWait) {
+  fakes::scriptHllapi({{24}, {0}});
+  EXPECT_EQ(waitForString("READY", 1), interpreter::WaitEnd::Shown);
+}
+
+TEST_F(WaitString, EscBeforeTheLimitEndsTheWait) {
+  fakes::setDefaultHllapiAnswer({24});
+  fakes::scriptKeys({std::nullopt, fakes::escKey()});
+  EXPECT_EQ(waitForString("NEVER", 60), interpreter::WaitEnd::Esc);
+}
+
 TEST_F(WaitString, EscEndsTheWaitAndOtherKeysAreDropped) {
   fakes::setDefaultHllapiAnswer({24});
   fakes::scriptKeys(

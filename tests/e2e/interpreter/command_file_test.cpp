@@ -105,6 +105,89 @@ TEST_F(CommandFile, LfOnlyLinesDoWhatTheirCrLfTwinsDo) {
   }
 }
 
+// TALVOR_WAIT_LIMIT: a wait string that never shows ends as Esc would after the limit, with a
+// message, and the command is issued; the run goes on. Without it nothing changes (the
+// default, a wait for ever, is checked at the keyboard, where Esc ends it).
+TEST_F(CommandFile, AWaitLimitEndsAWaitForAStringThatNeverShows) {
+  write("wait.tal", "3 A 1 0 NEVER\r\n3 B\r\n");
+  RunResult r =
+      talvor({"wait.tal"}, "", kScriptedTalvor, {"TALVOR_WAIT_LIMIT=1", "TALVOR_TEST_RC=6=24"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.standardError.find("WAITTIME: Wait string not seen within 1 seconds: NEVER\r\n"),
+            std::string::npos)
+      << r.standardError;
+  const std::string calls = trace();
+  EXPECT_TRUE(calls.ends_with("6 5 24 NEVER\n3 1 0 A\n3 1 0 B\n")) << calls;
+}
+
+// TALVOR_STOP_ON_ERROR=1 ends the run with exit status 3 after the reply of the first failed
+// line: a non-zero return code, a refused line, a wait string that ran out. Without it every
+// line runs and the run ends with 0.
+TEST_F(CommandFile, StopOnErrorEndsTheRunAtTheFirstFailedLine) {
+  struct Case {
+    const char* name;
+    std::string commands;
+    std::vector<std::string> env;
+    std::string reply;  // the last reply written
+    std::string calls;  // what reached the host
+  };
+  const std::vector<Case> cases = {
+      {"a non-zero return code",
+       "3 A\r\n1 A\r\n3 B\r\n",
+       {"TALVOR_TEST_RC=1=9"},
+       "EHLLAPI return code is 9, for command: 1 A\r\n",
+       "3 1 0 A\n1 1 0 A\n"},
+      {"a refused line",
+       "3 A\r\nNOSUCH X\r\n3 B\r\n",
+       {},
+       "INVALCMD: Unknown Command - NOSUCH\r\n",
+       "3 1 0 A\n"},
+      {"an unknown option",
+       "3 A\r\n-Q\r\n3 B\r\n",
+       {},
+       "For a list of available options and other help enter a '?'.\r\n",
+       "3 1 0 A\n"},
+      {"a wait string that ran out",
+       "3 A 1 0 NEVER\r\n3 B\r\n",
+       {"TALVOR_TEST_RC=6=24", "TALVOR_WAIT_LIMIT=1"},
+       "",
+       "3 1 0 A\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("stop.tal", c.commands);
+    std::vector<std::string> env = c.env;
+    RunResult free = talvor({"stop.tal"}, "", kScriptedTalvor, env);
+    EXPECT_EQ(free.exitCode, 0) << "without the setting every line runs";
+    EXPECT_TRUE(trace().ends_with("3 1 0 B\n")) << trace();
+    std::filesystem::remove(path("trace"));
+
+    env.push_back("TALVOR_STOP_ON_ERROR=1");
+    RunResult stopped = talvor({"stop.tal"}, "", kScriptedTalvor, env);
+    EXPECT_EQ(stopped.exitCode, 3);
+    EXPECT_TRUE(stopped.standardOutput.ends_with(c.reply)) << stopped.standardOutput;
+    EXPECT_NE(stopped.standardError.find("STOPPING: The run ends at the first failed line "
+                                         "(TALVOR_STOP_ON_ERROR=1).\r\n"),
+              std::string::npos)
+        << stopped.standardError;
+    const std::string calls = trace();
+    EXPECT_TRUE(calls.ends_with(c.calls)) << calls;
+    EXPECT_EQ(calls.find("3 1 0 B"), std::string::npos) << "nothing after the failed line";
+    std::filesystem::remove(path("trace"));
+  }
+}
+
+TEST_F(CommandFile, ABadAutomationValueIsNamedAndLeftOut) {
+  write("one.tal", "3 A\r\n");
+  RunResult r = talvor({"one.tal"}, "", kScriptedTalvor,
+                       {"TALVOR_WAIT_LIMIT=soon", "TALVOR_STOP_ON_ERROR=yes"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardError,
+            "ENVERROR: TALVOR_WAIT_LIMIT=soon is not a number of seconds from 1 to 86400; wait "
+            "strings have no limit.\r\nENVERROR: TALVOR_STOP_ON_ERROR=yes is neither 1 nor 0; "
+            "every line is run.\r\n");
+}
+
 TEST_F(CommandFile, ALongLineIsCutAt254Characters) {
   write("long.tal", "3 " + std::string(298, 'z') + "\r\n");
   RunResult r = talvor({"long.tal"});

@@ -41,6 +41,59 @@ TEST_F(Keyboard, BannerAndPromptAreOnTheScreenWhenStandardOutputIsRedirected) {
       << "replies go to standard output";
 }
 
+// At a terminal 100 columns wide, COPY_PS shows the 24x80 demo screen as its 24 rows, and so
+// does COPY_PS_TO_STR from the start of a row; from inside a row it stays one piece. The same
+// commands with the replies in a file give the bytes unchanged, one line of 1920.
+TEST_F(Keyboard, CopyPsShowsRowsOfTheSessionOnAWideTerminal) {
+  write("sessions.conf", "A DEMO demo:\n");
+  const std::vector<std::string> env = {"TALVOR_SESSIONS=" + path("sessions.conf"), "HOME=" + dir_};
+  PtyOptions s = ptyOptions("/bin/sh", env);
+  s.args = {"-c", std::string("stty cols 100 rows 40 && exec ") + kTalvor};
+  PtySession talvor(s);
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  std::size_t from = talvor.screen().size();
+  talvor.type("CONNECT_PS A\n");
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt, from));
+  from = talvor.screen().size();
+  talvor.type("COPY_PS\n");
+  ASSERT_TRUE(talvor.waitForScreen("OK\r\n" + std::string(kPrompt), from)) << talvor.screen();
+  const std::string screen = talvor.screen().substr(from + std::string("COPY_PS\n").size());
+  const std::string copy = screen.substr(0, screen.find("OK\r\n"));
+  ASSERT_EQ(copy.size(), 24u * 82) << copy;
+  for (std::size_t row = 0; row < 24; ++row) {
+    EXPECT_EQ(copy.substr(row * 82 + 80, 2), "\r\n") << "row " << row + 1;
+  }
+  EXPECT_NE(copy.find("TALVOR DEMONSTRATION HOST"), std::string::npos) << copy;
+  const std::string rows = copy;
+
+  from = talvor.screen().size();
+  talvor.type("COPY_PS_TO_STR \" \" 160 81\n");
+  ASSERT_TRUE(talvor.waitForScreen("OK\r\n" + std::string(kPrompt), from)) << talvor.screen();
+  EXPECT_NE(talvor.screen().find("EHLLAPI returned data:\r\n" + rows.substr(82, 164), from),
+            std::string::npos)
+      << "two rows from the start of row 2";
+  from = talvor.screen().size();
+  talvor.type("COPY_PS_TO_STR \" \" 160 85\n");
+  ASSERT_TRUE(talvor.waitForScreen("OK\r\n" + std::string(kPrompt), from)) << talvor.screen();
+  const std::string fromInsideARow =
+      rows.substr(86, 76) + rows.substr(164, 80) + rows.substr(246, 4);
+  EXPECT_NE(talvor.screen().find("EHLLAPI returned data:\r\n" + fromInsideARow + "\r\n", from),
+            std::string::npos)
+      << "one piece from inside a row";
+  talvor.type("EXIT\n");
+  EXPECT_EQ(talvor.waitForExit(), 0);
+
+  write("copy.tal", "CONNECT_PS A\r\nCOPY_PS\r\n");
+  PtyOptions f = ptyOptions(kTalvor, env);
+  f.args = {path("copy.tal")};
+  f.standardOutputFile = path("copy.txt");
+  PtySession toFile(f);
+  EXPECT_EQ(toFile.waitForExit(), 0);
+  std::string unchanged;
+  for (std::size_t row = 0; row < 24; ++row) unchanged += rows.substr(row * 82, 80);
+  EXPECT_EQ(read("copy.txt"), unchanged + "\r\n");
+}
+
 TEST_F(Keyboard, OkFollowsReturnCodeZeroButNotNine) {
   PtySession talvor(ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=1=9"}));
   ASSERT_TRUE(talvor.waitForScreen(kPrompt));

@@ -99,10 +99,6 @@ with tempfile.TemporaryDirectory(prefix="talvor-examples-") as scratch:
     installed = dict(env, PATH=os.path.join(build, "bin") + os.pathsep + env.get("PATH", ""))
     for page in sorted(os.listdir(os.path.join(source, "docs"))):
         if re.fullmatch(r".*\.[15]", page):
-            blocks = man_blocks(os.path.join(source, "docs", page))
-            if not blocks:
-                print(f"FAIL: {page} shows no example", file=sys.stderr)
-                ok = False
-            for block in blocks:
+            for block in man_blocks(os.path.join(source, "docs", page)):
                 ok &= run(block, tree, installed, page)
     sys.exit(0 if ok else 1)

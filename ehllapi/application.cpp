@@ -4,10 +4,26 @@
 #include <chrono>
 #include <string>
 
+#include "ehllapi/connect_advice.h"
 #include "ehllapi/report.h"
 #include "ehllapi/shared_session.h"
 
 namespace ehllapi {
+
+namespace {
+
+// Why a letter names no session: the sessions the table does name.
+std::string notInTable(char shortName, const SessionTable& table) {
+  std::string text = std::string("session ") + shortName + " is not in the session table";
+  if (table.sessions.empty()) return text + ", which names no session";
+  if (table.sessions.size() == 1 && table.sessions[0].line == 0)
+    return text + ": with no table only session A, the built-in demo host, exists";
+  text += ", which names";
+  for (const SessionEntry& entry : table.sessions) text += std::string(" ") + entry.shortName;
+  return text;
+}
+
+}  // namespace
 
 const SessionTable& Application::table() {
   if (!table_) {
@@ -62,7 +78,11 @@ HostSession* Application::connectedSession(ReturnCode* rc, tn3270::Snapshot* sho
 
 ReturnCode Application::open(char shortName, HostSession** session) {
   const SessionEntry* configured = entry(shortName);
-  if (configured == nullptr) return table().errors.empty() ? kRcNotConnected : kRcSystemError;
+  if (configured == nullptr) {
+    if (!table().errors.empty()) return kRcSystemError;
+    reportProblem(notInTable(shortName, table()));
+    return kRcNotConnected;
+  }
   *session = live(shortName);
   if (*session == nullptr) {
     // A lost session's claims end before it is joined again.
@@ -98,14 +118,11 @@ ReturnCode Application::open(char shortName, HostSession** session) {
     // TN3270, or a START_TLS handshake never came) gives no session to use either.
     if (oia.connection == tn3270::ConnectionState::Negotiating ||
         oia.connection == tn3270::ConnectionState::Nvt) {
-      reportProblem(
-          std::string("session ") + shortName + ": no TN3270 session within " +
-          std::to_string(
-              std::chrono::duration_cast<std::chrono::seconds>(configured->options.connectTimeout)
-                  .count()) +
-          " s" +
-          (oia.connection == tn3270::ConnectionState::Nvt ? ": the host sent plain text, not TN3270"
-                                                          : ": the negotiation did not finish"));
+      reportProblem(std::string("session ") + shortName + ": no TN3270 session within " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                       configured->options.connectTimeout)
+                                       .count()) +
+                    " s: " + noTn3270Advice(configured->target, oia.firstBytes));
       return kRcSystemError;
     }
     auto local = std::make_unique<LocalSession>(std::move(opened));

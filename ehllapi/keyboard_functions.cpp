@@ -49,6 +49,16 @@ InputStatus sendStep(HostSession& session, const std::vector<Keystroke>& keys, s
   }
 }
 
+// The mnemonic that starts at offset: the escape character and its letter, or four characters
+// for an Alt or Shift one (@A@x, @S@x).
+std::string mnemonicAt(std::string_view text, std::size_t offset, char escape) {
+  std::size_t length = 2;
+  if (offset + 3 < text.size() && (text[offset + 1] == 'A' || text[offset + 1] == 'S') &&
+      text[offset + 2] == escape)
+    length = 4;
+  return std::string(text.substr(offset, length));
+}
+
 }  // namespace
 
 ReturnCode sendKey(Application& app, Call& call) {
@@ -58,7 +68,12 @@ ReturnCode sendKey(Application& app, Call& call) {
   std::optional<std::string_view> text = sourceString(call, app.parms);
   if (!text || text->empty() || text->size() > kMaxKeystrokes) return kRcBadParameter;
   KeystrokeParse parse = parseKeystrokes(*text, app.parms.escape);
-  if (!parse.valid) return kRcInhibited;
+  if (!parse.valid) {
+    reportProblem("SENDKEY: unknown mnemonic \"" +
+                  mnemonicAt(*text, parse.errorOffset, app.parms.escape) + "\" at offset " +
+                  std::to_string(parse.errorOffset) + "; nothing was sent");
+    return kRcInhibited;
+  }
   const std::vector<Keystroke>& keys = parse.keys;
   if (app.parms.autoReset) session->press(Key::Reset);
   std::size_t at = 0;

@@ -12,6 +12,8 @@
 #include "tn3270/trace_telnet.h"
 #include "tn3270/transfer_route.h"
 
+#include <algorithm>
+
 namespace tn3270 {
 
 using namespace telnet;
@@ -163,6 +165,8 @@ void ClientProtocol::updateMode() {
 
 void ClientProtocol::receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
   if (oia_.connection == ConnectionState::Disconnected) return;
+  if (oia_.firstBytes.empty() && !bytes.empty())
+    oia_.firstBytes.assign(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 64));
   while (!bytes.empty() && !tlsDue() && failure().empty()) {
     size_t used = parser_.feedUntilNegotiation(bytes, events_);
     bytes = bytes.subspan(used);

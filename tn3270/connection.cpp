@@ -29,6 +29,41 @@ std::string sslErrors() {
   return s.empty() ? "unknown TLS error" : s;
 }
 
+std::string plainUrl(const Target& target) {
+  const bool literal6 = target.host.find(':') != std::string::npos;
+  return "tn3270://" + (literal6 ? "[" + target.host + "]" : target.host) + ":" +
+         std::to_string(target.port);
+}
+
+// What to do about a certificate the checks did not accept.
+std::string certificateRemedy(long verify) {
+  switch (verify) {
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+      return "; the CA that signed it is not in the system's store: name it with cafile=FILE "
+             "(or cadir=) on the session's line";
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return "; if the host is reached by another name, accept-hostname=NAME names the one in "
+             "its certificate";
+    default:
+      return "";
+  }
+}
+
+// The handshake broke off in a way that says the other end does not talk TLS: it answered
+// with bytes that are no TLS record, or closed without a word.
+bool looksLikePlainPort(unsigned long firstError) {
+  if (firstError == 0) return true;
+  if (ERR_GET_LIB(firstError) != ERR_LIB_SSL) return false;
+  const int reason = ERR_GET_REASON(firstError);
+  return reason == SSL_R_WRONG_VERSION_NUMBER || reason == SSL_R_PACKET_LENGTH_TOO_LONG ||
+         reason == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+}
+
 bool isIpLiteral(const std::string& host) {
   return host.find(':') != std::string::npos ||
          host.find_first_not_of("0123456789.") == std::string::npos;
@@ -218,16 +253,22 @@ std::unique_ptr<Connection::Tls> Connection::handshake(
       if (left.count() <= 0 ||
           platform::pollWait(std::span(&entry, 1), static_cast<int>(left.count())).failed() ||
           !(entry.readable || entry.writable || entry.hangup)) {
-        return fail("handshake timed out");
+        return fail("handshake timed out: no TLS answer; if the port is plain TN3270, use " +
+                    plainUrl(target));
       }
       continue;
     }
     long verify = SSL_get_verify_result(tls->ssl);
     if (verify != X509_V_OK) {
+      ERR_clear_error();
       return fail(std::string("certificate not accepted: ") +
-                  X509_verify_cert_error_string(verify));
+                  X509_verify_cert_error_string(verify) + certificateRemedy(verify));
     }
-    return fail("handshake failed: " + sslErrors());
+    const bool plain = looksLikePlainPort(ERR_peek_error());
+    const std::string queue =
+        ERR_peek_error() == 0 ? "the host closed the connection" : sslErrors();
+    return fail("handshake failed: " + queue +
+                (plain ? "; the host does not talk TLS there: use " + plainUrl(target) : ""));
   }
   return tls;
 }

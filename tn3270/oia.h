@@ -47,6 +47,8 @@ struct Oia {
   std::string deviceType;        // the terminal type agreed, e.g. "IBM-3278-2-E"
   bool tls = false;              // the connection is encrypted
   std::string disconnectReason;  // why the connection ended; empty while connected
+  std::string firstBytes;        // the first bytes the host sent (at most 64), for a connect
+                                 // that never reaches TN3270: what came back instead
 
   bool isBusy() const { return lock == Lock::TerminalWait || lock == Lock::SystemWait; }
   bool isInhibited() const { return lock == Lock::OperatorError; }

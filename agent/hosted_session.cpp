@@ -128,7 +128,9 @@ void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
             ehllapi::waitForTransfer(session, ft, parms, request.upload).ending);
       }
       session.detachTransfer();
-      if (result.end == TransferEnd::Finished) session.waitUntilUnlocked(kKeyboardWait);
+      // An exchange the host closed, finished or cancelled: wait for its next screen to
+      // give the keyboard back.
+      if (ft.finished()) session.waitUntilUnlocked(kKeyboardWait);
     }
     const tn3270::TransferOutcome& o = ft.outcome();
     result.messageReceived = o.messageReceived;

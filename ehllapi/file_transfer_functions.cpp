@@ -216,7 +216,9 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
                               ? waitForTransfer(*session, ft, app.parms, upload).ending
                               : TransferEnding::NotStarted;
   session->detachTransfer();
-  if (ending == TransferEnding::Finished) session->waitUntilUnlocked(kKeyboardWait);
+  // An exchange the host closed, finished or cancelled: its next screen gives the keyboard
+  // back, and the program's next command waits for that.
+  if (ft.finished()) session->waitUntilUnlocked(kKeyboardWait);
   const tn3270::TransferOutcome& outcome = ft.outcome();
   if (!app.parms.quiet && outcome.messageReceived) reportProgress(printable(outcome.message));
   return resultOf(ending, outcome, *file, name, command);

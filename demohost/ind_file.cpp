@@ -1,6 +1,7 @@
 #include "demohost/ind_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "demohost/ds_codes.h"
 #include "tn3270/file_transfer_fields.h"
@@ -166,24 +167,35 @@ std::vector<Bytes> IndFileTransfer::onData(std::span<const uint8_t> in) {
 void IndFileTransfer::takeUploadBytes(std::span<const uint8_t> data) {
   received_ += data.size();
   if (received_ > room_) return;
-  for (uint8_t b : data) {
-    if (!command_.crlf) {
-      line_ += char(b);
+  auto append = [&](size_t n) {
+    line_.append(reinterpret_cast<const char*>(data.data()), n);
+    data = data.subspan(n);
+  };
+  if (!command_.crlf) {
+    // Records of the record length, filled a run at a time.
+    while (!data.empty()) {
+      append(line_.size() < recordLength_ ? std::min(data.size(), recordLength_ - line_.size())
+                                          : data.size());
       if (line_.size() == recordLength_) endRecord();
-      continue;
     }
+    return;
+  }
+  // Lines end at CR LF; the runs between carriage returns go in whole.
+  while (!data.empty()) {
     if (pendingCr_) {
       pendingCr_ = false;
-      if (b == kLineFeed) {
+      if (data[0] == kLineFeed) {
         endRecord();
+        data = data.subspan(1);
         continue;
       }
       line_ += char(kCarriageReturn);
     }
-    if (b == kCarriageReturn) {
+    const void* cr = std::memchr(data.data(), kCarriageReturn, data.size());
+    append(cr ? size_t(static_cast<const uint8_t*>(cr) - data.data()) : data.size());
+    if (cr) {
       pendingCr_ = true;
-    } else {
-      line_ += char(b);
+      data = data.subspan(1);
     }
   }
 }
@@ -208,19 +220,30 @@ bool IndFileTransfer::storeUpload() {
 }
 
 std::vector<Bytes> IndFileTransfer::nextDownloadChunk() {
-  while (wire_.size() < chunk_ && nextRecord_ < download_.size()) {
-    const std::string& r = download_[nextRecord_++];
-    for (char c : r)
-      wire_.push_back(command_.ascii ? tn3270::indFileAscii(uint8_t(c)) : uint8_t(c));
-    if (command_.crlf) {
-      wire_.push_back(kCarriageReturn);
-      wire_.push_back(kLineFeed);
+  // Each record's wire form is its bytes (translated for ASCII) and, with CRLF, CR LF; a
+  // chunk takes the next chunk_ bytes of the records' wire forms in a row.
+  Bytes data;
+  data.reserve(chunk_);
+  while (data.size() < chunk_ && nextRecord_ < download_.size()) {
+    const std::string& r = download_[nextRecord_];
+    const size_t whole = r.size() + (command_.crlf ? 2 : 0);
+    const size_t n = std::min(chunk_ - data.size(), whole - recordSent_);
+    const size_t fromText = recordSent_ < r.size() ? std::min(n, r.size() - recordSent_) : 0;
+    const auto* text = reinterpret_cast<const uint8_t*>(r.data()) + recordSent_;
+    if (command_.ascii) {
+      for (size_t i = 0; i < fromText; ++i) data.push_back(tn3270::indFileAscii(text[i]));
+    } else {
+      data.insert(data.end(), text, text + fromText);
+    }
+    for (size_t at = recordSent_ + fromText; at < recordSent_ + n; ++at)
+      data.push_back(at == r.size() ? kCarriageReturn : kLineFeed);
+    recordSent_ += n;
+    if (recordSent_ == whole) {
+      ++nextRecord_;
+      recordSent_ = 0;
     }
   }
-  if (wire_.empty()) return closeData(kTransComplete);
-  size_t n = std::min(chunk_, wire_.size());
-  Bytes data(wire_.begin(), wire_.begin() + ptrdiff_t(n));
-  wire_.erase(wire_.begin(), wire_.begin() + ptrdiff_t(n));
+  if (data.empty()) return closeData(kTransComplete);
   return {record({dft::insertRequest(), dft::dataInsertRequest(data)})};
 }
 

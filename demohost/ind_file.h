@@ -82,7 +82,7 @@ class IndFileTransfer {
   // GET
   std::vector<std::string> download_;
   size_t nextRecord_ = 0;
-  Bytes wire_;  // translated bytes not yet sent
+  size_t recordSent_ = 0;  // bytes of that record's wire form (with its CR LF) already sent
 };
 
 }  // namespace demohost

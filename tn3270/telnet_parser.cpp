@@ -1,17 +1,19 @@
 #include "tn3270/telnet_parser.h"
 
+#include <cstring>
+
 #include "tn3270/telnet_codes.h"
 
 namespace tn3270::telnet {
 
-void Parser::dataByte(uint8_t b) {
+void Parser::dataBytes(std::span<const uint8_t> run) {
   if (recordOversize_) return;
-  if (recordMode_ && record_.size() >= kMaxRecord) {
+  if (recordMode_ && run.size() > kMaxRecord - record_.size()) {
     recordOversize_ = true;
     record_.clear();
     return;
   }
-  record_.push_back(b);
+  record_.insert(record_.end(), run.begin(), run.end());
 }
 
 void Parser::flushText(std::vector<Event>& out) {
@@ -30,18 +32,20 @@ size_t Parser::feedUntilNegotiation(std::span<const uint8_t> bytes, std::vector<
   for (size_t i = 0; i < bytes.size(); ++i) {
     uint8_t b = bytes[i];
     switch (state_) {
-      case State::Data:
-        if (b == kIac) {
-          state_ = State::Iac;
-        } else {
-          dataByte(b);
-        }
+      case State::Data: {
+        // The run of data up to the next IAC in one step.
+        const void* iac = std::memchr(bytes.data() + i, kIac, bytes.size() - i);
+        size_t end = iac ? size_t(static_cast<const uint8_t*>(iac) - bytes.data()) : bytes.size();
+        dataBytes(bytes.subspan(i, end - i));
+        if (iac) state_ = State::Iac;
+        i = end;
         break;
+      }
 
       case State::Iac:
         state_ = State::Data;
         if (b == kIac) {
-          dataByte(kIac);
+          dataBytes(std::span<const uint8_t>(&b, 1));
         } else if (b == kEor) {
           Event e;
           if (recordOversize_) {

@@ -56,7 +56,7 @@ class Parser {
  private:
   enum class State : uint8_t { Data, Iac, Verb, Sb, SbIac };
 
-  void dataByte(uint8_t b);
+  void dataBytes(std::span<const uint8_t> run);
   void flushText(std::vector<Event>& out);
 
   State state_ = State::Data;

@@ -1,13 +1,19 @@
 #include "tn3270/telnet_writer.h"
 
+#include <cstring>
+
 #include "tn3270/telnet_codes.h"
 
 namespace tn3270::telnet {
 
 void appendEscaped(std::vector<uint8_t>& out, std::span<const uint8_t> data) {
-  for (uint8_t b : data) {
-    out.push_back(b);
-    if (b == kIac) out.push_back(kIac);
+  // Runs without IAC go in whole; each IAC ends a run and is doubled.
+  while (!data.empty()) {
+    const void* iac = std::memchr(data.data(), kIac, data.size());
+    size_t run = iac ? size_t(static_cast<const uint8_t*>(iac) - data.data()) + 1 : data.size();
+    out.insert(out.end(), data.begin(), data.begin() + long(run));
+    if (iac) out.push_back(kIac);
+    data = data.subspan(run);
   }
 }
 

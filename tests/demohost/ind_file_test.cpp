@@ -45,9 +45,10 @@ struct Result {
 
 class IndFileTest : public testing::Test {
  protected:
-  Result transfer(const std::string& command, MemoryFile& file, bool cancelMidway = false) {
+  Result transfer(const std::string& command, MemoryFile& file, bool cancelMidway = false,
+                  size_t chunk = 16384) {
     IndFileParse p = parseIndFileCommand(command, "IBMUSER");
-    IndFileTransfer host = p.command ? IndFileTransfer(*p.command, store, 16384)
+    IndFileTransfer host = p.command ? IndFileTransfer(*p.command, store, chunk)
                                      : IndFileTransfer::messageOnly(p.messageNumber);
     tn3270::TransferMode mode;
     if (p.command) mode = {p.command->put, p.command->ascii, p.command->crlf};
@@ -106,6 +107,31 @@ TEST_F(IndFileTest, BinaryRoundTripKeepsEveryByte) {
   Result get = transfer("IND$FILE GET 'IBMUSER.ALL.BYTES'", down);
   EXPECT_EQ(get.message, kTransComplete);
   EXPECT_EQ(down.content, all);
+}
+
+// Downloads cut into small chunks split records and their CR LF anywhere; what comes back is
+// still the file that went up, line for line, in text and in binary.
+TEST_F(IndFileTest, SmallChunksSplitRecordsAnywhere) {
+  std::string lines;
+  for (int n = 0; n < 60; ++n) lines += std::string(size_t(n % 9), char('a' + n % 26)) + "\n";
+  Bytes binary;
+  for (int i = 0; i < 3000; ++i) binary.push_back(uint8_t(i * 7));
+  struct Case {
+    const char* options;
+    Bytes content;
+  };
+  for (const Case& c : {Case{" ASCII CRLF", text(lines)}, Case{"", binary}}) {
+    for (size_t chunk : {1u, 2u, 3u, 7u, 80u, 81u}) {
+      MemoryFile up(c.content);
+      ASSERT_EQ(transfer(std::string("IND$FILE PUT CHUNKS") + c.options, up).message,
+                kTransComplete);
+      MemoryFile down;
+      EXPECT_EQ(
+          transfer(std::string("IND$FILE GET CHUNKS") + c.options, down, false, chunk).message,
+          kTransComplete);
+      EXPECT_EQ(down.content, c.content) << c.options << " in chunks of " << chunk;
+    }
+  }
 }
 
 TEST_F(IndFileTest, SeveralMegabytesRoundTrip) {

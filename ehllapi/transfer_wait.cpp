@@ -67,12 +67,13 @@ TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
     Clock::time_point until = std::min({deadline, heard + kSilenceLimit, startBy});
     auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     Progress now;
-    tn3270::WaitResult w = session.waitUntil(
-        [&](const tn3270::Snapshot& s) {
-          now = {ft.finished(), !ft.started() && s.oia.lock == tn3270::Lock::None,
+    // Fields that come are not worth waking for: the silence limit looks at them when it
+    // is reached, and a host still sending then has until one more limit from that moment.
+    tn3270::WaitResult w = session.waitForState(
+        [&](const tn3270::ImageHeader& h) {
+          now = {ft.finished(), !ft.started() && h.lock == tn3270::Lock::None,
                  ft.bytesTransferred(), ft.fieldsHandled()};
-          return now.finished || now.bytes >= nextMark || now.fields != seen.fields ||
-                 now.idle != seen.idle;
+          return now.finished || now.bytes >= nextMark || now.idle != seen.idle;
         },
         std::max(left, std::chrono::milliseconds(0)));
     ++wakeUps;

@@ -23,7 +23,8 @@ namespace tn3270 {
 // (copies and searches read it; a snapshot is taken from the protocol core when asked for).
 // The connection thread reads; on a plain TCP connection the application's calls send their
 // bytes themselves when nothing else is on its way, else they queue them and wake the thread.
-// Waiters are woken after the lock is released, once per change.
+// Each wait's condition is checked by whoever makes a change, under the lock; the waiters are
+// woken, after the lock is released, only when one of them holds or the connection is down.
 class Session::Impl {
  public:
   Impl(const Target& target, const SessionOptions& options, std::unique_ptr<Connection> connection,
@@ -101,22 +102,18 @@ class Session::Impl {
   }
 
   // Waits until holds() is true; it is called with the state locked, at once and after every
-  // change.
+  // change (by the thread that made it).
   template <typename Holds>
   WaitResult waitFor(Holds holds, std::chrono::milliseconds timeout) {
     // A bound far beyond any real wait keeps the deadline arithmetic from overflowing.
     constexpr std::chrono::milliseconds kLongest = std::chrono::hours(24 * 365);
     auto deadline = std::chrono::steady_clock::now() + std::min(timeout, kLongest);
     std::unique_lock<std::mutex> lock(mutex_);
-    auto down = [&] { return image_.header.connection == ConnectionState::Disconnected; };
-    while (true) {
-      if (holds(image_.header)) return WaitResult::Satisfied;
-      if (down()) return WaitResult::Disconnected;
-      if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
-        if (holds(image_.header)) return WaitResult::Satisfied;
-        return down() ? WaitResult::Disconnected : WaitResult::TimedOut;
-      }
-    }
+    Waiter waiter{[&] { return holds(image_.header); }};
+    waiting_.push_back(&waiter);
+    WaitResult result = waitLocked(lock, waiter, deadline);
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &waiter));
+    return result;
   }
 
   WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,
@@ -153,13 +150,15 @@ class Session::Impl {
     std::vector<uint8_t> out;
     InputStatus status;
     bool queued = false;
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       status = call(protocol_, out);
       if (!out.empty()) queued = !sendNowLocked(out);
       refreshImage(true);
+      wake = worthWakingLocked();
     }
-    changed();
+    changed(wake);
     if (queued) wake_.ring();
     return status;
   }
@@ -177,6 +176,38 @@ class Session::Impl {
     } else {
       h.cursor = protocol_.terminal().screen.cursor();
     }
+  }
+
+  // A wait under way. A condition found to hold by the thread that made a change is not asked
+  // again (a condition may note what it has seen): the waiter takes that answer.
+  struct Waiter {
+    std::function<bool()> holds;
+    bool satisfied = false;
+  };
+
+  WaitResult waitLocked(std::unique_lock<std::mutex>& lock, Waiter& w,
+                        std::chrono::steady_clock::time_point deadline) {
+    auto down = [&] { return image_.header.connection == ConnectionState::Disconnected; };
+    auto holds = [&] { return w.satisfied || w.holds(); };
+    while (true) {
+      if (holds()) return WaitResult::Satisfied;
+      if (down()) return WaitResult::Disconnected;
+      if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        if (holds()) return WaitResult::Satisfied;
+        return down() ? WaitResult::Disconnected : WaitResult::TimedOut;
+      }
+    }
+  }
+
+  // True when a change must wake the waiters: the condition of one of them holds now, or the
+  // connection is down.
+  bool worthWakingLocked() {
+    bool wake = image_.header.connection == ConnectionState::Disconnected;
+    for (Waiter* w : waiting_) {
+      if (!w->satisfied && w->holds()) w->satisfied = true;
+      wake = wake || w->satisfied;
+    }
+    return wake;
   }
 
   // Writes the bytes to a plain TCP socket at once when nothing else is queued or being
@@ -332,6 +363,7 @@ class Session::Impl {
         std::vector<uint8_t> out;
         bool tlsDue;
         std::string failure;
+        bool wake = false;
         {
           std::lock_guard<std::mutex> lock(mutex_);
           lastActivity_ = platform::monotonicMs();
@@ -342,8 +374,9 @@ class Session::Impl {
           tlsDue = protocol_.tlsDue();
           failure = protocol_.failure();
           upgrading_ = tlsDue;
+          wake = worthWakingLocked();
         }
-        changed();
+        changed(wake);
         if (!failure.empty()) {
           fail(failure);
           hangUp();
@@ -375,9 +408,10 @@ class Session::Impl {
     }
   }
 
-  // Wakes the waiters and tells the listener, outside the lock.
-  void changed() {
-    changed_.notify_all();
+  // Wakes the waiters (unless none of their conditions holds) and tells the listener, outside
+  // the lock.
+  void changed(bool wakeWaiters = true) {
+    if (wakeWaiters) changed_.notify_all();
     if (ChangeListener* l = listener_.load(std::memory_order_acquire)) l->sessionChanged();
   }
 
@@ -401,8 +435,9 @@ class Session::Impl {
   TextTable textTable_;
   ScreenImage image_;
   std::vector<uint8_t> outgoing_;
-  bool threadSending_ = false;  // the connection thread is sending bytes taken from outgoing_
-  bool upgrading_ = false;      // START_TLS under way: every write waits for the thread
+  bool threadSending_ = false;    // the connection thread is sending bytes taken from outgoing_
+  bool upgrading_ = false;        // START_TLS under way: every write waits for the thread
+  std::vector<Waiter*> waiting_;  // the conditions of the waits under way
   bool stopping_ = false;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;
@@ -488,6 +523,11 @@ WaitResult Session::waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen,
   return impl_->waitFor(
       [=](const ImageHeader& h) { return h.screenUpdates > screenSeen || h.oiaUpdates > oiaSeen; },
       timeout);
+}
+
+WaitResult Session::waitForState(const std::function<bool(const ImageHeader&)>& condition,
+                                 std::chrono::milliseconds timeout) {
+  return impl_->waitFor(condition, timeout);
 }
 
 WaitResult Session::waitUntil(const std::function<bool(const Snapshot&)>& condition,

@@ -95,9 +95,15 @@ class Session {
   WaitResult waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen,
                            std::chrono::milliseconds timeout);
   // Waits until the predicate holds; it is called with the session state locked, first at
-  // once and then after every change, and must be quick and must not call the session.
+  // once and then after every change (possibly on the session's own thread), and must be
+  // quick and must not call the session. The waiting thread is woken only when it holds, the
+  // connection ends or the time-out passes.
   WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,
                        std::chrono::milliseconds timeout);
+  // The same with the screen image's state only, for conditions that need no more: nothing
+  // is copied to check them.
+  WaitResult waitForState(const std::function<bool(const ImageHeader&)>& condition,
+                          std::chrono::milliseconds timeout);
 
   // Types characters (local code page bytes) at the cursor as an operator would: protection,
   // numeric fields, insert mode and autoskip apply. Stops at the first refused character

@@ -1,6 +1,7 @@
 // The wait while a transfer runs, against the built-in demo host: how often the waiting
-// thread is woken. It looks at the transfer when a structured field has come, a progress mark
-// has been passed or the transfer has ended, and at no other time, with QUIET as without.
+// thread is woken. It looks at the transfer when a progress mark has been passed, the keyboard
+// has come back before the transfer started, or the transfer has ended, and at no other time,
+// with QUIET as without.
 #include "ehllapi/transfer_wait.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,18 @@ TEST_P(TransferWaitTest, WakesOnlyWhenTheTransferHasMoved) {
   EXPECT_LE(down.wakeUps, mostWakeUps(*transfer_)) << transfer_->fieldsHandled() << " fields";
   EXPECT_EQ(receiveLines.find(" bytes received\n") == std::string::npos, parms_.quiet)
       << receiveLines;
+}
+
+// The fields of a transfer come by the hundred; the wait is woken for none of them, only for
+// each progress mark and the end.
+TEST_P(TransferWaitTest, FieldsThatComeDoNotWakeTheWait) {
+  testsupport::MemoryTransferFile sent(randomBytes(kFileSize));
+  testing::internal::CaptureStderr();
+  TransferWait up = run(sent, true);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(up.ending, TransferEnding::Finished);
+  ASSERT_GT(transfer_->fieldsHandled(), 100u);
+  EXPECT_LE(up.wakeUps, kFileSize / kProgressStep + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, TransferWaitTest, testing::Values(false, true),

@@ -77,7 +77,7 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 
 // The proxy of the session's proxy= option, else the one $TALVOR_PROXY names; false and the
 // reason when the setting is not a proxy.
-bool chooseProxy(const SessionOptions& options, std::optional<ProxySpec>* proxy,
+bool chooseProxy(const SessionOptions& options, std::optional<ProxySettings>* proxy,
                  std::string* error) {
   *proxy = options.proxy;
   const char* env = std::getenv("TALVOR_PROXY");
@@ -90,7 +90,7 @@ bool chooseProxy(const SessionOptions& options, std::optional<ProxySpec>* proxy,
 
 // Asks the proxy on fd to connect through to the host, within the deadline. Reads no byte
 // past the proxy's answer, so what the host sends next stays in the socket.
-bool throughProxy(int fd, const ProxySpec& proxy, const Target& target,
+bool throughProxy(int fd, const ProxySettings& proxy, const Target& target,
                   std::chrono::steady_clock::time_point deadline, std::string* error) {
   ProxyHandshake handshake(proxy, target.host, target.port);
   std::vector<uint8_t> out = handshake.takeOutput();
@@ -283,7 +283,7 @@ bool Connection::startTls(const Target& target, const TlsOptions& options,
 std::unique_ptr<Connection> Connection::open(const Target& target, const SessionOptions& options,
                                              std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + options.connectTimeout;
-  std::optional<ProxySpec> proxy;
+  std::optional<ProxySettings> proxy;
   if (!chooseProxy(options, &proxy, error)) return nullptr;
   int fd = proxy ? platform::tcpConnect(proxy->host, proxy->port, options.connectTimeout, error)
                  : platform::tcpConnect(target.host, target.port, options.connectTimeout, error);

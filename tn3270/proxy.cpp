@@ -99,8 +99,8 @@ std::string socks4Reason(uint8_t code) {
 
 }  // namespace
 
-std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error) {
-  ProxySpec spec;
+std::optional<ProxySettings> parseProxy(std::string_view url, std::string* error) {
+  ProxySettings proxy;
   std::size_t colon = url.find("://");
   const Scheme* scheme = nullptr;
   if (colon != std::string_view::npos) {
@@ -111,7 +111,7 @@ std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error) {
     *error = "proxy is not http://, socks4a:// or socks5://HOST:PORT";
     return std::nullopt;
   }
-  spec.kind = scheme->kind;
+  proxy.kind = scheme->kind;
   std::string_view rest = url.substr(colon + 3);
   std::size_t at = rest.rfind('@');
   if (at != std::string_view::npos) {
@@ -125,16 +125,16 @@ std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error) {
       *error = "proxy credentials are not USER:PASSWORD@ (with %XX escapes)";
       return std::nullopt;
     }
-    if (spec.kind == ProxyKind::Socks4a && split != std::string_view::npos) {
+    if (proxy.kind == ProxyKind::Socks4a && split != std::string_view::npos) {
       *error = "a SOCKS4a proxy takes a user name but no password";
       return std::nullopt;
     }
-    if (spec.kind == ProxyKind::Socks5 && (user->size() > 255 || password->size() > 255)) {
+    if (proxy.kind == ProxyKind::Socks5 && (user->size() > 255 || password->size() > 255)) {
       *error = "SOCKS5 user names and passwords are at most 255 bytes";
       return std::nullopt;
     }
-    spec.user = *user;
-    spec.password = *password;
+    proxy.user = *user;
+    proxy.password = *password;
   }
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   std::string_view port;
@@ -145,7 +145,7 @@ std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error) {
       *error = "unclosed [ in the proxy's address";
       return std::nullopt;
     }
-    spec.host = std::string(rest.substr(1, close - 1));
+    proxy.host = std::string(rest.substr(1, close - 1));
     rest = rest.substr(close + 1);
     if (!rest.empty() && rest.front() != ':') {
       *error = "the proxy's address is not HOST:PORT";
@@ -155,15 +155,15 @@ std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error) {
     if (hasPort) port = rest.substr(1);
   } else {
     std::size_t split = rest.rfind(':');
-    spec.host = std::string(rest.substr(0, split));
+    proxy.host = std::string(rest.substr(0, split));
     hasPort = split != std::string_view::npos;
     if (hasPort) port = rest.substr(split + 1);
   }
-  if (spec.host.empty() || spec.host.find_first_of("/@ ") != std::string::npos) {
+  if (proxy.host.empty() || proxy.host.find_first_of("/@ ") != std::string::npos) {
     *error = "no valid proxy host name";
     return std::nullopt;
   }
-  spec.port = scheme->defaultPort;
+  proxy.port = scheme->defaultPort;
   if (hasPort) {
     unsigned value = 0;
     auto [end, failed] = std::from_chars(port.data(), port.data() + port.size(), value);
@@ -172,12 +172,12 @@ std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error) {
       *error = "invalid proxy port \"" + std::string(port) + "\"";
       return std::nullopt;
     }
-    spec.port = uint16_t(value);
+    proxy.port = uint16_t(value);
   }
-  return spec;
+  return proxy;
 }
 
-std::string describeProxy(const ProxySpec& proxy) {
+std::string describeProxy(const ProxySettings& proxy) {
   std::string text = std::string(schemeName(proxy.kind)) + "://";
   if (!proxy.user.empty()) text += proxy.user + "@";
   bool v6 = proxy.host.find(':') != std::string::npos;
@@ -185,7 +185,7 @@ std::string describeProxy(const ProxySpec& proxy) {
   return text + ":" + std::to_string(proxy.port);
 }
 
-ProxyHandshake::ProxyHandshake(const ProxySpec& proxy, std::string_view host, uint16_t port)
+ProxyHandshake::ProxyHandshake(const ProxySettings& proxy, std::string_view host, uint16_t port)
     : proxy_(proxy), host_(host), port_(port) {
   std::array<uint8_t, 4> v4{};
   std::array<uint8_t, 16> v6{};

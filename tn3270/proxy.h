@@ -25,7 +25,7 @@ namespace tn3270 {
 
 enum class ProxyKind { Http, Socks4a, Socks5 };
 
-struct ProxySpec {
+struct ProxySettings {
   ProxyKind kind = ProxyKind::Http;
   std::string host;
   uint16_t port = 0;
@@ -36,17 +36,17 @@ struct ProxySpec {
 // "http://[user:pass@]host:port", "socks4a://[user@]host:port",
 // "socks5://[user:pass@]host:port"; IPv6 literals in brackets. nullopt and the reason
 // (which never repeats the password) for anything else.
-std::optional<ProxySpec> parseProxy(std::string_view url, std::string* error);
+std::optional<ProxySettings> parseProxy(std::string_view url, std::string* error);
 
 // The proxy as messages and traces name it: "socks5://me@proxy.example:1080", never the
 // password.
-std::string describeProxy(const ProxySpec& proxy);
+std::string describeProxy(const ProxySettings& proxy);
 
 class ProxyHandshake {
  public:
   enum class State { Running, Done, Failed };
 
-  ProxyHandshake(const ProxySpec& proxy, std::string_view host, uint16_t port);
+  ProxyHandshake(const ProxySettings& proxy, std::string_view host, uint16_t port);
 
   // Bytes to send to the proxy now (empty when there are none).
   std::vector<uint8_t> takeOutput();
@@ -71,7 +71,7 @@ class ProxyHandshake {
   void onSocks5Auth();
   void onSocks5Reply();
 
-  ProxySpec proxy_;
+  ProxySettings proxy_;
   std::string host_;
   uint16_t port_;
   Step step_;

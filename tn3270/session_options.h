@@ -81,7 +81,7 @@ struct SessionOptions {
   TlsOptions tls;
   StartTls startTls = StartTls::Accept;
   // proxy=: the proxy to reach the host through; none = the one $TALVOR_PROXY names, if any.
-  std::optional<ProxySpec> proxy;
+  std::optional<ProxySettings> proxy;
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
   // nop=: after this long with nothing sent or received, a Telnet NOP goes to the host, so
   // that firewalls keep a quiet connection open; zero: never.

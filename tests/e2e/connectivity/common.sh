@@ -15,7 +15,9 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do echo "--- $log:" >&2; cat "$log" >&2; done
+  for log in "$work"/*.log "$work"/*.trc; do
+    [ -e "$log" ] && { echo "--- $log:" >&2; cat "$log" >&2; }
+  done
   exit 1
 }
 

@@ -8,26 +8,9 @@
 set -euo pipefail
 
 talvor=$1 host_program=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- host log:" >&2; cat "$work/host.log" >&2 || true
-  for t in "$work"/*.trc; do [ -e "$t" ] && { echo "--- $t:" >&2; cat "$t" >&2; }; done
-  exit 1
-}
-
-mkfifo "$work/listening"
-"$host_program" --listen 127.0.0.1:0 --lu LUA,LUB,LUC >"$work/listening" 2>"$work/host.log" &
-pids+=($!)
-read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
-port=${line##*:}
+. "$(dirname "$0")/common.sh"
+start_host host --lu LUA,LUB,LUC
+port=$port_host
 
 # s3270 holds LUA (TN3270E) and LUB (classic TN3270, N:) for as long as the test runs.
 hold() {  # hold NAME HOST-PREFIX

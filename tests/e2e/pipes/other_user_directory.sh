@@ -23,6 +23,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The build tree may sit where the test's users cannot reach it (a clone in a folder of mode
+# 0700): the programs run from a copy in the scratch folder, in the same bin/ and lib/ layout.
+mkdir -p "$work/tree/bin" "$work/tree/lib"
+cp "$tubedemo" "$talvor" "$work/tree/bin/" || fail "cannot copy the programs"
+cp -P "$(dirname "$talvor")"/../lib/*.so* "$work/tree/lib/" 2>/dev/null
+chmod -R a+rX "$work/tree"
+tubedemo=$work/tree/bin/$(basename "$tubedemo") talvor=$work/tree/bin/$(basename "$talvor")
+
 useradd -M -d "$work/home" -s /bin/sh "$user" 2>"$work/useradd.err" || skip "useradd failed: $(cat "$work/useradd.err")"
 useradd -M -d /nonexistent -s /bin/sh "$other" 2>"$work/useradd.err" || skip "useradd failed: $(cat "$work/useradd.err")"
 uid=$(id -u "$user")

@@ -1,0 +1,157 @@
+# The helpers of the talvor-term tests under tmux, sourced by each test script: a private tmux
+# server, the demo host on loopback, keys sent with send-keys and the screen read back with
+# capture-pane.
+#
+#   source "$(dirname "$0")/term_common.sh" "$@"   # TALVOR_TERM TALVOR_HOST CASE [TALVOR_AGENT TALVOR]
+set -uo pipefail
+
+term_program=$1 host_program=$2 case_name=$3 agent_program=${4:-} talvor_program=${5:-}
+work=$(mktemp -d)
+socket="talvor-term-test-$$"
+host_pid="" agent_used=""
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  tmux -L "$socket-2" kill-server 2>/dev/null
+  # tmux leaves its socket files behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket" "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket-2"
+  # Every talvor-term of this run ends with its window; one still there after ten seconds
+  # (stuck in the sanitizers' exit checks on a loaded machine, say) is ended here.
+  for pid in $(cat "$work/term.pids" "$work/t2/term.pids" 2>/dev/null); do
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    pkill -9 -P "$pid" 2>/dev/null
+    kill -9 "$pid" 2>/dev/null
+  done
+  [ -n "$agent_used" ] && "$agent_program" --stop >/dev/null 2>&1
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  echo "--- last screen:" >&2
+  tmux -L "$socket" capture-pane -p -t t >&2 2>/dev/null
+  echo "--- host log:" >&2
+  cat "$work/host.err" >&2 2>/dev/null
+  exit 1
+}
+
+# The demo host on a free loopback port; extra arguments go to it.
+start_host() {
+  mkfifo "$work/listening"
+  "$host_program" --listen 127.0.0.1:0 "$@" >"$work/listening" 2>"$work/host.err" &
+  host_pid=$!
+  local line
+  read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
+  port=${line##*:}
+}
+
+# talvor-term in a tmux window of COLSxROWS; the pane stays after the program ends, so that
+# its exit status can be read. run.sh notes the program's pid, and records its status and the
+# terminal modes afterwards.
+start_term() {
+  local cols=$1 rows=$2
+  shift 2
+  cat >"$work/tmux.conf" <<CONF
+set -g remain-on-exit on
+set -g status off
+set-hook -g alert-bell "run-shell 'echo bell >>$work/bells'"
+CONF
+  cat >"$work/run.sh" <<'RUN'
+#!/bin/sh
+sh -c 'echo $$ >>term.pids; exec "$@"' sh "$@"
+echo $? >status
+stty -a >modes 2>&1
+RUN
+  chmod +x "$work/run.sh"
+  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" -c "$work" \
+    "$work/run.sh" "$term_program" "$@" || fail "tmux did not start"
+}
+
+# Session A of a table of this run's own, held by an agent of this run's own.
+shared_setup() {
+  mkdir -p "$work/home"
+  export TALVOR_PIPE_DIR="$work/pipes" TALVOR_AGENT="$agent_program" HOME="$work/home"
+  export TALVOR_SESSIONS="$work/sessions.conf" XDG_CONFIG_HOME="" TALVOR_SHARE=""
+  printf 'A DEMO tn3270://127.0.0.1:%s\n' "$port" >"$work/sessions.conf"
+  agent_used=1
+}
+agent_holds_a() { "$agent_program" --list | grep -qF "A  A DEMO tn3270://127.0.0.1:$port  (connected)"; }
+
+# A second terminal, in a tmux server of its own, with its own directory.
+second_term() {
+  local cols=$1 rows=$2
+  shift 2
+  mkdir -p "$work/t2"
+  tmux -L "$socket-2" -f "$work/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" \
+    -c "$work/t2" "$work/run.sh" "$term_program" "$@" || fail "tmux did not start"
+}
+wait_for_in_second() {
+  for _ in $(seq 300); do
+    tmux -L "$socket-2" capture-pane -p -t t | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the second terminal never showed \"$1\": $(tmux -L "$socket-2" capture-pane -p -t t)"
+}
+keys_in_second() { tmux -L "$socket-2" send-keys -t t "$@"; }
+
+screen() { tmux -L "$socket" capture-pane -p -t t; }
+screen_row() { screen | sed -n "$(($1 + 1))p"; }
+keys() { tmux -L "$socket" send-keys -t t "$@"; }
+cursor() { tmux -L "$socket" display -p -t t '#{cursor_x},#{cursor_y}'; }
+dead_status() { tmux -L "$socket" display -p -t t '#{pane_dead}:#{pane_dead_status}'; }
+
+# Waits (up to 30 s) until the screen shows a text; a wait, not a measurement.
+wait_for() {
+  for _ in $(seq 300); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed \"$1\""
+}
+wait_gone() {
+  for _ in $(seq 300); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "the screen kept showing \"$1\""
+}
+wait_exit() {
+  for _ in $(seq 300); do
+    [ -f "$work/status" ] && return 0
+    sleep 0.1
+  done
+  fail "talvor-term did not end"
+}
+# Waits until the terminal has rung the bell N times in all.
+wait_bells() {
+  for _ in $(seq 300); do
+    [ "$(cat "$work/bells" 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the bell rang $(cat "$work/bells" 2>/dev/null | wc -l) times, not $1"
+}
+shows() { screen | grep -qF -- "$1" || fail "the screen does not show \"$1\""; }
+not_shows() { screen | grep -qF -- "$1" && fail "the screen shows \"$1\""; }
+row_shows() { screen_row "$1" | grep -qF -- "$2" || fail "row $1 does not show \"$2\": $(screen_row "$1")"; }
+cursor_at() { [ "$(cursor)" = "$1" ] || fail "cursor at $(cursor), not $1"; }
+# The key has been handled once the cursor has moved there.
+wait_cursor() {
+  for _ in $(seq 300); do
+    [ "$(cursor)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the cursor never reached $1 (at $(cursor))"
+}
+
+# Rows of the screen (0-based): the 24 host rows, then the OIA line, then the status line.
+oia=24 status=25
+
+logon() {
+  wait_for "TALVOR DEMONSTRATION HOST"
+  wait_cursor "16,7"
+  keys demo Tab DEMO Enter
+  wait_for "READY"
+}

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/event_set.h"
 #include "platform/poll_wait.h"
 #include "platform/socket_io.h"
 #include "tn3270/client_protocol.h"
@@ -21,14 +23,18 @@ namespace tn3270 {
 // The session's state lives here, guarded by one mutex: the protocol core, the bytes waiting
 // to go to the host, and the screen image kept up to date after every change of the screen
 // (copies and searches read it; a snapshot is taken from the protocol core when asked for).
-// The connection thread reads; on a plain TCP connection the application's calls send their
-// bytes themselves when nothing else is on its way, else they queue them and wake the thread.
-// Each wait's condition is checked by whoever makes a change, under the lock; the waiters are
-// woken, after the lock is released, only when one of them holds or the connection is down.
+// The socket is read under the lock, by one reader at a time: the connection thread, or on a
+// plain TCP connection a caller that waits (the host's answer then wakes that caller itself,
+// not the connection thread, which would have to wake it in turn). On a plain TCP connection
+// the application's calls send their bytes themselves when nothing else is on its way, else
+// they queue them and wake the thread. Each wait's condition is checked by whoever makes a
+// change, under the lock; the waiters are woken, after the lock is released, only when one of
+// them holds or the connection is down.
 class Session::Impl {
  public:
   Impl(const Target& target, const SessionOptions& options, std::unique_ptr<Connection> connection,
-       std::unique_ptr<Trace> trace, std::string tracePath)
+       std::unique_ptr<Trace> trace, std::string tracePath,
+       std::unique_ptr<platform::EventSet> events)
       : target_(target),
         options_(options),
         protocol_(options),
@@ -37,11 +43,13 @@ class Session::Impl {
         lastActivity_(platform::monotonicMs()),
         tracePath_(std::move(tracePath)),
         connection_(std::move(connection)),
-        trace_(std::move(trace)) {
+        trace_(std::move(trace)),
+        events_(std::move(events)) {
     protocol_.setTrace(trace_.get());
     protocol_.connected(connection_->isTls());
     textTable_ = textTable(*protocol_.terminal().codePage);
     refreshImage(true);
+    events_->watch(wake_.fd(), true, false);
     thread_ = std::thread([this] { run(); });
   }
 
@@ -51,16 +59,19 @@ class Session::Impl {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
+      if (reader_ != nullptr) readerWake_.ring();
     }
     wake_.ring();
     if (thread_.joinable()) thread_.join();
+    Wake wake;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       protocol_.disconnected(reason);
       refreshImage(true);
-      connection_.reset();
+      dropConnectionLocked(lock);
+      wake = worthWakingLocked();
     }
-    changed();
+    changed(wake);
   }
 
   Snapshot snapshot() const {
@@ -150,7 +161,7 @@ class Session::Impl {
     std::vector<uint8_t> out;
     InputStatus status;
     bool queued = false;
-    bool wake = false;
+    Wake wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       status = call(protocol_, out);
@@ -185,28 +196,172 @@ class Session::Impl {
     bool satisfied = false;
   };
 
+  // Whom a change must wake, outside the lock.
+  struct Wake {
+    bool waiters = false;  // those asleep on the condition variable
+    bool reader = false;   // the caller reading the socket, asleep on it
+  };
+
+  // What one read of the socket came to, and what the connection thread must do about it.
+  struct Read {
+    platform::IoStatus status = platform::IoStatus::WouldBlock;
+    Wake wake;
+    bool tlsDue = false;  // START_TLS agreed: the thread runs the handshake
+    std::string failure;  // the connection cannot go on
+    std::string lost;     // why the socket failed
+  };
+
+  bool downLocked() const { return image_.header.connection == ConnectionState::Disconnected; }
+
   WaitResult waitLocked(std::unique_lock<std::mutex>& lock, Waiter& w,
                         std::chrono::steady_clock::time_point deadline) {
-    auto down = [&] { return image_.header.connection == ConnectionState::Disconnected; };
     auto holds = [&] { return w.satisfied || w.holds(); };
     while (true) {
       if (holds()) return WaitResult::Satisfied;
-      if (down()) return WaitResult::Disconnected;
+      if (downLocked()) return WaitResult::Disconnected;
+      if (reader_ == nullptr && mayReadHereLocked()) {
+        if (std::optional<WaitResult> r = readHere(lock, w, deadline)) return *r;
+        continue;
+      }
       if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
         if (holds()) return WaitResult::Satisfied;
-        return down() ? WaitResult::Disconnected : WaitResult::TimedOut;
+        return downLocked() ? WaitResult::Disconnected : WaitResult::TimedOut;
       }
     }
   }
 
-  // True when a change must wake the waiters: the condition of one of them holds now, or the
-  // connection is down.
-  bool worthWakingLocked() {
-    bool wake = image_.header.connection == ConnectionState::Disconnected;
+  // A caller may read the socket while it waits: a plain TCP connection that is up, with no
+  // START_TLS under way, nothing handed back to the connection thread and no end coming. One
+  // TLS object must not be used by two threads, so a TLS connection is the thread's alone.
+  bool mayReadHereLocked() const {
+    return connection_ && !connection_->isTls() && !upgrading_ && !stopping_ && !dropping_ &&
+           !handback_ && !downLocked();
+  }
+
+  // The calling thread reads and applies the host's records itself while it waits, as the
+  // connection thread would, and sends the answers at once. The connection thread stops
+  // watching the socket meanwhile (it still sends what is queued and keeps the NOPs going).
+  // What only the connection thread can act on (the host's end, START_TLS, a failure) goes
+  // back to it. Returns the wait's result; nothing when the socket went back to the thread
+  // before the condition held, and the caller waits on as the others do.
+  std::optional<WaitResult> readHere(std::unique_lock<std::mutex>& lock, Waiter& w,
+                                     std::chrono::steady_clock::time_point deadline) {
+    reader_ = &w;
+    watchLocked();
+    const int fd = connection_->fd();
+    readerBuffer_.resize(kReadSize);
+    std::optional<WaitResult> result;
+    bool handedBack = false;
+    while (true) {
+      platform::IoResult r = platform::readSome(fd, readerBuffer_);
+      if (r.status == platform::IoStatus::Done) {
+        std::vector<uint8_t> out;
+        Read got = applyLocked(std::span(readerBuffer_.data(), r.count), out);
+        bool queued = !out.empty() && !sendNowLocked(out);
+        got.wake.reader = false;  // that is this thread
+        if (!got.failure.empty() || got.tlsDue) {
+          handback_ = got;
+          handback_->wake = {};  // woken here
+          handedBack = true;
+        }
+        lock.unlock();
+        changed(got.wake);
+        if (queued) wake_.ring();
+        lock.lock();
+        if (handedBack) break;
+      } else if (r.status == platform::IoStatus::WouldBlock) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+          result = WaitResult::TimedOut;
+          break;
+        }
+        lock.unlock();
+        platform::PollEntry entries[2] = {{fd, true, false}, {readerWake_.fd(), true, false}};
+        platform::pollWait(entries, int(std::min<int64_t>(left.count(), kLongestPollMs)));
+        if (entries[1].readable) readerWake_.drain();
+        lock.lock();
+      } else {
+        Read got;
+        got.status = r.status;
+        if (r.status == platform::IoStatus::Failed) got.lost = std::strerror(r.error.number);
+        handback_ = std::move(got);
+        handedBack = true;
+        break;
+      }
+      if (w.satisfied || w.holds()) {
+        result = WaitResult::Satisfied;
+        break;
+      }
+      if (downLocked()) {
+        result = WaitResult::Disconnected;
+        break;
+      }
+      if (!mayReadHereLocked()) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        result = WaitResult::TimedOut;
+        break;
+      }
+    }
+    reader_ = nullptr;
+    watchLocked();
+    readerLeft_.notify_all();
+    if (handedBack) wake_.ring();
+    return result;
+  }
+
+  // Applies bytes read from the host: answers go to out, the image follows, and the waits
+  // whose conditions now hold are marked.
+  Read applyLocked(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
+    Read got;
+    got.status = platform::IoStatus::Done;
+    lastActivity_ = platform::monotonicMs();
+    uint64_t screenBefore = protocol_.screenUpdates();
+    protocol_.receive(bytes, out);
+    refreshImage(protocol_.screenUpdates() != screenBefore);
+    got.tlsDue = protocol_.tlsDue();
+    got.failure = protocol_.failure();
+    upgrading_ = got.tlsDue;
+    got.wake = worthWakingLocked();
+    return got;
+  }
+
+  // Watches the socket for the connection thread, unless a caller reads it: for reading, or
+  // for writing when TLS needs that first.
+  void watchLocked() {
+    Watch want;
+    if (connection_ && reader_ == nullptr) {
+      want = {connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()};
+    }
+    if (want.fd == watched_.fd && want.read == watched_.read && want.write == watched_.write)
+      return;
+    if (watched_.fd >= 0 && watched_.fd != want.fd) events_->watch(watched_.fd, false, false);
+    if (want.fd >= 0) events_->watch(want.fd, want.read, want.write);
+    watched_ = want;
+  }
+
+  // Takes the connection away (closing it), once a caller reading it has let go.
+  void dropConnectionLocked(std::unique_lock<std::mutex>& lock) {
+    dropping_ = true;
+    if (reader_ != nullptr) readerWake_.ring();
+    readerLeft_.wait(lock, [&] { return reader_ == nullptr; });
+    dropping_ = false;
+    if (watched_.fd >= 0) events_->watch(watched_.fd, false, false);
+    watched_ = {};
+    connection_.reset();
+  }
+
+  // Marks the waits whose condition holds now; they are woken, and so is the reading caller
+  // when its own holds or the connection is down.
+  Wake worthWakingLocked() {
+    Wake wake;
+    const bool down = downLocked();
+    wake.waiters = down;
     for (Waiter* w : waiting_) {
       if (!w->satisfied && w->holds()) w->satisfied = true;
-      wake = wake || w->satisfied;
+      wake.waiters = wake.waiters || w->satisfied;
     }
+    wake.reader = reader_ != nullptr && (down || reader_->satisfied);
     return wake;
   }
 
@@ -231,12 +386,14 @@ class Session::Impl {
   }
 
   void fail(const std::string& reason) {
+    Wake wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       protocol_.disconnected(reason);
       refreshImage(true);
+      wake = worthWakingLocked();
     }
-    changed();
+    changed(wake);
   }
 
   // Sends everything; false when the socket fails (the session is then disconnected) or the
@@ -280,13 +437,15 @@ class Session::Impl {
     if (!sending.empty() && !sendAll(sending)) return false;
     std::string error;
     bool ok = connection_->startTls(target_, options_.tls, connectDeadline_, &error);
+    Wake wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       upgrading_ = false;
       if (ok) protocol_.tlsStarted();
       refreshImage(false);
+      wake = worthWakingLocked();
     }
-    changed();
+    changed(wake);
     if (!ok) {
       fail("START_TLS: " + error);
       hangUp();
@@ -297,8 +456,8 @@ class Session::Impl {
   // Closes the connection from this side, so that the host is not left waiting for answers
   // that will not come.
   void hangUp() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    connection_.reset();
+    std::unique_lock<std::mutex> lock(mutex_);
+    dropConnectionLocked(lock);
   }
 
   // With nop= set: queues a NOP when the connection has been quiet that long, and returns how
@@ -317,15 +476,16 @@ class Session::Impl {
   // to again), or the new connection failed; *reason then says why the session ends.
   bool reconnectForNextLu(std::string* reason) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       bool again = protocol_.luRefusedByClose() && !target_.host.empty();
       if (std::string failure = protocol_.luFailure(); !failure.empty()) *reason = failure;
       if (!again) return false;
-      connection_.reset();
+      dropConnectionLocked(lock);
       outgoing_.clear();
     }
     std::string error;
     std::unique_ptr<Connection> c = Connection::open(target_, options_, &error);
+    Wake wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!c) {
@@ -336,13 +496,34 @@ class Session::Impl {
       lastActivity_ = platform::monotonicMs();
       protocol_.connected(connection_->isTls());
       refreshImage(true);
+      wake = worthWakingLocked();
     }
-    changed();
+    changed(wake);
     return true;
   }
 
+  // Reads once for the connection thread: what a caller handed back, else the socket unless
+  // a caller reads it (WouldBlock then).
+  Read readForThread(std::vector<uint8_t>& buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (handback_) {
+      Read got = std::move(*handback_);
+      handback_.reset();
+      return got;
+    }
+    if (reader_ != nullptr) return {};
+    platform::IoResult r = connection_->read(buffer);
+    if (r.status == platform::IoStatus::Done) {
+      return applyLocked(std::span(buffer.data(), r.count), outgoing_);
+    }
+    Read got;
+    got.status = r.status;
+    if (r.status == platform::IoStatus::Failed) got.lost = connection_->lastError();
+    return got;
+  }
+
   void run() {
-    std::vector<uint8_t> buffer(16384);
+    std::vector<uint8_t> buffer(kReadSize);
     std::vector<uint8_t> sending;
     while (true) {
       {
@@ -358,37 +539,21 @@ class Session::Impl {
         std::lock_guard<std::mutex> lock(mutex_);
         threadSending_ = false;
       }
-      platform::IoResult r = connection_->read(buffer);
-      if (r.status == platform::IoStatus::Done) {
-        std::vector<uint8_t> out;
-        bool tlsDue;
-        std::string failure;
-        bool wake = false;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          lastActivity_ = platform::monotonicMs();
-          uint64_t screenBefore = protocol_.screenUpdates();
-          protocol_.receive(std::span(buffer.data(), r.count), out);
-          outgoing_.insert(outgoing_.end(), out.begin(), out.end());
-          refreshImage(protocol_.screenUpdates() != screenBefore);
-          tlsDue = protocol_.tlsDue();
-          failure = protocol_.failure();
-          upgrading_ = tlsDue;
-          wake = worthWakingLocked();
-        }
-        changed(wake);
-        if (!failure.empty()) {
-          fail(failure);
+      Read got = readForThread(buffer);
+      if (got.status == platform::IoStatus::Done) {
+        changed(got.wake);
+        if (!got.failure.empty()) {
+          fail(got.failure);
           hangUp();
           return;
         }
-        if (tlsDue && !startTls()) return;
+        if (got.tlsDue && !startTls()) return;
         continue;
       }
-      if (r.status == platform::IoStatus::Closed || r.status == platform::IoStatus::Failed) {
-        std::string reason = r.status == platform::IoStatus::Closed
+      if (got.status == platform::IoStatus::Closed || got.status == platform::IoStatus::Failed) {
+        std::string reason = got.status == platform::IoStatus::Closed
                                  ? "the host closed the connection"
-                                 : "connection lost: " + connection_->lastError();
+                                 : "connection lost: " + got.lost;
         if (reconnectForNextLu(&reason)) continue;
         fail(reason);
         return;
@@ -398,20 +563,19 @@ class Session::Impl {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         timeout = keepAliveLocked();
+        watchLocked();
       }
       if (timeout == 0) continue;
-      platform::PollEntry entries[2] = {
-          {connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()},
-          {wake_.fd(), true, false}};
-      platform::pollWait(entries, timeout);
-      if (entries[1].readable) wake_.drain();
+      platform::PollEntry entries[1] = {{wake_.fd(), true, false}};
+      events_->wait(entries, timeout);
+      if (entries[0].readable) wake_.drain();
     }
   }
 
-  // Wakes the waiters (unless none of their conditions holds) and tells the listener, outside
-  // the lock.
-  void changed(bool wakeWaiters = true) {
-    if (wakeWaiters) changed_.notify_all();
+  // Wakes whom the change concerns, and tells the listener, outside the lock.
+  void changed(Wake wake) {
+    if (wake.waiters) changed_.notify_all();
+    if (wake.reader) readerWake_.ring();
     if (ChangeListener* l = listener_.load(std::memory_order_acquire)) l->sessionChanged();
   }
 
@@ -419,6 +583,17 @@ class Session::Impl {
   std::atomic<ChangeListener*> listener_{nullptr};
 
  private:
+  static constexpr size_t kReadSize = 16384;
+  // A reading caller's longest sleep on the socket at once; a longer wait sleeps again.
+  static constexpr int64_t kLongestPollMs = 60000;
+
+  // What the connection thread's event set watches the socket for.
+  struct Watch {
+    int fd = -1;
+    bool read = false;
+    bool write = false;
+  };
+
   Target target_;  // for the checks of a START_TLS upgrade
   SessionOptions options_;
   // The connect time-out bounds a START_TLS handshake too, counted from the session's start.
@@ -439,9 +614,17 @@ class Session::Impl {
   bool upgrading_ = false;        // START_TLS under way: every write waits for the thread
   std::vector<Waiter*> waiting_;  // the conditions of the waits under way
   bool stopping_ = false;
+  bool dropping_ = false;     // the connection is being taken away: a reading caller lets go
+  Waiter* reader_ = nullptr;  // the wait whose caller reads the socket; null: the thread does
+  std::vector<uint8_t> readerBuffer_;
+  std::optional<Read> handback_;  // what a reading caller left to the connection thread
+  std::condition_variable readerLeft_;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;
-  platform::Waker wake_;
+  std::unique_ptr<platform::EventSet> events_;  // what the connection thread waits on
+  Watch watched_;
+  platform::Waker wake_;        // wakes the connection thread
+  platform::Waker readerWake_;  // wakes the reading caller
   std::thread thread_;
 };
 
@@ -463,6 +646,14 @@ std::unique_ptr<Trace> openTrace(const SessionOptions& options, std::string* err
   return t;
 }
 
+// The set the connection thread waits on; nullptr and the reason when there is none.
+std::unique_ptr<platform::EventSet> eventSet(std::string* error) {
+  auto events = std::make_unique<platform::EventSet>();
+  if (events->ok()) return events;
+  *error = "cannot wait for the connection: " + events->error().text();
+  return nullptr;
+}
+
 }  // namespace
 
 Session::Session(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -473,11 +664,13 @@ std::unique_ptr<Session> Session::open(const Target& target, const SessionOption
   bool traceFailed;
   std::unique_ptr<Trace> trace = openTrace(options, error, &traceFailed);
   if (traceFailed) return nullptr;
+  std::unique_ptr<platform::EventSet> events = eventSet(error);
+  if (!events) return nullptr;
   std::unique_ptr<Connection> c = Connection::open(target, options, error);
   if (!c) return nullptr;
   if (trace) trace->note("session to " + target.host + " port " + std::to_string(target.port));
-  return std::unique_ptr<Session>(new Session(
-      std::make_unique<Impl>(target, options, std::move(c), std::move(trace), tracePath(options))));
+  return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(
+      target, options, std::move(c), std::move(trace), tracePath(options), std::move(events))));
 }
 
 std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, std::string* error) {
@@ -491,11 +684,17 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
     *error = "no connection to adopt";
     return nullptr;
   }
+  std::unique_ptr<platform::EventSet> events = eventSet(error);
+  if (!events) {
+    platform::closeFd(fd);
+    return nullptr;
+  }
   if (trace)
     trace->note("session on a connection handed over by the program (fd " + std::to_string(fd) +
                 ")");
-  return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(
-      Target{}, options, Connection::adopt(fd), std::move(trace), tracePath(options))));
+  return std::unique_ptr<Session>(
+      new Session(std::make_unique<Impl>(Target{}, options, Connection::adopt(fd), std::move(trace),
+                                         tracePath(options), std::move(events))));
 }
 
 Snapshot Session::snapshot() const {

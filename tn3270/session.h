@@ -6,8 +6,10 @@
 // elsewhere. With nop= it sends a Telnet NOP whenever the connection has been quiet that
 // long. With an LU list, a host that closes the connection while being asked for one LU is
 // connected to again for the next. Every call below is safe from any thread; each one sees (or
-// changes) one consistent state. Waits sleep on a condition variable that the session thread
-// signals on every change; nothing polls.
+// changes) one consistent state. Waits sleep until a change makes their condition hold; on a
+// plain TCP connection one waiting caller at a time reads and applies the host's records
+// itself meanwhile, as the session thread would (which stands aside), so that the host's
+// answer wakes it without a hand-over between threads. Nothing polls.
 //
 //   std::string error;
 //   auto s = tn3270::Session::open(*tn3270::parseTarget("tn3270://127.0.0.1:3270", &error),
@@ -95,7 +97,7 @@ class Session {
   WaitResult waitForUpdate(uint64_t screenSeen, uint64_t oiaSeen,
                            std::chrono::milliseconds timeout);
   // Waits until the predicate holds; it is called with the session state locked, first at
-  // once and then after every change (possibly on the session's own thread), and must be
+  // once and then after every change (possibly on another thread), and must be
   // quick and must not call the session. The waiting thread is woken only when it holds, the
   // connection ends or the time-out passes.
   WaitResult waitUntil(const std::function<bool(const Snapshot&)>& condition,

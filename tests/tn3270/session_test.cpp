@@ -4,10 +4,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,130 @@ TEST_F(SessionTest, AQuietSessionSendsNops) {
   text << in.rdbuf();
   EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(\d{3} > NOP\n)"))) << text.str();
   std::remove(path.c_str());
+}
+
+// While a caller waits, the host's records may be read by the waiting thread itself rather
+// than the session's own. Whoever reads them, the session's duties go on. The host sends in
+// these cases from inside the wait's first check (made under the session's lock), so that
+// the record arrives while the caller waits.
+class WhileACallerWaits : public SessionTest {
+ protected:
+  // Waits for a screen update; the host sends `bytes` as the wait begins.
+  WaitResult waitSending(const char* bytes, std::chrono::milliseconds timeout = 30s) {
+    uint64_t seen = session->header().screenUpdates;
+    bool sent = false;
+    return session->waitForState(
+        [&](const ImageHeader& h) {
+          if (!sent) host->send(bytes);
+          sent = true;
+          return h.screenUpdates > seen;
+        },
+        timeout);
+  }
+
+  void loggedOn(SessionOptions options = {}) {
+    open(options);
+    logonPanel();
+    ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  }
+
+  static constexpr const char* kReady = "F5 C3 D9 C5 C1 C4 E8 FF EF";  // "READY", restored
+};
+
+// A timing mark is answered, and the listener hears of the write that ends the wait.
+TEST_F(WhileACallerWaits, TimingMarksAreAnsweredAndTheListenerIsTold) {
+  struct Recorder : ChangeListener {
+    explicit Recorder(Session& s) : session(s) {}
+    void sessionChanged() override { lastSeen = session.header().screenUpdates; }
+    Session& session;
+    std::atomic<uint64_t> lastSeen{0};
+  };
+  loggedOn();
+  Recorder recorder(*session);
+  session->setChangeListener(&recorder);
+  std::thread hostSide([&] {
+    EXPECT_EQ(host->readExactly(3), "FF FC 06");
+    host->send(kReady);
+  });
+  EXPECT_EQ(waitSending("FF FD 06"), WaitResult::Satisfied);
+  hostSide.join();
+  EXPECT_EQ(recorder.lastSeen, session->header().screenUpdates);
+  session->setChangeListener(nullptr);
+}
+
+// nop=1: the NOPs go on while a caller waits for a host that stays quiet.
+TEST_F(WhileACallerWaits, NopsGoOn) {
+  SessionOptions o;
+  o.nopInterval = 1s;
+  loggedOn(o);
+  std::thread hostSide([&] {
+    EXPECT_EQ(toHex(host->readUntil(hex("FF F1"))), "FF F1");
+    host->send(kReady);
+  });
+  EXPECT_EQ(waitSending(""), WaitResult::Satisfied);
+  hostSide.join();
+}
+
+// Two waits, one host write that satisfies both: whichever reads it, both end.
+TEST_F(WhileACallerWaits, AnotherWaitIsWokenByTheWriteItReads) {
+  loggedOn();
+  uint64_t seen = session->header().screenUpdates;
+  std::atomic<int> entered{0};
+  auto waitForUpdate = [&] {
+    bool first = true;
+    return session->waitForState(
+        [&](const ImageHeader& h) {
+          if (first && ++entered == 2) host->send(kReady);
+          first = false;
+          return h.screenUpdates > seen;
+        },
+        30s);
+  };
+  WaitResult other;
+  std::thread second([&] { other = waitForUpdate(); });
+  EXPECT_EQ(waitForUpdate(), WaitResult::Satisfied);
+  second.join();
+  EXPECT_EQ(other, WaitResult::Satisfied);
+}
+
+// Input from another thread that satisfies the wait ends it; close() from another thread ends
+// a wait with Disconnected.
+TEST_F(WhileACallerWaits, OtherThreadsInputAndCloseEndIt) {
+  loggedOn();
+  std::promise<void> waiting;
+  std::thread mover([&, entered = waiting.get_future()] {
+    entered.wait();
+    session->moveCursor(100);
+  });
+  bool first = true;
+  EXPECT_EQ(session->waitForState(
+                [&](const ImageHeader& h) {
+                  if (first) waiting.set_value();
+                  first = false;
+                  return h.cursor == 100;
+                },
+                30s),
+            WaitResult::Satisfied);
+  mover.join();
+
+  std::promise<void> locked;
+  std::thread closer([&, entered = locked.get_future()] {
+    entered.wait();
+    session->close();
+  });
+  session->press(Key::Enter);  // the keyboard stays locked: the host never answers
+  host->readRecord();
+  first = true;
+  EXPECT_EQ(session->waitForState(
+                [&](const ImageHeader& h) {
+                  if (first) locked.set_value();
+                  first = false;
+                  return h.lock == Lock::None;
+                },
+                60s),
+            WaitResult::Disconnected);
+  closer.join();
+  EXPECT_EQ(host->readRecord(), "");  // end of stream
 }
 
 // A listening socket on a loopback address of either family, port chosen by the system.

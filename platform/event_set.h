@@ -1,0 +1,47 @@
+// An epoll set a loop waits on. Unlike pollWait, what it watches stays registered between
+// waits, and another thread may stop or resume the watch on a descriptor while the loop
+// waits, without waking it: a session's connection thread stands aside that way while a
+// caller reads the socket itself.
+//
+//   platform::EventSet events;
+//   if (!events.ok()) die(events.error().text());
+//   events.watch(waker.fd(), true, false);
+//   events.watch(socketFd, true, false);
+//   platform::PollEntry ready[2] = {{socketFd}, {waker.fd()}};
+//   events.wait(ready, 1000);            // fills readable/writable/hangup of the entries
+//   events.watch(socketFd, false, false);  // not watched until watched again
+#pragma once
+
+#include <span>
+
+#include "platform/os_error.h"
+#include "platform/poll_wait.h"
+
+namespace platform {
+
+class EventSet {
+ public:
+  EventSet();
+  ~EventSet();
+  EventSet(const EventSet&) = delete;
+  EventSet& operator=(const EventSet&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  // Why the set could not be made.
+  const OsError& error() const { return error_; }
+
+  // Watches fd for reading and/or writing, in place of what it was watched for; neither
+  // stops watching it (a closed descriptor leaves the set by itself).
+  OsError watch(int fd, bool read, bool write);
+
+  // Waits until a watched descriptor is ready or timeoutMs has passed (-1: no limit), and
+  // fills in the entries of the descriptors that are ready (their want flags are not used).
+  // An interrupting signal ends the wait as a time-out does.
+  OsError wait(std::span<PollEntry> entries, int timeoutMs);
+
+ private:
+  int fd_;
+  OsError error_;
+};
+
+}  // namespace platform

@@ -107,6 +107,7 @@ constexpr std::uint8_t kSharings = 6;
 constexpr std::uint8_t kInputStatuses = 7;
 constexpr std::uint8_t kKeys = static_cast<std::uint8_t>(tn3270::Key::ColorWhite) + 1;
 constexpr std::uint8_t kTransferEnds = 6;
+constexpr std::uint8_t kWindowNameKinds = 2;
 constexpr std::size_t kMaxClients = 256;
 
 void put(Writer& w, const Hello& m) {
@@ -308,6 +309,19 @@ bool get(Reader& r, TransferDone& m) {
     return false;
   }
   m.messageNumber = static_cast<std::int32_t>(number);
+  return true;
+}
+
+void put(Writer& w, const WindowName& m) {
+  w.u8(static_cast<std::uint8_t>(m.kind));
+  w.flag(m.reset);
+  w.text(m.name);
+}
+bool get(Reader& r, WindowName& m) {
+  if (!r.choice(m.kind, kWindowNameKinds) || !r.flag(m.reset) || !r.text(m.name)) return false;
+  if (m.name.size() > kMaxWindowName) return r.fail("a window name is too long");
+  if (m.name.find('\0') != std::string::npos) return r.fail("a window name holds a NUL");
+  if (m.reset && !m.name.empty()) return r.fail("a reset comes with a name");
   return true;
 }
 

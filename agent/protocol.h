@@ -28,6 +28,10 @@
 //   List                           ->   <- Listing{sessions with their clients}
 //   Close{session}                 ->   <- Answer{Ok | NoSession}
 //   Stop                           ->   <- Answer{Ok}, then the agent closes all and ends
+//   WindowName{window|switch,      ->   <- Answer{Ok}: the attached session's window title or
+//              name | reset}            switch name, shown on its terminals (agent/region.h)
+//                                       while this client stays attached; BadRequest when no
+//                                       session is attached
 //
 // One connection holds at most one session. Closing the connection (however the client ends)
 // ends its attachment and every claim it held at once. A client that sends a message the codec
@@ -49,9 +53,10 @@
 
 namespace agent {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 inline constexpr std::size_t kMaxMessage = 65536;
-inline constexpr std::size_t kMaxText = 8192;  // typed text, table lines, names
+inline constexpr std::size_t kMaxText = 8192;      // typed text, table lines, names
+inline constexpr std::size_t kMaxWindowName = 60;  // CHANGE_WINDOW_NAME's longest name
 
 enum class Role : std::uint8_t {
   Program,   // an EHLLAPI program: a party of the sharing rules
@@ -197,9 +202,20 @@ struct Listing {
   bool operator==(const Listing&) const = default;
 };
 
+// The names a program gives the window of its session (CHANGE_WINDOW_NAME, 106, and
+// CHANGE_SWITCH_NAME, 105), in the session's local character set: the terminals' title and
+// the name on their status line. Reset takes the program's name back.
+enum class WindowNameKind : std::uint8_t { Window, Switch };
+struct WindowName {
+  WindowNameKind kind = WindowNameKind::Window;
+  bool reset = false;
+  std::string name;  // at most kMaxWindowName bytes, no NUL; empty with reset
+  bool operator==(const WindowName&) const = default;
+};
+
 using Message =
     std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText, Claim, List,
-                 Close, Stop, Answer, Typed, Listing, Transfer, TransferDone>;
+                 Close, Stop, Answer, Typed, Listing, Transfer, TransferDone, WindowName>;
 
 // The bytes of one message (at most kMaxMessage; a Listing is cut to fit).
 std::vector<std::uint8_t> encode(const Message& message);

@@ -62,6 +62,8 @@ struct Copy {
   std::array<char, 16> luName;
   std::array<char, 32> deviceType;
   std::array<char, kRegionTextWords * 8> disconnectReason;
+  std::uint64_t terminals;
+  std::array<char, kRegionNameWords * 8> windowName, switchName;
   std::array<std::uint64_t, kRegionCells> cells;
 };
 
@@ -140,6 +142,9 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   storeText(l.luName, oia.luName);
   storeText(l.deviceType, oia.deviceType);
   storeText(l.disconnectReason, oia.disconnectReason);
+  l.terminals.store(holders.terminals, kRelaxed);
+  storeText(l.windowName, holders.windowName);
+  storeText(l.switchName, holders.switchName);
   const std::size_t count = std::min<std::size_t>(screen.size(), kRegionCells);
   for (std::size_t i = 0; i < count; ++i) {
     l.cells[i].store(packCell(screen.cell(static_cast<std::uint16_t>(i))), kRelaxed);
@@ -200,6 +205,9 @@ void RegionReader::read(RegionState* state) const {
     loadText(l.luName, c.luName);
     loadText(l.deviceType, c.deviceType);
     loadText(l.disconnectReason, c.disconnectReason);
+    c.terminals = l.terminals.load(kRelaxed);
+    loadText(l.windowName, c.windowName);
+    loadText(l.switchName, c.switchName);
     const std::size_t rows = c.geometry & 0xFFFF, cols = (c.geometry >> 16) & 0xFFFF;
     count = std::min(rows * cols, kRegionCells);
     for (std::size_t i = 0; i < count; ++i) c.cells[i] = l.cells[i].load(kRelaxed);
@@ -244,6 +252,9 @@ void RegionReader::read(RegionState* state) const {
   state->holders.takenOver = ((c.state >> 40) & 1) != 0;
   state->holders.reservePid = static_cast<std::uint32_t>(c.holders);
   state->holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
+  state->holders.terminals = static_cast<std::uint32_t>(c.terminals);
+  state->holders.windowName = textOf(c.windowName);
+  state->holders.switchName = textOf(c.switchName);
 }
 
 tn3270::ImageHeader RegionReader::header() const {

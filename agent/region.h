@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 
+#include "agent/protocol.h"
 #include "platform/shared_memory.h"
 #include "tn3270/screen_image.h"
 #include "tn3270/session.h"
@@ -34,10 +35,12 @@
 namespace agent {
 
 inline constexpr std::uint32_t kRegionMagic = 0x544C5653;  // "SVLT"
-inline constexpr std::uint32_t kRegionVersion = 1;
+inline constexpr std::uint32_t kRegionVersion = 2;
 inline constexpr std::size_t kRegionCells = 27 * 132;  // the largest model (5)
 inline constexpr std::size_t kRegionTextWords = 32;    // 256 bytes: the disconnect reason
 inline constexpr std::size_t kRegionImageWords = (kRegionCells + 7) / 8;
+inline constexpr std::size_t kRegionNameWords = 8;  // 64 bytes: a window name and its NUL
+static_assert(kRegionNameWords * 8 > kMaxWindowName);
 
 struct RegionLayout {
   std::atomic<std::uint32_t> magic;
@@ -53,17 +56,24 @@ struct RegionLayout {
   std::atomic<std::uint64_t> luName[2];
   std::atomic<std::uint64_t> deviceType[4];
   std::atomic<std::uint64_t> disconnectReason[kRegionTextWords];
+  std::atomic<std::uint64_t> terminals;  // terminals attached
+  std::atomic<std::uint64_t> windowName[kRegionNameWords];
+  std::atomic<std::uint64_t> switchName[kRegionNameWords];
   std::atomic<std::uint64_t> cells[kRegionCells];
   std::atomic<std::uint64_t> image[kRegionImageWords];
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
-// Who holds what on the session, besides the screen.
+// What the agent adds to the screen: who holds what, who watches, and the names programs
+// gave the session's window.
 struct RegionHolders {
   std::uint32_t reservePid = 0;    // the program holding RESERVE, 0 for none
   std::uint32_t interceptPid = 0;  // the program intercepting keys, 0 for none
   bool takenOver = false;          // a person has taken the session over
+  std::uint32_t terminals = 0;     // terminals attached
+  std::string windowName;          // the window title a program set; empty for none
+  std::string switchName;          // the switch name a program set; empty for none
   bool operator==(const RegionHolders&) const = default;
 };
 

@@ -136,6 +136,7 @@ bool Server::serve(ClientState& client) {
   }
   if (const Attach* a = std::get_if<Attach>(&*request)) return attach(client, *a);
   if (const Claim* c = std::get_if<Claim>(&*request)) return claim(client, *c);
+  if (const WindowName* n = std::get_if<WindowName>(&*request)) return nameWindow(client, *n);
   if (transferRequest != nullptr) return transfer(client, *transferRequest, got.fd);
   if (std::holds_alternative<Detach>(*request)) {
     releaseClaims(client);
@@ -220,6 +221,7 @@ bool Server::attach(ClientState& client, const Attach& request) {
   client.readOnly = request.readOnly || !sharingWrites(request.sharing);
   const bool sent = answer(client, Answer{}, region);
   platform::closeFd(region);
+  publishHolders(request.session);  // one terminal more, or a program
   return sent;
 }
 
@@ -339,6 +341,19 @@ void Server::releaseClaims(const ClientState& client) {
       it = it->second == client.fd ? holders->erase(it) : std::next(it);
     }
   }
+  if (auto names = windowNames_.find(client.session); names != windowNames_.end()) {
+    names->second.forget(client.fd);
+    if (names->second.empty()) windowNames_.erase(names);
+  }
+}
+
+bool Server::nameWindow(ClientState& client, const WindowName& request) {
+  if (client.session == 0) {
+    return answer(client, Answer{Status::BadRequest, "no session is attached"});
+  }
+  windowNames_[client.session].set(client.fd, request);
+  publishHolders(client.session);
+  return answer(client, Answer{});
 }
 
 void Server::publishHolders(char session) {
@@ -347,10 +362,15 @@ void Server::publishHolders(char session) {
   RegionHolders holders;
   for (const ClientState& c : clients_) {
     if (c.session != session) continue;
+    if (c.hello.role == Role::Terminal) ++holders.terminals;
     if (reserveHolder_.contains(session) && reserveHolder_[session] == c.fd)
       holders.reservePid = c.pid;
     if (interceptHolder_.contains(session) && interceptHolder_[session] == c.fd)
       holders.interceptPid = c.pid;
+  }
+  if (auto names = windowNames_.find(session); names != windowNames_.end()) {
+    holders.windowName = names->second.shown(WindowNameKind::Window);
+    holders.switchName = names->second.shown(WindowNameKind::Switch);
   }
   found->second->setHolders(holders);
 }

@@ -11,6 +11,7 @@
 #include "agent/hosted_session.h"
 #include "agent/link.h"
 #include "agent/protocol.h"
+#include "agent/window_names.h"
 
 namespace agent {
 
@@ -42,6 +43,7 @@ class Server {
   bool attach(ClientState& client, const Attach& request);
   bool input(ClientState& client, const Message& request);
   bool claim(ClientState& client, const Claim& request);
+  bool nameWindow(ClientState& client, const WindowName& request);
   bool transfer(ClientState& client, const Transfer& request, int fd);
   void answerTransfers();
   void answerOpens();
@@ -61,6 +63,7 @@ class Server {
   std::map<char, std::unique_ptr<HostedSession>> sessions_;
   std::map<char, int> reserveHolder_;    // session -> client fd
   std::map<char, int> interceptHolder_;  // session -> client fd
+  std::map<char, WindowNames> windowNames_;
 };
 
 }  // namespace agent

@@ -23,6 +23,15 @@ std::string notInTable(char shortName, const SessionTable& table) {
   return text;
 }
 
+// The names a program gave a session's window show on its terminals again when the program
+// joins the session.
+void showWindowNames(HostSession& session, const WindowRecord& record) {
+  if (!record.windowName.empty())
+    session.nameWindow({agent::WindowNameKind::Window, false, record.windowName});
+  if (!record.switchName.empty())
+    session.nameWindow({agent::WindowNameKind::Switch, false, record.switchName});
+}
+
 }  // namespace
 
 const SessionTable& Application::table() {
@@ -90,6 +99,7 @@ ReturnCode Application::open(char shortName, HostSession** session) {
     std::unique_ptr<HostSession> joined;
     if (ReturnCode rc = joinShared(*configured, parms, &joined); rc != kRcOk) return rc;
     if (joined) {
+      if (auto w = windows.find(shortName); w != windows.end()) showWindowNames(*joined, w->second);
       *session = joined.get();
       sessions_[shortName] = std::move(joined);
       lossReported_.erase(shortName);

@@ -27,13 +27,16 @@ struct HostNotify {
 };
 
 // The window record of CONNECT_PM_SRVCS and its companions: no window system exists, so the
-// record holds what the application set and gives it back.
+// record holds what the application set and gives it back. The names also show on the
+// terminals of a shared session while this program uses it.
 struct WindowRecord {
   std::int16_t x = 0, y = 0, width = 640, height = 480;
   std::uint32_t zOrder = 3;  // in front
   bool visible = true;
   bool active = true;
   std::uint16_t sizeState = 0x1000;  // restored (0x0400 minimized, 0x0800 maximized)
+  std::string windowName;            // CHANGE_WINDOW_NAME's, empty for the session's own
+  std::string switchName;            // CHANGE_SWITCH_NAME's, empty for the session's own
 };
 
 class Application {

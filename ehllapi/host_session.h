@@ -50,6 +50,12 @@ class HostSession {
   virtual std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer& request, int fd,
                                                             std::string* error) = 0;
   virtual bool shared() const = 0;
+
+  // A name the program gives the session's window (or its reset), shown by the terminals
+  // attached to a shared session; kRcSystemError when the agent cannot be told. And how many
+  // terminals show the session: nothing for a session in this process, which has none.
+  virtual ReturnCode nameWindow(const agent::WindowName& name) = 0;
+  virtual std::optional<std::uint32_t> terminals() const = 0;
 };
 
 // A session in this process.
@@ -87,6 +93,8 @@ class LocalSession final : public HostSession {
     return std::nullopt;
   }
   bool shared() const override { return false; }
+  ReturnCode nameWindow(const agent::WindowName&) override { return kRcOk; }
+  std::optional<std::uint32_t> terminals() const override { return std::nullopt; }
 
  private:
   HostConnection connection_;

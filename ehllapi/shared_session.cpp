@@ -174,4 +174,17 @@ ReturnCode SharedSession::claim(agent::ClaimKind kind, bool held) {
   return a->status == agent::Status::Ok ? kRcOk : kRcInhibited;
 }
 
+ReturnCode SharedSession::nameWindow(const agent::WindowName& name) {
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(name, &error);
+  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
+  return a != nullptr && a->status == agent::Status::Ok ? kRcOk : kRcSystemError;
+}
+
+std::optional<std::uint32_t> SharedSession::terminals() const {
+  agent::RegionState state;
+  region_.read(&state);
+  return state.holders.terminals;
+}
+
 }  // namespace ehllapi

@@ -41,6 +41,8 @@ class SharedSession final : public HostSession {
   std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer& request, int fd,
                                                     std::string* error) override;
   bool shared() const override { return true; }
+  ReturnCode nameWindow(const agent::WindowName& name) override;
+  std::optional<std::uint32_t> terminals() const override;
 
  private:
   tn3270::InputStatus input(const agent::Message& request);

@@ -1,9 +1,13 @@
 // The Presentation Manager window services (101-106). There is no window system: each
 // session connected for window services keeps a window record that the set requests change
-// and the queries report. Window names are checked and accepted; nothing shows them.
+// and the queries report. On a shared session the terminals attached stand for the window:
+// the names show on them (their title and status line), and the query reports the window
+// visible while at least one is attached, hidden while none is, whatever show or hide asked
+// for (a program can neither hide a person's terminal nor show one that is not there).
 #include <cstring>
 
 #include "ehllapi/functions.h"
+#include "ehllapi/window_name.h"
 
 namespace ehllapi {
 namespace {
@@ -68,24 +72,41 @@ ReturnCode setWindow(WindowRecord& w, const char* in) {
   return kRcOk;
 }
 
-std::uint16_t stateFlags(const WindowRecord& w) {
-  return std::uint16_t((w.visible ? kShow : kHide) | (w.active ? kActivate : kDeactivate) |
+std::uint16_t stateFlags(const WindowRecord& w, std::optional<std::uint32_t> terminals) {
+  const bool visible = terminals ? *terminals > 0 : w.visible;
+  return std::uint16_t((visible ? kShow : kHide) | (w.active ? kActivate : kDeactivate) |
                        w.sizeState);
 }
 
-ReturnCode changeName(Application& app, Call& call) {
+// The name goes to the session's terminals when this program uses it in the agent; else it
+// is kept for when it joins it.
+ReturnCode showName(Application& app, char psid, agent::WindowNameKind kind,
+                    const std::string& name) {
+  HostSession* session = app.live(psid);
+  if (session == nullptr) return kRcOk;
+  return session->nameWindow({kind, name.empty(), name});
+}
+
+ReturnCode changeName(Application& app, Call& call, agent::WindowNameKind kind) {
   ReturnCode rc = kRcOk;
-  if (window(app, call, &rc) == nullptr) return rc;
+  WindowRecord* w = window(app, call, &rc);
+  if (w == nullptr) return rc;
+  std::string name;  // empty: back to the session's own
   switch (call.byte(1)) {
     case 0x01:
-      return call.length >= 3 && call.length <= 63 && call.length <= call.capacity
-                 ? kRcOk
-                 : kRcBadParameter;
+      if (std::optional<std::string> given = windowNameOf(call)) {
+        name = std::move(*given);
+        break;
+      }
+      return kRcBadParameter;
     case 0x02:
-      return kRcOk;
+      break;
     default:
       return kRcBadParameter;
   }
+  std::string& kept = kind == agent::WindowNameKind::Window ? w->windowName : w->switchName;
+  kept = std::move(name);
+  return showName(app, *app.psid(call.byte(0)), kind, kept);
 }
 
 }  // namespace
@@ -99,8 +120,13 @@ ReturnCode connectPmServices(Application& app, Call& call) {
 
 ReturnCode disconnectPmServices(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  if (window(app, call, &rc) == nullptr) return rc;
-  app.windows.erase(*app.psid(call.byte(0)));
+  WindowRecord* w = window(app, call, &rc);
+  if (w == nullptr) return rc;
+  // The names end with the window services.
+  const char psid = *app.psid(call.byte(0));
+  if (!w->windowName.empty()) showName(app, psid, agent::WindowNameKind::Window, "");
+  if (!w->switchName.empty()) showName(app, psid, agent::WindowNameKind::Switch, "");
+  app.windows.erase(psid);
   return kRcOk;
 }
 
@@ -126,7 +152,8 @@ ReturnCode pmWindowStatus(Application& app, Call& call) {
   if (call.capacity < size) return kRcBadParameter;
   char* data = call.data;
   if (request == 0x01) return setWindow(*w, data);
-  putWord(data + 2, stateFlags(*w));
+  HostSession* session = app.live(*app.psid(call.byte(0)));
+  putWord(data + 2, stateFlags(*w, session != nullptr ? session->terminals() : std::nullopt));
   if (request == 0x02) {
     putWord(data + 4, std::uint16_t(w->x));
     putWord(data + 6, std::uint16_t(w->y));
@@ -146,11 +173,11 @@ ReturnCode pmWindowStatus(Application& app, Call& call) {
 }
 
 ReturnCode changeSwitchName(Application& app, Call& call) {
-  return changeName(app, call);
+  return changeName(app, call, agent::WindowNameKind::Switch);
 }
 
 ReturnCode changeWindowName(Application& app, Call& call) {
-  return changeName(app, call);
+  return changeName(app, call, agent::WindowNameKind::Window);
 }
 
 }  // namespace ehllapi

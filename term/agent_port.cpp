@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "term/window_title.h"
+
 namespace term {
 
 namespace {
@@ -11,10 +13,8 @@ constexpr int kWatchSliceMs = 200;
 
 }  // namespace
 
-std::string describeShared(char session, const std::string& longName,
-                           const agent::Listing& listing) {
-  std::string text(1, session);
-  if (!longName.empty()) text += " " + longName;
+std::string describeShared(char session, const std::string& name, const agent::Listing& listing) {
+  std::string text = ownName(session, name);
   int terminals = 0;
   for (const agent::SessionEntry& s : listing.sessions) {
     if (s.session != session) continue;
@@ -84,7 +84,10 @@ void AgentPort::watch() {
 PortState AgentPort::state() {
   agent::RegionState s;
   region_.read(&s);
-  return PortState{s.snapshot, s.holders.reservePid, s.holders.interceptPid};
+  const std::string& named = s.holders.windowName;
+  std::string title = named.empty() ? ownName(request_.session, request_.longName)
+                                    : shownName(named, *s.snapshot.codePage);
+  return PortState{s.snapshot, s.holders.reservePid, s.holders.interceptPid, std::move(title)};
 }
 
 tn3270::InputStatus AgentPort::send(const agent::Message& message) {
@@ -109,7 +112,12 @@ std::string AgentPort::describe() {
   const agent::Listing* listing =
       answer ? std::get_if<agent::Listing>(&*answer) : static_cast<const agent::Listing*>(nullptr);
   if (listing == nullptr) return std::string(1, request_.session) + " (the agent has gone)";
-  return describeShared(request_.session, request_.longName, *listing);
+  agent::RegionState s;
+  region_.read(&s);
+  const std::string& named = s.holders.switchName;
+  return describeShared(request_.session,
+                        named.empty() ? request_.longName : shownName(named, *s.snapshot.codePage),
+                        *listing);
 }
 
 void AgentPort::leave() {

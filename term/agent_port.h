@@ -1,5 +1,7 @@
 // A session the agent holds (talvor-term A): the screen comes from the agent's shared region,
-// keys go to the agent, and the status line names the programs attached.
+// keys go to the agent, and the status line names the programs attached. The terminal's
+// title is the window name a program set, else the session's own name; the status line
+// names the session by the switch name a program set, else by its long name.
 #pragma once
 
 #include <atomic>
@@ -22,10 +24,10 @@ struct AttachRequest {
   bool readOnly = false;
 };
 
-// The status line's text for a shared session: "A DEMO | talvor[4123] WRITE_SUPER RESERVE".
-// Terminals are counted, not listed.
-std::string describeShared(char session, const std::string& longName,
-                           const agent::Listing& listing);
+// The status line's text for a shared session: "A DEMO | talvor[4123] WRITE_SUPER RESERVE",
+// after the letter the name (the long name, or the switch name a program set). Terminals are
+// counted, not listed.
+std::string describeShared(char session, const std::string& name, const agent::Listing& listing);
 
 class AgentPort : public SessionPort {
  public:

@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <string_view>
+
+#include "term/window_title.h"
 
 namespace term {
 
@@ -36,6 +40,15 @@ short cursesColour(Colour c) {
   return -1;
 }
 
+// Straight to the terminal, between curses' own updates (each ends with its output flushed).
+void writeTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) return;  // a terminal that has gone takes nothing more
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 void putText(int row, int col, const std::string& text, attr_t attributes) {
   attrset(attributes);
   mvaddnstr(row, col, text.c_str(), static_cast<int>(text.size()));
@@ -59,6 +72,8 @@ bool CursesDisplay::start(std::string* error) {
     return false;
   }
   started_ = true;
+  const char* termName = std::getenv("TERM");
+  titles_ = termName != nullptr && terminalHasTitle(termName);
   raw();
   noecho();
   nonl();
@@ -76,6 +91,8 @@ void CursesDisplay::stop() {
   if (!started_) return;
   started_ = false;
   endwin();
+  if (titled_) writeTerminal(restoreTitle());
+  titled_ = false;
 }
 
 uint16_t CursesDisplay::rows() const {
@@ -173,6 +190,13 @@ void CursesDisplay::redrawAll() {
 
 void CursesDisplay::bell() {
   beep();
+}
+
+void CursesDisplay::setTitle(const std::string& text) {
+  if (!started_ || !titles_) return;
+  std::string bytes = titled_ ? std::string() : std::string(kSaveTitle);
+  titled_ = true;
+  writeTerminal(bytes + titleSequence(text));
 }
 
 std::optional<KeyInput> CursesDisplay::nextKey() {

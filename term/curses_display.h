@@ -23,7 +23,7 @@ class CursesDisplay {
   // Full-screen mode: raw keys, no echo, keypad codes, a short Esc delay, colours when the
   // terminal has them. False with a reason when it cannot.
   bool start(std::string* error);
-  // Back to the shell's modes; safe to call twice.
+  // Back to the shell's modes, and the terminal's title back as it was; safe to call twice.
   void stop();
   ~CursesDisplay() { stop(); }
 
@@ -38,6 +38,9 @@ class CursesDisplay {
   void drawHelp(const std::vector<HelpEntry>& entries, const std::string& title);
   void redrawAll();
   void bell();
+  // The terminal's title, where the terminal shows one (term/window_title.h); its own title
+  // is saved before the first change and comes back at stop().
+  void setTitle(const std::string& text);
 
   // The next key waiting, without blocking; nothing when none is.
   std::optional<KeyInput> nextKey();
@@ -47,6 +50,8 @@ class CursesDisplay {
 
   bool started_ = false;
   bool colours_ = false;
+  bool titles_ = false;  // the terminal takes a title
+  bool titled_ = false;  // and has been given one
   std::map<std::pair<Colour, Colour>, short> pairs_;
 };
 

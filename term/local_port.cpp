@@ -14,7 +14,9 @@ LocalPort::~LocalPort() {
 }
 
 PortState LocalPort::state() {
-  return PortState{session_->snapshot(), 0, 0};
+  PortState state;
+  state.snapshot = session_->snapshot();
+  return state;
 }
 
 // Rings the loop awake whenever the session changes, until it is disconnected.

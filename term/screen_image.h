@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "term/colours.h"
@@ -40,5 +41,7 @@ ScreenImage drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& pag
 
 // The glyph of one EBCDIC character in the code page.
 char32_t glyphOf(uint8_t ebcdic, const tn3270::CodePage& page);
+// The glyph of one character of the page's local set; nothing for a control character.
+std::optional<char32_t> localGlyph(uint8_t local, const tn3270::CodePage& page);
 
 }  // namespace term

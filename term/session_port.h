@@ -18,6 +18,7 @@ struct PortState {
   tn3270::Snapshot snapshot;
   uint32_t reservePid = 0;    // a program holds RESERVE
   uint32_t interceptPid = 0;  // a program intercepts the keys
+  std::string title;          // the terminal's title (UTF-8); empty: the title is left alone
 };
 
 class SessionPort {
@@ -34,7 +35,8 @@ class SessionPort {
 
   // True when keys are never sent (a read-only attach).
   virtual bool readOnly() const = 0;
-  // What the status line names: the session and, for a shared one, the programs attached.
+  // What the status line names: the session (for a shared one by its switch name) and, for
+  // a shared one, the programs attached.
   virtual std::string describe() = 0;
   // How often the status line is asked again with nothing else happening (-1: never).
   virtual int statusRefreshMs() const = 0;

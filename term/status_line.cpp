@@ -1,21 +1,43 @@
 #include "term/status_line.h"
 
+#include <string_view>
+
 #include "term/key_map.h"
 
 namespace term {
+namespace {
+
+// UTF-8 text counted in characters, each one column wide (as every character of the line is).
+bool startsCharacter(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+size_t columns(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += startsCharacter(c) ? 1 : 0;
+  return n;
+}
+// The first `count` characters of the text.
+std::string_view firstColumns(std::string_view text, size_t count) {
+  size_t at = 0;
+  for (size_t seen = 0; at < text.size(); ++at) {
+    if (startsCharacter(text[at]) && seen++ == count) break;
+  }
+  return text.substr(0, at);
+}
+
+}  // namespace
 
 std::string statusLine(const StatusInfo& info, uint16_t width) {
   std::string right = info.prefixPending ? std::string(kPrefixLabel) + " and a key ..."
                                          : std::string("keys: ") + kPrefixLabel + " ?";
   std::string left = " " + info.session;
   if (!info.message.empty()) left += " | " + info.message;
-  std::string line(width, ' ');
-  if (right.size() + 1 <= width) {
-    line.replace(width - right.size() - 1, right.size(), right);
-    width = static_cast<uint16_t>(width - right.size() - 2);
-  }
-  line.replace(0, std::min<size_t>(left.size(), width), left, 0,
-               std::min<size_t>(left.size(), width));
+  // The hint at the right with a blank either side; the rest for the left part.
+  const bool hint = right.size() + 2 <= width;
+  const size_t room = hint ? width - right.size() - 2 : width;
+  std::string line(firstColumns(left, room));
+  line.append(room - columns(line), ' ');
+  if (hint) line += " " + right + " ";
   return line;
 }
 

@@ -30,6 +30,10 @@ class Terminal {
     PortState state = port_.state();
     const tn3270::Snapshot& shot = state.snapshot;
     reserved_ = state.reservePid != 0;
+    if (state.title != title_) {
+      title_ = state.title;
+      if (!title_.empty()) display.setTitle(title_);
+    }
     // The bell rings when the host has sounded the alarm since the last drawing.
     if (shot.alarms != alarmsHeard_) {
       alarmsHeard_ = shot.alarms;
@@ -169,6 +173,7 @@ class Terminal {
   bool reserved_ = false;
   KeyReader keys_;
   std::string message_;
+  std::string title_;  // the title the terminal was given
   bool showHelp_ = false;
   bool fits_ = true;
   uint64_t alarmsHeard_ = 0;

@@ -220,8 +220,9 @@ TEST_F(AgentProgram, AnotherProtocolVersionIsToldAndRefused) {
   std::optional<Message> m = decode({buffer.data(), p.size}, &error);
   ASSERT_TRUE(m.has_value()) << error;
   EXPECT_EQ(std::get<Answer>(*m),
-            (Answer{Status::BadVersion,
-                    "talvor-agent speaks protocol version 1, the program version 99"}));
+            (Answer{Status::BadVersion, "talvor-agent speaks protocol version " +
+                                            std::to_string(kProtocolVersion) +
+                                            ", the program version 99"}));
   EXPECT_TRUE(closedByAgent(fd));
   ::close(fd);
 }

@@ -59,6 +59,10 @@ std::vector<Fixture> fixtures() {
             {0x1B, 0x10, 0x00, 0x00},
             text("talvor"),
             {0x00, 0x00, 0x00, 0x01, 0x00}})},
+      {"window name", WindowName{WindowNameKind::Switch, false, "Payroll"},
+       cat({{0x12, 0x01, 0x00}, text("Payroll")})},
+      {"window name reset", WindowName{WindowNameKind::Window, true, ""},
+       cat({{0x12, 0x00, 0x01}, text("")})},
   };
 }
 
@@ -92,7 +96,7 @@ TEST(AgentCodec, RefusesWhatIsNotExactlyOneValidMessage) {
   };
   const Bad bad[] = {
       {"type 0", {0x00}, "unknown message type"},
-      {"unknown type", {0x12}, "unknown message type"},
+      {"unknown type", {0xFF}, "unknown message type"},
       {"transfer end out of range", cat({{0x11, 0x06, 0x00}, text("")}), "a value is out of range"},
       {"trailing byte", {0x0A, 0x00}, "bytes after the message"},
       {"flag not 0 or 1", {0x09, 0x00, 0x02}, "a flag is not 0 or 1"},
@@ -104,6 +108,13 @@ TEST(AgentCodec, RefusesWhatIsNotExactlyOneValidMessage) {
       {"key not 8 bytes", cat({{0x03, 'A'}, text("l"), text(""), {0x01}, text("KEY"), {0x00}}),
        "a key is not 8 bytes"},
       {"answer status", cat({{0x0D, 0x08}, text("")}), "a value is out of range"},
+      {"window name kind", cat({{0x12, 0x02, 0x00}, text("x")}), "a value is out of range"},
+      {"window name too long",
+       cat({{0x12, 0x00, 0x00}, text(std::string(kMaxWindowName + 1, 'x'))}),
+       "a window name is too long"},
+      {"window name with a NUL", cat({{0x12, 0x00, 0x00}, text(std::string("a\0b", 3))}),
+       "a window name holds a NUL"},
+      {"reset with a name", cat({{0x12, 0x00, 0x01}, text("x")}), "a reset comes with a name"},
   };
   for (const Bad& b : bad) {
     std::string error;

@@ -71,7 +71,9 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   shot.alternateRows = 43;
   shot.codePage = tn3270::findCodePage("1141");
   ASSERT_NE(shot.codePage, nullptr);
-  p.writer.publish(shot, RegionHolders{4123, 4200, true});
+  // A window name of the longest kind, in the session's local set.
+  const RegionHolders holders{4123, 4200, true, 2, std::string(kMaxWindowName, '\xE9'), "Paie"};
+  p.writer.publish(shot, holders);
 
   RegionState state;
   p.reader.read(&state);
@@ -81,7 +83,7 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   EXPECT_EQ(state.snapshot.oiaUpdates, 9u);
   EXPECT_EQ(state.snapshot.alternateRows, 43);
   EXPECT_EQ(state.snapshot.codePage, shot.codePage);
-  EXPECT_EQ(state.holders, (RegionHolders{4123, 4200, true}));
+  EXPECT_EQ(state.holders, holders);
 }
 
 TEST(Region, TextCopiesFromAnyPositionAndLengthMatchTheScreensText) {

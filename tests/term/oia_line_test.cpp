@@ -98,6 +98,17 @@ TEST(StatusLine, SessionMessageAndTheKeyHint) {
   EXPECT_EQ(line.substr(29), "keys: ^a ? ");
 }
 
+// A name beyond ASCII (a switch name, say) takes one column a character, and a cut never
+// splits a character.
+TEST(StatusLine, CountsCharactersNotBytes) {
+  const std::string name = "A R\u00e9sum\u00e9 \u20ac";  // "A Résumé €": 10 characters
+  std::string line = statusLine({name, "", false}, 40);
+  EXPECT_EQ(line, " " + name + std::string(40 - 11 - 12, ' ') + " keys: ^a ? ");
+  // Room for ten characters: the cut falls before the euro sign, not inside it.
+  line = statusLine({name + std::string(40, 'x'), "", false}, 22);
+  EXPECT_EQ(line, " A R\u00e9sum\u00e9  keys: ^a ? ");
+}
+
 TEST(Layout, TheScreenNeedsTwoMoreRowsThanTheHostGives) {
   struct Case {
     uint16_t termRows, termCols, screenRows, screenCols;

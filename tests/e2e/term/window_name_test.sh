@@ -72,6 +72,9 @@ case $case_name in
     wait_title "Payroll run"
     wait_for " A PAYROLL | talvor[$program_pid] WRITE_SUPER"
     wait_flags 41028810
+    # A program cannot hide a person's terminal: hide is taken, the window stays shown.
+    run_line '104 "A\c01\\s0010\\l0\\l0\\l0\" 16'
+    wait_flags 41028810
     # Reset: the session's own names come back.
     run_line '106 "A\c02\"'
     wait_title "A DEMO"

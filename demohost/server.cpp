@@ -94,13 +94,16 @@ std::string Server::refusal(const std::string& peer) const {
 }
 
 void Server::readFrom(Connection& c) {
-  uint8_t buffer[16384];
+  uint8_t buffer[65536];
   // A bounded number of reads per turn, so one busy client cannot starve the others.
   for (int turn = 0; turn < 16 && c.closeReason.empty(); ++turn) {
     platform::IoResult r = c.transport->read(buffer);
     switch (r.status) {
       case platform::IoStatus::Done:
         c.session->receive(std::span<const uint8_t>(buffer, r.count), platform::monotonicMs());
+        // A read that did not fill the buffer has emptied the socket (TLS may hold more,
+        // which the loop looks at before it waits).
+        if (r.count < sizeof buffer) return;
         break;
       case platform::IoStatus::WouldBlock:
         return;

@@ -72,23 +72,42 @@ dft::Bytes FileTransfer::onOpen(const dft::HostRequest& r) {
 }
 
 bool FileTransfer::fillPending(size_t want) {
-  std::vector<uint8_t> buffer(want);
+  if (readFailed_) return false;
+  // What was sent is dropped first, so that the buffer holds what is left and the new block.
+  pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(pendingAt_));
+  pendingAt_ = 0;
   while (pending_.size() < want && !endOfFile_) {
-    std::optional<size_t> n = file_.read(buffer);
-    if (!n) return false;
+    // Binary bytes are read straight into the buffer; text goes through its conversion.
+    const size_t have = pending_.size();
+    std::span<uint8_t> into;
+    if (mode_.ascii) {
+      block_.resize(kReadBlock);
+      into = block_;
+    } else {
+      pending_.resize(have + kReadBlock);
+      into = std::span(pending_).subspan(have);
+    }
+    std::optional<size_t> n = file_.read(into);
+    if (!mode_.ascii) pending_.resize(have + n.value_or(0));
+    if (!n) {
+      readFailed_ = true;
+      return false;
+    }
     if (*n == 0) {
       endOfFile_ = true;
       break;
     }
     bytes_ += *n;
-    std::span<const uint8_t> got(buffer.data(), *n);
-    if (mode_.ascii) {
-      toHost_.convert(got, pending_);
-    } else {
-      pending_.insert(pending_.end(), got.begin(), got.end());
-    }
+    if (mode_.ascii) toHost_.convert(std::span(block_).first(*n), pending_);
   }
   return true;
+}
+
+void FileTransfer::readAhead() {
+  if (mode_.upload && started_ && !messageChannel_ && !refused_ && !endOfFile_ &&
+      pending_.size() - pendingAt_ < chunk_) {
+    fillPending(chunk_);
+  }
 }
 
 dft::Bytes FileTransfer::onGet() {
@@ -97,17 +116,17 @@ dft::Bytes FileTransfer::onGet() {
     outcome_.cancelled = true;
     return refuse(dft::kGet);
   }
-  if (!fillPending(chunk_)) {
+  if (pending_.size() - pendingAt_ < chunk_ && !fillPending(chunk_)) {
     outcome_.localReadFailed = true;
     return refuse(dft::kGet);
   }
-  if (pending_.empty()) {
+  if (pending_.size() == pendingAt_) {
     lastGetReply_ = dft::getEndOfFile();
     return lastGetReply_;
   }
-  size_t n = std::min(chunk_, pending_.size());
-  lastGetReply_ = dft::getReply(recordNumber_++, std::span(pending_).first(n));
-  pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(n));
+  size_t n = std::min(chunk_, pending_.size() - pendingAt_);
+  lastGetReply_ = dft::getReply(recordNumber_++, std::span(pending_).subspan(pendingAt_, n));
+  pendingAt_ += n;
   return lastGetReply_;
 }
 

@@ -74,6 +74,11 @@ class FileTransfer {
   // (empty when there is none).
   const dft::Bytes& pendingReply() const { return lastGetReply_; }
 
+  // Reads an upload's local file on, ahead of the host's next Get, when less than a record's
+  // worth is waiting: called once an answer has gone to the host, it keeps the file's reads
+  // out of the time between a Get and its reply. A failed read refuses the next Get.
+  void readAhead();
+
   // Asks the host to stop: the next Get or Data Insert is refused.
   void cancel() { cancelRequested_ = true; }
 
@@ -111,7 +116,13 @@ class FileTransfer {
   uint32_t recordNumber_ = 1;
   uint64_t bytes_ = 0;
   uint64_t fields_ = 0;
-  dft::Bytes pending_;  // upload: wire bytes read ahead of the next Get
+  // The file is read in blocks of this size.
+  static constexpr size_t kReadBlock = 64 * 1024;
+
+  dft::Bytes pending_;  // upload: wire bytes read ahead; those before pendingAt_ are sent
+  size_t pendingAt_ = 0;
+  bool readFailed_ = false;
+  dft::Bytes block_;  // a block of a text file as read, before its conversion
   dft::Bytes lastGetReply_;
   TransferOutcome outcome_;
 };

@@ -252,12 +252,17 @@ class Session::Impl {
     readerBuffer_.resize(kReadSize);
     std::optional<WaitResult> result;
     bool handedBack = false;
+    // A read that did not fill the buffer has emptied the socket: the next step waits.
+    bool drained = false;
     while (true) {
-      platform::IoResult r = platform::readSome(fd, readerBuffer_);
+      platform::IoResult r = drained ? platform::IoResult(platform::IoStatus::WouldBlock)
+                                     : platform::readSome(fd, readerBuffer_);
+      drained = r.status == platform::IoStatus::Done && r.count < readerBuffer_.size();
       if (r.status == platform::IoStatus::Done) {
         std::vector<uint8_t> out;
         Read got = applyLocked(std::span(readerBuffer_.data(), r.count), out);
         bool queued = !out.empty() && !sendNowLocked(out);
+        if (transfer_ != nullptr) transfer_->readAhead();
         got.wake.reader = false;  // that is this thread
         if (!got.failure.empty() || got.tlsDue) {
           handback_ = got;
@@ -538,6 +543,7 @@ class Session::Impl {
         sending.clear();
         std::lock_guard<std::mutex> lock(mutex_);
         threadSending_ = false;
+        if (transfer_ != nullptr) transfer_->readAhead();
       }
       Read got = readForThread(buffer);
       if (got.status == platform::IoStatus::Done) {
@@ -583,7 +589,7 @@ class Session::Impl {
   std::atomic<ChangeListener*> listener_{nullptr};
 
  private:
-  static constexpr size_t kReadSize = 16384;
+  static constexpr size_t kReadSize = 65536;  // a whole 16 KiB transfer record and more
   // A reading caller's longest sleep on the socket at once; a longer wait sleeps again.
   static constexpr int64_t kLongestPollMs = 60000;
 

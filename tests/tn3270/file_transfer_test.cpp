@@ -43,8 +43,9 @@ class FileTransferTest : public testing::Test {
     EXPECT_TRUE(ft.finished());
   }
 
-  // Uploads with the host asking until the end; returns the data of each record.
-  std::vector<Bytes> upload(FileTransfer& ft, uint16_t recordSize) {
+  // Uploads with the host asking until the end; returns the data of each record. With
+  // readAhead, the file is read on after every reply, as the session does.
+  std::vector<Bytes> upload(FileTransfer& ft, uint16_t recordSize, bool readAhead = false) {
     EXPECT_EQ(ft.handle(dft::openRequest(false, recordSize)), dft::openAck());
     EXPECT_TRUE(ft.handle(dft::setCursorRequest()).empty());
     std::vector<Bytes> records;
@@ -57,6 +58,7 @@ class FileTransferTest : public testing::Test {
       }
       EXPECT_EQ(r->recordNumber, n);
       records.push_back(r->data);
+      if (readAhead) ft.readAhead();
     }
   }
 
@@ -80,6 +82,37 @@ TEST_F(FileTransferTest, UploadsInRecordsOfTheBufferSize) {
   EXPECT_TRUE(ft.outcome().success());
   EXPECT_FALSE(ft.outcome().segmented());
   EXPECT_EQ(ft.outcome().message, "TRANS03 File transfer complete");
+}
+
+// Reading the file ahead of the Gets, in blocks larger than a record, sends the same bytes,
+// binary or text; a read that fails meanwhile refuses a later Get.
+TEST_F(FileTransferTest, ReadingAheadSendsTheSameBytes) {
+  std::string lines;
+  for (size_t i = 0; i < 200000; ++i) lines += i % 61 == 60 ? '\n' : char('a' + i % 26);
+  std::string wire;
+  for (char c : lines) wire += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Bytes content = text(lines);
+  for (bool ascii : {false, true}) {
+    MemoryFile file(content);
+    FileTransfer ft({.upload = true, .ascii = ascii, .crlf = ascii}, page, file);
+    Bytes joined;
+    for (const Bytes& r : upload(ft, 0, true)) joined.insert(joined.end(), r.begin(), r.end());
+    EXPECT_EQ(joined, ascii ? hostAscii(wire) : content) << (ascii ? "text" : "binary");
+    EXPECT_EQ(ft.bytesTransferred(), content.size());
+  }
+
+  MemoryFile file(content);
+  FileTransfer ft({.upload = true}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  EXPECT_EQ(reply(ft.handle(dft::getRequest()))->kind, dft::ClientReply::Kind::GetReply);
+  file.failReads = true;
+  Bytes last;
+  for (int gets = 0; gets < 20 && !ft.outcome().localReadFailed; ++gets) {
+    ft.readAhead();
+    last = ft.handle(dft::getRequest());
+  }
+  EXPECT_TRUE(ft.outcome().localReadFailed);
+  EXPECT_EQ(last, dft::errorReply(dft::kGet, dft::kErrorCommandFailed));
 }
 
 TEST_F(FileTransferTest, KeepsToTheRecordSizeTheHostOpenedWith) {

@@ -108,6 +108,7 @@ constexpr std::uint8_t kInputStatuses = 7;
 constexpr std::uint8_t kKeys = static_cast<std::uint8_t>(tn3270::Key::ColorWhite) + 1;
 constexpr std::uint8_t kTransferEnds = 6;
 constexpr std::uint8_t kWindowNameKinds = 2;
+constexpr std::uint8_t kKeyResults = 4;
 constexpr std::size_t kMaxClients = 256;
 
 void put(Writer& w, const Hello& m) {
@@ -323,6 +324,39 @@ bool get(Reader& r, WindowName& m) {
   if (m.name.find('\0') != std::string::npos) return r.fail("a window name holds a NUL");
   if (m.reset && !m.name.empty()) return r.fail("a reset comes with a name");
   return true;
+}
+void put(Writer& w, const InterceptKeys& m) {
+  w.flag(m.allKeys);
+  w.u16(m.queueBytes);
+}
+bool get(Reader& r, InterceptKeys& m) {
+  return r.flag(m.allKeys) && r.u16(m.queueBytes);
+}
+void put(Writer&, const NextKey&) {}
+bool get(Reader&, NextKey&) {
+  return true;
+}
+void put(Writer& w, const InterceptedKey& m) {
+  w.u8(static_cast<std::uint8_t>(m.result));
+  w.flag(m.isCharacter);
+  w.u8(m.character);
+  w.u8(static_cast<std::uint8_t>(m.key));
+}
+bool get(Reader& r, InterceptedKey& m) {
+  return r.choice(m.result, kKeyResults) && r.flag(m.isCharacter) && r.u8(m.character) &&
+         r.choice(m.key, kKeys);
+}
+void put(Writer& w, const PostIntercept& m) {
+  w.flag(m.accepted);
+}
+bool get(Reader& r, PostIntercept& m) {
+  return r.flag(m.accepted);
+}
+void put(Writer& w, const WatchClose& m) {
+  w.flag(m.held);
+}
+bool get(Reader& r, WatchClose& m) {
+  return r.flag(m.held);
 }
 
 template <std::size_t I = 0>

@@ -19,7 +19,8 @@
 //   Type / Press / MoveCursor /    ->
 //   PutText / PutField             <-   Typed{input status} (ReadOnly for a client that
 //                                       only reads; nothing reaches the host)
-//   Claim{Reserve|Intercept, on}   ->   <- Answer{Ok | Busy}
+//   Claim{Reserve|Intercept, on}   ->   <- Answer{Ok | Busy}; a key intercept starts with
+//                                       InterceptKeys and ends with Claim{Intercept, off}
 //   Transfer{IND$FILE command,     ->   the local file's descriptor passed beside it: the agent
 //            mode, TIMEOUT}             runs the transfer on the session
 //                                  <-   TransferDone{how it ended, the host's message, local
@@ -32,6 +33,13 @@
 //              name | reset}            switch name, shown on its terminals (agent/region.h)
 //                                       while this client stays attached; BadRequest when no
 //                                       session is attached
+//   InterceptKeys{all keys or AIDs ->   <- Answer{Ok | Busy | BadRequest}: the keys people type
+//                 only, queue size}     at the session's terminals go to this program's queue
+//   NextKey                        ->   <- InterceptedKey{the oldest key queued, or none}
+//   PostIntercept{accepted}        ->   <- Answer{Ok}: a rejected key rings the terminals' bell
+//   WatchClose{on}                 ->   <- Answer{Ok}: while any program watches, a terminal's
+//                                       Close is held (Answer{Busy} naming the program) and
+//                                       counted in the region; a Control client's Close is not
 //
 // One connection holds at most one session. Closing the connection (however the client ends)
 // ends its attachment and every claim it held at once. A client that sends a message the codec
@@ -213,9 +221,51 @@ struct WindowName {
   bool operator==(const WindowName&) const = default;
 };
 
+// START_KEY_INTERCEPT: from now on the keys typed at the session's terminals go to this
+// program's queue instead of the host: every key, or only the AID keys (the others reach the
+// host as usual). queueBytes is the queue the program grants, three bytes a key.
+inline constexpr std::uint16_t kMinKeyQueueBytes = 32;
+inline constexpr std::uint16_t kKeyQueueBytesPerKey = 3;
+struct InterceptKeys {
+  bool allKeys = true;
+  std::uint16_t queueBytes = kMinKeyQueueBytes;
+  bool operator==(const InterceptKeys&) const = default;
+};
+
+// GET_KEY: the oldest key of the intercepting program's queue.
+struct NextKey {
+  bool operator==(const NextKey&) const = default;
+};
+enum class KeyResult : std::uint8_t {
+  Key,              // the key follows
+  Empty,            // no key is queued
+  Overflowed,       // keys were lost to a full queue since the last NextKey; none follows
+  NotIntercepting,  // this client holds no key intercept
+};
+struct InterceptedKey {
+  KeyResult result = KeyResult::Empty;
+  bool isCharacter = false;
+  std::uint8_t character = 0;  // a character of the local code page, when isCharacter
+  tn3270::Key key = tn3270::Key::Enter;
+  bool operator==(const InterceptedKey&) const = default;
+};
+
+// POST_INTERCEPT_STATUS: the program accepted or rejected the key it took last.
+struct PostIntercept {
+  bool accepted = true;
+  bool operator==(const PostIntercept&) const = default;
+};
+
+// START_CLOSE_INTERCEPT (on) and STOP_CLOSE_INTERCEPT (off).
+struct WatchClose {
+  bool held = true;
+  bool operator==(const WatchClose&) const = default;
+};
+
 using Message =
     std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText, Claim, List,
-                 Close, Stop, Answer, Typed, Listing, Transfer, TransferDone, WindowName>;
+                 Close, Stop, Answer, Typed, Listing, Transfer, TransferDone, WindowName,
+                 InterceptKeys, NextKey, InterceptedKey, PostIntercept, WatchClose>;
 
 // The bytes of one message (at most kMaxMessage; a Listing is cut to fit).
 std::vector<std::uint8_t> encode(const Message& message);

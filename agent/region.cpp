@@ -58,7 +58,7 @@ std::string textOf(const std::array<char, N>& bytes) {
 
 // The words of one read, copied under the lock and decoded after it.
 struct Copy {
-  std::uint64_t screenUpdates, oiaUpdates, geometry, modelSizes, state, holders;
+  std::uint64_t screenUpdates, oiaUpdates, geometry, modelSizes, state, holders, alarms, events;
   std::array<char, 16> luName;
   std::array<char, 32> deviceType;
   std::array<char, kRegionTextWords * 8> disconnectReason;
@@ -145,6 +145,9 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   l.terminals.store(holders.terminals, kRelaxed);
   storeText(l.windowName, holders.windowName);
   storeText(l.switchName, holders.switchName);
+  l.alarms.store(shot.alarms, kRelaxed);
+  l.operatorEvents.store(
+      std::uint64_t(holders.rejects) | std::uint64_t(holders.closeRequests) << 32, kRelaxed);
   const std::size_t count = std::min<std::size_t>(screen.size(), kRegionCells);
   for (std::size_t i = 0; i < count; ++i) {
     l.cells[i].store(packCell(screen.cell(static_cast<std::uint16_t>(i))), kRelaxed);
@@ -208,6 +211,8 @@ void RegionReader::read(RegionState* state) const {
     c.terminals = l.terminals.load(kRelaxed);
     loadText(l.windowName, c.windowName);
     loadText(l.switchName, c.switchName);
+    c.alarms = l.alarms.load(kRelaxed);
+    c.events = l.operatorEvents.load(kRelaxed);
     const std::size_t rows = c.geometry & 0xFFFF, cols = (c.geometry >> 16) & 0xFFFF;
     count = std::min(rows * cols, kRegionCells);
     for (std::size_t i = 0; i < count; ++i) c.cells[i] = l.cells[i].load(kRelaxed);
@@ -255,6 +260,9 @@ void RegionReader::read(RegionState* state) const {
   state->holders.terminals = static_cast<std::uint32_t>(c.terminals);
   state->holders.windowName = textOf(c.windowName);
   state->holders.switchName = textOf(c.switchName);
+  state->holders.rejects = static_cast<std::uint32_t>(c.events);
+  state->holders.closeRequests = static_cast<std::uint32_t>(c.events >> 32);
+  shot.alarms = c.alarms + state->holders.rejects;
 }
 
 tn3270::ImageHeader RegionReader::header() const {

@@ -59,14 +59,16 @@ struct RegionLayout {
   std::atomic<std::uint64_t> terminals;  // terminals attached
   std::atomic<std::uint64_t> windowName[kRegionNameWords];
   std::atomic<std::uint64_t> switchName[kRegionNameWords];
+  std::atomic<std::uint64_t> alarms;          // the host's alarms
+  std::atomic<std::uint64_t> operatorEvents;  // keys rejected | close requests held << 32
   std::atomic<std::uint64_t> cells[kRegionCells];
   std::atomic<std::uint64_t> image[kRegionImageWords];
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
-// What the agent adds to the screen: who holds what, who watches, and the names programs
-// gave the session's window.
+// What the agent adds to the screen: who holds what, who watches, the names programs gave the
+// session's window, and what the people at its terminals did for the programs.
 struct RegionHolders {
   std::uint32_t reservePid = 0;    // the program holding RESERVE, 0 for none
   std::uint32_t interceptPid = 0;  // the program intercepting keys, 0 for none
@@ -74,6 +76,11 @@ struct RegionHolders {
   std::uint32_t terminals = 0;     // terminals attached
   std::string windowName;          // the window title a program set; empty for none
   std::string switchName;          // the switch name a program set; empty for none
+  // Keys an intercepting program rejected: each sounds the alarm, so a reader's
+  // snapshot.alarms counts them with the host's.
+  std::uint32_t rejects = 0;
+  // Close requests a terminal made while a program intercepted the close.
+  std::uint32_t closeRequests = 0;
   bool operator==(const RegionHolders&) const = default;
 };
 

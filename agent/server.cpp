@@ -152,6 +152,9 @@ bool Server::serve(ClientState& client) {
       return answer(client, Answer{Status::NoSession,
                                    std::string("talvor-agent holds no session ") + c->session});
     }
+    if (std::string why = closeHeld(client, c->session); !why.empty()) {
+      return answer(client, Answer{Status::Busy, why});
+    }
     // Its clients see the host connection end; the session is forgotten once they leave.
     if (tn3270::Session* session = found->second->session()) {
       session->close();
@@ -159,6 +162,12 @@ bool Server::serve(ClientState& client) {
     }
     return answer(client, Answer{});
   }
+  if (const InterceptKeys* k = std::get_if<InterceptKeys>(&*request))
+    return interceptKeys(client, *k);
+  if (std::holds_alternative<NextKey>(*request)) return nextKey(client);
+  if (const PostIntercept* p = std::get_if<PostIntercept>(&*request))
+    return postIntercept(client, *p);
+  if (const WatchClose* w = std::get_if<WatchClose>(&*request)) return watchClose(client, *w);
   if (std::holds_alternative<Stop>(*request)) {
     stopping_ = true;
     return answer(client, Answer{});
@@ -231,6 +240,7 @@ bool Server::input(ClientState& client, const Message& request) {
     return answer(client, Typed{tn3270::InputStatus::NotConnected, false});
   }
   if (client.readOnly) return answer(client, Typed{tn3270::InputStatus::Inhibited, true});
+  if (divertKey(client, request)) return answer(client, Typed{tn3270::InputStatus::Ok, false});
   tn3270::Session& s = *found->second->session();
   tn3270::InputStatus status = tn3270::InputStatus::NotConnected;
   if (const Type* t = std::get_if<Type>(&request)) {
@@ -313,6 +323,9 @@ bool Server::claim(ClientState& client, const Claim& request) {
   if (client.session == 0) {
     return answer(client, Answer{Status::BadRequest, "no session is attached"});
   }
+  if (request.kind == ClaimKind::KeyIntercept && request.held) {
+    return answer(client, Answer{Status::BadRequest, "a key intercept starts with InterceptKeys"});
+  }
   std::map<char, int>& holders =
       request.kind == ClaimKind::Reserve ? reserveHolder_ : interceptHolder_;
   auto held = holders.find(client.session);
@@ -321,15 +334,9 @@ bool Server::claim(ClientState& client, const Claim& request) {
       return answer(client, Answer{Status::Busy, "another program holds it"});
     }
     holders[client.session] = client.fd;
-    // Intercepting the keys ends a RESERVE.
-    if (request.kind == ClaimKind::KeyIntercept) {
-      auto reserved = reserveHolder_.find(client.session);
-      if (reserved != reserveHolder_.end() && reserved->second == client.fd) {
-        reserveHolder_.erase(reserved);
-      }
-    }
   } else if (held != holders.end() && held->second == client.fd) {
     holders.erase(held);
+    if (request.kind == ClaimKind::KeyIntercept) operators_[client.session].keys.reset();
   }
   publishHolders(client.session);
   return answer(client, Answer{});
@@ -345,6 +352,7 @@ void Server::releaseClaims(const ClientState& client) {
     names->second.forget(client.fd);
     if (names->second.empty()) windowNames_.erase(names);
   }
+  releaseIntercepts(client);
 }
 
 bool Server::nameWindow(ClientState& client, const WindowName& request) {
@@ -371,6 +379,10 @@ void Server::publishHolders(char session) {
   if (auto names = windowNames_.find(session); names != windowNames_.end()) {
     holders.windowName = names->second.shown(WindowNameKind::Window);
     holders.switchName = names->second.shown(WindowNameKind::Switch);
+  }
+  if (auto op = operators_.find(session); op != operators_.end()) {
+    holders.rejects = op->second.rejects;
+    holders.closeRequests = op->second.closeRequests;
   }
   found->second->setHolders(holders);
 }

@@ -5,10 +5,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "agent/hosted_session.h"
+#include "agent/key_queue.h"
 #include "agent/link.h"
 #include "agent/protocol.h"
 #include "agent/window_names.h"
@@ -53,6 +55,18 @@ class Server {
   void publishHolders(char session);
   void forgetIdleSessions();
 
+  // The key and close intercepts (server_intercepts.cpp).
+  bool interceptKeys(ClientState& client, const InterceptKeys& request);
+  bool nextKey(ClientState& client);
+  bool postIntercept(ClientState& client, const PostIntercept& request);
+  bool watchClose(ClientState& client, const WatchClose& request);
+  // A terminal's key that an intercepting program takes instead of the host.
+  bool divertKey(const ClientState& client, const Message& request);
+  // Why a terminal may not close the session now (a program intercepts the close), after
+  // counting the request for the programs; empty when it may.
+  std::string closeHeld(const ClientState& client, char session);
+  void releaseIntercepts(const ClientState& client);
+
   AgentPaths paths_;
   int listenFd_ = -1;
   int runLock_ = -1;
@@ -64,6 +78,14 @@ class Server {
   std::map<char, int> reserveHolder_;    // session -> client fd
   std::map<char, int> interceptHolder_;  // session -> client fd
   std::map<char, WindowNames> windowNames_;
+  // What the people at the terminals did for the programs, per session.
+  struct OperatorState {
+    std::optional<KeyQueue> keys;  // while a program intercepts the keys
+    std::set<int> closeWatchers;   // client fds intercepting the close
+    std::uint32_t rejects = 0;
+    std::uint32_t closeRequests = 0;
+  };
+  std::map<char, OperatorState> operators_;
 };
 
 }  // namespace agent

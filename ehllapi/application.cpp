@@ -95,6 +95,7 @@ ReturnCode Application::open(char shortName, HostSession** session) {
   *session = live(shortName);
   if (*session == nullptr) {
     // A lost session's claims end before it is joined again.
+    endUse(shortName);
     sessions_.erase(shortName);
     std::unique_ptr<HostSession> joined;
     if (ReturnCode rc = joinShared(*configured, parms, &joined); rc != kRcOk) return rc;
@@ -169,7 +170,13 @@ ScreenGeometry Application::geometry(char shortName) {
 
 void Application::endUse(char shortName) {
   auto found = sessions_.find(shortName);
-  if (found != sessions_.end() && found->second->shared()) sessions_.erase(found);
+  if (found == sessions_.end() || !found->second->shared()) return;
+  sessions_.erase(found);
+  // The agent ended the intercepts with the use.
+  if (auto k = keyIntercept.find(shortName); k != keyIntercept.end() && k->second.inAgent)
+    keyIntercept.erase(k);
+  if (auto c = closeIntercept.find(shortName); c != closeIntercept.end() && c->second.inAgent)
+    closeIntercept.erase(c);
 }
 
 void Application::reset() {

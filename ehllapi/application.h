@@ -20,6 +20,16 @@
 
 namespace ehllapi {
 
+// A key or close intercept this program started: held in the agent when the session was
+// shared then (the people at its terminals), else without an operator.
+struct KeyIntercept {
+  bool inAgent = false;
+};
+struct CloseIntercept {
+  bool inAgent = false;
+  std::uint32_t requestsSeen = 0;  // the agent's count of close requests at the last query
+};
+
 struct HostNotify {
   char events = 'B';  // P presentation space, O OIA, B both
   std::uint64_t screenSeen = 0;
@@ -63,8 +73,8 @@ class Application {
   // Opens the session's host connection when it is not open (or was lost): in this process,
   // or by joining it in the session agent (ehllapi/shared_session.h).
   ReturnCode open(char shortName, HostSession** session);
-  // Ends this program's use of a session the agent holds (its claims with it); a session in
-  // this process stays open.
+  // Ends this program's use of a session the agent holds (its claims and intercepts with it);
+  // a session in this process stays open.
   void endUse(char shortName);
   // Switches the session's trace as TRON or TROFF asked (nothing until either was given); 9
   // when the trace file cannot be opened. Without a trace file of its own a session traces
@@ -77,8 +87,8 @@ class Application {
   ScreenGeometry configuredGeometry(const SessionEntry& entry) const;
 
   std::map<char, HostNotify> hostNotify;
-  std::set<char> closeIntercept;
-  std::set<char> keyIntercept;
+  std::map<char, CloseIntercept> closeIntercept;
+  std::map<char, KeyIntercept> keyIntercept;
   std::map<char, WindowRecord> windows;  // connected for window services
 
   // RESET_SYSTEM: parameters to their defaults, disconnected, everything started stopped,

@@ -70,6 +70,8 @@ ReturnCode querySessionStatus(Application& app, Call& call);
 ReturnCode startHostNotify(Application& app, Call& call);
 ReturnCode queryHostUpdate(Application& app, Call& call);
 ReturnCode stopHostNotify(Application& app, Call& call);
+
+// close_intercept_functions.cpp
 ReturnCode startCloseIntercept(Application& app, Call& call);
 ReturnCode queryCloseIntercept(Application& app, Call& call);
 ReturnCode stopCloseIntercept(Application& app, Call& call);

@@ -92,6 +92,7 @@ enum {
   HLLAPI_RC_UNSUPPORTED = 10,        /* no such function, or not supported */
   HLLAPI_RC_UNAVAILABLE = 11,        /* the PS is in use by another application */
   HLLAPI_RC_SESSION_STOPPED = 12,    /* the session ended */
+  HLLAPI_RC_UNDEFINED_KEY = 20,      /* GET_KEY: a key no mnemonic names; nothing returned */
   HLLAPI_RC_OIA_UPDATED = 21,        /* QUERY_HOST_UPDATE: the OIA changed */
   HLLAPI_RC_PS_UPDATED = 22,         /* QUERY_HOST_UPDATE: the PS changed */
   HLLAPI_RC_PS_AND_OIA_UPDATED = 23, /* QUERY_HOST_UPDATE: both changed */
@@ -100,6 +101,7 @@ enum {
   HLLAPI_RC_HOST_UPDATE = 26,        /* PAUSE ended by a host update; a close was requested */
   HLLAPI_RC_TRANSFER_CANCELLED = 27, /* SEND_FILE, RECEIVE_FILE: cancelled or timed out */
   HLLAPI_RC_FIELD_LENGTH_ZERO = 28,  /* FIND_FIELD_POS, FIND_FIELD_LEN: a field of length 0 */
+  HLLAPI_RC_QUEUE_OVERFLOW = 31,     /* GET_KEY: the key queue was full and keys were lost */
   /* SEND_FILE, RECEIVE_FILE: a system error, as this base plus the OS/2 error code. */
   HLLAPI_RC_TRANSFER_SYSTEM_BASE = 300
 };

@@ -16,6 +16,8 @@
 
 namespace ehllapi {
 
+class SharedSession;
+
 class HostSession {
  public:
   virtual ~HostSession() = default;
@@ -56,6 +58,10 @@ class HostSession {
   // terminals show the session: nothing for a session in this process, which has none.
   virtual ReturnCode nameWindow(const agent::WindowName& name) = 0;
   virtual std::optional<std::uint32_t> terminals() const = 0;
+
+  // The session as the agent holds it, for the functions that reach the people at its
+  // terminals (the key and close intercepts); nullptr for a session in the process.
+  virtual SharedSession* agentSession() { return nullptr; }
 };
 
 // A session in this process.

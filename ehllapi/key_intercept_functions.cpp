@@ -1,31 +1,112 @@
-// START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS, STOP_KEY_INTERCEPT. The sessions of
-// this layer have no operator keyboard, so no keystroke is ever queued: GET_KEY answers 25
-// (no key) at once in every wait mode rather than wait for a key that cannot come.
+// START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS, STOP_KEY_INTERCEPT. On a session the
+// agent holds, the intercept is held there: the keys people type at the session's terminals
+// go to this program's queue instead of the host, and a rejected key rings their bell. A
+// session in this process has no operator: its intercept is bookkeeping, and GET_KEY answers
+// 25 (no key) at once in every wait mode rather than wait for a key that cannot come.
+#include <algorithm>
+#include <cstring>
+
 #include "ehllapi/functions.h"
+#include "ehllapi/keystrokes.h"
 #include "ehllapi/report.h"
+#include "ehllapi/shared_session.h"
+#include "ehllapi/waits.h"
 
 namespace ehllapi {
+namespace {
+
+constexpr std::size_t kKeyRecord = 8;  // PSID, type, and six bytes of key
+// How often a wait for a key looks whether the agent and the session are still there.
+constexpr std::chrono::milliseconds kKeyCheck{200};
+
+// The agent's session of an intercept started there; nullptr when the use has ended.
+SharedSession* agentSessionOf(Application& app, char psid) {
+  HostSession* session = app.live(psid);
+  return session != nullptr ? session->agentSession() : nullptr;
+}
+
+// The next key, waiting as the wait mode says: TWAIT up to 60 s, LWAIT up to the hard limit
+// (said on standard error), NWAIT not at all. Nothing when the agent or the session has gone.
+std::optional<agent::InterceptedKey> waitForKey(SharedSession& session, WaitMode mode) {
+  const std::chrono::milliseconds limit = mode == WaitMode::Long ? kLongWait : kTimedWait;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    // The change count before the question: a key queued after it wakes the wait at once.
+    const std::uint32_t seen = session.region().changes();
+    std::optional<agent::InterceptedKey> key = session.nextKey();
+    if (!key || key->result != agent::KeyResult::Empty || mode == WaitMode::None) return key;
+    if (session.header().connection == tn3270::ConnectionState::Disconnected) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      if (mode == WaitMode::Long) reportProblem("GET_KEY (LWAIT) gave up after 10 minutes");
+      return key;
+    }
+    session.region().waitForChange(seen, static_cast<int>(std::min(left, kKeyCheck).count()));
+  }
+}
+
+}  // namespace
 
 ReturnCode startKeyIntercept(Application& app, Call& call) {
   std::optional<char> psid = app.namedSession(call.byte(0));
   if (!psid) return kRcNotConnected;
   char option = call.byte(1);
   if (option != 'D' && option != 'L') return kRcBadParameter;
-  // On a shared session the agent holds the intercept (and it ends a RESERVE).
-  if (HostSession* session = app.live(*psid);
-      session != nullptr && session->claim(agent::ClaimKind::KeyIntercept, true) != kRcOk) {
-    reportProblem(std::string("session ") + *psid + ": another program intercepts its keys");
-    return kRcSystemError;
+  // The length word is the queue the program grants, three bytes a key.
+  if (call.length < agent::kMinKeyQueueBytes) return kRcBadParameter;
+  KeyIntercept intercept;
+  if (HostSession* session = app.live(*psid); session != nullptr && session->agentSession()) {
+    std::string why;
+    if (session->agentSession()->interceptKeys(option == 'L', call.length, &why) != kRcOk) {
+      reportProblem(std::string("session ") + *psid + ": " + why);
+      return kRcSystemError;
+    }
+    intercept.inAgent = true;
   }
-  app.keyIntercept.insert(*psid);
+  app.keyIntercept[*psid] = intercept;
   return kRcOk;
 }
 
 ReturnCode getKey(Application& app, Call& call) {
   std::optional<char> psid = app.namedSession(call.byte(0));
   if (!psid) return kRcNotConnected;
-  if (app.keyIntercept.count(*psid) == 0) return kRcNoPriorStart;
-  return kRcNoKeys;
+  auto found = app.keyIntercept.find(*psid);
+  if (found == app.keyIntercept.end()) return kRcNoPriorStart;
+  if (call.capacity < kKeyRecord) return kRcBadParameter;
+  if (!found->second.inAgent) return kRcNoKeys;
+  SharedSession* session = agentSessionOf(app, *psid);
+  if (session == nullptr) return kRcNotConnected;
+  std::optional<agent::InterceptedKey> key = waitForKey(*session, app.parms.wait);
+  if (!key) {
+    app.live(*psid);  // reports a lost connection
+    return kRcSystemError;
+  }
+  switch (key->result) {
+    case agent::KeyResult::Empty:
+      return kRcNoKeys;
+    case agent::KeyResult::NotIntercepting:
+      app.keyIntercept.erase(found);
+      return kRcNoPriorStart;
+    case agent::KeyResult::Overflowed:
+    case agent::KeyResult::Key:
+      break;
+  }
+  std::optional<KeyText> text;
+  if (key->result == agent::KeyResult::Overflowed) {
+    // OS/2's EHLLAPI names the lost keys with the overrun mnemonic.
+    text = KeyText{'M', {app.parms.escape, '/'}};
+  } else {
+    const Keystroke typed =
+        key->isCharacter ? characterKey(static_cast<char>(key->character)) : specialKey(key->key);
+    text = formatKeystroke(typed, app.parms.escape);
+  }
+  if (!text) return kRcUndefinedKey;
+  std::memset(call.data, 0, kKeyRecord);
+  call.data[0] = *psid;
+  call.data[1] = text->type;
+  std::memcpy(call.data + 2, text->text.data(), std::min<std::size_t>(text->text.size(), 6));
+  return key->result == agent::KeyResult::Overflowed ? kRcQueueOverflow : kRcOk;
 }
 
 ReturnCode postInterceptStatus(Application& app, Call& call) {
@@ -33,15 +114,24 @@ ReturnCode postInterceptStatus(Application& app, Call& call) {
   if (!psid) return kRcNotConnected;
   char status = call.byte(1);
   if (status != 'A' && status != 'R') return kRcBadParameter;
-  if (app.keyIntercept.count(*psid) == 0) return kRcNoPriorStart;
-  return kRcOk;
+  auto found = app.keyIntercept.find(*psid);
+  if (found == app.keyIntercept.end()) return kRcNoPriorStart;
+  if (!found->second.inAgent) return kRcOk;
+  SharedSession* session = agentSessionOf(app, *psid);
+  if (session == nullptr) return kRcNotConnected;
+  return session->postIntercept(status == 'A');
 }
 
 ReturnCode stopKeyIntercept(Application& app, Call& call) {
   std::optional<char> psid = app.namedSession(call.byte(0));
   if (!psid) return kRcNotConnected;
-  if (app.keyIntercept.erase(*psid) != 1) return kRcNoPriorStart;
-  if (HostSession* session = app.live(*psid)) session->claim(agent::ClaimKind::KeyIntercept, false);
+  auto found = app.keyIntercept.find(*psid);
+  if (found == app.keyIntercept.end()) return kRcNoPriorStart;
+  const bool inAgent = found->second.inAgent;
+  app.keyIntercept.erase(found);
+  if (SharedSession* session = inAgent ? agentSessionOf(app, *psid) : nullptr) {
+    session->claim(agent::ClaimKind::KeyIntercept, false);
+  }
   return kRcOk;
 }
 

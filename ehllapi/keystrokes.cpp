@@ -1,7 +1,5 @@
 #include "ehllapi/keystrokes.h"
 
-#include <optional>
-
 namespace ehllapi {
 namespace {
 
@@ -72,7 +70,32 @@ std::optional<Key> lookUp(const Mnemonic (&table)[N], char code) {
   return std::nullopt;
 }
 
+template <std::size_t N>
+std::optional<char> codeOf(const Mnemonic (&table)[N], Key key) {
+  for (const Mnemonic& m : table) {
+    if (m.key == key) return m.code;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<KeyText> formatKeystroke(const Keystroke& key, char escape) {
+  if (key.isCharacter) {
+    if (key.character == escape) return KeyText{'M', std::string(2, escape)};
+    return KeyText{'A', std::string(1, key.character)};
+  }
+  if (std::optional<char> code = codeOf(kPlain, key.key)) {
+    return KeyText{'M', {escape, *code}};
+  }
+  if (std::optional<char> code = codeOf(kAlt, key.key)) {
+    return KeyText{'M', {escape, 'A', escape, *code}};
+  }
+  if (std::optional<char> code = codeOf(kShift, key.key)) {
+    return KeyText{'M', {escape, 'S', escape, *code}};
+  }
+  return std::nullopt;
+}
 
 KeystrokeParse parseKeystrokes(std::string_view text, char escape) {
   KeystrokeParse result;

@@ -4,9 +4,15 @@
 //
 //   auto keys = parseKeystrokes("logon@T@E", '@');
 //   // keys.valid; five characters, then Key::Tab, then Key::Enter
+//   formatKeystroke(specialKey(Key::PF14), '@');   // KeyText{'M', "@e"}
+//
+// One table of mnemonics serves both directions; where two codes name one key, the first row
+// is the one given back.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,5 +45,15 @@ struct KeystrokeParse {
 
 // Parses a whole keystroke string; nothing of an invalid string should be sent.
 KeystrokeParse parseKeystrokes(std::string_view text, char escape);
+
+// A key as GET_KEY gives it back, in the form SENDKEY takes: type 'A' and the character
+// itself, or type 'M' and the mnemonic ("@E", "@A@Q", "@S@x"; the escape character doubled).
+struct KeyText {
+  char type;
+  std::string text;
+  bool operator==(const KeyText&) const = default;
+};
+// Nothing for a key no mnemonic names.
+std::optional<KeyText> formatKeystroke(const Keystroke& key, char escape);
 
 }  // namespace ehllapi

@@ -1,7 +1,6 @@
-// START_HOST_NOTIFY, QUERY_HOST_UPDATE, STOP_HOST_NOTIFY and the close intercept (41-43).
-// There are no semaphores or window messages to post: host updates are polled with
-// QUERY_HOST_UPDATE and end an IPAUSE; the asynchronous option byte is accepted and has no
-// effect. Nothing here asks to close a session, so QUERY_CLOSE_INTERCEPT never reports one.
+// START_HOST_NOTIFY, QUERY_HOST_UPDATE, STOP_HOST_NOTIFY. There are no semaphores or window
+// messages to post: host updates are polled with QUERY_HOST_UPDATE and end an IPAUSE; the
+// asynchronous option byte is accepted and has no effect.
 #include "ehllapi/functions.h"
 
 namespace ehllapi {
@@ -54,26 +53,6 @@ ReturnCode stopHostNotify(Application& app, Call& call) {
   std::optional<char> psid = app.namedSession(call.byte(0));
   if (!psid) return kRcNotConnected;
   return app.hostNotify.erase(*psid) == 1 ? kRcOk : kRcNoPriorStart;
-}
-
-ReturnCode startCloseIntercept(Application& app, Call& call) {
-  std::optional<char> psid = app.namedSession(call.byte(0));
-  if (!psid) return kRcNotConnected;
-  app.closeIntercept.insert(*psid);
-  return kRcOk;
-}
-
-ReturnCode queryCloseIntercept(Application& app, Call& call) {
-  std::optional<char> psid = app.namedSession(call.byte(0));
-  if (!psid) return kRcNotConnected;
-  if (app.closeIntercept.count(*psid) == 0) return kRcNoPriorStart;
-  return kRcOk;
-}
-
-ReturnCode stopCloseIntercept(Application& app, Call& call) {
-  std::optional<char> psid = app.namedSession(call.byte(0));
-  if (!psid) return kRcNotConnected;
-  return app.closeIntercept.erase(*psid) == 1 ? kRcOk : kRcNoPriorStart;
 }
 
 }  // namespace ehllapi

@@ -22,6 +22,7 @@ inline constexpr ReturnCode kRcSystemError = HLLAPI_RC_SYSTEM_ERROR;
 inline constexpr ReturnCode kRcUnsupported = HLLAPI_RC_UNSUPPORTED;
 inline constexpr ReturnCode kRcUnavailable = HLLAPI_RC_UNAVAILABLE;
 inline constexpr ReturnCode kRcSessionStopped = HLLAPI_RC_SESSION_STOPPED;
+inline constexpr ReturnCode kRcUndefinedKey = HLLAPI_RC_UNDEFINED_KEY;
 inline constexpr ReturnCode kRcOiaUpdated = HLLAPI_RC_OIA_UPDATED;
 inline constexpr ReturnCode kRcPsUpdated = HLLAPI_RC_PS_UPDATED;
 inline constexpr ReturnCode kRcPsAndOiaUpdated = HLLAPI_RC_PS_AND_OIA_UPDATED;
@@ -29,6 +30,7 @@ inline constexpr ReturnCode kRcNotFound = HLLAPI_RC_NOT_FOUND;
 inline constexpr ReturnCode kRcNoKeys = HLLAPI_RC_NO_KEYS;
 inline constexpr ReturnCode kRcHostUpdate = HLLAPI_RC_HOST_UPDATE;
 inline constexpr ReturnCode kRcFieldLengthZero = HLLAPI_RC_FIELD_LENGTH_ZERO;
+inline constexpr ReturnCode kRcQueueOverflow = HLLAPI_RC_QUEUE_OVERFLOW;
 
 // CONVERT_POS_ROW_COL puts a status, not a return code, in the position word.
 inline constexpr ReturnCode kConvertInvalidInput = HLLAPI_CONVERT_INVALID_INPUT;

@@ -187,4 +187,48 @@ std::optional<std::uint32_t> SharedSession::terminals() const {
   return state.holders.terminals;
 }
 
+ReturnCode SharedSession::interceptKeys(bool allKeys, std::uint16_t queueBytes, std::string* why) {
+  std::optional<agent::Message> answer =
+      link_->request(agent::InterceptKeys{allKeys, queueBytes}, why);
+  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
+  if (a != nullptr && a->status == agent::Status::Ok) return kRcOk;
+  if (a != nullptr) *why = a->reason;
+  return kRcSystemError;
+}
+
+std::optional<agent::InterceptedKey> SharedSession::nextKey() {
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(agent::NextKey{}, &error);
+  const agent::InterceptedKey* key =
+      answer ? std::get_if<agent::InterceptedKey>(&*answer) : nullptr;
+  if (key == nullptr) return std::nullopt;
+  return *key;
+}
+
+namespace {
+
+ReturnCode answered(const std::optional<agent::Message>& answer) {
+  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
+  if (a == nullptr) return kRcSystemError;
+  return a->status == agent::Status::Ok ? kRcOk : kRcNoPriorStart;
+}
+
+}  // namespace
+
+ReturnCode SharedSession::postIntercept(bool accepted) {
+  std::string error;
+  return answered(link_->request(agent::PostIntercept{accepted}, &error));
+}
+
+ReturnCode SharedSession::watchClose(bool held) {
+  std::string error;
+  return answered(link_->request(agent::WatchClose{held}, &error));
+}
+
+agent::RegionHolders SharedSession::holders() const {
+  agent::RegionState state;
+  region_.read(&state);
+  return state.holders;
+}
+
 }  // namespace ehllapi

@@ -43,6 +43,17 @@ class SharedSession final : public HostSession {
   bool shared() const override { return true; }
   ReturnCode nameWindow(const agent::WindowName& name) override;
   std::optional<std::uint32_t> terminals() const override;
+  SharedSession* agentSession() override { return this; }
+
+  // The key intercept and the close intercept, held in the agent: kRcOk, or kRcSystemError
+  // with the agent's reason in *why.
+  ReturnCode interceptKeys(bool allKeys, std::uint16_t queueBytes, std::string* why);
+  // The oldest key the people at the terminals typed; nothing when the agent has gone.
+  std::optional<agent::InterceptedKey> nextKey();
+  ReturnCode postIntercept(bool accepted);
+  ReturnCode watchClose(bool held);
+  // Who holds what, and the close requests counted so far.
+  agent::RegionHolders holders() const;
 
  private:
   tn3270::InputStatus input(const agent::Message& request);

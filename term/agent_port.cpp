@@ -1,5 +1,6 @@
 #include "term/agent_port.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "term/window_title.h"
@@ -58,6 +59,8 @@ std::unique_ptr<AgentPort> AgentPort::attach(const AttachRequest& request, std::
   }
   std::unique_ptr<AgentPort> port(new AgentPort(request, std::move(link)));
   if (!port->region_.attach(fd, error)) return nullptr;
+  // The bell rings for what happens while the terminal watches, not for earlier alarms.
+  port->alarmsAtAttach_ = port->state().snapshot.alarms;
   port->watcher_ = std::thread([p = port.get()] { p->watch(); });
   return port;
 }
@@ -87,6 +90,7 @@ PortState AgentPort::state() {
   const std::string& named = s.holders.windowName;
   std::string title = named.empty() ? ownName(request_.session, request_.longName)
                                     : shownName(named, *s.snapshot.codePage);
+  s.snapshot.alarms -= std::min(alarmsAtAttach_, s.snapshot.alarms);
   return PortState{s.snapshot, s.holders.reservePid, s.holders.interceptPid, std::move(title)};
 }
 

@@ -60,6 +60,7 @@ class AgentPort : public SessionPort {
   std::atomic<bool> stopping_{false};
   std::thread watcher_;
   bool left_ = false;
+  uint64_t alarmsAtAttach_ = 0;
 };
 
 }  // namespace term

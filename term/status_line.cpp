@@ -30,11 +30,20 @@ std::string_view firstColumns(std::string_view text, size_t count) {
 std::string statusLine(const StatusInfo& info, uint16_t width) {
   std::string right = info.prefixPending ? std::string(kPrefixLabel) + " and a key ..."
                                          : std::string("keys: ") + kPrefixLabel + " ?";
-  std::string left = " " + info.session;
-  if (!info.message.empty()) left += " | " + info.message;
   // The hint at the right with a blank either side; the rest for the left part.
   const bool hint = right.size() + 2 <= width;
   const size_t room = hint ? width - right.size() - 2 : width;
+  std::string left = " " + info.session;
+  if (!info.message.empty()) {
+    // The message says what just happened: the session's description gives way to it, down
+    // to the session's first character, where that lets the whole message show.
+    const std::string message = " | " + info.message;
+    const size_t messageColumns = columns(message);
+    if (columns(left) + messageColumns > room && messageColumns + 2 <= room) {
+      left = std::string(firstColumns(left, room - messageColumns));
+    }
+    left += message;
+  }
   std::string line(firstColumns(left, room));
   line.append(room - columns(line), ' ');
   if (hint) line += " " + right + " ";

@@ -63,6 +63,19 @@ std::vector<Fixture> fixtures() {
        cat({{0x12, 0x01, 0x00}, text("Payroll")})},
       {"window name reset", WindowName{WindowNameKind::Window, true, ""},
        cat({{0x12, 0x00, 0x01}, text("")})},
+      {"intercept keys", InterceptKeys{false, 0x0180}, {0x13, 0x00, 0x80, 0x01}},
+      {"next key", NextKey{}, {0x14}},
+      {"intercepted character",
+       InterceptedKey{KeyResult::Key, true, 0xE9, tn3270::Key::Enter},
+       {0x15, 0x00, 0x01, 0xE9, static_cast<std::uint8_t>(tn3270::Key::Enter)}},
+      {"intercepted key",
+       InterceptedKey{KeyResult::Key, false, 0, tn3270::Key::PF24},
+       {0x15, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(tn3270::Key::PF24)}},
+      {"queue overflowed",
+       InterceptedKey{KeyResult::Overflowed, false, 0, tn3270::Key::Enter},
+       {0x15, 0x02, 0x00, 0x00, 0x00}},
+      {"post intercept", PostIntercept{false}, {0x16, 0x00}},
+      {"watch close", WatchClose{true}, {0x17, 0x01}},
   };
 }
 
@@ -97,6 +110,7 @@ TEST(AgentCodec, RefusesWhatIsNotExactlyOneValidMessage) {
   const Bad bad[] = {
       {"type 0", {0x00}, "unknown message type"},
       {"unknown type", {0xFF}, "unknown message type"},
+      {"key result", {0x15, 0x04, 0x00, 0x00, 0x00}, "a value is out of range"},
       {"transfer end out of range", cat({{0x11, 0x06, 0x00}, text("")}), "a value is out of range"},
       {"trailing byte", {0x0A, 0x00}, "bytes after the message"},
       {"flag not 0 or 1", {0x09, 0x00, 0x02}, "a flag is not 0 or 1"},

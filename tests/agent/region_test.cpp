@@ -70,9 +70,11 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   shot.oiaUpdates = 9;
   shot.alternateRows = 43;
   shot.codePage = tn3270::findCodePage("1141");
+  shot.alarms = 2;
   ASSERT_NE(shot.codePage, nullptr);
   // A window name of the longest kind, in the session's local set.
-  const RegionHolders holders{4123, 4200, true, 2, std::string(kMaxWindowName, '\xE9'), "Paie"};
+  const RegionHolders holders{4123,   4200, true, 2, std::string(kMaxWindowName, '\xE9'),
+                              "Paie", 3,    5};
   p.writer.publish(shot, holders);
 
   RegionState state;
@@ -84,6 +86,8 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   EXPECT_EQ(state.snapshot.alternateRows, 43);
   EXPECT_EQ(state.snapshot.codePage, shot.codePage);
   EXPECT_EQ(state.holders, holders);
+  // A rejected key sounds the alarm as the host's do.
+  EXPECT_EQ(state.snapshot.alarms, 5u);
 }
 
 TEST(Region, TextCopiesFromAnyPositionAndLengthMatchTheScreensText) {

@@ -177,15 +177,38 @@ TEST_F(EntryTest, NotificationAndInterceptsNeedTheirStart) {
     std::uint16_t fn;
     const char* data;
     std::uint16_t rc;
+    int length = -1;  // the data's length
   } steps[] = {
-      {24, "A", 8},  {25, "A", 8},  {23, "AX", 2}, {23, "Q", 1},  {23, "AB", 0},
-      {24, "A", 0},  {24, "B", 8},  {25, "A", 0},  {25, "A", 8},  {42, "A", 8},
-      {43, "A", 8},  {41, "A", 0},  {42, "A", 0},  {43, "A", 0},  {42, "A", 8},
-      {51, "A", 8},  {52, "AA", 8}, {53, "A", 8},  {50, "AX", 2}, {50, "AD", 0},
-      {51, "A", 25}, {52, "AQ", 2}, {52, "AR", 0}, {53, "A", 0},  {53, "A", 8},
+      {24, "A", 8},
+      {25, "A", 8},
+      {23, "AX", 2},
+      {23, "Q", 1},
+      {23, "AB", 0},
+      {24, "A", 0},
+      {24, "B", 8},
+      {25, "A", 0},
+      {25, "A", 8},
+      {42, "A", 8},
+      {43, "A", 8},
+      {41, "A", 0},
+      {42, "A", 0},
+      {43, "A", 0},
+      {42, "A", 8},
+      {51, "A", 8},
+      {52, "AA", 8},
+      {53, "A", 8},
+      {50, "AX", 2, 32},
+      // The length word is the key queue granted: 32 bytes at least.
+      {50, "AD", 2, 31},
+      {50, "AD", 0, 32},
+      {51, "A", 25},
+      {52, "AQ", 2},
+      {52, "AR", 0},
+      {53, "A", 0},
+      {53, "A", 8},
   };
   for (const Step& s : steps) {
-    EXPECT_EQ(c.call(s.fn, s.data).rc, s.rc) << s.fn << " " << s.data;
+    EXPECT_EQ(c.call(s.fn, s.data, s.length).rc, s.rc) << s.fn << " " << s.data;
   }
 }
 

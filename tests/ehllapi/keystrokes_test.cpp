@@ -116,5 +116,58 @@ INSTANTIATE_TEST_SUITE_P(Table, InvalidMnemonic,
                                          InvalidCase{"@S@E", 0},  // print on host (5250)
                                          InvalidCase{"x@E@X", 3}));  // DBCS prefix
 
+// GET_KEY's form of a key: what a person types comes back as SENDKEY would take it.
+TEST(KeystrokeText, KeysComeBackAsTheirMnemonicsAndCharactersAsThemselves) {
+  struct Case {
+    Keystroke key;
+    char escape;
+    KeyText text;
+  } cases[] = {
+      {specialKey(Key::Enter), '@', {'M', "@E"}},
+      {specialKey(Key::PF14), '@', {'M', "@e"}},
+      {specialKey(Key::PA1), '@', {'M', "@x"}},
+      {specialKey(Key::Clear), '@', {'M', "@C"}},
+      {specialKey(Key::Attn), '@', {'M', "@A@Q"}},
+      {specialKey(Key::SysReq), '@', {'M', "@A@H"}},
+      {specialKey(Key::EraseInput), '@', {'M', "@A@F"}},
+      {specialKey(Key::InsertToggle), '@', {'M', "@A@I"}},
+      {specialKey(Key::Dup), '@', {'M', "@S@x"}},
+      {specialKey(Key::FieldMark), '@', {'M', "@S@y"}},
+      {specialKey(Key::EraseEol), '@', {'M', "@S@A"}},
+      // Two codes name Tab, BackTab and Print: the first one comes back.
+      {specialKey(Key::Tab), '@', {'M', "@T"}},
+      {specialKey(Key::BackTab), '@', {'M', "@B"}},
+      {specialKey(Key::Print), '@', {'M', "@P"}},
+      {characterKey('a'), '@', {'A', "a"}},
+      {characterKey(' '), '@', {'A', " "}},
+      {characterKey('\xE9'), '@', {'A', "\xE9"}},
+      // The escape character doubled, so that the text can go to SENDKEY as it is.
+      {characterKey('@'), '@', {'M', "@@"}},
+      {specialKey(Key::Enter), '#', {'M', "#E"}},
+      {specialKey(Key::Attn), '#', {'M', "#A#Q"}},
+      {characterKey('#'), '#', {'M', "##"}},
+      {characterKey('@'), '#', {'A', "@"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(formatKeystroke(c.key, c.escape), c.text) << c.text.text;
+  }
+}
+
+TEST(KeystrokeText, EveryKeyWithAMnemonicParsesBackToItself) {
+  for (int k = 0; k <= static_cast<int>(Key::ColorWhite); ++k) {
+    const Key key = static_cast<Key>(k);
+    std::optional<KeyText> text = formatKeystroke(specialKey(key), '@');
+    // Field Exit is a 5250 key: no 3270 mnemonic names it.
+    if (key == Key::FieldExit) {
+      EXPECT_FALSE(text.has_value());
+      continue;
+    }
+    ASSERT_TRUE(text.has_value()) << tn3270::keyName(key);
+    KeystrokeParse parse = parseKeystrokes(text->text, '@');
+    ASSERT_TRUE(parse.valid) << text->text;
+    EXPECT_EQ(parse.keys, std::vector<Keystroke>{specialKey(key)}) << text->text;
+  }
+}
+
 }  // namespace
 }  // namespace ehllapi

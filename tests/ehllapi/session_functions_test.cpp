@@ -346,7 +346,7 @@ TEST_P(SessionTest, FunctionsThatReturnNothingLeaveLengthAndDataAlone) {
       {41, "A", 0, 0},
       {42, "A", 0, 0},
       {43, "A", 0, 0},
-      {50, "AD", 0, 0},
+      {50, "AD" + std::string(30, ' '), 0, 0},  // the length: a 32-byte key queue
       {51, "A", 0, 25},
       {52, "AA", 0, 0},
       {53, "A", 0, 0},
@@ -370,7 +370,7 @@ TEST_P(SessionTest, NoFunctionWritesPastTheCapacity) {
   logOn();
   ASSERT_EQ(c.call(HLLAPI_CONNECT_PM_SRVCS, "A").rc, HLLAPI_RC_OK);
   ASSERT_EQ(c.call(HLLAPI_START_HOST_NOTIFY, "AB").rc, HLLAPI_RC_OK);
-  ASSERT_EQ(c.call(HLLAPI_START_KEY_INTERCEPT, "AL").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_START_KEY_INTERCEPT, "AL", 32).rc, HLLAPI_RC_OK);
   constexpr std::size_t kCapacity = 8;
   // PAUSE (18) would wait its length in half-seconds, RESET_SYSTEM (21) end the session:
   // both come last.

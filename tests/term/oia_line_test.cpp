@@ -96,6 +96,13 @@ TEST(StatusLine, SessionMessageAndTheKeyHint) {
   line = statusLine({"tn3270://h:23", std::string(200, 'm'), false}, 40);
   ASSERT_EQ(line.size(), 40u);
   EXPECT_EQ(line.substr(29), "keys: ^a ? ");
+  // A message that does not fit beside the session's description cuts the description.
+  line = statusLine({"A DEMO | talvor[4123] WRITE_SUPER INTERCEPT",
+                     "the session stays open: talvor[4123] intercepts the close", false},
+                    80);
+  EXPECT_EQ(line,
+            " A DEMO  | the session stays open: talvor[4123] intercepts the close "
+            "keys: ^a ? ");
 }
 
 // A name beyond ASCII (a switch name, say) takes one column a character, and a cut never

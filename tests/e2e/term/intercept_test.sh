@@ -43,6 +43,12 @@ case $case_name in
     # All keys: what the person types goes to GET_KEY, in SENDKEY's form, not to the host.
     send '50 "AL" 32'
     wait_for "talvor[$program_pid] WRITE_SUPER INTERCEPT"
+    # One program per session intercepts: a second one is told who does.
+    printf '9 "SUPER_WRITE" 11\r\n1 A\r\n50 "AL" 32\r\nEXIT\r\n' >"$work/second.tal"
+    "$talvor_program" "$work/second.tal" >"$work/second.out" 2>&1
+    grep -qF "return code is 9, for command: 50" "$work/second.out" &&
+      grep -qF "talvor[$program_pid] intercepts the keys" "$work/second.out" ||
+      fail "a second intercept was not refused: $(cat "$work/second.out")"
     keys z q @ Tab F3 F11 C-a 1 C-a a Enter
     for _ in $(seq 9); do send '51 "A" 8'; done
     for key in AAz AAq AM@@ AM@T AM@3 AM@b AM@x AM@A@Q AM@E; do wait_reply "$key"; done
@@ -85,7 +91,11 @@ case $case_name in
     for key in AM@1 AM@2 AM@3 AM@4 AM@5 AM@6 AM@7 AM@8 AM@9 AM@a; do wait_reply "$key"; done
     wait_reply "EHLLAPI return code is 25"
     grep -aqF "AM@b" "$work/program.out" && fail "a lost key came back: $(cat -v "$work/program.out")"
+    # The program's end ends its intercept: the keys reach the host again.
     end_program
+    wait_gone "INTERCEPT"
+    keys C-a i time Enter
+    wait_for "DEMO010I TIME-"
     ;;
 
   close)

@@ -10,7 +10,7 @@
 namespace agent {
 namespace {
 
-std::string nameOf(const ClientState& client) {
+std::string clientName(const ClientState& client) {
   return (client.hello.program.empty() ? std::string("?") : client.hello.program) + "[" +
          std::to_string(client.pid) + "]";
 }
@@ -31,7 +31,7 @@ bool Server::interceptKeys(ClientState& client, const InterceptKeys& request) {
   if (held != interceptHolder_.end() && held->second != client.fd) {
     for (const ClientState& other : clients_) {
       if (other.fd == held->second) {
-        return answer(client, Answer{Status::Busy, nameOf(other) + " intercepts the keys"});
+        return answer(client, Answer{Status::Busy, clientName(other) + " intercepts the keys"});
       }
     }
   }
@@ -104,7 +104,7 @@ std::string Server::closeHeld(const ClientState& client, char session) {
   std::string who;
   for (const ClientState& c : clients_) {
     if (!op->second.closeWatchers.contains(c.fd)) continue;
-    who += (who.empty() ? "" : ", ") + nameOf(c);
+    who += (who.empty() ? "" : ", ") + clientName(c);
   }
   ++op->second.closeRequests;
   publishHolders(session);

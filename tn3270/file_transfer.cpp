@@ -103,11 +103,28 @@ bool FileTransfer::fillPending(size_t want) {
   return true;
 }
 
-void FileTransfer::readAhead() {
-  if (mode_.upload && started_ && !messageChannel_ && !refused_ && !endOfFile_ &&
+void FileTransfer::fileWork() {
+  if (!mode_.upload) {
+    writeBehind_ = true;
+    if (unwritten_.size() >= kReadBlock) flushWrites();
+    return;
+  }
+  if (started_ && !messageChannel_ && !refused_ && !endOfFile_ &&
       pending_.size() - pendingAt_ < chunk_) {
     fillPending(chunk_);
   }
+}
+
+bool FileTransfer::flushWrites() {
+  if (!unwritten_.empty() && !writeFailed_) {
+    if (file_.write(unwritten_)) {
+      bytes_ += unwritten_.size();
+    } else {
+      writeFailed_ = true;
+    }
+  }
+  unwritten_.clear();
+  return !writeFailed_;
 }
 
 dft::Bytes FileTransfer::onGet() {
@@ -140,6 +157,18 @@ dft::Bytes FileTransfer::onDataInsert(const dft::HostRequest& r) {
     outcome_.cancelled = true;
     return refuse(dft::kDataInsert);
   }
+  if (writeFailed_) {
+    outcome_.localWriteFailed = true;
+    return refuse(dft::kDataInsert);
+  }
+  if (writeBehind_) {
+    if (mode_.ascii) {
+      fromHost_.convert(r.data, unwritten_);
+    } else {
+      unwritten_.insert(unwritten_.end(), r.data.begin(), r.data.end());
+    }
+    return dft::insertAck(recordNumber_++);
+  }
   bool written;
   if (mode_.ascii) {
     std::vector<uint8_t> local;
@@ -159,6 +188,7 @@ dft::Bytes FileTransfer::onDataInsert(const dft::HostRequest& r) {
 
 dft::Bytes FileTransfer::onClose() {
   if (messageChannel_) finished_ = true;
+  if (!messageChannel_ && !mode_.upload && !flushWrites()) outcome_.localWriteFailed = true;
   lastGetReply_.clear();
   return dft::closeAck();
 }

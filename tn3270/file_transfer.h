@@ -74,10 +74,13 @@ class FileTransfer {
   // (empty when there is none).
   const dft::Bytes& pendingReply() const { return lastGetReply_; }
 
-  // Reads an upload's local file on, ahead of the host's next Get, when less than a record's
-  // worth is waiting: called once an answer has gone to the host, it keeps the file's reads
-  // out of the time between a Get and its reply. A failed read refuses the next Get.
-  void readAhead();
+  // The local file's work that need not hold up an answer, called once one has gone to the
+  // host: an upload reads on ahead of the next Get when less than a record's worth is
+  // waiting (a failed read refuses the next Get); a download writes what its records have
+  // brought, in blocks. From the first call on, a download acknowledges each record before
+  // it is written: a failed write refuses the next record, and the data's Close writes the
+  // rest (a failure then counts as localWriteFailed).
+  void fileWork();
 
   // Asks the host to stop: the next Get or Data Insert is refused.
   void cancel() { cancelRequested_ = true; }
@@ -100,6 +103,7 @@ class FileTransfer {
   dft::Bytes refuse(uint16_t request);
   void takeMessage(std::span<const uint8_t> text);
   bool fillPending(size_t want);
+  bool flushWrites();
 
   TransferMode mode_;
   TransferFile& file_;
@@ -116,13 +120,16 @@ class FileTransfer {
   uint32_t recordNumber_ = 1;
   uint64_t bytes_ = 0;
   uint64_t fields_ = 0;
-  // The file is read in blocks of this size.
+  // The file is read, and written behind, in blocks of this size.
   static constexpr size_t kReadBlock = 64 * 1024;
 
   dft::Bytes pending_;  // upload: wire bytes read ahead; those before pendingAt_ are sent
   size_t pendingAt_ = 0;
   bool readFailed_ = false;
-  dft::Bytes block_;  // a block of a text file as read, before its conversion
+  dft::Bytes block_;          // a block of a text file as read, before its conversion
+  bool writeBehind_ = false;  // download: records are acknowledged before they are written
+  bool writeFailed_ = false;
+  dft::Bytes unwritten_;  // download: local bytes acknowledged, not yet written
   dft::Bytes lastGetReply_;
   TransferOutcome outcome_;
 };

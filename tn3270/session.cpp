@@ -262,7 +262,7 @@ class Session::Impl {
         std::vector<uint8_t> out;
         Read got = applyLocked(std::span(readerBuffer_.data(), r.count), out);
         bool queued = !out.empty() && !sendNowLocked(out);
-        if (transfer_ != nullptr) transfer_->readAhead();
+        if (transfer_ != nullptr) transfer_->fileWork();
         got.wake.reader = false;  // that is this thread
         if (!got.failure.empty() || got.tlsDue) {
           handback_ = got;
@@ -543,7 +543,7 @@ class Session::Impl {
         sending.clear();
         std::lock_guard<std::mutex> lock(mutex_);
         threadSending_ = false;
-        if (transfer_ != nullptr) transfer_->readAhead();
+        if (transfer_ != nullptr) transfer_->fileWork();
       }
       Read got = readForThread(buffer);
       if (got.status == platform::IoStatus::Done) {

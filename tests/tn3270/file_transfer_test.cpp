@@ -44,8 +44,8 @@ class FileTransferTest : public testing::Test {
   }
 
   // Uploads with the host asking until the end; returns the data of each record. With
-  // readAhead, the file is read on after every reply, as the session does.
-  std::vector<Bytes> upload(FileTransfer& ft, uint16_t recordSize, bool readAhead = false) {
+  // fileWork, the file is read on after every reply, as the session does.
+  std::vector<Bytes> upload(FileTransfer& ft, uint16_t recordSize, bool fileWork = false) {
     EXPECT_EQ(ft.handle(dft::openRequest(false, recordSize)), dft::openAck());
     EXPECT_TRUE(ft.handle(dft::setCursorRequest()).empty());
     std::vector<Bytes> records;
@@ -58,7 +58,7 @@ class FileTransferTest : public testing::Test {
       }
       EXPECT_EQ(r->recordNumber, n);
       records.push_back(r->data);
-      if (readAhead) ft.readAhead();
+      if (fileWork) ft.fileWork();
     }
   }
 
@@ -108,7 +108,7 @@ TEST_F(FileTransferTest, ReadingAheadSendsTheSameBytes) {
   file.failReads = true;
   Bytes last;
   for (int gets = 0; gets < 20 && !ft.outcome().localReadFailed; ++gets) {
-    ft.readAhead();
+    ft.fileWork();
     last = ft.handle(dft::getRequest());
   }
   EXPECT_TRUE(ft.outcome().localReadFailed);
@@ -158,6 +158,43 @@ TEST_F(FileTransferTest, DownloadsBinaryUnchanged) {
   EXPECT_EQ(ft.handle(dft::dataInsertRequest(all)), dft::insertAck(1));
   finishWith(ft, "TRANS03 File transfer complete$");
   EXPECT_EQ(file.content, all);
+}
+
+// Writing behind the acknowledgements, in blocks larger than a record, keeps every byte; a
+// write that fails refuses the next record, or, at the end, leaves the failure in the outcome.
+TEST_F(FileTransferTest, WritingBehindKeepsTheBytes) {
+  const Bytes record(16000, 0x5A);
+  for (bool failLate : {false, true}) {
+    MemoryFile file;
+    FileTransfer ft({}, page, file);
+    ft.handle(dft::openRequest(false, 0));
+    ft.fileWork();
+    // Nine records: the last four are still to be written when the Close comes.
+    for (uint32_t n = 1; n <= 9; ++n) {
+      EXPECT_EQ(ft.handle(dft::dataInsertRequest(record)), dft::insertAck(n));
+      ft.fileWork();
+    }
+    file.failWrites = failLate;
+    EXPECT_EQ(ft.handle(dft::closeRequest()), dft::closeAck());
+    EXPECT_EQ(ft.outcome().localWriteFailed, failLate);
+    if (!failLate) {
+      EXPECT_EQ(file.content.size(), 9 * record.size());
+      EXPECT_EQ(ft.bytesTransferred(), file.content.size());
+    }
+  }
+
+  MemoryFile file;
+  FileTransfer ft({}, page, file);
+  ft.handle(dft::openRequest(false, 0));
+  ft.fileWork();
+  file.failWrites = true;
+  Bytes last;
+  for (uint32_t n = 1; n <= 10 && !ft.outcome().localWriteFailed; ++n) {
+    last = ft.handle(dft::dataInsertRequest(record));
+    ft.fileWork();
+  }
+  EXPECT_TRUE(ft.outcome().localWriteFailed);
+  EXPECT_EQ(last, dft::errorReply(dft::kDataInsert, dft::kErrorCommandFailed));
 }
 
 TEST_F(FileTransferTest, AFailedWriteStopsTheHost) {

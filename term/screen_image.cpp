@@ -41,13 +41,7 @@ Look lookOf(const FieldLook& field, const tn3270::ExtendedAttributes& own, bool 
 char32_t glyphOf(uint8_t ebcdic, const tn3270::CodePage& page) {
   if (ebcdic == kEbcdicDup) return U'*';
   if (ebcdic == kEbcdicFieldMark) return U';';
-  return localGlyph(page.local(ebcdic), page).value_or(U' ');
-}
-
-std::optional<char32_t> localGlyph(uint8_t local, const tn3270::CodePage& page) {
-  if (local < 0x20 || (local >= 0x7F && local < 0xA0)) return std::nullopt;
-  if (page.euro && local == 0xA4) return U'\u20AC';
-  return local;
+  return page.character(page.local(ebcdic)).value_or(U' ');
 }
 
 ScreenImage drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour) {

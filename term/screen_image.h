@@ -35,13 +35,11 @@ struct ScreenImage {
 // The image of a screen. `colour` is false for a 3278 (monochrome) model: every position in
 // the terminal's own colours, intensified fields bold; highlighting still applies.
 // Characters come through the code page; a field's non-display data is never drawn; a
-// character the screen cannot show (a control code, a broken value) is a blank, except DUP
-// and FIELD MARK, drawn as '*' and ';' as on a 3270.
+// character the screen cannot show (a control code, a position the page has no character
+// for) is a blank, except DUP and FIELD MARK, drawn as '*' and ';' as on a 3270.
 ScreenImage drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour);
 
 // The glyph of one EBCDIC character in the code page.
 char32_t glyphOf(uint8_t ebcdic, const tn3270::CodePage& page);
-// The glyph of one character of the page's local set; nothing for a control character.
-std::optional<char32_t> localGlyph(uint8_t local, const tn3270::CodePage& page);
 
 }  // namespace term

@@ -132,10 +132,7 @@ class Terminal {
 
  private:
   std::optional<uint8_t> localCharacter(char32_t c) const {
-    const tn3270::CodePage& page = *port_.state().snapshot.codePage;
-    if (page.euro && c == U'\u20AC') return 0xA4;
-    if (c > 0xFF || (page.euro && c == 0xA4)) return std::nullopt;
-    return static_cast<uint8_t>(c);
+    return port_.state().snapshot.codePage->localOf(c);
   }
 
   void explain(CursesDisplay& display, tn3270::InputStatus status) {

@@ -1,6 +1,5 @@
 #include "term/window_title.h"
 
-#include "term/screen_image.h"
 #include "term/screen_text.h"
 
 namespace term {
@@ -17,8 +16,7 @@ constexpr std::string_view kTitledTerminals[] = {
 std::string shownName(std::string_view local, const tn3270::CodePage& page) {
   std::string text;
   for (char c : local) {
-    std::optional<char32_t> glyph = localGlyph(static_cast<uint8_t>(c), page);
-    appendUtf8(text, glyph.value_or(U'?'));
+    appendUtf8(text, page.character(static_cast<uint8_t>(c)).value_or(U'?'));
   }
   return text;
 }

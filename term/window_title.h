@@ -12,8 +12,9 @@
 
 namespace term {
 
-// A name in the session's local character set as UTF-8 text, every control character (C0,
-// DEL, C1) shown as '?': nothing in a name can drive the person's terminal.
+// A name in the session's local character set as UTF-8 text, through the page's characters;
+// every byte that stands for none (a C0 or C1 control, DEL, a position the page leaves
+// empty) shown as '?': nothing in a name can drive the person's terminal.
 std::string shownName(std::string_view local, const tn3270::CodePage& page);
 
 // The session's own name, the title and switch name shown when no program has set one:

@@ -7,9 +7,7 @@
 namespace tn3270 {
 namespace {
 
-constexpr CodePage kPages[] = {
 #include "tn3270/codepage_tables.inc"
-};
 
 struct Alias {
   std::string_view name;
@@ -70,6 +68,19 @@ const CodePage* byNumber(uint16_t number) {
 }
 
 }  // namespace
+
+std::optional<char32_t> CodePage::character(uint8_t localChar) const {
+  char32_t c = (*characters)[localChar];
+  if (c == 0) return std::nullopt;
+  return c;
+}
+
+std::optional<uint8_t> CodePage::localOf(char32_t c) const {
+  if (c == 0) return std::nullopt;
+  auto found = std::find(characters->begin(), characters->end(), c);
+  if (found == characters->end()) return std::nullopt;
+  return static_cast<uint8_t>(found - characters->begin());
+}
 
 const CodePage& defaultCodePage() {
   return kPages[0];

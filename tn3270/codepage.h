@@ -4,23 +4,42 @@
 // (with the euro sign at A4 on their euro variants), ISO-8859-2, -5, -7, -8 or -9 for the
 // Latin-2, Cyrillic, Greek, Hebrew and Turkish pages. Every table is a bijection of the 256
 // byte values (tools/gen-codepages says how the few characters only one side has are paired).
+// What each local byte stands for, as Unicode, comes with the page, for the people's side
+// (drawing, typing, names shown):
+//
+//   const CodePage& greek = *findCodePage("875");
+//   greek.character(0xF9);      // U'\u03C9', small omega
+//   greek.localOf(U'\u03C9');   // 0xF9; nothing for a character the page lacks
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tn3270 {
+
+// Each local byte's Unicode character, 0 where it stands for none.
+using LocalCharacters = std::array<char32_t, 256>;
 
 struct CodePage {
   uint16_t number;    // CPGID, e.g. 37 or 1140
   uint16_t gcsgid;    // graphic character set, for the Character Sets query reply
   bool euro;          // the host page has the euro sign
   uint16_t localSet;  // CCSID of the local set, as QUERY_SYSTEM reports it (819, 912, ...)
+  // The local set as this page uses it: the character of the host byte each local byte maps
+  // to, so the euro sign sits wherever the page's tables put it (A4 on 1140, FD on 1154).
+  const LocalCharacters* characters;
   std::array<uint8_t, 256> toLocal;
   std::array<uint8_t, 256> toHost;
 
   uint8_t local(uint8_t ebcdic) const { return toLocal[ebcdic]; }
   uint8_t host(uint8_t localChar) const { return toHost[localChar]; }
+
+  // The character a local byte stands for; nothing where the host has a control, a
+  // formatting mark or no character at all.
+  std::optional<char32_t> character(uint8_t localChar) const;
+  // The local byte that stands for a character; nothing when the page lacks it.
+  std::optional<uint8_t> localOf(char32_t c) const;
 };
 
 // The default page, 037 (US, Canada).

@@ -117,6 +117,92 @@ TEST(GlyphOf, TheEuroPagesShowTheEuroSign) {
   EXPECT_EQ(glyphOf(0x9F, tn3270::defaultCodePage()), U'\u00A4');
 }
 
+// A host character drawn, and typed back to the same bytes: the local byte a program sees,
+// then the host's. The euro sign takes the local byte the page's tables give it.
+TEST(GlyphOf, EveryPageDrawsAndTypesItsOwnLetters) {
+  struct Case {
+    const char* page;
+    uint8_t ebcdic;
+    uint8_t local;
+    char32_t glyph;
+    const char* what;
+  } cases[] = {
+      {"037", 0xC1, 0x41, U'A', "A"},
+      {"037", 0x43, 0xE4, U'\u00E4', "a-umlaut"},
+      {"037", 0x9F, 0xA4, U'\u00A4', "the currency sign"},
+      {"1140", 0x9F, 0xA4, U'\u20AC', "the euro"},
+      {"1142", 0x5A, 0xA4, U'\u20AC', "the euro"},
+      {"870", 0x9A, 0xB3, U'\u0142', "l-stroke"},
+      {"1153", 0x9A, 0xB3, U'\u0142', "l-stroke"},
+      {"1153", 0xBA, 0xA3, U'\u0141', "capital L-stroke"},
+      {"1153", 0x9F, 0xA4, U'\u20AC', "the euro"},
+      {"875", 0xCB, 0xF9, U'\u03C9', "omega"},
+      {"4971", 0xCB, 0xF9, U'\u03C9', "omega"},
+      {"4971", 0x67, 0xD9, U'\u03A9', "capital omega"},
+      {"4971", 0xFC, 0xA4, U'\u20AC', "the euro"},
+      {"880", 0x8A, 0xD4, U'\u0434', "de"},
+      {"1025", 0x8A, 0xD4, U'\u0434', "de"},
+      {"1154", 0x8A, 0xD4, U'\u0434', "de"},
+      {"1154", 0xBC, 0xB4, U'\u0414', "capital de"},
+      {"1154", 0xE1, 0xFD, U'\u20AC', "the euro"},
+      {"1026", 0x6A, 0xFE, U'\u015F', "s-cedilla"},
+      {"1155", 0x6A, 0xFE, U'\u015F', "s-cedilla"},
+      {"1155", 0x7C, 0xDE, U'\u015E', "capital s-cedilla"},
+      {"1155", 0x9F, 0xA4, U'\u20AC', "the euro"},
+      {"424", 0x41, 0xE0, U'\u05D0', "alef"},
+      {"12712", 0x41, 0xE0, U'\u05D0', "alef"},
+      {"12712", 0x71, 0xFA, U'\u05EA', "tav"},
+      {"12712", 0x9C, 0xC8, U'\u20AC', "the euro"},
+  };
+  for (const Case& c : cases) {
+    const tn3270::CodePage* page = tn3270::findCodePage(c.page);
+    ASSERT_NE(page, nullptr) << c.page;
+    EXPECT_EQ(glyphOf(c.ebcdic, *page), c.glyph) << c.page << ": " << c.what << " drawn";
+    EXPECT_EQ(page->local(c.ebcdic), c.local) << c.page << ": " << c.what << " to a program";
+    std::optional<uint8_t> typed = page->localOf(c.glyph);
+    ASSERT_TRUE(typed.has_value()) << c.page << ": " << c.what << " typed";
+    EXPECT_EQ(*typed, c.local) << c.page << ": " << c.what << " typed";
+    EXPECT_EQ(page->host(*typed), c.ebcdic) << c.page << ": " << c.what << " sent";
+  }
+}
+
+// A position the host page leaves empty, or fills with a control or a formatting mark, is a
+// blank; a character the page lacks cannot be typed, nor a control as if it were text.
+TEST(GlyphOf, WhatAPageLacksIsNeitherDrawnNorTyped) {
+  struct Drawn {
+    const char* page;
+    uint8_t ebcdic;
+    const char* what;
+  } blanks[] = {
+      {"875", 0x6A, "a position the Greek page leaves empty"},
+      {"880", 0x45, "a position the old Cyrillic page leaves empty"},
+      {"12712", 0xFB, "a left-to-right embedding mark"},
+      {"1140", 0x25, "line feed"},
+  };
+  for (const Drawn& d : blanks) {
+    EXPECT_EQ(glyphOf(d.ebcdic, *tn3270::findCodePage(d.page)), U' ') << d.page << ": " << d.what;
+  }
+  struct Typed {
+    const char* page;
+    char32_t c;
+    const char* what;
+  } refused[] = {
+      {"037", U'\u20AC', "the euro on a page without it"},
+      {"1140", U'\u00A4', "the currency sign the euro replaced"},
+      {"037", U'\u0142', "l-stroke on a Latin-1 page"},
+      {"875", U'\u0436', "zhe on the Greek page"},
+      {"1025", U'\u03C9', "omega on a Cyrillic page"},
+      {"880", U'{', "a brace on the old Cyrillic page"},
+      {"424", U'\u200E', "a left-to-right mark"},
+      {"037", U'\t', "a tab"},
+      {"037", U'\0', "a null"},
+      {"1154", U'\U0001F600', "a character no page has"},
+  };
+  for (const Typed& t : refused) {
+    EXPECT_EQ(tn3270::findCodePage(t.page)->localOf(t.c), std::nullopt) << t.page << ": " << t.what;
+  }
+}
+
 TEST(ScreenText, RowsWithoutTrailingBlanksInUtf8) {
   tn3270::Screen s(2, 6);
   const tn3270::CodePage& page = tn3270::defaultCodePage();

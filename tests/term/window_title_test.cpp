@@ -26,6 +26,8 @@ TEST(ShownName, ControlCharactersNeverReachTheTerminal) {
       {"Latin-1 letters in UTF-8", "R\xe9sum\xe9", latin, "R\u00e9sum\u00e9"},
       {"the euro on a euro page", "100 \xa4", euro, "100 \u20ac"},
       {"the currency sign elsewhere", "\xa4", latin, "\u00a4"},
+      {"Cyrillic and the euro where its page puts it", "\xb3\xd4\xd5 \xfd",
+       *tn3270::findCodePage("1154"), "\u0413\u0434\u0435 \u20ac"},
   };
   for (const Case& c : cases) EXPECT_EQ(shownName(c.local, c.page), c.shown) << c.what;
 }

@@ -227,6 +227,7 @@ Bytes insertAck(uint32_t recordNumber) {
 
 Bytes getReply(uint32_t recordNumber, std::span<const uint8_t> data) {
   Bytes b = begin(kGetReply, true);
+  b.reserve(b.size() + 11 + data.size());  // the record number, the block header, the data
   put16(b, kRecordNumberHeader);
   put32(b, recordNumber);
   appendDataBlock(b, data);

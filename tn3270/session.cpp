@@ -259,7 +259,8 @@ class Session::Impl {
                                      : platform::readSome(fd, readerBuffer_);
       drained = r.status == platform::IoStatus::Done && r.count < readerBuffer_.size();
       if (r.status == platform::IoStatus::Done) {
-        std::vector<uint8_t> out;
+        std::vector<uint8_t>& out = readerOut_;
+        out.clear();
         Read got = applyLocked(std::span(readerBuffer_.data(), r.count), out);
         bool queued = !out.empty() && !sendNowLocked(out);
         if (transfer_ != nullptr) transfer_->fileWork();
@@ -623,7 +624,8 @@ class Session::Impl {
   bool dropping_ = false;     // the connection is being taken away: a reading caller lets go
   Waiter* reader_ = nullptr;  // the wait whose caller reads the socket; null: the thread does
   std::vector<uint8_t> readerBuffer_;
-  std::optional<Read> handback_;  // what a reading caller left to the connection thread
+  std::vector<uint8_t> readerOut_;  // the answers to what the reading caller read
+  std::optional<Read> handback_;    // what a reading caller left to the connection thread
   std::condition_variable readerLeft_;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;

@@ -7,7 +7,9 @@
 namespace tn3270::telnet {
 
 void appendEscaped(std::vector<uint8_t>& out, std::span<const uint8_t> data) {
-  // Runs without IAC go in whole; each IAC ends a run and is doubled.
+  // Runs without IAC go in whole; each IAC ends a run and is doubled. Room for the data and
+  // a few doubled bytes is made at once, so that a long record is not moved as out grows.
+  out.reserve(out.size() + data.size() + data.size() / 64 + 2);
   while (!data.empty()) {
     const void* iac = std::memchr(data.data(), kIac, data.size());
     size_t run = iac ? size_t(static_cast<const uint8_t*>(iac) - data.data()) + 1 : data.size();

@@ -101,7 +101,7 @@ class Reader {
 };
 
 constexpr std::uint8_t kRoles = 3;
-constexpr std::uint8_t kStatuses = 8;
+constexpr std::uint8_t kStatuses = 10;
 constexpr std::uint8_t kClaims = 2;
 constexpr std::uint8_t kSharings = 6;
 constexpr std::uint8_t kInputStatuses = 7;
@@ -216,11 +216,12 @@ void putClient(Writer& w, const ClientEntry& c) {
   w.flag(c.readOnly);
   w.flag(c.reserve);
   w.flag(c.intercept);
+  w.flag(c.takeOver);
 }
 bool getClient(Reader& r, ClientEntry& c) {
   return r.u32(c.pid) && r.text(c.program) && r.choice(c.role, kRoles) &&
          r.choice(c.sharing, kSharings) && r.flag(c.readOnly) && r.flag(c.reserve) &&
-         r.flag(c.intercept);
+         r.flag(c.intercept) && r.flag(c.takeOver);
 }
 // A listing too long for one message keeps the sessions and clients that fit.
 void put(Writer& w, const Listing& m) {
@@ -358,6 +359,12 @@ void put(Writer& w, const WatchClose& m) {
 bool get(Reader& r, WatchClose& m) {
   return r.flag(m.held);
 }
+void put(Writer& w, const TakeOver& m) {
+  w.flag(m.held);
+}
+bool get(Reader& r, TakeOver& m) {
+  return r.flag(m.held);
+}
 
 template <std::size_t I = 0>
 bool decodeAs(std::size_t index, Reader& r, std::optional<Message>& out) {
@@ -414,6 +421,10 @@ const char* statusName(Status status) {
       return "held by another client";
     case Status::NoSession:
       return "no such session";
+    case Status::Reserved:
+      return "a program holds RESERVE";
+    case Status::TakenOver:
+      return "taken over by a person";
   }
   return "?";
 }

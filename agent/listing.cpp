@@ -16,6 +16,7 @@ std::string formatListing(const Listing& listing) {
       if (c.readOnly) text += "  read-only";
       if (c.reserve) text += "  RESERVE";
       if (c.intercept) text += "  INTERCEPT";
+      if (c.takeOver) text += "  TAKEN OVER";
       text += '\n';
     }
   }

@@ -20,7 +20,9 @@
 //   PutText / PutField             <-   Typed{input status} (ReadOnly for a client that
 //                                       only reads; nothing reaches the host)
 //   Claim{Reserve|Intercept, on}   ->   <- Answer{Ok | Busy}; a key intercept starts with
-//                                       InterceptKeys and ends with Claim{Intercept, off}
+//                                       InterceptKeys and ends with Claim{Intercept, off};
+//                                       Busy for RESERVE while a person has taken the
+//                                       session over
 //   Transfer{IND$FILE command,     ->   the local file's descriptor passed beside it: the agent
 //            mode, TIMEOUT}             runs the transfer on the session
 //                                  <-   TransferDone{how it ended, the host's message, local
@@ -40,7 +42,14 @@
 //   WatchClose{on}                 ->   <- Answer{Ok}: while any program watches, a terminal's
 //                                       Close is held (Answer{Busy} naming the program) and
 //                                       counted in the region; a Control client's Close is not
+//   TakeOver{on}                   ->   <- Answer{Ok | Busy (another terminal holds it) |
+//                                       BadRequest (not a terminal that may write)}
 //
+// The operator's keyboard: while a program holds RESERVE, a terminal's input is answered
+// Answer{Reserved} and reaches nothing. A terminal's TakeOver ends any RESERVE; until it hands
+// back (TakeOver{off}, Detach, or its connection ending) the programs' input and transfers are
+// answered Answer{TakenOver} and reach nothing (the library waits for the region's take-over
+// flag to clear and sends again), and so is the input of the other terminals.
 // One connection holds at most one session. Closing the connection (however the client ends)
 // ends its attachment and every claim it held at once. A client that sends a message the codec
 // refuses, or does not read its answers, is dropped. Screen reads never cross the socket: the
@@ -81,6 +90,8 @@ enum class Status : std::uint8_t {
   Unavailable,  // the session cannot be opened
   Busy,         // another client holds the claim
   NoSession,    // the agent holds no such session
+  Reserved,     // a program holds RESERVE: a terminal's input is refused
+  TakenOver,    // a person has taken the session over: this client's input waits
 };
 
 enum class ClaimKind : std::uint8_t { Reserve, KeyIntercept };
@@ -196,6 +207,7 @@ struct ClientEntry {
   bool readOnly = false;
   bool reserve = false;    // holds RESERVE
   bool intercept = false;  // holds the key intercept
+  bool takeOver = false;   // a terminal that has taken the session over
   bool operator==(const ClientEntry&) const = default;
 };
 struct SessionEntry {
@@ -262,10 +274,16 @@ struct WatchClose {
   bool operator==(const WatchClose&) const = default;
 };
 
+// A person at a terminal takes the keyboard from the programs (held), or hands it back.
+struct TakeOver {
+  bool held = true;
+  bool operator==(const TakeOver&) const = default;
+};
+
 using Message =
     std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText, Claim, List,
                  Close, Stop, Answer, Typed, Listing, Transfer, TransferDone, WindowName,
-                 InterceptKeys, NextKey, InterceptedKey, PostIntercept, WatchClose>;
+                 InterceptKeys, NextKey, InterceptedKey, PostIntercept, WatchClose, TakeOver>;
 
 // The bytes of one message (at most kMaxMessage; a Listing is cut to fit).
 std::vector<std::uint8_t> encode(const Message& message);

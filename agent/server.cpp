@@ -137,6 +137,7 @@ bool Server::serve(ClientState& client) {
   if (const Attach* a = std::get_if<Attach>(&*request)) return attach(client, *a);
   if (const Claim* c = std::get_if<Claim>(&*request)) return claim(client, *c);
   if (const WindowName* n = std::get_if<WindowName>(&*request)) return nameWindow(client, *n);
+  if (const TakeOver* t = std::get_if<TakeOver>(&*request)) return takeOver(client, *t);
   if (transferRequest != nullptr) return transfer(client, *transferRequest, got.fd);
   if (std::holds_alternative<Detach>(*request)) {
     releaseClaims(client);
@@ -240,7 +241,10 @@ bool Server::input(ClientState& client, const Message& request) {
     return answer(client, Typed{tn3270::InputStatus::NotConnected, false});
   }
   if (client.readOnly) return answer(client, Typed{tn3270::InputStatus::Inhibited, true});
-  if (divertKey(client, request)) return answer(client, Typed{tn3270::InputStatus::Ok, false});
+  if (std::optional<Answer> held = inputHeld(client)) return answer(client, *held);
+  // The person who has taken the session over types to the host, intercepted or not.
+  if (!takeOverHolder_.contains(client.session) && divertKey(client, request))
+    return answer(client, Typed{tn3270::InputStatus::Ok, false});
   tn3270::Session& s = *found->second->session();
   tn3270::InputStatus status = tn3270::InputStatus::NotConnected;
   if (const Type* t = std::get_if<Type>(&request)) {
@@ -273,6 +277,11 @@ bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
   if (!refusal.empty()) {
     if (fd >= 0) platform::closeFd(fd);
     return answer(client, Answer{Status::Busy, refusal});
+  }
+  if (std::optional<Answer> held = inputHeld(client)) {
+    // Not started: the program waits for the hand-back and asks again.
+    platform::closeFd(fd);
+    return answer(client, *held);
   }
   found->second->startTransfer(request, fd, client.fd, &done_);
   return true;  // the answer comes when the transfer has ended
@@ -333,6 +342,10 @@ bool Server::claim(ClientState& client, const Claim& request) {
     if (held != holders.end() && held->second != client.fd) {
       return answer(client, Answer{Status::Busy, "another program holds it"});
     }
+    if (request.kind == ClaimKind::Reserve && takeOverHolder_.contains(client.session)) {
+      return answer(client, Answer{Status::Busy, "a person has taken the session over at " +
+                                                     holderName(takeOverHolder_[client.session])});
+    }
     holders[client.session] = client.fd;
   } else if (held != holders.end() && held->second == client.fd) {
     holders.erase(held);
@@ -342,8 +355,54 @@ bool Server::claim(ClientState& client, const Claim& request) {
   return answer(client, Answer{});
 }
 
+// A person at a terminal takes the keyboard whatever the programs hold: RESERVE ends, and
+// the others' input waits until the terminal hands back (or goes).
+bool Server::takeOver(ClientState& client, const TakeOver& request) {
+  if (client.session == 0 || client.hello.role != Role::Terminal || client.readOnly) {
+    return answer(client, Answer{Status::BadRequest,
+                                 "only a terminal attached to write takes a session over"});
+  }
+  auto held = takeOverHolder_.find(client.session);
+  if (request.held) {
+    if (held != takeOverHolder_.end() && held->second != client.fd) {
+      return answer(client,
+                    Answer{Status::Busy, std::string("session ") + client.session +
+                                             " is taken over at " + holderName(held->second)});
+    }
+    takeOverHolder_[client.session] = client.fd;
+    reserveHolder_.erase(client.session);
+  } else if (held != takeOverHolder_.end() && held->second == client.fd) {
+    takeOverHolder_.erase(held);
+  }
+  publishHolders(client.session);
+  return answer(client, Answer{});
+}
+
+std::optional<Answer> Server::inputHeld(const ClientState& client) const {
+  if (auto taken = takeOverHolder_.find(client.session);
+      taken != takeOverHolder_.end() && taken->second != client.fd) {
+    return Answer{Status::TakenOver, std::string("session ") + client.session +
+                                         " is taken over by a person at " +
+                                         holderName(taken->second)};
+  }
+  if (auto reserved = reserveHolder_.find(client.session);
+      reserved != reserveHolder_.end() && client.hello.role == Role::Terminal) {
+    return Answer{Status::Reserved,
+                  holderName(reserved->second) + " holds RESERVE on session " + client.session};
+  }
+  return std::nullopt;
+}
+
+// "talvor[4123]", for the reasons of refusals.
+std::string Server::holderName(int fd) const {
+  for (const ClientState& c : clients_) {
+    if (c.fd == fd) return c.hello.program + "[" + std::to_string(c.pid) + "]";
+  }
+  return "?";
+}
+
 void Server::releaseClaims(const ClientState& client) {
-  for (std::map<char, int>* holders : {&reserveHolder_, &interceptHolder_}) {
+  for (std::map<char, int>* holders : {&reserveHolder_, &interceptHolder_, &takeOverHolder_}) {
     for (auto it = holders->begin(); it != holders->end();) {
       it = it->second == client.fd ? holders->erase(it) : std::next(it);
     }
@@ -384,6 +443,7 @@ void Server::publishHolders(char session) {
     holders.rejects = op->second.rejects;
     holders.closeRequests = op->second.closeRequests;
   }
+  holders.takenOver = takeOverHolder_.contains(session);
   found->second->setHolders(holders);
 }
 
@@ -406,6 +466,8 @@ Listing Server::listing() const {
       client.reserve = r != reserveHolder_.end() && r->second == c.fd;
       auto k = interceptHolder_.find(name);
       client.intercept = k != interceptHolder_.end() && k->second == c.fd;
+      auto t = takeOverHolder_.find(name);
+      client.takeOver = t != takeOverHolder_.end() && t->second == c.fd;
       entry.clients.push_back(std::move(client));
     }
     list.sessions.push_back(std::move(entry));

@@ -46,6 +46,10 @@ class Server {
   bool input(ClientState& client, const Message& request);
   bool claim(ClientState& client, const Claim& request);
   bool nameWindow(ClientState& client, const WindowName& request);
+  bool takeOver(ClientState& client, const TakeOver& request);
+  // Why the client's input may not reach the session now, or nothing when it may.
+  std::optional<Answer> inputHeld(const ClientState& client) const;
+  std::string holderName(int fd) const;
   bool transfer(ClientState& client, const Transfer& request, int fd);
   void answerTransfers();
   void answerOpens();
@@ -86,6 +90,7 @@ class Server {
     std::uint32_t closeRequests = 0;
   };
   std::map<char, OperatorState> operators_;
+  std::map<char, int> takeOverHolder_;  // session -> the fd of the terminal that took it over
 };
 
 }  // namespace agent

@@ -21,7 +21,8 @@ ReturnCode connectPs(Application& app, Call& call) {
   rc = app.applyTraceMode(shortName, *session);
   if (rc != kRcOk) return rc;
   app.connected = shortName;
-  return keyboardState(shot.oia);
+  // While a person has taken the session over its keyboard is not the program's.
+  return session->takenOver() ? kRcInhibited : keyboardState(shot.oia);
 }
 
 ReturnCode disconnectPs(Application& app, Call&) {

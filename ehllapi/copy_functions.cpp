@@ -51,7 +51,10 @@ ReturnCode copyStringIn(Application& app, Call& call, Put put) {
   std::optional<std::string_view> source = sourceString(call, app.parms);
   if (!source || source->empty()) return kRcBadParameter;
   if (!app.geometry(app.connected).validPosition(call.position)) return kRcBadPosition;
-  return putRc((session->*put)(addressOf(call.position), sourceText(*source, app.parms)));
+  InputStatus status = (session->*put)(addressOf(call.position), sourceText(*source, app.parms));
+  // Refused for the whole minute it waited for a person to hand back: busy, not protected.
+  if (status == InputStatus::Busy && session->takenOver()) return kRcBusy;
+  return putRc(status);
 }
 
 }  // namespace

@@ -180,7 +180,8 @@ ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
   std::optional<agent::TransferDone> done = host.remoteTransfer(request, file.descriptor(), &error);
   if (!done) {
     reportProblem(std::string(name) + ": " + error);
-    return kRcSystemError;
+    // Taken over by a person for the whole minute it waited: the keyboard was busy.
+    return host.takenOver() ? kRcBusy : kRcSystemError;
   }
   tn3270::TransferOutcome outcome;
   outcome.messageReceived = done->messageReceived;

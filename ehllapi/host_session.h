@@ -62,6 +62,9 @@ class HostSession {
   // The session as the agent holds it, for the functions that reach the people at its
   // terminals (the key and close intercepts); nullptr for a session in the process.
   virtual SharedSession* agentSession() { return nullptr; }
+  // A person at a terminal has taken the session over: this program's writes wait for the
+  // hand-back (a minute at most, then they answer as a busy keyboard).
+  virtual bool takenOver() const = 0;
 };
 
 // A session in this process.
@@ -101,6 +104,7 @@ class LocalSession final : public HostSession {
   bool shared() const override { return false; }
   ReturnCode nameWindow(const agent::WindowName&) override { return kRcOk; }
   std::optional<std::uint32_t> terminals() const override { return std::nullopt; }
+  bool takenOver() const override { return false; }
 
  private:
   HostConnection connection_;

@@ -42,7 +42,8 @@ InputStatus sendStep(HostSession& session, const std::vector<Keystroke>& keys, s
     } else {
       status = session.press(keys[at].key);
     }
-    if (status != InputStatus::Busy || !retry) return status;
+    // A person who has taken the session over is not waited for again.
+    if (status != InputStatus::Busy || !retry || session.takenOver()) return status;
     WaitResult waited = session.waitUntilUnlocked(kTimedWait);
     if (waited == WaitResult::Disconnected) return InputStatus::NotConnected;
     if (waited == WaitResult::TimedOut) return status;
@@ -75,7 +76,10 @@ ReturnCode sendKey(Application& app, Call& call) {
     return kRcInhibited;
   }
   const std::vector<Keystroke>& keys = parse.keys;
-  if (app.parms.autoReset) session->press(Key::Reset);
+  // Reset waits, as every key does, for a person who has taken the session over to hand back.
+  if (app.parms.autoReset && session->press(Key::Reset) == InputStatus::Busy &&
+      session->takenOver())
+    return kRcBusy;
   std::size_t at = 0;
   while (at < keys.size()) {
     std::size_t end = at + 1;

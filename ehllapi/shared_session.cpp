@@ -130,13 +130,49 @@ WaitResult SharedSession::waitUntil(const std::function<bool(const tn3270::Snaps
   }
 }
 
+bool SharedSession::takenOver() const {
+  agent::RegionState state;
+  region_.read(&state);
+  return state.holders.takenOver;
+}
+
+bool SharedSession::waitForHandBack(std::chrono::steady_clock::time_point deadline) const {
+  for (;;) {
+    const std::uint32_t seen = region_.changes();
+    agent::RegionState state;
+    region_.read(&state);
+    if (!state.holders.takenOver) return true;
+    if (state.snapshot.oia.connection == tn3270::ConnectionState::Disconnected || agentGone())
+      return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    region_.waitForChange(seen, static_cast<int>(std::min(left, kAgentCheck).count()));
+  }
+}
+
+std::optional<agent::Message> SharedSession::write(const agent::Message& request,
+                                                   std::string* error, int passFd, int waitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + handBackLimit_;
+  for (;;) {
+    std::optional<agent::Message> answer = link_->request(request, error, nullptr, passFd, waitMs);
+    const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
+    if (a == nullptr || a->status != agent::Status::TakenOver || !waitForHandBack(deadline))
+      return answer;
+  }
+}
+
 InputStatus SharedSession::input(const agent::Message& request) {
   // A program that only reads sends nothing.
   if (readOnly_) return InputStatus::Inhibited;
   std::string error;
-  std::optional<agent::Message> answer = link_->request(request, &error);
-  const agent::Typed* typed = answer ? std::get_if<agent::Typed>(&*answer) : nullptr;
-  return typed != nullptr ? typed->status : InputStatus::NotConnected;
+  std::optional<agent::Message> answer = write(request, &error, -1, agent::Link::kAnswerWaitMs);
+  if (!answer) return InputStatus::NotConnected;
+  if (const agent::Typed* typed = std::get_if<agent::Typed>(&*answer)) return typed->status;
+  // Still taken over when the limit passed: the keyboard was busy all along.
+  const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
+  return a != nullptr && a->status == agent::Status::TakenOver ? InputStatus::Busy
+                                                               : InputStatus::NotConnected;
 }
 
 InputStatus SharedSession::type(std::string_view text) {
@@ -158,7 +194,7 @@ InputStatus SharedSession::putField(std::uint16_t address, std::string_view text
 std::optional<agent::TransferDone> SharedSession::remoteTransfer(const agent::Transfer& request,
                                                                  int fd, std::string* error) {
   // As long as the transfer runs: its own TIMEOUT, or the host's silence, ends it.
-  std::optional<agent::Message> answer = link_->request(request, error, nullptr, fd, -1);
+  std::optional<agent::Message> answer = write(request, error, fd, -1);
   if (!answer) return std::nullopt;
   if (const agent::TransferDone* done = std::get_if<agent::TransferDone>(&*answer)) return *done;
   const agent::Answer* a = std::get_if<agent::Answer>(&*answer);

@@ -8,6 +8,7 @@
 // and without share=yes this costs one failed connect.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "agent/link.h"
@@ -18,10 +19,14 @@
 
 namespace ehllapi {
 
+// How long a write waits for a person who has taken the session over to hand back.
+inline constexpr std::chrono::milliseconds kHandBackLimit = std::chrono::seconds(60);
+
 class SharedSession final : public HostSession {
  public:
-  SharedSession(std::unique_ptr<agent::Link> link, bool readOnly)
-      : link_(std::move(link)), readOnly_(readOnly) {}
+  SharedSession(std::unique_ptr<agent::Link> link, bool readOnly,
+                std::chrono::milliseconds handBackLimit = kHandBackLimit)
+      : link_(std::move(link)), readOnly_(readOnly), handBackLimit_(handBackLimit) {}
   agent::RegionReader& region() { return region_; }
 
   tn3270::Snapshot snapshot() const override;
@@ -54,14 +59,22 @@ class SharedSession final : public HostSession {
   ReturnCode watchClose(bool held);
   // Who holds what, and the close requests counted so far.
   agent::RegionHolders holders() const;
+  bool takenOver() const override;
 
  private:
   tn3270::InputStatus input(const agent::Message& request);
+  // Sends a write; while a person has taken the session over the agent refuses it, and it
+  // goes again after the hand-back. The refusal is the answer once handBackLimit_ has passed.
+  std::optional<agent::Message> write(const agent::Message& request, std::string* error, int passFd,
+                                      int waitMs);
+  // False when the limit passed (or the session or the agent ended) before the hand-back.
+  bool waitForHandBack(std::chrono::steady_clock::time_point deadline) const;
   bool agentGone() const;
 
   std::unique_ptr<agent::Link> link_;
   agent::RegionReader region_;
   bool readOnly_;
+  std::chrono::milliseconds handBackLimit_;
 };
 
 // Joins the session in the agent when it is to be shared. kRcOk with *joined empty: the

@@ -1,5 +1,7 @@
 #include "term/agent_port.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <variant>
 
@@ -14,11 +16,19 @@ constexpr int kWatchSliceMs = 200;
 
 }  // namespace
 
-std::string describeShared(char session, const std::string& name, const agent::Listing& listing) {
+std::string describeShared(char session, const std::string& name, const agent::Listing& listing,
+                           uint32_t ownPid) {
   std::string text = ownName(session, name);
   int terminals = 0;
   for (const agent::SessionEntry& s : listing.sessions) {
     if (s.session != session) continue;
+    for (const agent::ClientEntry& c : s.clients) {
+      if (c.role == agent::Role::Terminal && c.takeOver) {
+        text += c.pid == ownPid
+                    ? std::string(" | TAKEN OVER here")
+                    : " | TAKEN OVER by " + c.program + "[" + std::to_string(c.pid) + "]";
+      }
+    }
     for (const agent::ClientEntry& c : s.clients) {
       if (c.role == agent::Role::Terminal) {
         ++terminals;
@@ -91,7 +101,8 @@ PortState AgentPort::state() {
   std::string title = named.empty() ? ownName(request_.session, request_.longName)
                                     : shownName(named, *s.snapshot.codePage);
   s.snapshot.alarms -= std::min(alarmsAtAttach_, s.snapshot.alarms);
-  return PortState{s.snapshot, s.holders.reservePid, s.holders.interceptPid, std::move(title)};
+  return PortState{s.snapshot,       s.holders.reservePid, s.holders.interceptPid,
+                   std::move(title), s.holders.takenOver,  s.holders.takenOver && takenHere_};
 }
 
 tn3270::InputStatus AgentPort::send(const agent::Message& message) {
@@ -99,6 +110,7 @@ tn3270::InputStatus AgentPort::send(const agent::Message& message) {
   std::optional<agent::Message> answer = link_->request(message, &error);
   if (!answer) return tn3270::InputStatus::NotConnected;
   if (const agent::Typed* t = std::get_if<agent::Typed>(&*answer)) return t->status;
+  // Refused by the agent: a program holds RESERVE, or another terminal has taken over.
   return tn3270::InputStatus::Inhibited;
 }
 
@@ -121,7 +133,7 @@ std::string AgentPort::describe() {
   const std::string& named = s.holders.switchName;
   return describeShared(request_.session,
                         named.empty() ? request_.longName : shownName(named, *s.snapshot.codePage),
-                        *listing);
+                        *listing, static_cast<uint32_t>(::getpid()));
 }
 
 void AgentPort::leave() {
@@ -140,6 +152,18 @@ bool AgentPort::closeSession(std::string* why) {
     return false;
   }
   left_ = true;
+  return true;
+}
+
+bool AgentPort::takeOver(bool held, std::string* why) {
+  std::optional<agent::Message> answer = link_->request(agent::TakeOver{held}, why);
+  if (!answer) return false;
+  const agent::Answer* result = std::get_if<agent::Answer>(&*answer);
+  if (result == nullptr || result->status != agent::Status::Ok) {
+    *why = result == nullptr ? "no answer" : result->reason;
+    return false;
+  }
+  takenHere_ = held;
   return true;
 }
 

@@ -26,8 +26,10 @@ struct AttachRequest {
 
 // The status line's text for a shared session: "A DEMO | talvor[4123] WRITE_SUPER RESERVE",
 // after the letter the name (the long name, or the switch name a program set). Terminals are
-// counted, not listed.
-std::string describeShared(char session, const std::string& name, const agent::Listing& listing);
+// counted, not listed, except the one that has taken the session over: "A DEMO | TAKEN OVER by
+// talvor-term[77] | ...", or "TAKEN OVER here" when its pid is ownPid.
+std::string describeShared(char session, const std::string& name, const agent::Listing& listing,
+                           uint32_t ownPid);
 
 class AgentPort : public SessionPort {
  public:
@@ -47,6 +49,7 @@ class AgentPort : public SessionPort {
   int statusRefreshMs() const override { return 1000; }
   void leave() override;
   bool closeSession(std::string* why) override;
+  bool takeOver(bool held, std::string* why) override;
 
  private:
   AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link);
@@ -61,6 +64,7 @@ class AgentPort : public SessionPort {
   std::thread watcher_;
   bool left_ = false;
   uint64_t alarmsAtAttach_ = 0;
+  bool takenHere_ = false;
 };
 
 }  // namespace term

@@ -30,6 +30,8 @@ enum class ActionKind : uint8_t {
   WriteScreen,  // append the screen as text to a file
   Quit,         // end the terminal; a shared session runs on
   Close,        // close the session, for every terminal and program
+  TakeOver,     // take the keyboard from the programs of a shared session
+  HandBack,     // give it back to them
 };
 
 struct Action {

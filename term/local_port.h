@@ -29,6 +29,10 @@ class LocalPort : public SessionPort {
     session_->close();
     return true;
   }
+  bool takeOver(bool, std::string* why) override {
+    *why = "no program shares this session: nothing to take over";
+    return false;
+  }
 
  private:
   void watch();

@@ -54,10 +54,18 @@ void put(std::string& line, uint16_t column, const std::string& text) {
 
 }  // namespace
 
-std::string lockText(const tn3270::Oia& oia, bool reserved) {
+std::string lockText(const tn3270::Oia& oia, Hold hold) {
   switch (oia.lock) {
     case tn3270::Lock::None:
-      return reserved ? "X Reserved" : "";
+      switch (hold) {
+        case Hold::None:
+          return "";
+        case Hold::Reserved:
+          return "X Reserved";
+        case Hold::Taken:
+          return "X Taken";
+      }
+      return "";
     case tn3270::Lock::TerminalWait:
       return "X clock";
     case tn3270::Lock::SystemWait:
@@ -80,11 +88,11 @@ std::string lockText(const tn3270::Oia& oia, bool reserved) {
   return "X";
 }
 
-std::string oiaLine(const tn3270::Oia& oia, bool reserved, uint16_t cursorRow, uint16_t cursorCol,
+std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint16_t cursorCol,
                     uint16_t width) {
   std::string line(width, ' ');
   put(line, 0, readyText(oia.connection));
-  put(line, kOiaLockColumn, lockText(oia, reserved));
+  put(line, kOiaLockColumn, lockText(oia, hold));
   if (oia.insertMode) put(line, kOiaInsertColumn, "Ins");
   std::string connection = protocolText(oia.connection);
   if (!connection.empty() && oia.tls) connection += " TLS";

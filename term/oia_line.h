@@ -1,7 +1,7 @@
 // The operator information area drawn under the screen, as text: connection, keyboard lock
 // as a 3270 shows it (X clock, X SYSTEM, X PROT ...), insert mode, LU and cursor position.
 //
-//   oiaLine(oia, false, 6, 15, 80);
+//   oiaLine(oia, Hold::None, 6, 15, 80);
 //   // "4A      X PROT                Ins   TN3270E  LU DEMOLU01                    007/016"
 #pragma once
 
@@ -17,13 +17,20 @@ inline constexpr uint16_t kOiaLockColumn = 8;
 inline constexpr uint16_t kOiaInsertColumn = 30;
 inline constexpr uint16_t kOiaConnectionColumn = 36;
 
-// What the keyboard lock shows ("X clock"); empty while the keyboard is free. `reserved`: a
-// program holds RESERVE, which shows when the host leaves the keyboard free.
-std::string lockText(const tn3270::Oia& oia, bool reserved);
+// Who keeps the keyboard from the person besides the host.
+enum class Hold : uint8_t {
+  None,
+  Reserved,  // a program holds RESERVE
+  Taken,     // a person at another terminal has taken the session over
+};
+
+// What the keyboard lock shows ("X clock"); empty while the keyboard is free. A hold shows
+// ("X Reserved", "X Taken") when the host leaves the keyboard free.
+std::string lockText(const tn3270::Oia& oia, Hold hold);
 
 // The whole line, exactly `width` characters (cursor row and column are 0-based here, shown
 // from 1).
-std::string oiaLine(const tn3270::Oia& oia, bool reserved, uint16_t cursorRow, uint16_t cursorCol,
+std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint16_t cursorCol,
                     uint16_t width);
 
 }  // namespace term

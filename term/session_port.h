@@ -19,6 +19,8 @@ struct PortState {
   uint32_t reservePid = 0;    // a program holds RESERVE
   uint32_t interceptPid = 0;  // a program intercepts the keys
   std::string title;          // the terminal's title (UTF-8); empty: the title is left alone
+  bool takenOver = false;     // a person has taken the session over from the programs
+  bool takenHere = false;     // ... at this terminal
 };
 
 class SessionPort {
@@ -45,6 +47,9 @@ class SessionPort {
   virtual void leave() = 0;
   // The close key: the session ends, shared or not. False with a reason when it may not.
   virtual bool closeSession(std::string* why) = 0;
+  // The take-over key (held) and the hand-back key: the person takes the keyboard from the
+  // programs, or gives it back. False with a reason when it cannot be done.
+  virtual bool takeOver(bool held, std::string* why) = 0;
 };
 
 }  // namespace term

@@ -29,6 +29,7 @@ std::string_view firstColumns(std::string_view text, size_t count) {
 
 std::string statusLine(const StatusInfo& info, uint16_t width) {
   std::string right = info.prefixPending ? std::string(kPrefixLabel) + " and a key ..."
+                      : info.takenHere   ? std::string(kPrefixLabel) + " g hands back"
                                          : std::string("keys: ") + kPrefixLabel + " ?";
   // The hint at the right with a blank either side; the rest for the left part.
   const bool hint = right.size() + 2 <= width;

@@ -1,5 +1,6 @@
 // The status line under the OIA: the session, the latest message (a key that was refused, a
-// file written, why the connection ended) and how to reach the key help.
+// file written, why the connection ended) and how to reach the key help (or, while this
+// terminal has taken the session over, the hand-back key).
 //
 //   statusLine({"tn3270://127.0.0.1:3270", "", false}, 80);
 //   // " tn3270://127.0.0.1:3270                                                  keys: ^a ?"
@@ -14,6 +15,7 @@ struct StatusInfo {
   std::string session;         // what the terminal shows
   std::string message;         // empty for none
   bool prefixPending = false;  // the prefix key was pressed, its next key is awaited
+  bool takenHere = false;      // this terminal has taken the session over
 };
 
 // Exactly `width` characters; the key hint stays whole, the rest is cut to fit.

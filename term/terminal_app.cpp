@@ -29,7 +29,9 @@ class Terminal {
   void draw(CursesDisplay& display) {
     PortState state = port_.state();
     const tn3270::Snapshot& shot = state.snapshot;
-    reserved_ = state.reservePid != 0;
+    hold_ = state.takenOver && !state.takenHere ? Hold::Taken
+            : state.reservePid != 0             ? Hold::Reserved
+                                                : Hold::None;
     if (state.title != title_) {
       title_ = state.title;
       if (!title_.empty()) display.setTitle(title_);
@@ -55,9 +57,9 @@ class Terminal {
       return;
     }
     ScreenImage image = drawScreen(shot.screen, *shot.codePage, colourModel_);
-    StatusInfo status{port_.describe(), message_, keys_.prefixPending()};
+    StatusInfo status{port_.describe(), message_, keys_.prefixPending(), state.takenHere};
     display.drawScreen(image,
-                       oiaLine(shot.oia, reserved_, image.cursorRow, image.cursorCol, image.cols),
+                       oiaLine(shot.oia, hold_, image.cursorRow, image.cursorCol, image.cols),
                        statusLine(status, image.cols));
   }
 
@@ -94,6 +96,10 @@ class Terminal {
       case ActionKind::WriteScreen:
         writeScreen();
         return true;
+      case ActionKind::TakeOver:
+      case ActionKind::HandBack:
+        takeOver(display, action.kind == ActionKind::TakeOver);
+        return true;
       case ActionKind::Type:
       case ActionKind::Host:
         break;
@@ -109,10 +115,9 @@ class Terminal {
       display.bell();
       return true;
     }
-    if (reserved_) {
-      // Nothing is queued behind the person's back while a program holds the keyboard.
-      message_ = "reserved: key not sent";
-      display.bell();
+    if (hold_ != Hold::None) {
+      // Nothing is queued behind the person's back while someone else holds the keyboard.
+      refuseHeld(display);
       return true;
     }
     message_.clear();
@@ -131,6 +136,27 @@ class Terminal {
   }
 
  private:
+  void takeOver(CursesDisplay& display, bool held) {
+    std::string why;
+    if (port_.readOnly()) {
+      message_ = "read-only: the keyboard cannot be taken over";
+    } else if (port_.takeOver(held, &why)) {
+      // The status line says it from now on, with the hand-back key.
+      message_ = held ? "" : "handed back to the programs";
+      return;
+    } else {
+      message_ = why;
+    }
+    display.bell();
+  }
+
+  void refuseHeld(CursesDisplay& display) {
+    message_ = hold_ == Hold::Taken
+                   ? "taken over at another terminal: key not sent"
+                   : std::string("reserved: key not sent (") + kPrefixLabel + " t takes over)";
+    display.bell();
+  }
+
   std::optional<uint8_t> localCharacter(char32_t c) const {
     return port_.state().snapshot.codePage->localOf(c);
   }
@@ -146,9 +172,18 @@ class Terminal {
       case tn3270::InputStatus::NotConnected:
         message_ = "not connected: the key was not sent";
         break;
-      case tn3270::InputStatus::Inhibited:
+      case tn3270::InputStatus::Inhibited: {
+        // The agent refuses a key while a program holds RESERVE or another terminal has
+        // taken over, also one that came in before this terminal saw it.
+        PortState now = port_.state();
+        if (now.reservePid != 0 || (now.takenOver && !now.takenHere)) {
+          hold_ = now.takenOver ? Hold::Taken : Hold::Reserved;
+          refuseHeld(display);
+          return;
+        }
         message_ = "input inhibited: press ^r (Reset)";
         break;
+      }
       case tn3270::InputStatus::InvalidPosition:
       case tn3270::InputStatus::Unformatted:
         break;
@@ -167,7 +202,7 @@ class Terminal {
 
   SessionPort& port_;
   bool colourModel_;
-  bool reserved_ = false;
+  Hold hold_ = Hold::None;
   KeyReader keys_;
   std::string message_;
   std::string title_;  // the title the terminal was given

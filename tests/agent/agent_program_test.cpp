@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "agent/link.h"
+#include "agent/region.h"
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
 
@@ -317,6 +318,119 @@ TEST_F(AgentProgram, AnotherClientIsServedWhileASessionOpens) {
   platform::pollWait({&entry, 1}, 0);
   EXPECT_FALSE(entry.readable) << "the attach was answered before the host's first screen";
   platform::closeFd(silent.value);
+}
+
+// The operator's keyboard: RESERVE holds the terminals' input; a terminal's take-over ends
+// RESERVE and holds the programs' input, transfers and RESERVE and the other terminals' input,
+// until it hands back or goes.
+TEST_F(AgentProgram, ReserveHoldsTheTerminalsAndATakeOverHoldsTheOthers) {
+  std::string error;
+  auto connect = [&](Role role, const char* program) {
+    auto l = Link::connect({kProtocolVersion, role, program}, Start::IfNone, &error);
+    EXPECT_NE(l, nullptr) << error;
+    return l;
+  };
+  auto ask = [&](Link& l, const Message& m) {
+    std::optional<Message> a = l.request(m, &error);
+    EXPECT_TRUE(a.has_value()) << error;
+    return a.value_or(Message{Answer{Status::BadRequest, "no answer"}});
+  };
+  auto attach = [&](Link& l, bool readOnly, RegionReader* region) {
+    int fd = -1;
+    std::optional<Message> a =
+        l.request(Attach{'A', "A DEMO demo:", "", Sharing::SuperWrite, "", readOnly}, &error, &fd);
+    ASSERT_TRUE(a.has_value()) << error;
+    ASSERT_EQ(std::get<Answer>(*a).status, Status::Ok) << std::get<Answer>(*a).reason;
+    if (region == nullptr) {
+      ::close(fd);
+    } else {
+      ASSERT_TRUE(region->attach(fd, &error)) << error;
+    }
+  };
+  auto takenOver = [](const RegionReader& region) {
+    RegionState state;
+    region.read(&state);
+    return state.holders.takenOver;
+  };
+  const Typed typed{tn3270::InputStatus::Ok, false};
+  const std::string me = std::to_string(::getpid());
+
+  auto program = connect(Role::Program, "agent-test");
+  auto terminal = connect(Role::Terminal, "talvor-term");
+  auto other = connect(Role::Terminal, "talvor-term");
+  auto watcher = connect(Role::Terminal, "talvor-term");
+  ASSERT_TRUE(program && terminal && other && watcher);
+  RegionReader region;
+  attach(*program, false, &region);
+  attach(*terminal, false, nullptr);
+  attach(*other, false, nullptr);
+  attach(*watcher, true, nullptr);
+
+  // RESERVE: the terminals' keys reach nothing; the program's own do.
+  EXPECT_EQ(ask(*program, Claim{ClaimKind::Reserve, true}), Message{Answer{}});
+  EXPECT_EQ(ask(*terminal, Type{"X"}),
+            Message(Answer{Status::Reserved, "agent-test[" + me + "] holds RESERVE on session A"}));
+  EXPECT_EQ(ask(*terminal, Press{tn3270::Key::Tab}).index(), Message(Answer{}).index());
+  EXPECT_EQ(ask(*program, Press{tn3270::Key::Tab}), Message{typed});
+
+  // Only a terminal that may write takes over.
+  EXPECT_EQ(std::get<Answer>(ask(*program, TakeOver{true})).status, Status::BadRequest);
+  EXPECT_EQ(std::get<Answer>(ask(*watcher, TakeOver{true})).status, Status::BadRequest);
+  EXPECT_FALSE(takenOver(region));
+
+  // The take-over ends RESERVE and holds everyone else.
+  EXPECT_EQ(ask(*terminal, TakeOver{true}), Message{Answer{}});
+  EXPECT_TRUE(takenOver(region));
+  const Answer held{Status::TakenOver,
+                    "session A is taken over by a person at talvor-term[" + me + "]"};
+  EXPECT_EQ(ask(*program, Type{"X"}), Message{held});
+  EXPECT_EQ(ask(*program, MoveCursor{0}), Message{held});
+  EXPECT_EQ(ask(*program, PutText{0, "X", true}), Message{held});
+  EXPECT_EQ(std::get<Answer>(ask(*program, Claim{ClaimKind::Reserve, true})).status, Status::Busy);
+  const int nothing = ::open("/dev/null", O_RDONLY);
+  std::optional<Message> transfer =
+      program->request(Transfer{true, true, true, "IND$FILE PUT NOTES ASCII CRLF", '0', true},
+                       &error, nullptr, nothing);
+  ::close(nothing);
+  ASSERT_TRUE(transfer.has_value()) << error;
+  EXPECT_EQ(*transfer, Message{held});
+  EXPECT_EQ(ask(*other, Type{"X"}), Message{held});
+  EXPECT_EQ(std::get<Answer>(ask(*other, TakeOver{true})).status, Status::Busy);
+  EXPECT_EQ(ask(*terminal, Press{tn3270::Key::Tab}), Message{typed});
+  const Listing listing = std::get<Listing>(ask(*program, List{}));
+  ASSERT_EQ(listing.sessions.size(), 1u);
+  int takers = 0;
+  for (const ClientEntry& c : listing.sessions[0].clients) {
+    EXPECT_FALSE(c.reserve);
+    takers += c.takeOver ? 1 : 0;
+  }
+  EXPECT_EQ(takers, 1);
+
+  // Handed back: the program writes again; another terminal's hand-back changes nothing.
+  EXPECT_EQ(ask(*other, TakeOver{false}), Message{Answer{}});
+  EXPECT_TRUE(takenOver(region));
+  EXPECT_EQ(ask(*terminal, TakeOver{false}), Message{Answer{}});
+  EXPECT_FALSE(takenOver(region));
+  EXPECT_EQ(ask(*program, Press{tn3270::Key::Tab}), Message{typed});
+
+  // The person who has taken over types to the host even while a program intercepts keys.
+  EXPECT_EQ(ask(*program, InterceptKeys{true, kMinKeyQueueBytes}), Message{Answer{}});
+  EXPECT_EQ(ask(*terminal, TakeOver{true}), Message{Answer{}});
+  EXPECT_EQ(ask(*terminal, Press{tn3270::Key::Tab}), Message{typed});
+  EXPECT_EQ(std::get<InterceptedKey>(ask(*program, NextKey{})).result, KeyResult::Empty);
+  EXPECT_EQ(ask(*terminal, TakeOver{false}), Message{Answer{}});
+  EXPECT_EQ(ask(*terminal, Press{tn3270::Key::Tab}), Message{typed});
+  EXPECT_EQ(std::get<InterceptedKey>(ask(*program, NextKey{})).result, KeyResult::Key);
+  EXPECT_EQ(ask(*program, Claim{ClaimKind::KeyIntercept, false}), Message{Answer{}});
+
+  // A terminal that goes while it holds the take-over hands back.
+  EXPECT_EQ(ask(*other, TakeOver{true}), Message{Answer{}});
+  EXPECT_EQ(ask(*program, Type{"X"}).index(), Message(Answer{}).index());
+  other.reset();
+  for (int look = 0; look < 600 && takenOver(region); ++look)
+    region.waitForChange(region.changes(), 50);
+  EXPECT_FALSE(takenOver(region));
+  EXPECT_EQ(ask(*program, Press{tn3270::Key::Tab}), Message{typed});
 }
 
 TEST_F(AgentProgram, AnotherUserCannotConnect) {

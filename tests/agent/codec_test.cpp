@@ -58,7 +58,7 @@ std::vector<Fixture> fixtures() {
             {0x01, 0x01, 0x00},
             {0x1B, 0x10, 0x00, 0x00},
             text("talvor"),
-            {0x00, 0x00, 0x00, 0x01, 0x00}})},
+            {0x00, 0x00, 0x00, 0x01, 0x00, 0x00}})},
       {"window name", WindowName{WindowNameKind::Switch, false, "Payroll"},
        cat({{0x12, 0x01, 0x00}, text("Payroll")})},
       {"window name reset", WindowName{WindowNameKind::Window, true, ""},
@@ -76,6 +76,9 @@ std::vector<Fixture> fixtures() {
        {0x15, 0x02, 0x00, 0x00, 0x00}},
       {"post intercept", PostIntercept{false}, {0x16, 0x00}},
       {"watch close", WatchClose{true}, {0x17, 0x01}},
+      {"answer taken over", Answer{Status::TakenOver, ""}, cat({{0x0D, 0x09}, text("")})},
+      {"take over", TakeOver{true}, {0x18, 0x01}},
+      {"hand back", TakeOver{false}, {0x18, 0x00}},
   };
 }
 
@@ -121,7 +124,7 @@ TEST(AgentCodec, RefusesWhatIsNotExactlyOneValidMessage) {
       {"text over the limit", {0x05, 0x01, 0x21}, "a text is too long"},
       {"key not 8 bytes", cat({{0x03, 'A'}, text("l"), text(""), {0x01}, text("KEY"), {0x00}}),
        "a key is not 8 bytes"},
-      {"answer status", cat({{0x0D, 0x08}, text("")}), "a value is out of range"},
+      {"answer status", cat({{0x0D, 0x0A}, text("")}), "a value is out of range"},
       {"window name kind", cat({{0x12, 0x02, 0x00}, text("x")}), "a value is out of range"},
       {"window name too long",
        cat({{0x12, 0x00, 0x00}, text(std::string(kMaxWindowName + 1, 'x'))}),

@@ -30,14 +30,27 @@ TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals
   b.clients.push_back(client(9, "other", agent::Role::Program, agent::Sharing::WriteSuper));
   listing.sessions = {b, a};
 
-  EXPECT_EQ(describeShared('A', "DEMO", listing),
+  EXPECT_EQ(describeShared('A', "DEMO", listing, 1),
             "A DEMO | talvor[4123] WRITE_SUPER RESERVE | rexx[4200] SUPER_WRITE read-only "
             "INTERCEPT");
   a.clients.push_back(client(78, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
   listing.sessions = {a};
-  EXPECT_EQ(describeShared('A', "", listing).substr(0, 4), "A | ");
-  EXPECT_NE(describeShared('A', "DEMO", listing).find(" | 2 terminals"), std::string::npos);
-  EXPECT_EQ(describeShared('C', "X", listing), "C X");
+  EXPECT_EQ(describeShared('A', "", listing, 1).substr(0, 4), "A | ");
+  EXPECT_NE(describeShared('A', "DEMO", listing, 1).find(" | 2 terminals"), std::string::npos);
+  EXPECT_EQ(describeShared('C', "X", listing, 1), "C X");
+}
+
+TEST(DescribeShared, NamesTheTerminalThatHasTakenOverFirst) {
+  agent::SessionEntry a;
+  a.session = 'A';
+  a.clients.push_back(client(4123, "talvor", agent::Role::Program, agent::Sharing::WriteSuper));
+  a.clients.push_back(client(77, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
+  a.clients.back().takeOver = true;
+  agent::Listing listing{{a}};
+  EXPECT_EQ(describeShared('A', "DEMO", listing, 77),
+            "A DEMO | TAKEN OVER here | talvor[4123] WRITE_SUPER");
+  EXPECT_EQ(describeShared('A', "DEMO", listing, 78),
+            "A DEMO | TAKEN OVER by talvor-term[77] | talvor[4123] WRITE_SUPER");
 }
 
 }  // namespace

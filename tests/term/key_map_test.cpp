@@ -95,6 +95,8 @@ TEST(KeyMap, KeysAfterThePrefix) {
       {ch('h'), local(ActionKind::Help)},
       {ch('w'), local(ActionKind::WriteScreen)},
       {ch('q'), local(ActionKind::Quit)},
+      {ch('t'), local(ActionKind::TakeOver)},
+      {ch('g'), local(ActionKind::HandBack)},
       // A key with no prefixed meaning, the prefix itself too, only cancels the prefix.
       {ch('z'), Action{}},
       {ch(kCtrlA), Action{}},

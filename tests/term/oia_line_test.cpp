@@ -39,28 +39,35 @@ TEST(OiaLine, KeyboardLockAsA3270ShowsIt) {
     tn3270::Oia oia = connected();
     oia.lock = c.lock;
     oia.error = c.error;
-    EXPECT_EQ(lockText(oia, false), c.expected);
-    std::string line = oiaLine(oia, false, 0, 0, 80);
+    EXPECT_EQ(lockText(oia, Hold::None), c.expected);
+    std::string line = oiaLine(oia, Hold::None, 0, 0, 80);
     EXPECT_EQ(line.substr(kOiaLockColumn, std::string(c.expected).size()), c.expected);
   }
 }
 
-TEST(OiaLine, ReservedShowsWhenTheHostLeavesTheKeyboardFree) {
-  tn3270::Oia oia = connected();
-  EXPECT_EQ(lockText(oia, true), "X Reserved");
-  EXPECT_EQ(oiaLine(oia, true, 0, 0, 80).substr(kOiaLockColumn, 10), "X Reserved");
-  oia.lock = Lock::TerminalWait;
-  EXPECT_EQ(lockText(oia, true), "X clock");
-  oia.lock = Lock::OperatorError;
-  oia.error = OperatorError::ProtectedPosition;
-  EXPECT_EQ(lockText(oia, true), "X PROT");
+TEST(OiaLine, HoldsShowWhenTheHostLeavesTheKeyboardFree) {
+  struct Case {
+    Hold hold;
+    const char* expected;
+  };
+  for (Case c : {Case{Hold::Reserved, "X Reserved"}, Case{Hold::Taken, "X Taken"}}) {
+    tn3270::Oia oia = connected();
+    EXPECT_EQ(lockText(oia, c.hold), c.expected);
+    EXPECT_EQ(oiaLine(oia, c.hold, 0, 0, 80).substr(kOiaLockColumn, std::string(c.expected).size()),
+              c.expected);
+    oia.lock = Lock::TerminalWait;
+    EXPECT_EQ(lockText(oia, c.hold), "X clock");
+    oia.lock = Lock::OperatorError;
+    oia.error = OperatorError::ProtectedPosition;
+    EXPECT_EQ(lockText(oia, c.hold), "X PROT");
+  }
 }
 
 TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
   tn3270::Oia oia = connected();
   oia.insertMode = true;
   oia.tls = true;
-  std::string line = oiaLine(oia, false, 6, 15, 80);
+  std::string line = oiaLine(oia, Hold::None, 6, 15, 80);
   ASSERT_EQ(line.size(), 80u);
   EXPECT_EQ(line.substr(0, 2), "4A");
   EXPECT_EQ(line.substr(kOiaInsertColumn, 3), "Ins");
@@ -70,7 +77,7 @@ TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
   oia.connection = ConnectionState::Tn3270;
   oia.tls = false;
   oia.insertMode = false;
-  line = oiaLine(oia, false, 42, 131, 132);
+  line = oiaLine(oia, Hold::None, 42, 131, 132);
   ASSERT_EQ(line.size(), 132u);
   EXPECT_EQ(line.substr(kOiaInsertColumn, 3), "   ");
   EXPECT_EQ(line.substr(kOiaConnectionColumn, 18), "TN3270  LU DEMOLU0");
@@ -80,7 +87,7 @@ TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
 TEST(OiaLine, DisconnectedShowsNoProtocolOrLu) {
   tn3270::Oia oia;  // disconnected
   oia.luName = "DEMOLU01";
-  std::string line = oiaLine(oia, false, 0, 0, 80);
+  std::string line = oiaLine(oia, Hold::None, 0, 0, 80);
   EXPECT_EQ(line.substr(0, kOiaLockColumn), std::string(kOiaLockColumn, ' '));
   EXPECT_EQ(line.find("DEMOLU01"), std::string::npos);
   EXPECT_NE(line.find("X Not connected"), std::string::npos);
@@ -92,6 +99,7 @@ TEST(StatusLine, SessionMessageAndTheKeyHint) {
   EXPECT_EQ(line.substr(0, 32), " tn3270://h:23 | keyboard locked");
   EXPECT_EQ(line.substr(49), "keys: ^a ? ");
   EXPECT_NE(statusLine({"x", "", true}, 60).find("^a and a key ..."), std::string::npos);
+  EXPECT_EQ(statusLine({"x", "", false, true}, 60).substr(44), "^a g hands back ");
   // A long message is cut, never the hint.
   line = statusLine({"tn3270://h:23", std::string(200, 'm'), false}, 40);
   ASSERT_EQ(line.size(), 40u);

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The operator's keyboard in talvor-term on a session the agent holds: RESERVE refusing the
+# person's keys until the program lets go (however it does), the take-over key forcing RESERVE
+# off and holding a program's keys until the hand-back key, and a terminal that vanishes while
+# it holds the take-over handing back.
+#
+#   takeover_test.sh TALVOR_TERM TALVOR_HOST CASE TALVOR_AGENT TALVOR
+source "$(dirname "$0")/term_common.sh" "$@"
+
+# A talvor that reads its commands from a FIFO the test writes into (descriptor 7).
+start_driver() {
+  rm -f "$work/commands"
+  mkfifo "$work/commands"
+  "$talvor_program" <"$work/commands" >"$work/driver.out" 2>&1 &
+  driver_pid=$!
+  exec 7>"$work/commands"
+}
+# Waits (up to 30 s) until the driver has ended; its exit status in driver_status.
+wait_driver() {
+  for _ in $(seq 300); do
+    kill -0 "$driver_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$driver_pid" 2>/dev/null && fail "talvor did not end: $(cat "$work/driver.out")"
+  wait "$driver_pid"
+  driver_status=$?
+}
+term_pid() {
+  local runner
+  runner=$(tmux -L "$socket" display -p -t t '#{pane_pid}')
+  ps -o pid= --ppid "$runner" | tr -d ' '
+}
+
+start_host
+shared_setup
+start_term 80 27 A
+logon
+
+case $case_name in
+  reserve)
+    # Each way a program lets go of RESERVE gives the person the keyboard back: RELEASE,
+    # DISCONNECT_PS, RESET_SYSTEM, START_KEY_INTERCEPT, a CONNECT_PS to another session, the
+    # program's end, and kill -9.
+    printf 'A DEMO tn3270://127.0.0.1:%s\nB OTHER demo:\n' "$port" >"$work/sessions.conf"
+    n=0
+    for ending in '12' '2' '21' '50 "AD" 32' '1 B' 'EXIT' 'kill'; do
+      n=$((n + 1))
+      start_driver
+      printf '1 A\r\n11\r\n' >&7
+      wait_for "X Reserved"
+      wait_for "talvor[$driver_pid] WRITE_SUPER RESERVE"
+      keys "echo refused$n" Enter
+      wait_for "reserved: key not sent"
+      if [ "$ending" = kill ]; then
+        kill -9 "$driver_pid"
+      else
+        printf '%s\r\n' "$ending" >&7
+      fi
+      wait_gone "X Reserved"
+      not_shows "refused$n"
+      # The keyboard is the person's again (once the intercepting program has gone, the keys
+      # reach the host again too).
+      case $ending in
+        50*)
+          exec 7>&-
+          wait_driver
+          ;;
+      esac
+      keys "echo typed$n" Enter
+      wait_for " typed$n"
+      case $ending in
+        50*) ;;
+        *)
+          exec 7>&-
+          wait_driver
+          ;;
+      esac
+      [ "$ending" = kill ] || [ "$driver_status" = 0 ] ||
+        fail "the run ending with $ending failed: $(cat "$work/driver.out")"
+    done
+    ;;
+
+  wait)
+    # The program holds RESERVE and waits for a text before it sends a command; the person
+    # takes over, which ends RESERVE, types what the program waits for, and the program's keys
+    # wait until the person hands back.
+    start_driver
+    printf '1 A\r\n11\r\n3 "echo program@E" 15 0 HANDOFF\r\n12\r\nEXIT\r\n' >&7
+    exec 7>&-
+    wait_for "X Reserved"
+    keys C-a t
+    wait_gone "X Reserved"
+    wait_for "TAKEN OVER here | talvor[$driver_pid] WRITE_SUPER"
+    row_shows $status "^a g hands back"
+    not_shows "WRITE_SUPER RESERVE"
+    keys "echo HANDOFF" Enter
+    wait_for " HANDOFF"
+    # The program has seen its text and waits to send its command.
+    sleep 1
+    not_shows "echo program"
+    kill -0 "$driver_pid" 2>/dev/null || fail "talvor ended while taken over: $(cat "$work/driver.out")"
+    keys C-a g
+    wait_for " program"
+    wait_gone "TAKEN OVER"
+    row_shows $status "handed back to the programs"
+    wait_driver
+    [ "$driver_status" = 0 ] || fail "the command file failed: $(cat "$work/driver.out")"
+    # A second terminal while the first holds the take-over: X Taken, its keys refused.
+    keys C-a t
+    wait_for "TAKEN OVER here"
+    second_term 80 27 A
+    wait_for_in_second "X Taken"
+    wait_for_in_second "TAKEN OVER by talvor-term["
+    # (The status line is too full for the message: the bell says it.)
+    keys_in_second x
+    wait_bells 1
+    keys_in_second C-a t
+    wait_bells 2
+    keys_in_second x
+    wait_bells 3
+    tmux -L "$socket-2" capture-pane -p -t t | grep -q "READY x" && fail "a key of the second terminal was sent"
+    keys C-a g
+    wait_gone "TAKEN OVER"
+    ;;
+
+  vanish)
+    # A terminal killed while it holds the take-over hands back: the program's keys go.
+    keys C-a t
+    wait_for "TAKEN OVER here"
+    start_driver
+    printf '1 A\r\n3 "echo program@E"\r\nEXIT\r\n' >&7
+    exec 7>&-
+    wait_for "talvor[$driver_pid] WRITE_SUPER"
+    sleep 1
+    not_shows "echo program"
+    kill -9 "$(term_pid)"
+    wait_driver
+    [ "$driver_status" = 0 ] || fail "the command file failed: $(cat "$work/driver.out")"
+    tmux -L "$socket" kill-server
+    start_term 80 27 A
+    wait_for " program"
+    not_shows "TAKEN OVER"
+    ;;
+
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "ok $case_name"

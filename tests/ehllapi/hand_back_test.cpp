@@ -1,0 +1,115 @@
+// A program's writes on a shared session while a person has taken it over: refused by the
+// agent, they wait for the hand-back and go then; after the limit they answer as a busy
+// keyboard. The limit is the session's parameter here, so that no test waits a minute.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "agent/link.h"
+#include "ehllapi/shared_session.h"
+
+namespace ehllapi {
+namespace {
+
+using tn3270::InputStatus;
+
+class HandBack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/talvor-hand-back-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
+    ::setenv("TALVOR_AGENT", AGENT_PROGRAM, 1);
+  }
+  void TearDown() override {
+    std::string error;
+    if (auto l = agent::Link::connect({agent::kProtocolVersion, agent::Role::Control, "test"},
+                                      agent::Start::Never, &error)) {
+      l->request(agent::Stop{}, &error);
+    }
+    std::system(("rm -rf " + dir_).c_str());
+  }
+
+  // A link attached to session A of the demo host; its region descriptor in *fd.
+  std::unique_ptr<agent::Link> attached(agent::Role role, int* fd) {
+    std::string error;
+    auto l = agent::Link::connect({agent::kProtocolVersion, role, "hand-back-test"},
+                                  agent::Start::IfNone, &error);
+    EXPECT_NE(l, nullptr) << error;
+    if (!l) return l;
+    std::optional<agent::Message> a = l->request(
+        agent::Attach{'A', "A DEMO demo:", "", agent::Sharing::SuperWrite, "", false}, &error, fd);
+    EXPECT_TRUE(a.has_value()) << error;
+    return l;
+  }
+  std::unique_ptr<SharedSession> program(std::chrono::milliseconds limit) {
+    int fd = -1;
+    auto session =
+        std::make_unique<SharedSession>(attached(agent::Role::Program, &fd), false, limit);
+    std::string error;
+    EXPECT_TRUE(session->region().attach(fd, &error)) << error;
+    return session;
+  }
+  void takeOver(agent::Link& terminal, bool held) {
+    std::string error;
+    std::optional<agent::Message> a = terminal.request(agent::TakeOver{held}, &error);
+    ASSERT_TRUE(a.has_value()) << error;
+    ASSERT_EQ(std::get<agent::Answer>(*a).status, agent::Status::Ok);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(HandBack, WritesAnswerBusyWhenTheLimitPassesWhileTakenOver) {
+  auto session = program(std::chrono::milliseconds(20));
+  int fd = -1;
+  auto terminal = attached(agent::Role::Terminal, &fd);
+  ::close(fd);
+  takeOver(*terminal, true);
+  EXPECT_TRUE(session->takenOver());
+  EXPECT_EQ(session->press(tn3270::Key::Tab), InputStatus::Busy);
+  EXPECT_EQ(session->type("X"), InputStatus::Busy);
+  EXPECT_EQ(session->moveCursor(0), InputStatus::Busy);
+  EXPECT_EQ(session->putField(0, "X"), InputStatus::Busy);
+  const int nothing = ::open("/dev/null", O_RDONLY);
+  std::string error;
+  EXPECT_FALSE(
+      session->remoteTransfer({true, true, true, "IND$FILE PUT X", '0', true}, nothing, &error));
+  ::close(nothing);
+  EXPECT_NE(error.find("taken over by a person at hand-back-test["), std::string::npos) << error;
+  // Reads go on.
+  EXPECT_NE(session->snapshot().screen.rows(), 0);
+  takeOver(*terminal, false);
+  EXPECT_FALSE(session->takenOver());
+  EXPECT_EQ(session->press(tn3270::Key::Tab), InputStatus::Ok);
+}
+
+TEST_F(HandBack, AWaitingWriteGoesOnceThePersonHandsBackOrTheirTerminalGoes) {
+  auto session = program(kHandBackLimit);
+  int fd = -1;
+  auto terminal = attached(agent::Role::Terminal, &fd);
+  ::close(fd);
+  for (bool vanish : {false, true}) {
+    takeOver(*terminal, true);
+    std::future<InputStatus> pressed =
+        std::async(std::launch::async, [&] { return session->press(tn3270::Key::Tab); });
+    // Give the write the time to meet the take-over (it goes either way).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (vanish) {
+      terminal.reset();
+    } else {
+      takeOver(*terminal, false);
+    }
+    EXPECT_EQ(pressed.get(), InputStatus::Ok) << (vanish ? "terminal gone" : "handed back");
+  }
+}
+
+}  // namespace
+}  // namespace ehllapi

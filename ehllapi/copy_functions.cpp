@@ -115,7 +115,7 @@ ReturnCode copyOia(Application& app, Call& call) {
   HostSession* session = app.connectedSession(&rc, &shot);
   if (session == nullptr) return rc;
   if (call.length < kOiaSize || call.capacity < kOiaSize) return kRcBadParameter;
-  auto image = oiaImage(shot.oia, app.connected, *shot.codePage);
+  auto image = oiaImage(shot.oia, app.connected, *shot.codePage, session->takenOver());
   std::memcpy(call.data, image.data(), image.size());
   return keyboardState(shot.oia);
 }

@@ -23,7 +23,7 @@ constexpr std::uint8_t bit(int n) {
   return std::uint8_t(0x80 >> n);
 }
 
-std::string_view lockMarker(const tn3270::Oia& oia) {
+std::string_view lockMarker(const tn3270::Oia& oia, bool takenOver) {
   switch (oia.lock) {
     case Lock::TerminalWait:
       return "X CLOCK";
@@ -45,20 +45,20 @@ std::string_view lockMarker(const tn3270::Oia& oia) {
     case Lock::None:
       break;
   }
-  return "";
+  return takenOver ? "X TAKEN" : "";
 }
 
 }  // namespace
 
 std::array<std::uint8_t, kOiaSize> oiaImage(const tn3270::Oia& oia, char shortName,
-                                            const tn3270::CodePage& page) {
+                                            const tn3270::CodePage& page, bool takenOver) {
   std::array<std::uint8_t, kOiaSize> out{};
   out[0] = 1;  // the PC/3270 format
   const std::uint8_t blank = page.host(' ');
   for (std::size_t i = 0; i < 80; ++i) out[kImage + i] = blank;
   out[kImage + 7] = page.host(std::uint8_t(shortName));
   out[kImage + 8] = 0x20;
-  std::string_view marker = lockMarker(oia);
+  std::string_view marker = lockMarker(oia, takenOver);
   for (std::size_t i = 0; i < marker.size(); ++i) {
     out[kImage + 9 + i] = page.host(std::uint8_t(marker[i]));
   }

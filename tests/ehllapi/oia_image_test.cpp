@@ -28,7 +28,7 @@ struct GroupCase {
 class OiaGroups : public testing::TestWithParam<GroupCase> {};
 
 TEST_P(OiaGroups, SetTheDocumentedBit) {
-  auto image = oiaImage(GetParam().oia, 'A', tn3270::defaultCodePage());
+  auto image = oiaImage(GetParam().oia, 'A', tn3270::defaultCodePage(), false);
   EXPECT_EQ(image[GetParam().offset], GetParam().value) << GetParam().name;
 }
 
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OiaImage, FormatImageAndCommunicationCheck) {
   tn3270::Oia lost = state(ConnectionState::Disconnected, Lock::NotConnected);
   lost.disconnectReason = "host closed the connection";
-  auto image = oiaImage(lost, 'B', tn3270::defaultCodePage());
+  auto image = oiaImage(lost, 'B', tn3270::defaultCodePage(), false);
   EXPECT_EQ(image.size(), 103u);
   EXPECT_EQ(image[0], 1);
   EXPECT_EQ(image[1], 0x40);      // EBCDIC blank
@@ -72,7 +72,23 @@ TEST(OiaImage, FormatImageAndCommunicationCheck) {
 TEST(OiaImage, InsertMode) {
   tn3270::Oia oia = state(ConnectionState::Tn3270, Lock::None);
   oia.insertMode = true;
-  EXPECT_EQ(oiaImage(oia, 'A', tn3270::defaultCodePage())[87], 0x80);
+  EXPECT_EQ(oiaImage(oia, 'A', tn3270::defaultCodePage(), false)[87], 0x80);
+}
+
+// A take-over shows in the marker while the host leaves the keyboard free; the host's own lock
+// shows first.
+TEST(OiaImage, TakenOverMarker) {
+  const tn3270::CodePage& page = tn3270::defaultCodePage();
+  auto marker = [&](const tn3270::Oia& oia) {
+    auto image = oiaImage(oia, 'A', page, true);
+    std::string text;
+    for (std::size_t i = 10; i < 17; ++i) text.push_back(char(page.local(image[i])));
+    return text;
+  };
+  EXPECT_EQ(marker(state(ConnectionState::Tn3270, Lock::None)), "X TAKEN");
+  EXPECT_EQ(marker(state(ConnectionState::Tn3270, Lock::TerminalWait)), "X CLOCK");
+  auto image = oiaImage(state(ConnectionState::Tn3270, Lock::None), 'A', page, false);
+  EXPECT_EQ(image[10], page.host(' '));
 }
 
 }  // namespace

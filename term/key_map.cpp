@@ -111,9 +111,8 @@ constexpr KeyBinding kBindings[] = {
      "append the screen as text to talvor-screen.txt"},
     {true, ch(U'q'), "q", local(ActionKind::Quit), "quit (a shared session runs on)"},
     {true, ch(U'x'), "x", local(ActionKind::Close), "close the session and quit"},
-    {true, ch(U't'), "t", local(ActionKind::TakeOver),
-     "take over: the keyboard is yours, the programs' keys wait"},
-    {true, ch(U'g'), "g", local(ActionKind::HandBack), "give the keyboard back to the programs"},
+    {true, ch(U't'), "t", local(ActionKind::TakeOver), "take over from programs"},
+    {true, ch(U'g'), "g", local(ActionKind::HandBack), "hand back to programs"},
 };
 
 bool same(KeyInput a, KeyInput b) {

@@ -8,14 +8,6 @@
 #include "agent/server.h"
 
 namespace agent {
-namespace {
-
-std::string clientName(const ClientState& client) {
-  return (client.hello.program.empty() ? std::string("?") : client.hello.program) + "[" +
-         std::to_string(client.pid) + "]";
-}
-
-}  // namespace
 
 bool Server::interceptKeys(ClientState& client, const InterceptKeys& request) {
   if (client.session == 0) {
@@ -29,11 +21,7 @@ bool Server::interceptKeys(ClientState& client, const InterceptKeys& request) {
   const char session = client.session;
   auto held = interceptHolder_.find(session);
   if (held != interceptHolder_.end() && held->second != client.fd) {
-    for (const ClientState& other : clients_) {
-      if (other.fd == held->second) {
-        return answer(client, Answer{Status::Busy, clientName(other) + " intercepts the keys"});
-      }
-    }
+    return answer(client, Answer{Status::Busy, holderName(held->second) + " intercepts the keys"});
   }
   interceptHolder_[session] = client.fd;
   // Intercepting the keys ends the program's RESERVE.
@@ -102,10 +90,7 @@ std::string Server::closeHeld(const ClientState& client, char session) {
   auto op = operators_.find(session);
   if (op == operators_.end() || op->second.closeWatchers.empty()) return {};
   std::string who;
-  for (const ClientState& c : clients_) {
-    if (!op->second.closeWatchers.contains(c.fd)) continue;
-    who += (who.empty() ? "" : ", ") + clientName(c);
-  }
+  for (int fd : op->second.closeWatchers) who += (who.empty() ? "" : ", ") + holderName(fd);
   ++op->second.closeRequests;
   publishHolders(session);
   return who + (op->second.closeWatchers.size() > 1 ? " intercept" : " intercepts") + " the close";

@@ -124,18 +124,25 @@ case $case_name in
     ;;
 
   vanish)
-    # A terminal killed while it holds the take-over hands back: the program's keys go.
+    # A terminal killed while it holds the take-over hands back: the program's keys go. A
+    # program connecting to a session taken over hears 5, and so does its RESERVE.
     keys C-a t
     wait_for "TAKEN OVER here"
     start_driver
-    printf '1 A\r\n3 "echo program@E"\r\nEXIT\r\n' >&7
+    printf '1 A\r\n11\r\n3 "echo program@E"\r\nEXIT\r\n' >&7
     exec 7>&-
     wait_for "talvor[$driver_pid] WRITE_SUPER"
     sleep 1
     not_shows "echo program"
+    not_shows "RESERVE"
     kill -9 "$(term_pid)"
     wait_driver
     [ "$driver_status" = 0 ] || fail "the command file failed: $(cat "$work/driver.out")"
+    for command in 1 11; do
+      grep -qF "return code is 5, for command: $command" "$work/driver.out" ||
+        fail "command $command did not answer 5: $(cat "$work/driver.out")"
+    done
+    grep -qF "for command: 3" "$work/driver.out" && fail "SENDKEY failed: $(cat "$work/driver.out")"
     tmux -L "$socket" kill-server
     start_term 80 27 A
     wait_for " program"

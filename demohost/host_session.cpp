@@ -158,12 +158,12 @@ void HostSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
   if (phase_ == Phase::Ended) return;
   std::vector<tn::Event> events;
   parser_.feed(bytes, events);
-  for (const tn::Event& e : events) {
+  for (tn::Event& e : events) {
     if (phase_ == Phase::Ended) break;
     switch (e.kind) {
       case tn::Event::Kind::Record:
         if (phase_ != Phase::Negotiating) {
-          queue_.push_back({false, e.data});
+          queue_.push_back({false, std::move(e.data)});
           lastInput_ = now;
         }
         break;
@@ -396,16 +396,14 @@ void HostSession::send3270(const std::vector<uint8_t>& record, Response response
 
 void HostSession::sendRecord(uint8_t dataType, std::span<const uint8_t> payload,
                              Response response) {
-  std::vector<uint8_t> data;
+  std::vector<uint8_t>& out = holding_ ? held_ : out_;
   if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e) {
     uint8_t flag = 0x00;
     if (dataType == kType3270Data && negotiation_.functions().responses)
       flag = response == Response::Always ? kAlwaysResponse : kErrorResponse;
-    auto header = encodeHeader({dataType, 0x00, flag, sequence_++});
-    data.assign(header.begin(), header.end());
+    tn::appendEscaped(out, encodeHeader({dataType, 0x00, flag, sequence_++}));
   }
-  data.insert(data.end(), payload.begin(), payload.end());
-  tn::appendRecord(holding_ ? held_ : out_, data);
+  tn::appendRecord(out, payload);
 }
 
 }  // namespace demohost

@@ -157,7 +157,9 @@ std::optional<agent::Message> SharedSession::write(const agent::Message& request
   for (;;) {
     std::optional<agent::Message> answer = link_->request(request, error, nullptr, passFd, waitMs);
     const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
-    if (a == nullptr || a->status != agent::Status::TakenOver || !waitForHandBack(deadline))
+    // The deadline also bounds the loop should the agent refuse with the flag already clear.
+    if (a == nullptr || a->status != agent::Status::TakenOver ||
+        std::chrono::steady_clock::now() >= deadline || !waitForHandBack(deadline))
       return answer;
   }
 }

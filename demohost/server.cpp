@@ -16,6 +16,21 @@ std::string addressOf(const std::string& peer) {
   return colon == std::string::npos ? peer : peer.substr(0, colon);
 }
 
+// Why a connection ends after a read or write that returned `status`: no reason when it moved
+// bytes or would have blocked.
+std::string closeReasonAfter(platform::IoStatus status) {
+  switch (status) {
+    case platform::IoStatus::Done:
+    case platform::IoStatus::WouldBlock:
+      return {};
+    case platform::IoStatus::Closed:
+      return "closed by the client";
+    case platform::IoStatus::Failed:
+      return "connection failed";
+  }
+  return {};
+}
+
 }  // namespace
 
 Server::Server(const HostConfig& config, LogSink log, WallClock clock)
@@ -98,22 +113,14 @@ void Server::readFrom(Connection& c) {
   // A bounded number of reads per turn, so one busy client cannot starve the others.
   for (int turn = 0; turn < 16 && c.closeReason.empty(); ++turn) {
     platform::IoResult r = c.transport->read(buffer);
-    switch (r.status) {
-      case platform::IoStatus::Done:
-        c.session->receive(std::span<const uint8_t>(buffer, r.count), platform::monotonicMs());
-        // A read that did not fill the buffer has emptied the socket (TLS may hold more,
-        // which the loop looks at before it waits).
-        if (r.count < sizeof buffer) return;
-        break;
-      case platform::IoStatus::WouldBlock:
-        return;
-      case platform::IoStatus::Closed:
-        c.closeReason = "closed by the client";
-        return;
-      case platform::IoStatus::Failed:
-        c.closeReason = "connection failed";
-        return;
+    if (r.status != platform::IoStatus::Done) {
+      c.closeReason = closeReasonAfter(r.status);
+      return;
     }
+    c.session->receive(std::span<const uint8_t>(buffer, r.count), platform::monotonicMs());
+    // A read that did not fill the buffer has emptied the socket (TLS may hold more, which
+    // the loop looks at before it waits).
+    if (r.count < sizeof buffer) return;
   }
 }
 
@@ -121,20 +128,13 @@ void Server::flush(Connection& c) {
   std::vector<uint8_t>& out = c.session->output();
   while (!out.empty() && c.closeReason.empty()) {
     platform::IoResult r = c.transport->write(out);
-    switch (r.status) {
-      case platform::IoStatus::Done:
-        out.erase(out.begin(), out.begin() + long(r.count));
-        break;
-      case platform::IoStatus::WouldBlock:
-        if (out.size() > kMaxPendingOutput) c.closeReason = "client does not read its output";
-        return;
-      case platform::IoStatus::Closed:
-        c.closeReason = "closed by the client";
-        return;
-      case platform::IoStatus::Failed:
-        c.closeReason = "connection failed";
-        return;
+    if (r.status != platform::IoStatus::Done) {
+      c.closeReason = closeReasonAfter(r.status);
+      if (r.status == platform::IoStatus::WouldBlock && out.size() > kMaxPendingOutput)
+        c.closeReason = "client does not read its output";
+      return;
     }
+    out.erase(out.begin(), out.begin() + long(r.count));
   }
 }
 

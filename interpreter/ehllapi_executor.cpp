@@ -12,6 +12,7 @@
 #include "interpreter/data_expansion.h"
 #include "interpreter/host_wait.h"
 #include "interpreter/interpreter_state.h"
+#include "interpreter/parms_in_force.h"
 #include "interpreter/replies.h"
 #include "interpreter/screen_rows.h"
 #include "platform/handle_kinds.h"
@@ -108,7 +109,8 @@ std::size_t connectedColumns() {
 }
 
 // What the reply lists, in rows of the session's width when a terminal shows it: COPY_PS,
-// and COPY_PS_TO_STR from the start of a row. Files and pipes get the bytes as they are.
+// and COPY_PS_TO_STR from the start of a row. A row holds a position's bytes for each column:
+// two with EAB. Files and pipes get the bytes as they are.
 std::string listedData(const CallOutcome& call, platform::Handle outputHandle) {
   const bool copiesRows =
       call.function.number == HLLAPI_COPY_PS || call.function.number == HLLAPI_COPY_PS_TO_STR;
@@ -120,7 +122,7 @@ std::string listedData(const CallOutcome& call, platform::Handle outputHandle) {
   if (call.function.number == HLLAPI_COPY_PS_TO_STR &&
       (call.startPosition == 0 || (call.startPosition - 1u) % columns != 0))
     return std::string(call.returnedData);
-  return inRows(call.returnedData, columns);
+  return inRows(call.returnedData, columns * bytesPerPosition());
 }
 
 void replyOnPipe(const CallOutcome& call, Buffers& buffers, platform::Handle outputHandle,
@@ -215,9 +217,13 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
 
   CallOutcome call{*function, 0, length, 0, false, {}, position};
   std::uint16_t callFunction = function->number;
+  if (function->number == HLLAPI_SET_SESSION_PARMS) {
+    followSetSessionParms(std::string_view(buffers.dataArea, sizeof buffers.dataArea), length);
+  }
   hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
   call.returnCode = position;
   call.lengthAfter = length;
+  if (function->number == HLLAPI_RESET_SYSTEM) followResetSystem(call.returnCode);
 
   // Unchanged: the first lengthBefore bytes still hold the data as sent, then zero bytes.
   const std::size_t compared =

@@ -2,6 +2,7 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/interpreter/e2e_paths.h"
 #include "tests/support/pty_session.h"
@@ -92,6 +93,63 @@ TEST_F(Keyboard, CopyPsShowsRowsOfTheSessionOnAWideTerminal) {
   std::string unchanged;
   for (std::size_t row = 0; row < 24; ++row) unchanged += rows.substr(row * 82, 80);
   EXPECT_EQ(read("copy.txt"), unchanged + "\r\n");
+}
+
+// With EAB a position is two bytes, its character and its extended attribute byte, so a row of
+// the 24x80 screen is 160 bytes at the terminal. The rows follow the options as the library
+// takes them: valid ones beside invalid ones, only the bytes the length word covers, and the
+// defaults again after RESET_SYSTEM. XLATE keeps the attribute bytes from being zero, which
+// would end the COPY_PS listing.
+TEST_F(Keyboard, CopyPsRowsAtATerminalHoldBothBytesOfEachPositionWithEab) {
+  write("sessions.conf", "A DEMO demo:\n");
+  PtyOptions s =
+      ptyOptions("/bin/sh", {"TALVOR_SESSIONS=" + path("sessions.conf"), "HOME=" + dir_});
+  s.args = {"-c", std::string("stty cols 100 rows 40 && exec ") + kTalvor};
+  PtySession talvor(s);
+  ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+  // What talvor shows for a typed line, up to its next prompt.
+  auto reply = [&](const std::string& line) {
+    const std::size_t from = talvor.screen().size() + line.size() + 1;
+    talvor.type(line + "\n");
+    EXPECT_TRUE(talvor.waitForScreen(kPrompt, from)) << line << talvor.screen();
+    const std::string shown = talvor.screen().substr(from);
+    return shown.substr(0, shown.find(kPrompt));
+  };
+  ASSERT_EQ(reply("CONNECT_PS A"), "OK\r\n");
+
+  const struct {
+    std::vector<std::string> lines;
+    std::size_t rowBytes;
+  } steps[] = {
+      {{"SET_SESSION_PARMS EAB,XLATE"}, 160},
+      {{"SET_SESSION_PARMS BOGUS,NOEAB"}, 80},
+      {{"SET_SESSION_PARMS EAB,NOEAB 3"}, 160},
+      {{"RESET_SYSTEM", "CONNECT_PS A"}, 80},
+  };
+  for (const auto& step : steps) {
+    for (const std::string& line : step.lines) reply(line);
+    const std::string rows = reply("COPY_PS");
+    const std::size_t width = step.rowBytes;
+    ASSERT_EQ(rows.size(), 24 * (width + 2) + std::string("OK\r\n").size()) << step.lines[0];
+    for (std::size_t row = 0; row < 24; ++row) {
+      EXPECT_EQ(rows.substr(row * (width + 2) + width, 2), "\r\n")
+          << step.lines[0] << ": row " << row + 1;
+    }
+    if (width != 160) continue;
+
+    // From the start of row 2 (position 81) two rows; from inside it one piece.
+    EXPECT_EQ(
+        reply("COPY_PS_TO_STR \" \" 320 81"),
+        "EHLLAPI returned data:\r\n" + rows.substr(162, 162) + rows.substr(324, 160) + "\r\nOK\r\n")
+        << step.lines[0];
+    std::string bytes;
+    for (std::size_t row = 0; row < 24; ++row) bytes += rows.substr(row * 162, 160);
+    EXPECT_EQ(reply("COPY_PS_TO_STR \" \" 320 85"),
+              "EHLLAPI returned data:\r\n" + bytes.substr(168, 320) + "\r\nOK\r\n")
+        << step.lines[0];
+  }
+  talvor.type("EXIT\n");
+  EXPECT_EQ(talvor.waitForExit(), 0);
 }
 
 TEST_F(Keyboard, OkFollowsReturnCodeZeroButNotNine) {

@@ -36,5 +36,5 @@ wait_for "that character is not in the host code"
 wait_bells 1
 keys "$text" Enter
 # The host says the command line again, then the text alone on a line of its own.
-wait_for "echo $text"
-screen | grep -qx -- " *$text *" || fail "the echoed text is not shown as \"$text\""
+wait_for_line "$text"
+shows "echo $text"

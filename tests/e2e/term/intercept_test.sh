@@ -30,6 +30,14 @@ wait_reply() {
   fail "the talvor run never answered \"$1\" $count times: $(cat -v "$work/program.out")"
 }
 bells() { cat "$work/bells" 2>/dev/null | wc -l; }
+# Waits until the run has carried out every command sent before: CONVERT_POS_ROW_COL always
+# reports, and each of these calls names a position of its own.
+synced=0
+sync_program() {
+  synced=$((synced + 1))
+  send "99 \"AP\" 0 $synced"
+  wait_reply "for command: 99 \"AP\" 0 $synced"$'\r'
+}
 
 start_host
 shared_setup
@@ -63,6 +71,7 @@ case $case_name in
     wait_reply "EHLLAPI return code is 25"
     # AID keys only: the other keys reach the host as usual, the AID keys the program.
     send '53 "A" 1' '9 "TWAIT" 5' '50 "AD" 32'
+    sync_program
     wait_for "talvor[$program_pid] WRITE_SUPER INTERCEPT"
     keys time Enter
     wait_for "time"
@@ -103,6 +112,7 @@ case $case_name in
     # who holds it, and the program hears of it once.
     send '41 "A" 1'
     send '42 "A" 1'
+    sync_program
     keys C-a x
     wait_for "the session stays open: talvor[$program_pid] intercepts the close"
     send '42 "A" 1' '42 "A" 1'
@@ -127,6 +137,7 @@ case $case_name in
     # programs intercept, and they learn the session stopped.
     send '41 "A" 1'
     send '42 "A" 1'
+    sync_program
     "$agent_program" --close A || fail "--close failed"
     wait_for "X Not connected"
     send '42 "A" 1'

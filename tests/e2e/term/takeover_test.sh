@@ -132,6 +132,11 @@ case $case_name in
     printf '1 A\r\n11\r\n3 "echo program@E"\r\nEXIT\r\n' >&7
     exec 7>&-
     wait_for "talvor[$driver_pid] WRITE_SUPER"
+    # Its RESERVE has been refused before the terminal goes; its SENDKEY comes next.
+    for _ in $(seq 300); do
+      grep -qF "for command: 11" "$work/driver.out" && break
+      sleep 0.1
+    done
     sleep 1
     not_shows "echo program"
     not_shows "RESERVE"

@@ -49,8 +49,9 @@ start_host() {
 }
 
 # talvor-term in a tmux window of COLSxROWS; the pane stays after the program ends, so that
-# its exit status can be read. run.sh notes the program's pid, and records its status and the
-# terminal modes afterwards.
+# its exit status can be read. run.sh notes the program's pid, and records the terminal modes
+# and then its status afterwards: the status file appears whole (renamed into place) once
+# both are there.
 start_term() {
   local cols=$1 rows=$2
   shift 2
@@ -62,8 +63,9 @@ CONF
   cat >"$work/run.sh" <<'RUN'
 #!/bin/sh
 sh -c 'echo $$ >>term.pids; exec "$@"' sh "$@"
-echo $? >status
+code=$?
 stty -a >modes 2>&1
+echo $code >status.new && mv status.new status
 RUN
   chmod +x "$work/run.sh"
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" -c "$work" \
@@ -110,6 +112,17 @@ wait_for() {
     sleep 0.1
   done
   fail "the screen never showed \"$1\""
+}
+# Waits until a line of the screen holds a text alone (blanks around it allowed): what the
+# host wrote, not the same text still in the field where it was typed.
+wait_for_line() {
+  local pattern
+  pattern=$(printf '%s' "$1" | sed 's/[][\\.*^$]/\\&/g')
+  for _ in $(seq 300); do
+    screen | grep -qx -- " *$pattern *" && return 0
+    sleep 0.1
+  done
+  fail "no line of the screen showed \"$1\" alone"
 }
 wait_gone() {
   for _ in $(seq 300); do

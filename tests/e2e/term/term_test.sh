@@ -46,7 +46,8 @@ case $case_name in
     start_term 80 27 "tn3270://127.0.0.1:$port"
     logon
     keys "echo one" Enter
-    wait_for " one"
+    # The host's answer, not the typed line: Clear while the host has the keyboard is refused.
+    wait_for_line "one"
     # Clear: the host clears its line-mode screen and shows READY alone.
     keys C-c
     wait_gone " one"
@@ -119,8 +120,9 @@ case $case_name in
     start_term 70 20 "tn3270://127.0.0.1:$port"
     wait_for "Terminal too small: 70x20, the host screen needs 80x26."
     not_shows "TALVOR DEMONSTRATION HOST"
-    # Keys are not sent to a screen nobody sees.
+    # Keys are not sent to a screen nobody sees (refused with the bell before the resize).
     keys x
+    wait_bells 1
     tmux -L "$socket" resize-window -t t -x 80 -y 27
     wait_for "TALVOR DEMONSTRATION HOST"
     row_shows $status "terminal too small: key not sent"
@@ -180,7 +182,7 @@ case $case_name in
 #!/bin/sh
 trap '' HUP
 sh -c 'echo $$ >>term.pids; exec "$@"' sh "$@"
-echo $? >status
+echo $? >status.new && mv status.new status
 RUN
     tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x 80 -y 27 -c "$work" \
       "$work/run.sh" "$term_program" "tn3270://127.0.0.1:$port"

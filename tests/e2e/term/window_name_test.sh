@@ -99,8 +99,8 @@ case $case_name in
     # comes back, and with no terminal left the window is hidden.
     keys C-a q
     wait_exit
-    [ "$(title)" = "$(tmux -L "$socket" display -p -t t '#{host}')" ] ||
-      fail "the title is \"$(title)\" after talvor-term ended, not the one before it"
+    # (tmux may read the terminal's last output after the program has ended.)
+    wait_title "$(tmux -L "$socket" display -p -t t '#{host}')"
     tmux -L "$socket-2" kill-server
     wait_flags 41029010
     # The names end with the program that gave them: a terminal attached after it has

@@ -9,64 +9,47 @@
 //   build-bench/bench/shared_session_bench      (scripts/bench builds and runs it)
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 
+#include "bench/bench_support.h"
 #include "ehllapi/hllapi.h"
-#include "tests/ehllapi/demo_hosts.h"
 
 namespace {
 
-struct Library {
-  char data[4096];
-  std::uint16_t call(std::uint16_t function, const char* text, std::uint16_t length) {
-    std::memcpy(data, text, std::strlen(text) + 1);
-    std::uint16_t position = 0;
-    hllapiBounded(&function, data, sizeof data, &length, &position);
-    return position;
-  }
-  // Connects to the session, logging on when it is not at the READY prompt yet.
-  bool connect(const char* session) {
-    if (call(HLLAPI_CONNECT_PS, session, 1) != 0 || call(HLLAPI_WAIT, " ", 1) != 0) return false;
-    if (call(HLLAPI_SEARCH_PS, "READY", 5) == 0) return true;
-    return call(HLLAPI_SENDKEY, "DEMO@TDEMO@E", 12) == 0 && call(HLLAPI_WAIT, " ", 1) == 0 &&
-           call(HLLAPI_SEARCH_PS, "READY", 5) == 0;
-  }
-};
+// Connects to the session, logging on when it is not at the READY prompt yet.
+bool connect(bench::Library& library, const char* session) {
+  return library.connect(session) && (library.atReady() || library.logOn());
+}
 
 void copyPs(benchmark::State& state, const char* session) {
-  Library library;
-  if (!library.connect(session)) {
+  bench::Library library;
+  if (!connect(library, session)) {
     state.SkipWithError("no logon");
     return;
   }
   for (auto _ : state) {
-    if (library.call(HLLAPI_COPY_PS, " ", 1) != 0) state.SkipWithError("COPY_PS failed");
+    if (library.call(HLLAPI_COPY_PS, " ") != 0) state.SkipWithError("COPY_PS failed");
   }
-  library.call(HLLAPI_DISCONNECT_PS, " ", 1);
+  library.call(HLLAPI_DISCONNECT_PS, " ");
 }
 
 void enterWait(benchmark::State& state, const char* session) {
-  Library library;
-  if (!library.connect(session)) {
+  bench::Library library;
+  if (!connect(library, session)) {
     state.SkipWithError("no logon");
     return;
   }
   for (auto _ : state) {
-    if (library.call(HLLAPI_SENDKEY, "@E", 2) != 0 || library.call(HLLAPI_WAIT, " ", 1) != 0) {
+    if (library.call(HLLAPI_SENDKEY, "@E") != 0 || library.call(HLLAPI_WAIT, " ") != 0) {
       state.SkipWithError("SENDKEY and WAIT failed");
     }
   }
-  library.call(HLLAPI_DISCONNECT_PS, " ", 1);
+  library.call(HLLAPI_DISCONNECT_PS, " ");
 }
 
 // A small request and a small answer between two threads over SEQPACKET.
@@ -95,64 +78,7 @@ void seqpacketRoundTrip(benchmark::State& state) {
   ::close(pair[1]);
 }
 
-class TargetReporter : public benchmark::ConsoleReporter {
- public:
-  TargetReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          !run.error_occurred) {
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-58s %9s %7s\n", "figure (shared / private)", "ratio", "target");
-    ratio("COPY_PS shared / private", seconds("shared: COPY_PS full screen"),
-          seconds("private: COPY_PS full screen"), 1.5);
-    ratio("SENDKEY @E + WAIT shared / (private + SEQPACKET round trip)",
-          seconds("shared: SENDKEY @E + WAIT"),
-          seconds("private: SENDKEY @E + WAIT") + seconds("raw SEQPACKET round trip"), 1.0);
-  }
-
- private:
-  double seconds(const std::string& name) { return seconds_.count(name) != 0 ? seconds_[name] : 0; }
-  void ratio(const char* what, double top, double bottom, double target) {
-    if (top == 0 || bottom == 0) return;
-    std::printf("%-58s %9.2f %7.2g  %s\n", what, top / bottom, target,
-                top / bottom <= target ? "met" : "NOT met");
-  }
-  std::map<std::string, double> seconds_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  ::signal(SIGPIPE, SIG_IGN);
-  ehllapi::testing_support::TcpDemoHost demo;
-  if (!demo.error.empty()) {
-    std::fprintf(stderr, "shared_session_bench: no demo host: %s\n", demo.error.c_str());
-    return 1;
-  }
-  char dir[] = "/tmp/shared-bench-XXXXXX";
-  if (::mkdtemp(dir) == nullptr) return 1;
-  const std::string table = std::string(dir) + "/sessions.conf";
-  {
-    FILE* f = std::fopen(table.c_str(), "w");
-    if (f == nullptr) return 1;
-    std::fprintf(f, "A PRIVATE tn3270://%s\nB SHARED tn3270://%s share=yes\n", demo.address.c_str(),
-                 demo.address.c_str());
-    std::fclose(f);
-  }
-  const std::string pipes = std::string(dir) + "/pipes";
-  ::setenv("TALVOR_SESSIONS", table.c_str(), 1);
-  ::setenv("TALVOR_PIPE_DIR", pipes.c_str(), 1);
-  ::setenv("TALVOR_AGENT", TALVOR_AGENT_PROGRAM, 1);
-  ::unsetenv("TALVOR_SHARE");
-
-  benchmark::Initialize(&argc, argv);
+void registerAll() {
   const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
       {"private: COPY_PS full screen", [](benchmark::State& s) { copyPs(s, "A"); }},
       {"shared: COPY_PS full screen", [](benchmark::State& s) { copyPs(s, "B"); }},
@@ -160,17 +86,33 @@ int main(int argc, char** argv) {
       {"shared: SENDKEY @E + WAIT", [](benchmark::State& s) { enterWait(s, "B"); }},
       {"raw SEQPACKET round trip", seqpacketRoundTrip},
   };
-  for (const auto& [name, function] : cases) {
-    benchmark::RegisterBenchmark(name, function)
-        ->UseRealTime()
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-  }
-  TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  for (const auto& [name, function] : cases) bench::addCase(name, function);
+}
+
+// The figures after the report.
+const std::vector<bench::Ratio> kRatios = {
+    {"COPY_PS shared / private",
+     {"shared: COPY_PS full screen"},
+     {"private: COPY_PS full screen"},
+     1.5},
+    {"SENDKEY @E + WAIT shared / (private + SEQPACKET round trip)",
+     {"shared: SENDKEY @E + WAIT"},
+     {"private: SENDKEY @E + WAIT", "raw SEQPACKET round trip"},
+     1.0},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::BenchHost demo("shared_session_bench");
+  if (!demo.ok() || !demo.useSessions("A PRIVATE tn3270://" + demo.address() +
+                                      "\nB SHARED tn3270://" + demo.address() + " share=yes\n"))
+    return 1;
+  ::setenv("TALVOR_PIPE_DIR", demo.path("pipes").c_str(), 1);
+  ::setenv("TALVOR_AGENT", TALVOR_AGENT_PROGRAM, 1);
+  ::unsetenv("TALVOR_SHARE");
+  bench::runBenchmarks(argc, argv, registerAll, "figure (shared / private)", kRatios);
   // The agent holds session B until it is told to stop.
   std::system((std::string(TALVOR_AGENT_PROGRAM) + " --stop").c_str());
-  std::filesystem::remove_all(dir);
   return 0;
 }

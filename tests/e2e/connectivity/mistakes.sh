@@ -30,7 +30,8 @@ while True:
     held.append(c)
 PY
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/ssh.port" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/ssh.port" ] && break; sleep 0.1; done
+[ -s "$work/ssh.port" ] || fail "the SSH-like listener did not start"
 port_ssh=$(cat "$work/ssh.port")
 
 cat >"$work/sessions.conf" <<TABLE

@@ -14,7 +14,7 @@ talvor=$1 host_program=$2
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 # Waits until something listens on the port.
 wait_port() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     python3 -c "import socket,sys; socket.create_connection(('127.0.0.1',$1),1)" 2>/dev/null && return 0
     sleep 0.1
   done

@@ -1,5 +1,6 @@
 #include "tn3270/telnet_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tn3270/telnet_codes.h"
@@ -8,8 +9,11 @@ namespace tn3270::telnet {
 
 void appendEscaped(std::vector<uint8_t>& out, std::span<const uint8_t> data) {
   // Runs without IAC go in whole; each IAC ends a run and is doubled. Room for the data and
-  // a few doubled bytes is made at once, so that a long record is not moved as out grows.
-  out.reserve(out.size() + data.size() + data.size() / 64 + 2);
+  // a few doubled bytes is made at once, so that a long record is not moved as out grows;
+  // at least doubling, so that many records queued behind each other (a host that reads
+  // slowly) are not each moved again with all the records before them.
+  const size_t need = out.size() + data.size() + data.size() / 64 + 2;
+  if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
   while (!data.empty()) {
     const void* iac = std::memchr(data.data(), kIac, data.size());
     size_t run = iac ? size_t(static_cast<const uint8_t*>(iac) - data.data()) + 1 : data.size();

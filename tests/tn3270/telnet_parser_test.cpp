@@ -161,5 +161,20 @@ TEST(TelnetWriter, DoublesEveryFfAndEndsRecords) {
   EXPECT_EQ(out, hex("FF FA 28 03 07 FF FF FF F0"));
 }
 
+// Records queued behind each other in one buffer: the buffer grows geometrically, so the
+// records before are moved a few times in all, not once for every record added.
+TEST(TelnetWriter, QueuedRecordsMoveTheBufferOnlyAFewTimes) {
+  std::vector<uint8_t> queue;
+  const std::vector<uint8_t> screen(1920, 0x40);
+  int moves = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const uint8_t* before = queue.data();
+    appendRecord(queue, screen);
+    if (queue.data() != before) ++moves;
+  }
+  EXPECT_EQ(queue.size(), 3000u * (1920 + 2));
+  EXPECT_LE(moves, 40) << "the buffer is moved for nearly every record";
+}
+
 }  // namespace
 }  // namespace tn3270::telnet

@@ -79,6 +79,11 @@ HostSession* Application::live(char shortName, tn3270::Snapshot* shot) {
   return nullptr;
 }
 
+SharedSession* Application::agentSession(char shortName) {
+  HostSession* session = live(shortName);
+  return session != nullptr ? session->agentSession() : nullptr;
+}
+
 HostSession* Application::connectedSession(ReturnCode* rc, tn3270::Snapshot* shot) {
   HostSession* session = connected == 0 ? nullptr : live(connected, shot);
   if (session == nullptr) *rc = kRcNotConnected;

@@ -68,6 +68,9 @@ class Application {
   // The live host connection of a session, or nullptr when it is not open or was lost. The
   // state it was judged by goes to *shot when asked for (one consistent copy per call).
   HostSession* live(char shortName, tn3270::Snapshot* shot = nullptr);
+  // The live session as the agent holds it, for the functions that reach the people at its
+  // terminals; nullptr when it is not open, was lost, or is a session in this process.
+  SharedSession* agentSession(char shortName);
   // The host-connected PS's live connection; *rc gets 1 when there is none.
   HostSession* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
   // Opens the session's host connection when it is not open (or was lost): in this process,

@@ -13,11 +13,10 @@ ReturnCode startCloseIntercept(Application& app, Call& call) {
   std::optional<char> psid = app.namedSession(call.byte(0));
   if (!psid) return kRcNotConnected;
   CloseIntercept intercept;
-  if (HostSession* session = app.live(*psid); session != nullptr && session->agentSession()) {
-    SharedSession& shared = *session->agentSession();
-    if (ReturnCode rc = shared.watchClose(true); rc != kRcOk) return kRcSystemError;
+  if (SharedSession* shared = app.agentSession(*psid)) {
+    if (ReturnCode rc = shared->watchClose(true); rc != kRcOk) return kRcSystemError;
     intercept.inAgent = true;
-    intercept.requestsSeen = shared.holders().closeRequests;
+    intercept.requestsSeen = shared->holders().closeRequests;
   }
   app.closeIntercept[*psid] = intercept;
   return kRcOk;
@@ -29,9 +28,9 @@ ReturnCode queryCloseIntercept(Application& app, Call& call) {
   auto found = app.closeIntercept.find(*psid);
   if (found == app.closeIntercept.end()) return kRcNoPriorStart;
   if (!found->second.inAgent) return kRcOk;
-  HostSession* session = app.live(*psid);
-  if (session == nullptr || session->agentSession() == nullptr) return kRcSessionStopped;
-  const std::uint32_t requests = session->agentSession()->holders().closeRequests;
+  SharedSession* shared = app.agentSession(*psid);
+  if (shared == nullptr) return kRcSessionStopped;
+  const std::uint32_t requests = shared->holders().closeRequests;
   if (requests == found->second.requestsSeen) return kRcOk;
   found->second.requestsSeen = requests;
   return kRcHostUpdate;
@@ -44,9 +43,8 @@ ReturnCode stopCloseIntercept(Application& app, Call& call) {
   if (found == app.closeIntercept.end()) return kRcNoPriorStart;
   const bool inAgent = found->second.inAgent;
   app.closeIntercept.erase(found);
-  HostSession* session = inAgent ? app.live(*psid) : nullptr;
-  if (session != nullptr && session->agentSession() != nullptr) {
-    session->agentSession()->watchClose(false);
+  if (SharedSession* shared = inAgent ? app.agentSession(*psid) : nullptr) {
+    shared->watchClose(false);
   }
   return kRcOk;
 }

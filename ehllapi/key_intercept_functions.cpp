@@ -19,12 +19,6 @@ constexpr std::size_t kKeyRecord = 8;  // PSID, type, and six bytes of key
 // How often a wait for a key looks whether the agent and the session are still there.
 constexpr std::chrono::milliseconds kKeyCheck{200};
 
-// The agent's session of an intercept started there; nullptr when the use has ended.
-SharedSession* agentSessionOf(Application& app, char psid) {
-  HostSession* session = app.live(psid);
-  return session != nullptr ? session->agentSession() : nullptr;
-}
-
 // The next key, waiting as the wait mode says: TWAIT up to 60 s, LWAIT up to the hard limit
 // (said on standard error), NWAIT not at all. Nothing when the agent or the session has gone.
 std::optional<agent::InterceptedKey> waitForKey(SharedSession& session, WaitMode mode) {
@@ -56,9 +50,9 @@ ReturnCode startKeyIntercept(Application& app, Call& call) {
   // The length word is the queue the program grants, three bytes a key.
   if (call.length < agent::kMinKeyQueueBytes) return kRcBadParameter;
   KeyIntercept intercept;
-  if (HostSession* session = app.live(*psid); session != nullptr && session->agentSession()) {
+  if (SharedSession* session = app.agentSession(*psid)) {
     std::string why;
-    if (session->agentSession()->interceptKeys(option == 'L', call.length, &why) != kRcOk) {
+    if (session->interceptKeys(option == 'L', call.length, &why) != kRcOk) {
       reportProblem(std::string("session ") + *psid + ": " + why);
       return kRcSystemError;
     }
@@ -75,7 +69,7 @@ ReturnCode getKey(Application& app, Call& call) {
   if (found == app.keyIntercept.end()) return kRcNoPriorStart;
   if (call.capacity < kKeyRecord) return kRcBadParameter;
   if (!found->second.inAgent) return kRcNoKeys;
-  SharedSession* session = agentSessionOf(app, *psid);
+  SharedSession* session = app.agentSession(*psid);
   if (session == nullptr) return kRcNotConnected;
   std::optional<agent::InterceptedKey> key = waitForKey(*session, app.parms.wait);
   if (!key) {
@@ -117,7 +111,7 @@ ReturnCode postInterceptStatus(Application& app, Call& call) {
   auto found = app.keyIntercept.find(*psid);
   if (found == app.keyIntercept.end()) return kRcNoPriorStart;
   if (!found->second.inAgent) return kRcOk;
-  SharedSession* session = agentSessionOf(app, *psid);
+  SharedSession* session = app.agentSession(*psid);
   if (session == nullptr) return kRcNotConnected;
   return session->postIntercept(status == 'A');
 }
@@ -129,7 +123,7 @@ ReturnCode stopKeyIntercept(Application& app, Call& call) {
   if (found == app.keyIntercept.end()) return kRcNoPriorStart;
   const bool inAgent = found->second.inAgent;
   app.keyIntercept.erase(found);
-  if (SharedSession* session = inAgent ? agentSessionOf(app, *psid) : nullptr) {
+  if (SharedSession* session = inAgent ? app.agentSession(*psid) : nullptr) {
     session->claim(agent::ClaimKind::KeyIntercept, false);
   }
   return kRcOk;

@@ -116,11 +116,20 @@ WaitResult SharedSession::waitUntil(const std::function<bool(const tn3270::Snaps
                                     std::chrono::milliseconds timeout) {
   constexpr std::chrono::milliseconds kLongest = std::chrono::hours(24 * 365);
   const auto deadline = std::chrono::steady_clock::now() + std::min(timeout, kLongest);
+  return waitForRegion(
+      [&condition](const agent::RegionState& state) { return condition(state.snapshot); },
+      deadline);
+}
+
+WaitResult SharedSession::waitForRegion(
+    const std::function<bool(const agent::RegionState&)>& condition,
+    std::chrono::steady_clock::time_point deadline) const {
   for (;;) {
     const std::uint32_t seen = region_.changes();
-    const tn3270::Snapshot shot = snapshot();
-    if (condition(shot)) return WaitResult::Satisfied;
-    if (shot.oia.connection == tn3270::ConnectionState::Disconnected || agentGone()) {
+    agent::RegionState state;
+    region_.read(&state);
+    if (condition(state)) return WaitResult::Satisfied;
+    if (state.snapshot.oia.connection == tn3270::ConnectionState::Disconnected || agentGone()) {
       return WaitResult::Disconnected;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -131,24 +140,12 @@ WaitResult SharedSession::waitUntil(const std::function<bool(const tn3270::Snaps
 }
 
 bool SharedSession::takenOver() const {
-  agent::RegionState state;
-  region_.read(&state);
-  return state.holders.takenOver;
+  return holders().takenOver;
 }
 
 bool SharedSession::waitForHandBack(std::chrono::steady_clock::time_point deadline) const {
-  for (;;) {
-    const std::uint32_t seen = region_.changes();
-    agent::RegionState state;
-    region_.read(&state);
-    if (!state.holders.takenOver) return true;
-    if (state.snapshot.oia.connection == tn3270::ConnectionState::Disconnected || agentGone())
-      return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    region_.waitForChange(seen, static_cast<int>(std::min(left, kAgentCheck).count()));
-  }
+  return waitForRegion([](const agent::RegionState& state) { return !state.holders.takenOver; },
+                       deadline) == WaitResult::Satisfied;
 }
 
 std::optional<agent::Message> SharedSession::write(const agent::Message& request,
@@ -220,9 +217,7 @@ ReturnCode SharedSession::nameWindow(const agent::WindowName& name) {
 }
 
 std::optional<std::uint32_t> SharedSession::terminals() const {
-  agent::RegionState state;
-  region_.read(&state);
-  return state.holders.terminals;
+  return holders().terminals;
 }
 
 ReturnCode SharedSession::interceptKeys(bool allKeys, std::uint16_t queueBytes, std::string* why) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "agent/link.h"
@@ -69,6 +70,10 @@ class SharedSession final : public HostSession {
                                       int waitMs);
   // False when the limit passed (or the session or the agent ended) before the hand-back.
   bool waitForHandBack(std::chrono::steady_clock::time_point deadline) const;
+  // Waits until the region's state meets the condition, the session or the agent ends, or the
+  // deadline passes.
+  tn3270::WaitResult waitForRegion(const std::function<bool(const agent::RegionState&)>& condition,
+                                   std::chrono::steady_clock::time_point deadline) const;
   bool agentGone() const;
 
   std::unique_ptr<agent::Link> link_;

@@ -22,6 +22,13 @@ constexpr const char* kScreenFile = "talvor-screen.txt";
 constexpr int kStandardInput = 0;
 constexpr int kEmptyReadsOfAHangUp = 8;
 
+// Who keeps this terminal's keys from the host: another terminal that has taken the session
+// over, or a program holding RESERVE.
+Hold holdOf(const PortState& state) {
+  if (state.takenOver && !state.takenHere) return Hold::Taken;
+  return state.reservePid != 0 ? Hold::Reserved : Hold::None;
+}
+
 class Terminal {
  public:
   Terminal(SessionPort& port, bool colourModel) : port_(port), colourModel_(colourModel) {}
@@ -29,9 +36,7 @@ class Terminal {
   void draw(CursesDisplay& display) {
     PortState state = port_.state();
     const tn3270::Snapshot& shot = state.snapshot;
-    hold_ = state.takenOver && !state.takenHere ? Hold::Taken
-            : state.reservePid != 0             ? Hold::Reserved
-                                                : Hold::None;
+    hold_ = holdOf(state);
     if (state.title != title_) {
       title_ = state.title;
       if (!title_.empty()) display.setTitle(title_);
@@ -175,9 +180,8 @@ class Terminal {
       case tn3270::InputStatus::Inhibited: {
         // The agent refuses a key while a program holds RESERVE or another terminal has
         // taken over, also one that came in before this terminal saw it.
-        PortState now = port_.state();
-        if (now.reservePid != 0 || (now.takenOver && !now.takenHere)) {
-          hold_ = now.takenOver ? Hold::Taken : Hold::Reserved;
+        if (Hold now = holdOf(port_.state()); now != Hold::None) {
+          hold_ = now;
           refuseHeld(display);
           return;
         }

@@ -21,15 +21,12 @@ end_program() {
   wait "$program_pid" || fail "the talvor run failed: $(cat "$work/program.out")"
 }
 # Waits until the run's replies hold a text N times (once by default).
+replied() { [ "$(grep -acF -- "$1" "$work/program.out")" -ge "$2" ]; }
 wait_reply() {
   local count=${2:-1}
-  for _ in $(seq 300); do
-    [ "$(grep -acF -- "$1" "$work/program.out")" -ge "$count" ] && return 0
-    sleep 0.1
-  done
-  fail "the talvor run never answered \"$1\" $count times: $(cat -v "$work/program.out")"
+  eventually replied "$1" "$count" ||
+    fail "the talvor run never answered \"$1\" $count times: $(cat -v "$work/program.out")"
 }
-bells() { cat "$work/bells" 2>/dev/null | wc -l; }
 # Waits until the run has carried out every command sent before: CONVERT_POS_ROW_COL always
 # reports, and each of these calls names a position of its own.
 synced=0

@@ -15,13 +15,10 @@ start_driver() {
   driver_pid=$!
   exec 7>"$work/commands"
 }
+driver_ended() { ! kill -0 "$driver_pid" 2>/dev/null; }
 # Waits (up to 30 s) until the driver has ended; its exit status in driver_status.
 wait_driver() {
-  for _ in $(seq 300); do
-    kill -0 "$driver_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$driver_pid" 2>/dev/null && fail "talvor did not end: $(cat "$work/driver.out")"
+  eventually driver_ended || fail "talvor did not end: $(cat "$work/driver.out")"
   wait "$driver_pid"
   driver_status=$?
 }
@@ -133,10 +130,7 @@ case $case_name in
     exec 7>&-
     wait_for "talvor[$driver_pid] WRITE_SUPER"
     # Its RESERVE has been refused before the terminal goes; its SENDKEY comes next.
-    for _ in $(seq 300); do
-      grep -qF "for command: 11" "$work/driver.out" && break
-      sleep 0.1
-    done
+    eventually grep -qF "for command: 11" "$work/driver.out"
     sleep 1
     not_shows "echo program"
     not_shows "RESERVE"

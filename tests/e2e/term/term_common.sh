@@ -90,12 +90,10 @@ second_term() {
   tmux -L "$socket-2" -f "$work/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" \
     -c "$work/t2" "$work/run.sh" "$term_program" "$@" || fail "tmux did not start"
 }
+second_has() { tmux -L "$socket-2" capture-pane -p -t t | grep -qF -- "$1"; }
 wait_for_in_second() {
-  for _ in $(seq 300); do
-    tmux -L "$socket-2" capture-pane -p -t t | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the second terminal never showed \"$1\": $(tmux -L "$socket-2" capture-pane -p -t t)"
+  eventually second_has "$1" ||
+    fail "the second terminal never showed \"$1\": $(tmux -L "$socket-2" capture-pane -p -t t)"
 }
 keys_in_second() { tmux -L "$socket-2" send-keys -t t "$@"; }
 
@@ -105,59 +103,42 @@ keys() { tmux -L "$socket" send-keys -t t "$@"; }
 cursor() { tmux -L "$socket" display -p -t t '#{cursor_x},#{cursor_y}'; }
 dead_status() { tmux -L "$socket" display -p -t t '#{pane_dead}:#{pane_dead_status}'; }
 
-# Waits (up to 30 s) until the screen shows a text; a wait, not a measurement.
-wait_for() {
+# Runs a check every tenth of a second until it holds, for 30 s at most (a bound on a hang,
+# not a measurement); false when it never held.
+eventually() {
   for _ in $(seq 300); do
-    screen | grep -qF -- "$1" && return 0
+    "$@" && return 0
     sleep 0.1
   done
-  fail "the screen never showed \"$1\""
+  return 1
 }
-# Waits until a line of the screen holds a text alone (blanks around it allowed): what the
-# host wrote, not the same text still in the field where it was typed.
+screen_has() { screen | grep -qF -- "$1"; }
+screen_lacks() { ! screen_has "$1"; }
+# A line of the screen that holds the pattern alone (blanks around it allowed).
+screen_has_line() { screen | grep -qx -- " *$1 *"; }
+bells() { cat "$work/bells" 2>/dev/null | wc -l; }
+bells_reached() { [ "$(bells)" -ge "$1" ]; }
+cursor_is() { [ "$(cursor)" = "$1" ]; }
+
+# Waits until the screen shows a text.
+wait_for() { eventually screen_has "$1" || fail "the screen never showed \"$1\""; }
+# Waits until a line of the screen holds a text alone: what the host wrote, not the same text
+# still in the field where it was typed.
 wait_for_line() {
   local pattern
   pattern=$(printf '%s' "$1" | sed 's/[][\\.*^$]/\\&/g')
-  for _ in $(seq 300); do
-    screen | grep -qx -- " *$pattern *" && return 0
-    sleep 0.1
-  done
-  fail "no line of the screen showed \"$1\" alone"
+  eventually screen_has_line "$pattern" || fail "no line of the screen showed \"$1\" alone"
 }
-wait_gone() {
-  for _ in $(seq 300); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "the screen kept showing \"$1\""
-}
-wait_exit() {
-  for _ in $(seq 300); do
-    [ -f "$work/status" ] && return 0
-    sleep 0.1
-  done
-  fail "talvor-term did not end"
-}
+wait_gone() { eventually screen_lacks "$1" || fail "the screen kept showing \"$1\""; }
+wait_exit() { eventually test -f "$work/status" || fail "talvor-term did not end"; }
 # Waits until the terminal has rung the bell N times in all.
-wait_bells() {
-  for _ in $(seq 300); do
-    [ "$(cat "$work/bells" 2>/dev/null | wc -l)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the bell rang $(cat "$work/bells" 2>/dev/null | wc -l) times, not $1"
-}
+wait_bells() { eventually bells_reached "$1" || fail "the bell rang $(bells) times, not $1"; }
 shows() { screen | grep -qF -- "$1" || fail "the screen does not show \"$1\""; }
 not_shows() { screen | grep -qF -- "$1" && fail "the screen shows \"$1\""; }
 row_shows() { screen_row "$1" | grep -qF -- "$2" || fail "row $1 does not show \"$2\": $(screen_row "$1")"; }
-cursor_at() { [ "$(cursor)" = "$1" ] || fail "cursor at $(cursor), not $1"; }
+cursor_at() { cursor_is "$1" || fail "cursor at $(cursor), not $1"; }
 # The key has been handled once the cursor has moved there.
-wait_cursor() {
-  for _ in $(seq 300); do
-    [ "$(cursor)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the cursor never reached $1 (at $(cursor))"
-}
+wait_cursor() { eventually cursor_is "$1" || fail "the cursor never reached $1 (at $(cursor))"; }
 
 # Rows of the screen (0-based): the 24 host rows, then the OIA line, then the status line.
 oia=24 status=25

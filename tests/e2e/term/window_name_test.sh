@@ -8,12 +8,9 @@
 source "$(dirname "$0")/term_common.sh" "$@"
 
 title() { tmux -L "$socket" display -p -t t '#{pane_title}'; }
+title_is() { [ "$(title)" = "$1" ]; }
 wait_title() {
-  for _ in $(seq 300); do
-    [ "$(title)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the title is \"$(title)\", not \"$1\""
+  eventually title_is "$1" || fail "the title is \"$(title)\", not \"$1\""
 }
 
 # A talvor run fed line by line through a pipe; its output file holds the replies to the
@@ -30,11 +27,7 @@ start_program() {
 run_line() {
   : >"$work/program.out"
   printf '%s\r\n-V\r\n' "$1" >&7
-  for _ in $(seq 300); do
-    grep -aq '^TALVOR ver' "$work/program.out" && break
-    sleep 0.1
-  done
-  grep -aq '^TALVOR ver' "$work/program.out" || fail "\"$1\" never ended: $(cat -v "$work/program.out")"
+  eventually grep -aq '^TALVOR ver' "$work/program.out" || fail "\"$1\" never ended: $(cat -v "$work/program.out")"
   grep -a "return code is" "$work/program.out" && fail "\"$1\" failed"
   return 0
 }

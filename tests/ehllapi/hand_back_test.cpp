@@ -13,19 +13,17 @@
 
 #include "agent/link.h"
 #include "ehllapi/shared_session.h"
+#include "tests/support/scratch_dir.h"
 
 namespace ehllapi {
 namespace {
 
 using tn3270::InputStatus;
 
-class HandBack : public ::testing::Test {
+class HandBack : public testsupport::PrivatePipeDirectory {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/talvor-hand-back-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
+    PrivatePipeDirectory::SetUp();
     ::setenv("TALVOR_AGENT", AGENT_PROGRAM, 1);
   }
   void TearDown() override {
@@ -34,7 +32,7 @@ class HandBack : public ::testing::Test {
                                       agent::Start::Never, &error)) {
       l->request(agent::Stop{}, &error);
     }
-    std::system(("rm -rf " + dir_).c_str());
+    PrivatePipeDirectory::TearDown();
   }
 
   // A link attached to session A of the demo host; its region descriptor in *fd.
@@ -63,8 +61,6 @@ class HandBack : public ::testing::Test {
     ASSERT_TRUE(a.has_value()) << error;
     ASSERT_EQ(std::get<agent::Answer>(*a).status, agent::Status::Ok);
   }
-
-  std::string dir_;
 };
 
 TEST_F(HandBack, WritesAnswerBusyWhenTheLimitPassesWhileTakenOver) {

@@ -15,13 +15,28 @@
 namespace platform {
 
 OsError pollWait(std::span<PollEntry> entries, int timeoutMs) {
-  std::vector<pollfd> fds(entries.size());
+  return pollWaitSpinning(entries, std::chrono::microseconds(0), timeoutMs);
+}
+
+OsError pollWaitSpinning(std::span<PollEntry> entries, std::chrono::microseconds spin,
+                         int timeoutMs) {
+  // Most loops watch two or three descriptors: those need no allocation.
+  constexpr size_t kFew = 8;
+  pollfd few[kFew];
+  std::vector<pollfd> many(entries.size() > kFew ? entries.size() : 0);
+  std::span<pollfd> fds = many.empty() ? std::span(few, entries.size()) : std::span(many);
   for (size_t i = 0; i < entries.size(); ++i) {
-    fds[i].fd = entries[i].fd;
-    fds[i].events =
-        short((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
+    fds[i] = {entries[i].fd,
+              short((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0)), 0};
   }
-  int rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
+  int rc = 0;
+  if (spin.count() > 0) {
+    const auto until = std::chrono::steady_clock::now() + spin;
+    do {
+      rc = ::poll(fds.data(), nfds_t(fds.size()), 0);
+    } while (rc == 0 && std::chrono::steady_clock::now() < until);
+  }
+  if (rc == 0) rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
   if (rc < 0 && errno != EINTR) return lastOsError("poll");
   for (size_t i = 0; i < entries.size(); ++i) {
     short got = rc > 0 ? fds[i].revents : short(0);

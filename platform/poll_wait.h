@@ -6,6 +6,7 @@
 //   if (entries[0].readable) ...
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,6 +28,13 @@ struct PollEntry {
 // Waits until an entry is ready or timeoutMs has passed (-1: no limit). An interrupting
 // signal ends the wait as a time-out does (nothing ready); any other failure is returned.
 OsError pollWait(std::span<PollEntry> entries, int timeoutMs);
+
+// As pollWait, but for up to `spin` it looks at the entries again and again without sleeping
+// first: an answer that comes within microseconds is then taken without the cost of falling
+// asleep and being woken, which on a loaded or virtual machine is tens of microseconds. It
+// keeps the CPU busy while it spins.
+OsError pollWaitSpinning(std::span<PollEntry> entries, std::chrono::microseconds spin,
+                         int timeoutMs);
 
 // Milliseconds of a clock that never jumps.
 int64_t monotonicMs();

@@ -282,9 +282,12 @@ class Session::Impl {
           result = WaitResult::TimedOut;
           break;
         }
+        // A transfer's host asks for the next record as soon as it has the last answer.
+        const std::chrono::microseconds spin = transfer_ != nullptr ? kTransferSpin : kNoSpin;
         lock.unlock();
         platform::PollEntry entries[2] = {{fd, true, false}, {readerWake_.fd(), true, false}};
-        platform::pollWait(entries, int(std::min<int64_t>(left.count(), kLongestPollMs)));
+        platform::pollWaitSpinning(entries, spin,
+                                   int(std::min<int64_t>(left.count(), kLongestPollMs)));
         if (entries[1].readable) readerWake_.drain();
         lock.lock();
       } else {
@@ -593,6 +596,12 @@ class Session::Impl {
   static constexpr size_t kReadSize = 65536;  // a whole 16 KiB transfer record and more
   // A reading caller's longest sleep on the socket at once; a longer wait sleeps again.
   static constexpr int64_t kLongestPollMs = 60000;
+  // How long a reading caller looks at the socket before it sleeps while a transfer runs.
+  // Records go back and forth in lock-step, and a near host's next one comes within a few
+  // microseconds, sooner than a sleeping thread is woken: spinning briefly for it halves a
+  // transfer's time on loopback, and costs a far host's transfer little CPU per record.
+  static constexpr std::chrono::microseconds kTransferSpin{50};
+  static constexpr std::chrono::microseconds kNoSpin{0};
 
   // What the connection thread's event set watches the socket for.
   struct Watch {

@@ -116,8 +116,9 @@ void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
   transferThread_ = std::thread([this, request, fd, done] {
     tn3270::Session& session = *connection_.session;
     PassedFile file(fd);
-    tn3270::FileTransfer ft({request.upload, request.ascii, request.crlf},
-                            *session.snapshot().codePage, file);
+    const tn3270::Snapshot shot = session.snapshot();
+    tn3270::FileTransfer ft({request.upload, request.ascii, request.crlf}, *shot.codePage, file,
+                            shot.dftBufferSize);
     TransferDone result;
     if (session.attachTransfer(&ft)) {
       if (startCommand(session, request)) {

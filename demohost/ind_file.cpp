@@ -15,11 +15,13 @@ namespace dft = tn3270::dft;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr char kEndOfFileMark = 0x1A;
-constexpr size_t kSmallestChunk = 256;
-constexpr size_t kLargestChunk = 32000;
 // Room the terminal's buffer keeps for what surrounds the data: the WSF byte, the Insert
 // field and the Data Insert header.
 constexpr size_t kRecordOverhead = 1 + 10 + dft::kDataInsertOverhead;
+// Records fill the terminal's buffer; the floor is what the smallest buffer a session may
+// set leaves, so that no record passes any buffer from there up.
+constexpr size_t kSmallestChunk = dft::kSmallestBufferSize - kRecordOverhead;
+constexpr size_t kLargestChunk = 32000;
 constexpr uint32_t kDefaultLrecl = 255;
 constexpr uint32_t kDefaultBlksize = 6144;
 

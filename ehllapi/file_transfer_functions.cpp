@@ -211,7 +211,8 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   std::string command = commandFor(o, page);
   tn3270::Session* session = host->engine();
   if (session == nullptr) return sharedTransfer(app, *host, *file, o, upload, command, name);
-  tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, *file);
+  tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, *file,
+                          session->snapshot().dftBufferSize);
   if (!session->attachTransfer(&ft)) return kRcSystemError;
   TransferEnding ending = startCommand(*session, app.parms, command)
                               ? waitForTransfer(*session, ft, app.parms, upload).ending

@@ -84,6 +84,15 @@ std::string parseOption(std::string_view option, SessionEntry& entry,
       return "nop takes seconds from 1 to 3600, not \"" + std::string(value) + "\"";
     }
     entry.options.nopInterval = std::chrono::seconds(seconds);
+  } else if (name == "dftsize") {
+    int bytes = 0;
+    if (!parseNumber(value, bytes) || bytes < tn3270::dft::kSmallestBufferSize ||
+        bytes > tn3270::dft::kLargestBufferSize) {
+      return "dftsize takes bytes from " + std::to_string(tn3270::dft::kSmallestBufferSize) +
+             " to " + std::to_string(tn3270::dft::kLargestBufferSize) + ", not \"" +
+             std::string(value) + "\"";
+    }
+    entry.options.dftBufferSize = uint16_t(bytes);
   } else if (name == "cafile") {
     entry.options.tls.caFile = resolvePath(value, baseDirectory);
   } else if (name == "cadir") {

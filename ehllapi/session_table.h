@@ -24,7 +24,7 @@ struct SessionEntry {
   std::string longName;  // 1 to 8 characters
   bool demo = true;      // "demo:", the built-in demo host; else target
   tn3270::Target target;
-  tn3270::SessionOptions options;  // model, code page, LU, TLS, time-out, trace
+  tn3270::SessionOptions options;  // model, code page, LU, TLS, time-out, DFT buffer, trace
   int line = 0;                    // where the table defines it; 0 for the built-in default
   bool share = false;              // share=yes: held by the session agent for every program
   // The line's words, one blank apart, and the table's directory: what a program sends the

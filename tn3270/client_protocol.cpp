@@ -29,6 +29,7 @@ ClientProtocol::ClientProtocol(const SessionOptions& options)
   takeModelSizes(terminal_, options.model);
   terminal_.color = options.model.color;
   terminal_.codePage = options.codePage;
+  terminal_.dftBufferSize = options.dftBufferSize;
   parser_.setRecordMode(false);
 }
 
@@ -436,6 +437,7 @@ void ClientProtocol::fillSnapshot(Snapshot& s) const {
   s.alternateRows = terminal_.alternateRows;
   s.alternateCols = terminal_.alternateCols;
   s.codePage = terminal_.codePage;
+  s.dftBufferSize = terminal_.dftBufferSize;
 }
 
 }  // namespace tn3270

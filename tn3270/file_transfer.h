@@ -6,7 +6,7 @@
 // local file is reached through a TransferFile. The transfer is over when finished() says so;
 // outcome() then holds the host's closing message.
 //
-//   FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file);
+//   FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file, bufferSize);
 //   for each D0 field f from the host:
 //     Bytes reply = ft.handle(f);
 //     if (!reply.empty()) send(reply);
@@ -59,12 +59,10 @@ struct TransferOutcome {
 
 class FileTransfer {
  public:
-  // bufferSize: the DDM buffer this terminal reported in its query reply; upload records
-  // carry at most bufferSize - 27 data bytes, and no more than the host's Open allows.
-  FileTransfer(TransferMode mode, const CodePage& page, TransferFile& file,
-               size_t bufferSize = kDefaultBufferSize);
-
-  static constexpr size_t kDefaultBufferSize = dft::kBufferSize;
+  // bufferSize: the DDM buffer the session's terminal reported in its query reply
+  // (Snapshot::dftBufferSize); upload records carry at most bufferSize - 27 data bytes, and
+  // no more than the host's Open allows.
+  FileTransfer(TransferMode mode, const CodePage& page, TransferFile& file, size_t bufferSize);
 
   // Handles one D0 field (from its LL LL on). Returns the inbound record to send, or nothing
   // for requests that need no answer (Set Cursor, Insert) and fields it cannot read.

@@ -22,8 +22,12 @@ namespace tn3270::dft {
 using Bytes = std::vector<uint8_t>;
 
 inline constexpr uint8_t kFieldId = 0xD0;
-// The DDM buffer this terminal reports (both limits of the DDM query reply).
-inline constexpr uint16_t kBufferSize = 16384;
+// The DDM buffer a terminal reports in both limits of its DDM query reply, and so the
+// largest file-transfer record each way: 16384 unless the session sets it, from 256 (room for
+// data past the headers) to 32767 (the limits are 16-bit; common emulators allow no more).
+inline constexpr uint16_t kDefaultBufferSize = 16384;
+inline constexpr uint16_t kSmallestBufferSize = 256;
+inline constexpr uint16_t kLargestBufferSize = 32767;
 
 // Request and reply types (RR RR).
 inline constexpr uint16_t kOpen = 0x0012;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "tn3270/datastream_codes.h"
-#include "tn3270/file_transfer_fields.h"
 
 namespace tn3270 {
 
@@ -74,8 +73,8 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       break;
     case ds::kQrDdm:
       b = {0x00, 0x00};                 // flags
-      put16(b, dft::kBufferSize);       // LIMIN: largest DDM field inbound
-      put16(b, dft::kBufferSize);       // LIMOUT: outbound
+      put16(b, t.dftBufferSize);        // LIMIN: largest DDM field inbound
+      put16(b, t.dftBufferSize);        // LIMOUT: outbound
       b.insert(b.end(), {0x01, 0x01});  // one subset, DDM subset 1
       break;
     case ds::kQrImplicitPartition:

@@ -1,5 +1,6 @@
 // What a host session is opened with: where it connects, the terminal model, the host code
-// page, the LU name, the TLS settings, the connect time-out and the trace file.
+// page, the LU name, the TLS settings, the connect time-out, the file-transfer buffer and the
+// trace file.
 //
 //   std::string error;
 //   std::optional<Target> t = parseTarget("tn3270s://mvs.example.com:992", &error);
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tn3270/codepage.h"
+#include "tn3270/file_transfer_fields.h"
 #include "tn3270/proxy.h"
 
 namespace tn3270 {
@@ -86,6 +88,9 @@ struct SessionOptions {
   // nop=: after this long with nothing sent or received, a Telnet NOP goes to the host, so
   // that firewalls keep a quiet connection open; zero: never.
   std::chrono::seconds nopInterval{0};
+  // dftsize=: the DDM buffer the terminal reports, which bounds every IND$FILE record both
+  // ways (dft::kSmallestBufferSize to dft::kLargestBufferSize).
+  uint16_t dftBufferSize = dft::kDefaultBufferSize;
   // Data-stream trace file; empty = the file named by $TALVOR_TRACE, if any; no trace when
   // neither is set.
   std::string traceFile;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tn3270/codepage.h"
+#include "tn3270/file_transfer_fields.h"
 #include "tn3270/oia.h"
 #include "tn3270/screen.h"
 
@@ -25,6 +26,9 @@ struct Snapshot {
   uint16_t defaultRows = 24, defaultCols = 80;
   uint16_t alternateRows = 24, alternateCols = 80;
   const CodePage* codePage = &defaultCodePage();
+  // The DDM buffer the terminal reported: what a file transfer on the session sizes its
+  // records by.
+  uint16_t dftBufferSize = dft::kDefaultBufferSize;
 };
 
 }  // namespace tn3270

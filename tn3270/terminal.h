@@ -8,6 +8,7 @@
 
 #include "tn3270/codepage.h"
 #include "tn3270/datastream_codes.h"
+#include "tn3270/file_transfer_fields.h"
 #include "tn3270/screen.h"
 
 namespace tn3270 {
@@ -20,6 +21,7 @@ struct Terminal {
   uint16_t alternateRows = 24, alternateCols = 80;
   bool color = true;  // reported in the Color query reply
   const CodePage* codePage = &defaultCodePage();
+  uint16_t dftBufferSize = dft::kDefaultBufferSize;  // reported in the DDM query reply
   ReplyMode replyMode = ReplyMode::Field;
   std::vector<uint8_t> characterReplyTypes;  // attribute types reported in Character mode
   uint8_t aid = ds::kAidNone;                // the last AID sent, until a keyboard restore

@@ -41,25 +41,31 @@ struct Result {
   int message = 0;
   bool clientStarted = false;
   tn3270::TransferOutcome outcome;
+  size_t largestHostRecord = 0;    // the WSF byte and its fields
+  size_t largestClientRecord = 0;  // the AID byte and its field
 };
 
 class IndFileTest : public testing::Test {
  protected:
+  // bufferSize: the DDM buffer the client reports, and sizes its own records by.
   Result transfer(const std::string& command, MemoryFile& file, bool cancelMidway = false,
-                  size_t chunk = 16384) {
+                  size_t bufferSize = tn3270::dft::kDefaultBufferSize) {
     IndFileParse p = parseIndFileCommand(command, "IBMUSER");
-    IndFileTransfer host = p.command ? IndFileTransfer(*p.command, store, chunk)
+    IndFileTransfer host = p.command ? IndFileTransfer(*p.command, store, bufferSize)
                                      : IndFileTransfer::messageOnly(p.messageNumber);
     tn3270::TransferMode mode;
     if (p.command) mode = {p.command->put, p.command->ascii, p.command->crlf};
-    tn3270::FileTransfer client(mode, tn3270::defaultCodePage(), file);
+    tn3270::FileTransfer client(mode, tn3270::defaultCodePage(), file, bufferSize);
     file.client = &client;
     file.cancelAfterRead = cancelMidway;
+    Result result;
     std::vector<Bytes> toClient = host.start();
     for (int guard = 0; !toClient.empty() && guard < 100000; ++guard) {
       EXPECT_EQ(toClient.size(), 1u);
+      result.largestHostRecord = std::max(result.largestHostRecord, toClient.front().size());
       std::vector<Bytes> next;
       for (const Bytes& reply : deliver(toClient.front(), client)) {
+        result.largestClientRecord = std::max(result.largestClientRecord, reply.size());
         std::vector<Bytes> out = host.receive(reply);
         next.insert(next.end(), out.begin(), out.end());
       }
@@ -67,7 +73,10 @@ class IndFileTest : public testing::Test {
     }
     EXPECT_TRUE(host.finished());
     EXPECT_TRUE(client.finished());
-    return {host.messageNumber(), client.started(), client.outcome()};
+    result.message = host.messageNumber();
+    result.clientStarted = client.started();
+    result.outcome = client.outcome();
+    return result;
   }
 
   // Cuts a host record (F3, then fields) into its fields and gives the D0 ones to the client.
@@ -131,6 +140,33 @@ TEST_F(IndFileTest, SmallChunksSplitRecordsAnywhere) {
           kTransComplete);
       EXPECT_EQ(down.content, c.content) << c.options << " in chunks of " << chunk;
     }
+  }
+}
+
+// The records both ways fill the terminal's DDM buffer and never pass it, from the smallest
+// buffer a session may set to the largest (where the host's own limit of 32000 data bytes a
+// record comes first).
+TEST_F(IndFileTest, RecordsFollowTheTerminalsBuffer) {
+  Bytes content(100000);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = uint8_t(i * 13 + (i >> 8));
+  struct Case {
+    size_t buffer;
+    size_t hostRecord;    // WSF, Insert (10), Data Insert header (10), data
+    size_t clientRecord;  // AID, Get reply header (16), data
+  };
+  for (const Case& c : {Case{256, 256, 256 - 10}, Case{4096, 4096, 4096 - 10},
+                        Case{16384, 16384, 16384 - 10}, Case{32767, 32021, 32017}}) {
+    MemoryFile up(content);
+    Result put = transfer("IND$FILE PUT SIZED", up, false, c.buffer);
+    EXPECT_EQ(put.message, kTransComplete) << "buffer " << c.buffer;
+    EXPECT_EQ(put.largestClientRecord, c.clientRecord) << "buffer " << c.buffer;
+    EXPECT_LE(put.largestHostRecord, c.buffer) << "buffer " << c.buffer;
+    MemoryFile down;
+    Result get = transfer("IND$FILE GET SIZED", down, false, c.buffer);
+    EXPECT_EQ(get.message, kTransComplete) << "buffer " << c.buffer;
+    EXPECT_EQ(get.largestHostRecord, c.hostRecord) << "buffer " << c.buffer;
+    EXPECT_LE(get.largestClientRecord, c.buffer) << "buffer " << c.buffer;
+    EXPECT_EQ(down.content, content) << "buffer " << c.buffer;
   }
 }
 

@@ -44,7 +44,8 @@ TEST(SessionTable, OptionsAndAddresses) {
       "F BIGTRACE demo: trace=/t/big.log tracesize=64\n"
       "G SITE tn3270s://10.0.0.2 cadir=certs keypass=k.pass accept-hostname=mvs.example "
       "tls-min=1.3 proxy=socks5://gw:1080\n"
-      "H KEEP tn3270://10.0.0.3 nop=300 tn3270e=no lu=LU01,LU02\n",
+      "H KEEP tn3270://10.0.0.3 nop=300 tn3270e=no lu=LU01,LU02 dftsize=32767\n"
+      "I OLDMVS tn3270://10.0.0.4 dftsize=256\n",
       "t.conf", "/home/u/.config/talvor");
   ASSERT_TRUE(table.errors.empty()) << table.errors[0];
   const SessionEntry& c = table.sessions[0];
@@ -77,6 +78,9 @@ TEST(SessionTable, OptionsAndAddresses) {
   EXPECT_EQ(h.nopInterval, std::chrono::seconds(300));
   EXPECT_FALSE(h.tn3270e);
   EXPECT_EQ(tn3270::luNames(h.lu), (std::vector<std::string>{"LU01", "LU02"}));
+  EXPECT_EQ(e.options.dftBufferSize, 16384) << "the DFT buffer most emulators report";
+  EXPECT_EQ(h.dftBufferSize, 32767);
+  EXPECT_EQ(table.sessions[6].options.dftBufferSize, 256);
 }
 
 TEST(SessionTable, AnEmptyTableNamesNoSession) {
@@ -136,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"A X demo: nop=0\n", "my.conf:1: nop takes seconds from 1 to 3600, not \"0\""},
         BadCase{"A X demo: nop=3601\n",
                 "my.conf:1: nop takes seconds from 1 to 3600, not \"3601\""},
+        BadCase{"A X demo: dftsize=255\n",
+                "my.conf:1: dftsize takes bytes from 256 to 32767, not \"255\""},
+        BadCase{"A X demo: dftsize=32768\n",
+                "my.conf:1: dftsize takes bytes from 256 to 32767, not \"32768\""},
+        BadCase{"A X demo: dftsize=70000\n",
+                "my.conf:1: dftsize takes bytes from 256 to 32767, not \"70000\""},
+        BadCase{"A X demo: dftsize=99999999999\n",
+                "my.conf:1: dftsize takes bytes from 256 to 32767, not \"99999999999\""},
+        BadCase{"A X demo: dftsize=4k\n",
+                "my.conf:1: dftsize takes bytes from 256 to 32767, not \"4k\""},
+        BadCase{"A X demo: dftsize=-4096\n",
+                "my.conf:1: dftsize takes bytes from 256 to 32767, not \"-4096\""},
         BadCase{"A X demo: tn3270e=off\n", "my.conf:1: tn3270e takes yes or no, not \"off\""},
         BadCase{"A X demo: lu=LU01,,LU02\n",
                 "my.conf:1: lu takes LU names separated by commas, not \"LU01,,LU02\""},

@@ -52,7 +52,8 @@ class TransferWaitTest : public testing::TestWithParam<bool> {
     options.upload = upload;
     options.hostFile = "WAKE";
     transfer_ = std::make_unique<tn3270::FileTransfer>(tn3270::TransferMode{upload},
-                                                       tn3270::defaultCodePage(), file);
+                                                       tn3270::defaultCodePage(), file,
+                                                       session_->snapshot().dftBufferSize);
     EXPECT_TRUE(session_->attachTransfer(transfer_.get()));
     EXPECT_EQ(session_->type(tn3270::indFileCommand(options)), tn3270::InputStatus::Ok);
     EXPECT_EQ(session_->press(tn3270::Key::Enter), tn3270::InputStatus::Ok);

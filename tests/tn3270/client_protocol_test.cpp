@@ -319,6 +319,27 @@ TEST_F(ClientProtocolModel4, BindSetsTheScreenSizes) {
   EXPECT_EQ(p.terminal().screen.rows(), 24);
 }
 
+// The session's file-transfer buffer is what the query reply reports and what the snapshot
+// hands the transfers on the session.
+class ClientProtocolSmallDft : public ClientProtocolTest {
+ protected:
+  static SessionOptions smallBuffer() {
+    SessionOptions o;
+    o.dftBufferSize = 4096;
+    return o;
+  }
+  ClientProtocolSmallDft() : ClientProtocolTest(smallBuffer()) {}
+};
+
+TEST_F(ClientProtocolSmallDft, TheQueryReplyAndTheSnapshotCarryTheSessionsBuffer) {
+  classic();
+  std::string reply = hostSends("F3 00 05 01 FF FF 02 FF EF");  // FF doubled on the wire
+  EXPECT_NE(reply.find("00 0C 81 95 00 00 10 00 10 00 01 01"), std::string::npos) << reply;
+  Snapshot s;
+  p.fillSnapshot(s);
+  EXPECT_EQ(s.dftBufferSize, 4096);
+}
+
 TEST_F(ClientProtocolTest, UnbindClearsTheScreenAndLocks) {
   tn3270e("00 02");
   hostSends("03 00 00 00 00 31 FF EF");
@@ -425,7 +446,7 @@ using StringFile = testsupport::MemoryTransferFile;
 TEST_F(ClientProtocolTest, FileTransferFieldsGoToTheTransferAndBack) {
   classic();
   StringFile file;
-  FileTransfer ft({}, defaultCodePage(), file);
+  FileTransfer ft({}, defaultCodePage(), file, p.terminal().dftBufferSize);
   p.setTransfer(&ft);
   EXPECT_EQ(
       hostSends(concat({hex("F3 00 06 40 00 F1 C2"), dft::openRequest(false, 0), hex("FF EF")})),
@@ -442,7 +463,7 @@ TEST_F(ClientProtocolTest, ReadModifiedDuringAnUploadRepeatsTheLastRecord) {
   classic();
   StringFile file;
   file.content = {'a', 'b'};
-  FileTransfer ft({.upload = true}, defaultCodePage(), file);
+  FileTransfer ft({.upload = true}, defaultCodePage(), file, p.terminal().dftBufferSize);
   p.setTransfer(&ft);
   hostSends(concat({hex("F3"), dft::openRequest(false, 0x3FEF), hex("FF EF")}));
   std::string sent = hostSends("F3 00 09 D0 46 11 01 04 00 80 FF EF");

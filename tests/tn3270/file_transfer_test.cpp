@@ -62,17 +62,36 @@ class FileTransferTest : public testing::Test {
     }
   }
 
+  static constexpr size_t kBuffer = dft::kDefaultBufferSize;
   const CodePage& page = defaultCodePage();
 };
 
-TEST_F(FileTransferTest, UploadsInRecordsOfTheBufferSize) {
-  Bytes content(40000);
+// Each record but the last is as full as both the terminal's buffer (less 27 bytes) and the
+// host's Open allow; together they are the file.
+struct RecordSizeCase {
+  size_t bufferSize;
+  uint16_t hostRecordSize;  // 0: the host names no limit
+  size_t recordSize;
+};
+
+void PrintTo(const RecordSizeCase& c, std::ostream* os) {
+  *os << "buffer " << c.bufferSize << ", host record size " << c.hostRecordSize;
+}
+
+class UploadRecords : public FileTransferTest,
+                      public testing::WithParamInterface<RecordSizeCase> {};
+
+TEST_P(UploadRecords, AreAsLargeAsTheBufferAndTheHostAllow) {
+  const RecordSizeCase& c = GetParam();
+  Bytes content(70000);
   for (size_t i = 0; i < content.size(); ++i) content[i] = uint8_t(i * 7);
   MemoryFile file(content);
-  FileTransfer ft({.upload = true}, page, file);
-  std::vector<Bytes> records = upload(ft, 0x3FEF);
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0].size(), 16384u - 27);
+  FileTransfer ft({.upload = true}, page, file, c.bufferSize);
+  std::vector<Bytes> records = upload(ft, c.hostRecordSize);
+  ASSERT_EQ(records.size(), (content.size() + c.recordSize - 1) / c.recordSize);
+  for (size_t n = 0; n + 1 < records.size(); ++n) {
+    ASSERT_EQ(records[n].size(), c.recordSize) << "record " << n + 1;
+  }
   Bytes joined;
   for (const Bytes& r : records) joined.insert(joined.end(), r.begin(), r.end());
   EXPECT_EQ(joined, content);
@@ -84,6 +103,13 @@ TEST_F(FileTransferTest, UploadsInRecordsOfTheBufferSize) {
   EXPECT_EQ(ft.outcome().message, "TRANS03 File transfer complete");
 }
 
+INSTANTIATE_TEST_SUITE_P(Buffers, UploadRecords,
+                         testing::Values(RecordSizeCase{256, 0x3FEF, 256 - 27},
+                                         RecordSizeCase{4096, 0x3FEF, 4096 - 27},
+                                         RecordSizeCase{16384, 0x3FEF, 16384 - 27},
+                                         RecordSizeCase{32767, 0, 32767 - 27},
+                                         RecordSizeCase{32767, 0x3FEF, 0x3FEF - 10}));
+
 // Reading the file ahead of the Gets, in blocks larger than a record, sends the same bytes,
 // binary or text; a read that fails meanwhile refuses a later Get.
 TEST_F(FileTransferTest, ReadingAheadSendsTheSameBytes) {
@@ -94,7 +120,7 @@ TEST_F(FileTransferTest, ReadingAheadSendsTheSameBytes) {
   const Bytes content = text(lines);
   for (bool ascii : {false, true}) {
     MemoryFile file(content);
-    FileTransfer ft({.upload = true, .ascii = ascii, .crlf = ascii}, page, file);
+    FileTransfer ft({.upload = true, .ascii = ascii, .crlf = ascii}, page, file, kBuffer);
     Bytes joined;
     for (const Bytes& r : upload(ft, 0, true)) joined.insert(joined.end(), r.begin(), r.end());
     EXPECT_EQ(joined, ascii ? hostAscii(wire) : content) << (ascii ? "text" : "binary");
@@ -102,7 +128,7 @@ TEST_F(FileTransferTest, ReadingAheadSendsTheSameBytes) {
   }
 
   MemoryFile file(content);
-  FileTransfer ft({.upload = true}, page, file);
+  FileTransfer ft({.upload = true}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   EXPECT_EQ(reply(ft.handle(dft::getRequest()))->kind, dft::ClientReply::Kind::GetReply);
   file.failReads = true;
@@ -117,7 +143,7 @@ TEST_F(FileTransferTest, ReadingAheadSendsTheSameBytes) {
 
 TEST_F(FileTransferTest, KeepsToTheRecordSizeTheHostOpenedWith) {
   MemoryFile file(Bytes(5000, 0x41));
-  FileTransfer ft({.upload = true}, page, file);
+  FileTransfer ft({.upload = true}, page, file, kBuffer);
   std::vector<Bytes> records = upload(ft, 1000);
   ASSERT_EQ(records.size(), 6u);
   EXPECT_EQ(records[0].size(), 990u);
@@ -125,13 +151,13 @@ TEST_F(FileTransferTest, KeepsToTheRecordSizeTheHostOpenedWith) {
 
 TEST_F(FileTransferTest, AnEmptyFileIsTheEndAtOnce) {
   MemoryFile file;
-  FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file);
+  FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file, kBuffer);
   EXPECT_TRUE(upload(ft, 0).empty());
 }
 
 TEST_F(FileTransferTest, UploadsTextTranslated) {
   MemoryFile file(text("HELLO [1]\nbye\n"));
-  FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file);
+  FileTransfer ft({.upload = true, .ascii = true, .crlf = true}, page, file, kBuffer);
   std::vector<Bytes> records = upload(ft, 0);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0], hostAscii("HELLO [1]\r\nbye\r\n"));
@@ -139,7 +165,7 @@ TEST_F(FileTransferTest, UploadsTextTranslated) {
 
 TEST_F(FileTransferTest, DownloadsTextTranslated) {
   MemoryFile file;
-  FileTransfer ft({.ascii = true, .crlf = true}, page, file);
+  FileTransfer ft({.ascii = true, .crlf = true}, page, file, kBuffer);
   EXPECT_EQ(ft.handle(dft::openRequest(false, 0)), dft::openAck());
   EXPECT_TRUE(ft.handle(dft::insertRequest()).empty());
   EXPECT_EQ(ft.handle(dft::dataInsertRequest(hostAscii("LINE {1}\r\nLI"))), dft::insertAck(1));
@@ -153,7 +179,7 @@ TEST_F(FileTransferTest, DownloadsBinaryUnchanged) {
   Bytes all(256);
   for (int i = 0; i < 256; ++i) all[i] = uint8_t(i);
   MemoryFile file;
-  FileTransfer ft({}, page, file);
+  FileTransfer ft({}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   EXPECT_EQ(ft.handle(dft::dataInsertRequest(all)), dft::insertAck(1));
   finishWith(ft, "TRANS03 File transfer complete$");
@@ -166,7 +192,7 @@ TEST_F(FileTransferTest, WritingBehindKeepsTheBytes) {
   const Bytes record(16000, 0x5A);
   for (bool failLate : {false, true}) {
     MemoryFile file;
-    FileTransfer ft({}, page, file);
+    FileTransfer ft({}, page, file, kBuffer);
     ft.handle(dft::openRequest(false, 0));
     ft.fileWork();
     // Nine records: the last four are still to be written when the Close comes.
@@ -184,7 +210,7 @@ TEST_F(FileTransferTest, WritingBehindKeepsTheBytes) {
   }
 
   MemoryFile file;
-  FileTransfer ft({}, page, file);
+  FileTransfer ft({}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   ft.fileWork();
   file.failWrites = true;
@@ -200,7 +226,7 @@ TEST_F(FileTransferTest, WritingBehindKeepsTheBytes) {
 TEST_F(FileTransferTest, AFailedWriteStopsTheHost) {
   MemoryFile file;
   file.failWrites = true;
-  FileTransfer ft({}, page, file);
+  FileTransfer ft({}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   EXPECT_EQ(ft.handle(dft::dataInsertRequest(text("x"))),
             dft::errorReply(dft::kDataInsert, dft::kErrorCommandFailed));
@@ -216,7 +242,7 @@ TEST_F(FileTransferTest, AFailedWriteStopsTheHost) {
 TEST_F(FileTransferTest, AFailedReadStopsTheHost) {
   MemoryFile file(text("abc"));
   file.failReads = true;
-  FileTransfer ft({.upload = true}, page, file);
+  FileTransfer ft({.upload = true}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   EXPECT_EQ(ft.handle(dft::getRequest()), dft::errorReply(dft::kGet, dft::kErrorCommandFailed));
   EXPECT_TRUE(ft.outcome().localReadFailed);
@@ -224,7 +250,7 @@ TEST_F(FileTransferTest, AFailedReadStopsTheHost) {
 
 TEST_F(FileTransferTest, CancelRefusesTheNextRequest) {
   MemoryFile file(Bytes(100000, 1));
-  FileTransfer ft({.upload = true}, page, file);
+  FileTransfer ft({.upload = true}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   EXPECT_EQ(reply(ft.handle(dft::getRequest()))->kind, dft::ClientReply::Kind::GetReply);
   ft.cancel();
@@ -236,7 +262,7 @@ TEST_F(FileTransferTest, CancelRefusesTheNextRequest) {
 
 TEST_F(FileTransferTest, KeepsTheLastGetReplyForARepeat) {
   MemoryFile file(text("data"));
-  FileTransfer ft({.upload = true}, page, file);
+  FileTransfer ft({.upload = true}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   Bytes sent = ft.handle(dft::getRequest());
   EXPECT_EQ(ft.pendingReply(), sent);
@@ -258,7 +284,7 @@ TEST_F(FileTransferTest, ReadsTheHostMessageNumber) {
   };
   for (const Case& c : cases) {
     MemoryFile file;
-    FileTransfer ft({}, page, file);
+    FileTransfer ft({}, page, file, kBuffer);
     ft.handle(dft::openRequest(true, 0));
     ft.handle(dft::dataInsertRequest(text(c.message)));
     EXPECT_EQ(ft.outcome().messageNumber, c.number) << c.message;
@@ -269,7 +295,7 @@ TEST_F(FileTransferTest, ReadsTheHostMessageNumber) {
 
 TEST_F(FileTransferTest, RefusesRequestsOfTheOtherDirection) {
   MemoryFile file(text("abc"));
-  FileTransfer ft({.upload = true}, page, file);
+  FileTransfer ft({.upload = true}, page, file, kBuffer);
   ft.handle(dft::openRequest(false, 0));
   EXPECT_EQ(ft.handle(dft::dataInsertRequest(text("x"))),
             dft::errorReply(dft::kDataInsert, dft::kErrorCommandFailed));

@@ -276,6 +276,23 @@ TEST(Outbound, QueryListAnswersOnlyWhatWasAskedOrNull) {
   EXPECT_EQ(test::toHex(r.reply), "88 00 04 81 FF");
 }
 
+// The DDM reply carries the terminal's file-transfer buffer as both limits, inbound and
+// outbound.
+TEST(Outbound, TheDdmReplyCarriesTheTerminalsBuffer) {
+  struct Case {
+    uint16_t buffer;
+    const char* limits;
+  };
+  for (const Case& c : {Case{256, "01 00 01 00"}, Case{4096, "10 00 10 00"},
+                        Case{16384, "40 00 40 00"}, Case{32767, "7F FF 7F FF"}}) {
+    Terminal t = model2();
+    t.dftBufferSize = c.buffer;
+    EXPECT_EQ(test::toHex(applyOutbound(hex("F3 00 07 01 FF 03 00 95"), t).reply),
+              std::string("88 00 0C 81 95 00 00 ") + c.limits + " 01 01")
+        << c.buffer;
+  }
+}
+
 // File-transfer fields are handed on whole, in order, and the write beside them still applies.
 TEST(Outbound, FileTransferFieldsAreHandedOn) {
   Terminal t = model2();

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/program_run.h"
+#include "tests/support/trace_records.h"
 
 namespace {
 
@@ -281,6 +282,27 @@ TEST_F(SharedSessions, TransfersBothWaysGiveTheSameOutputAndFilesSharedAndPrivat
       << shared.standardOutput;
   EXPECT_EQ(readFile((dir_ / "back").string()), text + text);
   EXPECT_EQ(privateBack, text + text);
+}
+
+// The agent's transfers take the DFT buffer of the table line: with dftsize=4096 the records
+// both ways fill 4096 bytes (the trace the agent writes shows their data), and the file comes
+// back whole.
+TEST_F(SharedSessions, TransfersFollowTheTablesDftBuffer) {
+  table_ = write("sized.conf", "A DEMO demo: share=yes dftsize=4096 trace=shared.trc\n");
+  std::string content;
+  for (int i = 0; i < 40000; ++i) content += char(i * 37 + (i >> 7));
+  write("sent", content);
+  e2e::RunResult r = talvor(std::string(kLogon) + "90 \"sent a:sized\"\r\n91 \"back a:sized\"\r\n");
+  for (const char* command : {"90 \"sent a:sized\"", "91 \"back a:sized\""}) {
+    EXPECT_NE(r.standardOutput.find(std::string("EHLLAPI return code is 3, for command: ") +
+                                    command + "\r\n"),
+              std::string::npos)
+        << r.standardOutput << r.standardError;
+  }
+  EXPECT_TRUE(readFile((dir_ / "back").string()) == content);
+  const std::string trace = readFile((dir_ / "shared.trc").string());
+  EXPECT_EQ(testsupport::largestTracedRecord(trace, "GetReply"), 4096u - 27);
+  EXPECT_EQ(testsupport::largestTracedRecord(trace, "DataInsert"), 4096u - 21);
 }
 
 TEST_F(SharedSessions, ListCloseAndStop) {

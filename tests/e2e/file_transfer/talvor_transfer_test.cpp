@@ -1,6 +1,7 @@
 // talvor command files that move files to and from a host with SEND_FILE (90) and
-// RECEIVE_FILE (91): round trips through the built-in demo host, and the error paths
-// against it and against a host that misbehaves (fake_host.py).
+// RECEIVE_FILE (91): round trips through the built-in demo host and, with the DFT buffer a
+// session table sets, through the demo host program over TCP; the error paths against the
+// demo host and against a host that misbehaves (fake_host.py).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/trace_records.h"
 
 extern char** environ;
 
@@ -221,14 +223,12 @@ TEST_F(TalvorTransfer, QuietLeavesOutTheProgressLines) {
   EXPECT_NE(quiet.standardOutput.find(returnCodeLine(3, "90 \"sent a:big\"")), std::string::npos);
 }
 
-// A host of its own (fake_host.py) for what the demo host does not do.
-class MisbehavingHost : public TalvorTransfer {
+// A host program of the test's own over TCP, named as session A by a session table.
+class HostOverTcp : public TalvorTransfer {
  protected:
-  // Starts the fake host and writes a session table naming it as session A.
-  void start(const char* mode) { startHost({"python3", FAKE_HOST, mode}); }
   // Any host program that says "listening on 127.0.0.1:PORT" on its first line; it is
-  // stopped (SIGTERM) at the end of the test.
-  void startHost(std::vector<std::string> argv) {
+  // stopped (SIGTERM) at the end of the test. options: the rest of the table's line.
+  void startHost(std::vector<std::string> argv, const std::string& options = "") {
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     posix_spawn_file_actions_t actions;
@@ -249,7 +249,7 @@ class MisbehavingHost : public TalvorTransfer {
     ASSERT_EQ(text.rfind("listening on 127.0.0.1:", 0), 0u) << text;
     std::string port = text.substr(text.rfind(':') + 1);
     while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
-    write("sessions.conf", "A FAKE tn3270://127.0.0.1:" + port + "\n");
+    write("sessions.conf", "A HOST tn3270://127.0.0.1:" + port + " " + options + "\n");
   }
   void TearDown() override {
     if (host_ > 0) {
@@ -263,6 +263,57 @@ class MisbehavingHost : public TalvorTransfer {
   }
 
   pid_t host_ = -1;
+};
+
+// The demo host over TCP with dftsize= in the table: the file goes up and comes back byte for
+// byte, in records as large as the buffer allows (the data-stream trace shows them): Get
+// replies carry the buffer less 27 bytes, the host's Data Inserts the buffer less its 21 of
+// headers, both at most the 32000 data bytes the demo host takes or sends in one record.
+struct BufferCase {
+  int dftsize;
+  size_t getReply;
+  size_t dataInsert;
+};
+
+void PrintTo(const BufferCase& c, std::ostream* os) {
+  *os << "dftsize=" << c.dftsize;
+}
+
+class DftBuffer : public HostOverTcp, public testing::WithParamInterface<BufferCase> {};
+
+TEST_P(DftBuffer, RecordsFollowTheTableAndTheFileComesBack) {
+  const BufferCase& c = GetParam();
+  startHost({TALVOR_HOST, "--listen", "127.0.0.1:0"},
+            "dftsize=" + std::to_string(c.dftsize) + " trace=transfer.trc");
+  const std::string content = randomBytes(300000);
+  write("sent", content);
+  const std::string send = "90 \"sent a:sized\"", receive = "91 \"back a:sized\"";
+  e2e::RunResult r = run(std::string(kLogon) + send + "\r\n" + receive + "\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, send)), std::string::npos)
+      << r.standardOutput << r.standardError;
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, receive)), std::string::npos)
+      << r.standardOutput;
+  EXPECT_TRUE(read("back") == content)
+      << "sizes " << content.size() << " and " << read("back").size();
+  const std::string trace = read("transfer.trc");
+  EXPECT_EQ(testsupport::largestTracedRecord(trace, "GetReply"), c.getReply);
+  EXPECT_EQ(testsupport::largestTracedRecord(trace, "DataInsert"), c.dataInsert);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DftBuffer,
+                         testing::Values(BufferCase{256, 256 - 27, 256 - 21},
+                                         BufferCase{4096, 4096 - 27, 4096 - 21},
+                                         BufferCase{16384, 16384 - 27, 16384 - 21},
+                                         BufferCase{32767, 32000, 32000}),
+                         [](const testing::TestParamInfo<BufferCase>& param) {
+                           return std::to_string(param.param.dftsize);
+                         });
+
+// A host of its own (fake_host.py) for what the demo host does not do.
+class MisbehavingHost : public HostOverTcp {
+ protected:
+  // Starts the fake host and writes a session table naming it as session A.
+  void start(const char* mode) { startHost({"python3", FAKE_HOST, mode}); }
 };
 
 TEST_F(MisbehavingHost, ADroppedConnectionIsNineAndLeavesNoPartialFile) {

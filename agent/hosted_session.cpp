@@ -1,5 +1,6 @@
 #include "agent/hosted_session.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "agent/passed_file.h"
@@ -88,6 +89,11 @@ void HostedSession::publish() {
 
 void HostedSession::setHolders(const RegionHolders& holders) {
   {
+    std::lock_guard<std::mutex> lock(keyboardLock_);
+    takenOver_ = holders.takenOver;
+  }
+  handedBack_.notify_all();
+  {
     std::lock_guard<std::mutex> lock(publishLock_);
     holders_ = holders;
   }
@@ -98,21 +104,41 @@ namespace {
 
 constexpr std::chrono::seconds kKeyboardWait{60};
 
-// Types the command at the cursor and presses Enter once the keyboard is free; false when it
-// cannot.
-bool startCommand(tn3270::Session& session, const Transfer& request) {
-  if (session.snapshot().oia.isInhibited() && request.autoReset) session.press(tn3270::Key::Reset);
-  return session.waitUntilUnlocked(kKeyboardWait) == tn3270::WaitResult::Satisfied &&
-         session.type(request.command) == tn3270::InputStatus::Ok &&
-         session.press(tn3270::Key::Enter) == tn3270::InputStatus::Ok;
-}
-
 }  // namespace
+
+// Types the command at the cursor and presses Enter once the keyboard is free and no person
+// has taken the session over; false when it cannot within the minute. The look at the
+// take-over and the typing hold the keyboard lock, so that a take-over comes either before
+// the command (which then waits for the hand-back) or after it (the transfer runs on).
+bool HostedSession::startCommand(tn3270::Session& session, const Transfer& request) {
+  if (session.snapshot().oia.isInhibited() && request.autoReset) session.press(tn3270::Key::Reset);
+  const auto deadline = std::chrono::steady_clock::now() + kKeyboardWait;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (session.waitUntilUnlocked(std::max(left, std::chrono::milliseconds(0))) !=
+        tn3270::WaitResult::Satisfied)
+      return false;
+    std::unique_lock<std::mutex> lock(keyboardLock_);
+    if (takenOver_) {
+      // The person may lock the keyboard again before handing back: look again then.
+      handedBack_.wait_until(lock, deadline, [this] { return !takenOver_ || commandDropped_; });
+      if (takenOver_ || commandDropped_) return false;
+      continue;
+    }
+    return session.type(request.command) == tn3270::InputStatus::Ok &&
+           session.press(tn3270::Key::Enter) == tn3270::InputStatus::Ok;
+  }
+}
 
 void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
                                   platform::Waker* done) {
   transferOwner_ = owner;
   transferFinished_ = false;
+  {
+    std::lock_guard<std::mutex> lock(keyboardLock_);
+    commandDropped_ = false;
+  }
   transferThread_ = std::thread([this, request, fd, done] {
     tn3270::Session& session = *connection_.session;
     PassedFile file(fd);
@@ -158,10 +184,20 @@ TransferDone HostedSession::takeTransfer(int* owner) {
 void HostedSession::abandonTransfer(int owner) {
   if (!transferThread_.joinable() || transferOwner_ != owner) return;
   transferOwner_ = -1;
+  dropCommand();
   if (connection_.session) connection_.session->cancelTransfer();
 }
 
+void HostedSession::dropCommand() {
+  {
+    std::lock_guard<std::mutex> lock(keyboardLock_);
+    commandDropped_ = true;
+  }
+  handedBack_.notify_all();
+}
+
 void HostedSession::shutDown() {
+  dropCommand();
   if (!connection_.session) return;
   connection_.session->setChangeListener(nullptr);
   connection_.session->close();

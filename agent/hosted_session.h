@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +58,10 @@ class HostedSession final : public tn3270::ChangeListener {
  private:
   // Closes the session and publishes its end.
   void shutDown();
+  // Types a transfer's command when the keyboard is free and not taken over.
+  bool startCommand(tn3270::Session& session, const Transfer& request);
+  // A transfer waiting to type its command gives up: its client has gone, or the session ends.
+  void dropCommand();
 
   char name_;
   std::string tableLine_;
@@ -70,6 +75,11 @@ class HostedSession final : public tn3270::ChangeListener {
   std::atomic<bool> openFinished_{false};
   ehllapi::HostConnection opened_;
   std::string openError_;
+  // Whether a person has taken the session over, for a transfer about to type its command.
+  std::mutex keyboardLock_;
+  std::condition_variable handedBack_;
+  bool takenOver_ = false;
+  bool commandDropped_ = false;
   std::thread transferThread_;
   std::atomic<bool> transferFinished_{false};
   int transferOwner_ = -1;

@@ -183,6 +183,16 @@ ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
     // Taken over by a person for the whole minute it waited: the keyboard was busy.
     return host.takenOver() ? kRcBusy : kRcSystemError;
   }
+  if (done->end == agent::TransferEnd::NotStarted) {
+    // The agent waited a minute for the keyboard; a person holding it all along makes it busy.
+    const bool takenOver = host.takenOver();
+    reportProblem(takenOver ? "file transfer: the session stayed taken over by a person; \"" +
+                                  command + "\" not sent"
+                            : "file transfer: the keyboard stayed locked or the screen did not "
+                              "take \"" +
+                                  command + "\"; not sent");
+    return takenOver ? kRcBusy : kRcSystemError;
+  }
   tn3270::TransferOutcome outcome;
   outcome.messageReceived = done->messageReceived;
   outcome.message = done->message;

@@ -2,7 +2,8 @@
 # The operator's keyboard in talvor-term on a session the agent holds: RESERVE refusing the
 # person's keys until the program lets go (however it does), the take-over key forcing RESERVE
 # off and holding a program's keys until the hand-back key, and a terminal that vanishes while
-# it holds the take-over handing back.
+# it holds the take-over handing back; a transfer waiting for the keyboard keeping its command
+# back while a person has taken over.
 #
 #   takeover_test.sh TALVOR_TERM TALVOR_HOST CASE TALVOR_AGENT TALVOR
 source "$(dirname "$0")/term_common.sh" "$@"
@@ -146,6 +147,37 @@ case $case_name in
     start_term 80 27 A
     wait_for " program"
     not_shows "TAKEN OVER"
+    ;;
+
+  transfer)
+    # A transfer the agent has taken on while the keyboard was locked keeps its IND$FILE
+    # command back while a person has taken over, even once the person frees the keyboard,
+    # and types it after the hand-back.
+    keys Up x
+    wait_for "X PROT"
+    printf 'sent by the program\n' >"$work/sent"
+    start_driver
+    # The unknown option's answer marks the moment before SEND_FILE goes to the agent.
+    printf '1 A\r\n9 "NORESET"\r\n9 "MARK"\r\n90 "%s a:taken"\r\nEXIT\r\n' "$work/sent" >&7
+    exec 7>&-
+    eventually grep -qF 'for command: 9 "MARK"' "$work/driver.out" ||
+      fail "talvor did not come to SEND_FILE: $(cat "$work/driver.out")"
+    sleep 1
+    keys C-a t
+    wait_for "TAKEN OVER here"
+    # (A command typed now would meet the protected cursor position and lock it again.)
+    keys C-r
+    wait_gone "X PROT"
+    # Back to the command line, where the program's command goes once handed back.
+    keys Home
+    wait_cursor "1,2"
+    sleep 1
+    not_shows 'IND$FILE'
+    driver_ended && fail "talvor ended while taken over: $(cat "$work/driver.out")"
+    keys C-a g
+    wait_driver
+    grep -qF 'return code is 3, for command: 90' "$work/driver.out" ||
+      fail "the transfer did not complete: $(cat "$work/driver.out")"
     ;;
 
   *)

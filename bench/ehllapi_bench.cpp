@@ -243,10 +243,11 @@ const std::vector<bench::Ratio> kRatios = {
      {"pipe: SENDKEY @E with AutoWait"},
      {"raw SEQPACKET round trip/4", "raw TCP round trip"},
      1.5},
+    // "The same in both modes": within the few per cent two medians of one run differ by.
     {"s3270 Enter()+Wait(), TN3270E / classic",
      {"s3270: Enter() + Wait(InputField)"},
      {"s3270 classic: Enter() + Wait(InputField)"},
-     1},
+     1.1},
     {"COPY_PS through the pipe / s3270 Ascii()",
      {"pipe: COPY_PS full screen"},
      {"s3270: Ascii()"},

@@ -283,13 +283,19 @@ class Session::Impl {
           break;
         }
         // A transfer's host asks for the next record as soon as it has the last answer.
-        const std::chrono::microseconds spin = transfer_ != nullptr ? kTransferSpin : kNoSpin;
+        const bool transferring = transfer_ != nullptr;
+        const std::chrono::microseconds spin =
+            transferring && hostAnswersFast_ ? kTransferSpin : kNoSpin;
+        const auto asleep = std::chrono::steady_clock::now();
         lock.unlock();
         platform::PollEntry entries[2] = {{fd, true, false}, {readerWake_.fd(), true, false}};
         platform::pollWaitSpinning(entries, spin,
                                    int(std::min<int64_t>(left.count(), kLongestPollMs)));
         if (entries[1].readable) readerWake_.drain();
         lock.lock();
+        // The next wait spins when this one would have been over within the spin.
+        if (transferring)
+          hostAnswersFast_ = std::chrono::steady_clock::now() - asleep <= kTransferSpin;
       } else {
         Read got;
         got.status = r.status;
@@ -599,7 +605,8 @@ class Session::Impl {
   // How long a reading caller looks at the socket before it sleeps while a transfer runs.
   // Records go back and forth in lock-step, and a near host's next one comes within a few
   // microseconds, sooner than a sleeping thread is woken: spinning briefly for it halves a
-  // transfer's time on loopback, and costs a far host's transfer little CPU per record.
+  // transfer's time on loopback. A far host's answers take longer than the spin, and the
+  // reader stops spinning for them (hostAnswersFast_) rather than spend the CPU in vain.
   static constexpr std::chrono::microseconds kTransferSpin{50};
   static constexpr std::chrono::microseconds kNoSpin{0};
 
@@ -634,7 +641,9 @@ class Session::Impl {
   Waiter* reader_ = nullptr;  // the wait whose caller reads the socket; null: the thread does
   std::vector<uint8_t> readerBuffer_;
   std::vector<uint8_t> readerOut_;  // the answers to what the reading caller read
-  std::optional<Read> handback_;    // what a reading caller left to the connection thread
+  // During a transfer: the host's last answer came within kTransferSpin of the wait.
+  bool hostAnswersFast_ = true;
+  std::optional<Read> handback_;  // what a reading caller left to the connection thread
   std::condition_variable readerLeft_;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;

@@ -118,11 +118,12 @@ TEST_F(IndFileTest, BinaryRoundTripKeepsEveryByte) {
   EXPECT_EQ(down.content, all);
 }
 
-// Downloads cut into small chunks split records and their CR LF anywhere; what comes back is
-// still the file that went up, line for line, in text and in binary.
+// Downloads in the smallest buffers, a byte or a few apart, split records and their CR LF at
+// every place in a line; what comes back is still the file that went up, line for line, in
+// text and in binary.
 TEST_F(IndFileTest, SmallChunksSplitRecordsAnywhere) {
   std::string lines;
-  for (int n = 0; n < 60; ++n) lines += std::string(size_t(n % 9), char('a' + n % 26)) + "\n";
+  for (int n = 0; n < 600; ++n) lines += std::string(size_t(n % 9), char('a' + n % 26)) + "\n";
   Bytes binary;
   for (int i = 0; i < 3000; ++i) binary.push_back(uint8_t(i * 7));
   struct Case {
@@ -130,15 +131,16 @@ TEST_F(IndFileTest, SmallChunksSplitRecordsAnywhere) {
     Bytes content;
   };
   for (const Case& c : {Case{" ASCII CRLF", text(lines)}, Case{"", binary}}) {
-    for (size_t chunk : {1u, 2u, 3u, 7u, 80u, 81u}) {
+    for (size_t over : {0u, 1u, 2u, 3u, 7u, 80u, 81u}) {
+      const size_t buffer = tn3270::dft::kSmallestBufferSize + over;
       MemoryFile up(c.content);
       ASSERT_EQ(transfer(std::string("IND$FILE PUT CHUNKS") + c.options, up).message,
                 kTransComplete);
       MemoryFile down;
       EXPECT_EQ(
-          transfer(std::string("IND$FILE GET CHUNKS") + c.options, down, false, chunk).message,
+          transfer(std::string("IND$FILE GET CHUNKS") + c.options, down, false, buffer).message,
           kTransComplete);
-      EXPECT_EQ(down.content, c.content) << c.options << " in chunks of " << chunk;
+      EXPECT_EQ(down.content, c.content) << c.options << " in a buffer of " << buffer;
     }
   }
 }

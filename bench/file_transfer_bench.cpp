@@ -45,9 +45,11 @@ void run(const std::string& command, demohost::DataSetStore& store, MemoryFile& 
 
 std::vector<uint8_t> content(bool text) {
   // Text of whole lines: a last line without its line end would come back with one.
-  std::vector<uint8_t> bytes(text ? (4u << 20) / 81 * 81 : 4u << 20);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = text ? (i % 81 == 80 ? '\n' : uint8_t('A' + i % 26)) : uint8_t(i * 131);
+  const size_t size = text ? (4u << 20) / 81 * 81 : 4u << 20;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    bytes.push_back(text ? (i % 81 == 80 ? '\n' : uint8_t('A' + i % 26)) : uint8_t(i * 131));
   }
   return bytes;
 }

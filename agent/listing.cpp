@@ -17,6 +17,7 @@ std::string formatListing(const Listing& listing) {
       if (c.reserve) text += "  RESERVE";
       if (c.intercept) text += "  INTERCEPT";
       if (c.takeOver) text += "  TAKEN OVER";
+      if (c.waitsForHandBack) text += "  WAITING FOR THE HAND-BACK";
       text += '\n';
     }
   }

@@ -56,6 +56,7 @@
 // region (agent/region.h) holds the screen under a sequence lock and a futex word for waits.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -70,7 +71,9 @@
 
 namespace agent {
 
-inline constexpr std::uint16_t kProtocolVersion = 2;
+inline constexpr std::uint16_t kProtocolVersion = 3;
+// How long a program waits for a person's hand-back before its held write answers busy.
+inline constexpr std::chrono::seconds kHandBackWait{60};
 inline constexpr std::size_t kMaxMessage = 65536;
 inline constexpr std::size_t kMaxText = 8192;      // typed text, table lines, names
 inline constexpr std::size_t kMaxWindowName = 60;  // CHANGE_WINDOW_NAME's longest name
@@ -208,6 +211,8 @@ struct ClientEntry {
   bool reserve = false;    // holds RESERVE
   bool intercept = false;  // holds the key intercept
   bool takeOver = false;   // a terminal that has taken the session over
+  // A program whose write the take-over refused, waiting for the hand-back to send it again.
+  bool waitsForHandBack = false;
   bool operator==(const ClientEntry&) const = default;
 };
 struct SessionEntry {

@@ -72,6 +72,7 @@ int Server::run() {
       if (stopping_) break;
     }
     if (entries[0].readable) accept();
+    expireWaits();
     forgetIdleSessions();
     if (!clients_.empty() || !sessions_.empty()) {
       idleSince = platform::monotonicMs();
@@ -133,6 +134,11 @@ bool Server::serve(ClientState& client) {
     client.greeted = true;
     client.hello = *hello;
     return answer(client, Welcome{kProtocolVersion, static_cast<std::uint32_t>(::getpid())});
+  }
+  // Any request ends a wait for the hand-back: the write again, or something else instead.
+  if (client.waitingSinceMs != 0) {
+    client.waitingSinceMs = 0;
+    publishHolders(client.session);
   }
   if (const Attach* a = std::get_if<Attach>(&*request)) return attach(client, *a);
   if (const Claim* c = std::get_if<Claim>(&*request)) return claim(client, *c);
@@ -241,7 +247,7 @@ bool Server::input(ClientState& client, const Message& request) {
     return answer(client, Typed{tn3270::InputStatus::NotConnected, false});
   }
   if (client.readOnly) return answer(client, Typed{tn3270::InputStatus::Inhibited, true});
-  if (std::optional<Answer> held = inputHeld(client)) return answer(client, *held);
+  if (std::optional<Answer> held = inputHeld(client)) return refuseHeld(client, *held);
   // The person who has taken the session over types to the host, intercepted or not.
   if (!takeOverHolder_.contains(client.session) && divertKey(client, request))
     return answer(client, Typed{tn3270::InputStatus::Ok, false});
@@ -281,7 +287,7 @@ bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
   if (std::optional<Answer> held = inputHeld(client)) {
     // Not started: the program waits for the hand-back and asks again.
     platform::closeFd(fd);
-    return answer(client, *held);
+    return refuseHeld(client, *held);
   }
   found->second->startTransfer(request, fd, client.fd, &done_);
   return true;  // the answer comes when the transfer has ended
@@ -378,6 +384,25 @@ bool Server::takeOver(ClientState& client, const TakeOver& request) {
   return answer(client, Answer{});
 }
 
+bool Server::refuseHeld(ClientState& client, const Answer& held) {
+  if (held.status == Status::TakenOver && client.hello.role == Role::Program) {
+    client.waitingSinceMs = platform::monotonicMs();
+    publishHolders(client.session);  // the terminals show who waits
+  }
+  return answer(client, held);
+}
+
+void Server::expireWaits() {
+  const std::int64_t now = platform::monotonicMs();
+  const std::int64_t limit = std::chrono::milliseconds(kHandBackWait).count();
+  for (ClientState& c : clients_) {
+    if (c.waitingSinceMs != 0 && now - c.waitingSinceMs >= limit) {
+      c.waitingSinceMs = 0;
+      publishHolders(c.session);
+    }
+  }
+}
+
 std::optional<Answer> Server::inputHeld(const ClientState& client) const {
   if (auto taken = takeOverHolder_.find(client.session);
       taken != takeOverHolder_.end() && taken->second != client.fd) {
@@ -468,6 +493,8 @@ Listing Server::listing() const {
       client.intercept = k != interceptHolder_.end() && k->second == c.fd;
       auto t = takeOverHolder_.find(name);
       client.takeOver = t != takeOverHolder_.end() && t->second == c.fd;
+      // After the hand-back it sends again at once, whatever its mark says.
+      client.waitsForHandBack = c.waitingSinceMs != 0 && t != takeOverHolder_.end();
       entry.clients.push_back(std::move(client));
     }
     list.sessions.push_back(std::move(entry));

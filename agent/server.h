@@ -27,6 +27,9 @@ struct ClientState {
   std::string key;
   bool readOnly = false;
   std::optional<Attach> pending;  // an attach that waits for its session to open
+  // When a person's take-over held back this program's write, which it then waits to send
+  // again after the hand-back; 0: it does not wait.
+  std::int64_t waitingSinceMs = 0;
 };
 
 class Server {
@@ -47,6 +50,10 @@ class Server {
   bool claim(ClientState& client, const Claim& request);
   bool nameWindow(ClientState& client, const WindowName& request);
   bool takeOver(ClientState& client, const TakeOver& request);
+  // Answers a write held back; a program held back by a take-over now waits for the hand-back.
+  bool refuseHeld(ClientState& client, const Answer& held);
+  // Programs that have waited for a hand-back as long as they do wait no more.
+  void expireWaits();
   // Why the client's input may not reach the session now, or nothing when it may.
   std::optional<Answer> inputHeld(const ClientState& client) const;
   std::string holderName(int fd) const;

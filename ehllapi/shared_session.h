@@ -21,7 +21,7 @@
 namespace ehllapi {
 
 // How long a write waits for a person who has taken the session over to hand back.
-inline constexpr std::chrono::milliseconds kHandBackLimit = std::chrono::seconds(60);
+inline constexpr std::chrono::milliseconds kHandBackLimit = agent::kHandBackWait;
 
 class SharedSession final : public HostSession {
  public:

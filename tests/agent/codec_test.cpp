@@ -29,7 +29,8 @@ struct Fixture {
 };
 
 std::vector<Fixture> fixtures() {
-  ClientEntry client{4123, "talvor", Role::Program, Sharing::SuperWrite, false, true, false};
+  ClientEntry client{4123,  "talvor", Role::Program, Sharing::SuperWrite, false, true,
+                     false, false,    true};
   return {
       {"hello", Hello{1, Role::Program, "talvor"}, cat({{0x01, 0x01, 0x00, 0x00}, text("talvor")})},
       {"welcome", Welcome{1, 0x01020304}, {0x02, 0x01, 0x00, 0x04, 0x03, 0x02, 0x01}},
@@ -58,7 +59,7 @@ std::vector<Fixture> fixtures() {
             {0x01, 0x01, 0x00},
             {0x1B, 0x10, 0x00, 0x00},
             text("talvor"),
-            {0x00, 0x00, 0x00, 0x01, 0x00, 0x00}})},
+            {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01}})},
       {"window name", WindowName{WindowNameKind::Switch, false, "Payroll"},
        cat({{0x12, 0x01, 0x00}, text("Payroll")})},
       {"window name reset", WindowName{WindowNameKind::Window, true, ""},

@@ -14,6 +14,7 @@ TEST(Listing, SessionsWithTheirClientsAndClaims) {
        true,
        {{4123, "talvor", Role::Program, Sharing::WriteSuper, false, true, false},
         {4200, "regina", Role::Program, Sharing::ReadWrite, true, false, true},
+        {4201, "talvor", Role::Program, Sharing::WriteSuper, false, false, false, false, true},
         {4300, "talvor-term", Role::Terminal, Sharing::WriteSuper, false},
         {4301, "talvor-term", Role::Terminal, Sharing::WriteSuper, false, false, false, true}}});
   l.sessions.push_back({'B', "B TSO tn3270://h:23", false, {}});
@@ -21,6 +22,7 @@ TEST(Listing, SessionsWithTheirClientsAndClaims) {
             "A  A DEMO demo: share=yes  (connected)\n"
             "     4123  talvor  WRITE_SUPER  RESERVE\n"
             "     4200  regina  READ_WRITE  read-only  INTERCEPT\n"
+            "     4201  talvor  WRITE_SUPER  WAITING FOR THE HAND-BACK\n"
             "     4300  talvor-term  terminal\n"
             "     4301  talvor-term  terminal  TAKEN OVER\n"
             "B  B TSO tn3270://h:23  (not connected)\n"

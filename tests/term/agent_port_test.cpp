@@ -51,6 +51,10 @@ TEST(DescribeShared, NamesTheTerminalThatHasTakenOverFirst) {
             "A DEMO | TAKEN OVER here | talvor[4123] WRITE_SUPER");
   EXPECT_EQ(describeShared('A', "DEMO", listing, 78),
             "A DEMO | TAKEN OVER by talvor-term[77] | talvor[4123] WRITE_SUPER");
+  // A program whose write waits for the hand-back says so.
+  listing.sessions[0].clients[0].waitsForHandBack = true;
+  EXPECT_EQ(describeShared('A', "DEMO", listing, 77),
+            "A DEMO | TAKEN OVER here | talvor[4123] WRITE_SUPER WAITING");
 }
 
 }  // namespace

@@ -93,13 +93,16 @@ case $case_name in
     not_shows "WRITE_SUPER RESERVE"
     keys "echo HANDOFF" Enter
     wait_for " HANDOFF"
-    # The program has seen its text and waits to send its command.
-    sleep 1
+    # The program has seen its text, and its command waits for the hand-back.
+    wait_for "talvor[$driver_pid] WRITE_SUPER WAITING"
+    "$agent_program" --list | grep -qF "$driver_pid  talvor  WRITE_SUPER  WAITING FOR THE HAND-BACK" ||
+      fail "the listing does not show talvor waiting: $("$agent_program" --list)"
     not_shows "echo program"
     kill -0 "$driver_pid" 2>/dev/null || fail "talvor ended while taken over: $(cat "$work/driver.out")"
     keys C-a g
     wait_for " program"
     wait_gone "TAKEN OVER"
+    not_shows "WAITING"
     row_shows $status "handed back to the programs"
     wait_driver
     [ "$driver_status" = 0 ] || fail "the command file failed: $(cat "$work/driver.out")"

@@ -159,8 +159,10 @@ TEST(ScreenImageText, IsTheDefaultCopyForEveryCharacter) {
     const tn3270::CodePage* page = tn3270::findCodePage(name);
     ASSERT_NE(page, nullptr) << name;
     Screen screen(11, 24);  // 264 positions: every code, then attributes of every kind
-    for (unsigned code = 0; code < 256; ++code) screen.cell(std::uint16_t(code)).setChar(code);
-    for (std::uint16_t a = 256; a < screen.size(); ++a) screen.cell(a).setAttribute(a * 7);
+    for (unsigned code = 0; code < 256; ++code)
+      screen.cell(std::uint16_t(code)).setChar(std::uint8_t(code));
+    for (std::uint16_t a = 256; a < screen.size(); ++a)
+      screen.cell(a).setAttribute(std::uint8_t(a * 7));
     screen.setCursor(77);
     tn3270::ScreenImage image;
     tn3270::renderText(screen, tn3270::textTable(*page), image);

@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                                for (int i = 1; i < 24; ++i) rows += "\r\n" + std::string(80, 'x');
                                return rows;
                              }()}),
-    [](const testing::TestParamInfo<RowsCase>& info) {
-      std::string name = info.param.name;
+    [](const testing::TestParamInfo<RowsCase>& test) {
+      std::string name = test.param.name;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });

@@ -218,11 +218,13 @@ void putClient(Writer& w, const ClientEntry& c) {
   w.flag(c.intercept);
   w.flag(c.takeOver);
   w.flag(c.waitsForHandBack);
+  w.flag(c.closeIntercept);
 }
 bool getClient(Reader& r, ClientEntry& c) {
   return r.u32(c.pid) && r.text(c.program) && r.choice(c.role, kRoles) &&
          r.choice(c.sharing, kSharings) && r.flag(c.readOnly) && r.flag(c.reserve) &&
-         r.flag(c.intercept) && r.flag(c.takeOver) && r.flag(c.waitsForHandBack);
+         r.flag(c.intercept) && r.flag(c.takeOver) && r.flag(c.waitsForHandBack) &&
+         r.flag(c.closeIntercept);
 }
 // A listing too long for one message keeps the sessions and clients that fit.
 void put(Writer& w, const Listing& m) {

@@ -16,6 +16,7 @@ std::string formatListing(const Listing& listing) {
       if (c.readOnly) text += "  read-only";
       if (c.reserve) text += "  RESERVE";
       if (c.intercept) text += "  INTERCEPT";
+      if (c.closeIntercept) text += "  CLOSE INTERCEPT";
       if (c.takeOver) text += "  TAKEN OVER";
       if (c.waitsForHandBack) text += "  WAITING FOR THE HAND-BACK";
       text += '\n';

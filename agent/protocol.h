@@ -213,6 +213,7 @@ struct ClientEntry {
   bool takeOver = false;   // a terminal that has taken the session over
   // A program whose write the take-over refused, waiting for the hand-back to send it again.
   bool waitsForHandBack = false;
+  bool closeIntercept = false;  // holds the close intercept
   bool operator==(const ClientEntry&) const = default;
 };
 struct SessionEntry {

@@ -495,6 +495,8 @@ Listing Server::listing() const {
       client.takeOver = t != takeOverHolder_.end() && t->second == c.fd;
       // After the hand-back it sends again at once, whatever its mark says.
       client.waitsForHandBack = c.waitingSinceMs != 0 && t != takeOverHolder_.end();
+      auto op = operators_.find(name);
+      client.closeIntercept = op != operators_.end() && op->second.closeWatchers.contains(c.fd);
       entry.clients.push_back(std::move(client));
     }
     list.sessions.push_back(std::move(entry));

@@ -66,6 +66,7 @@ bool Server::watchClose(ClientState& client, const WatchClose& request) {
   } else {
     watchers.erase(client.fd);
   }
+  publishHolders(client.session);  // the terminals show who holds the close
   return answer(client, Answer{});
 }
 

@@ -39,6 +39,7 @@ std::string describeShared(char session, const std::string& name, const agent::L
       if (c.readOnly) text += " read-only";
       if (c.reserve) text += " RESERVE";
       if (c.intercept) text += " INTERCEPT";
+      if (c.closeIntercept) text += " CLOSE INTERCEPT";
       if (c.waitsForHandBack) text += " WAITING";
     }
   }

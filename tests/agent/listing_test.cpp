@@ -13,7 +13,7 @@ TEST(Listing, SessionsWithTheirClientsAndClaims) {
        "A DEMO demo: share=yes",
        true,
        {{4123, "talvor", Role::Program, Sharing::WriteSuper, false, true, false},
-        {4200, "regina", Role::Program, Sharing::ReadWrite, true, false, true},
+        {4200, "regina", Role::Program, Sharing::ReadWrite, true, false, true, false, false, true},
         {4201, "talvor", Role::Program, Sharing::WriteSuper, false, false, false, false, true},
         {4300, "talvor-term", Role::Terminal, Sharing::WriteSuper, false},
         {4301, "talvor-term", Role::Terminal, Sharing::WriteSuper, false, false, false, true}}});
@@ -21,7 +21,7 @@ TEST(Listing, SessionsWithTheirClientsAndClaims) {
   EXPECT_EQ(formatListing(l),
             "A  A DEMO demo: share=yes  (connected)\n"
             "     4123  talvor  WRITE_SUPER  RESERVE\n"
-            "     4200  regina  READ_WRITE  read-only  INTERCEPT\n"
+            "     4200  regina  READ_WRITE  read-only  INTERCEPT  CLOSE INTERCEPT\n"
             "     4201  talvor  WRITE_SUPER  WAITING FOR THE HAND-BACK\n"
             "     4300  talvor-term  terminal\n"
             "     4301  talvor-term  terminal  TAKEN OVER\n"

@@ -24,6 +24,7 @@ TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals
   a.clients.push_back(client(77, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
   a.clients.push_back(client(4200, "rexx", agent::Role::Program, agent::Sharing::SuperWrite));
   a.clients.back().intercept = true;
+  a.clients.back().closeIntercept = true;
   a.clients.back().readOnly = true;
   agent::SessionEntry b;
   b.session = 'B';
@@ -32,7 +33,7 @@ TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals
 
   EXPECT_EQ(describeShared('A', "DEMO", listing, 1),
             "A DEMO | talvor[4123] WRITE_SUPER RESERVE | rexx[4200] SUPER_WRITE read-only "
-            "INTERCEPT");
+            "INTERCEPT CLOSE INTERCEPT");
   a.clients.push_back(client(78, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
   listing.sessions = {a};
   EXPECT_EQ(describeShared('A', "", listing, 1).substr(0, 4), "A | ");

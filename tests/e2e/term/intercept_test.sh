@@ -110,6 +110,9 @@ case $case_name in
     send '41 "A" 1'
     send '42 "A" 1'
     sync_program
+    wait_for "CLOSE INTERCEPT"
+    "$agent_program" --list | grep -qF "$program_pid  talvor  WRITE_SUPER  CLOSE INTERCEPT" ||
+      fail "the listing does not show the close intercept: $("$agent_program" --list)"
     keys C-a x
     wait_for "the session stays open: talvor[$program_pid] intercepts the close"
     send '42 "A" 1' '42 "A" 1'
@@ -122,6 +125,7 @@ case $case_name in
     send '43 "A" 1'
     send '42 "A" 1'
     wait_reply "EHLLAPI return code is 8, for command: 42"
+    "$agent_program" --list | grep -qF "CLOSE INTERCEPT" && fail "the close intercept stays listed"
     keys C-a x
     wait_exit
     [ "$(cat "$work/status")" = 0 ] || fail "close ended with $(cat "$work/status")"

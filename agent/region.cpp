@@ -286,6 +286,7 @@ tn3270::ImageHeader RegionReader::copyText(std::uint16_t from, std::span<char> o
         std::min<std::uint64_t>(state & 0xFF, std::uint64_t(tn3270::ConnectionState::Tn3270eLuLu)));
     h.lock = static_cast<tn3270::Lock>(
         std::min<std::uint64_t>((state >> 8) & 0xFF, std::uint64_t(tn3270::Lock::NotConnected)));
+    h.insertMode = ((state >> 24) & 1) != 0;
     std::size_t positions = std::size_t(h.rows) * h.cols;
     if (positions == 0 || positions > kRegionCells) {  // never published yet
       h.rows = 24;

@@ -76,9 +76,12 @@ ReturnCode sendKey(Application& app, Call& call) {
     return kRcInhibited;
   }
   const std::vector<Keystroke>& keys = parse.keys;
-  // Reset waits, as every key does, for a person who has taken the session over to hand back.
-  if (app.parms.autoReset && session->press(Key::Reset) == InputStatus::Busy &&
-      session->takenOver())
+  // Reset clears an operator error and insert mode and does nothing else: without either it
+  // is not sent (on a shared session that is a round trip to the agent saved). It waits, as
+  // every key does, for a person who has taken the session over to hand back.
+  const tn3270::ImageHeader before = session->header();
+  if (app.parms.autoReset && (before.lock == Lock::OperatorError || before.insertMode) &&
+      session->press(Key::Reset) == InputStatus::Busy && session->takenOver())
     return kRcBusy;
   std::size_t at = 0;
   while (at < keys.size()) {

@@ -28,6 +28,7 @@ struct ImageHeader {
   uint16_t cursor = 0;
   ConnectionState connection = ConnectionState::Disconnected;
   Lock lock = Lock::NotConnected;
+  bool insertMode = false;  // as in the OIA
 
   uint16_t positions() const { return static_cast<uint16_t>(rows * cols); }
 };

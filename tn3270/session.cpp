@@ -182,6 +182,7 @@ class Session::Impl {
     h.oiaUpdates = protocol_.oiaUpdates();
     h.connection = protocol_.oia().connection;
     h.lock = protocol_.oia().lock;
+    h.insertMode = protocol_.oia().insertMode;
     if (screenChanged) {
       renderText(protocol_.terminal().screen, textTable_, image_);
     } else {

@@ -94,6 +94,20 @@ TEST_P(SessionTest, FieldsOfTheLogonPanel) {
   EXPECT_EQ(c.call(HLLAPI_SEARCH_PS, "READY").rc, HLLAPI_RC_OK) << screen();
 }
 
+// AUTORESET ends insert mode before the keys, as it ends an operator error: a SENDKEY's text
+// overwrites unless its own keys turn insert mode on; with NORESET insert mode stands.
+TEST_P(SessionTest, AutoResetEndsInsertModeBeforeTheKeys) {
+  connect();
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "abcd@L@L@L@L@I").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "zz").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(screen().substr(kUserField - 1, 5), "zzcd ");
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "@I12").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(screen().substr(kUserField - 1, 7), "zz12cd ");
+  ASSERT_EQ(c.call(HLLAPI_SET_SESSION_PARMS, "NORESET").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "3").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(screen().substr(kUserField - 1, 7), "zz123cd");
+}
+
 TEST_P(SessionTest, InvalidPositionsAnswerSeven) {
   connect();
   for (std::uint16_t position : {std::uint16_t(0), std::uint16_t(1921)}) {

@@ -247,6 +247,15 @@ TEST_F(SharedSessions, TheSameCommandFileGivesTheSameOutputSharedAndPrivate) {
                                "33 HELLO 5 81\r\n"
                                "40 x 1 161\r\n"
                                "7\r\n"
+                               // AUTORESET ends insert mode and an operator error first.
+                               "3 @0abcd@L@L@L@L@I\r\n"
+                               "3 zz\r\n"
+                               "6 zzcd\r\n"
+                               "40 x 1 2\r\n"
+                               "3 x\r\n"
+                               "13 x 103\r\n"
+                               "3 @0y\r\n"
+                               "6 yzcd\r\n"
                                "3 @C\r\n"
                                "5\r\n";
   e2e::RunResult priv = talvor(commands, {"TALVOR_SHARE=no"});

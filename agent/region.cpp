@@ -89,6 +89,9 @@ void copyImage(const RegionLayout& l, std::size_t from, std::size_t end, char* o
     at = last;
   }
   char* to = out + (at - from);
+  // The loads are atomic and so never vectorised; unrolled, a full screen copies in about
+  // half the time.
+#pragma GCC unroll 8
   for (std::size_t word = at / 8; word < end / 8; ++word, to += 8) {
     const std::uint64_t w = l.image[word].load(kRelaxed);
     std::memcpy(to, &w, 8);

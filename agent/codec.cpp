@@ -237,6 +237,8 @@ void put(Writer& w, const Listing& m) {
     w.u8(static_cast<std::uint8_t>(s.session));
     w.text(s.tableLine);
     w.flag(s.connected);
+    w.text(s.windowName);
+    w.text(s.switchName);
     const std::size_t clientsAt = w.size();
     w.u16(0);
     std::uint16_t clients = 0;
@@ -266,7 +268,8 @@ bool get(Reader& r, Listing& m) {
   for (std::uint16_t i = 0; i < sessions; ++i) {
     SessionEntry s;
     std::uint16_t clients = 0;
-    if (!r.letter(s.session) || !r.text(s.tableLine) || !r.flag(s.connected) || !r.u16(clients))
+    if (!r.letter(s.session) || !r.text(s.tableLine) || !r.flag(s.connected) ||
+        !r.text(s.windowName) || !r.text(s.switchName) || !r.u16(clients))
       return false;
     if (clients > kMaxClients) return r.fail("too many clients");
     for (std::uint16_t c = 0; c < clients; ++c) {

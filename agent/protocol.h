@@ -220,6 +220,9 @@ struct SessionEntry {
   char session = 'A';
   std::string tableLine;
   bool connected = false;
+  // The names in force from CHANGE_WINDOW_NAME and CHANGE_SWITCH_NAME; empty: none given.
+  std::string windowName;
+  std::string switchName;
   std::vector<ClientEntry> clients;
   bool operator==(const SessionEntry&) const = default;
 };

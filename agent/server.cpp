@@ -479,6 +479,10 @@ Listing Server::listing() const {
     entry.session = name;
     entry.tableLine = hosted->tableLine();
     entry.connected = hosted->connected();
+    if (auto names = windowNames_.find(name); names != windowNames_.end()) {
+      entry.windowName = names->second.shown(WindowNameKind::Window);
+      entry.switchName = names->second.shown(WindowNameKind::Switch);
+    }
     for (const ClientState& c : clients_) {
       if (c.session != name) continue;
       ClientEntry client;

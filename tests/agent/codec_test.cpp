@@ -53,10 +53,13 @@ std::vector<Fixture> fixtures() {
       {"stop", Stop{}, {0x0C}},
       {"answer", Answer{Status::Refused, "no"}, cat({{0x0D, 0x03}, text("no")})},
       {"typed", Typed{tn3270::InputStatus::Inhibited, true}, {0x0E, 0x03, 0x01}},
-      {"listing", Listing{{SessionEntry{'A', "A X demo:", true, {client}}}},
+      {"listing", Listing{{SessionEntry{'A', "A X demo:", true, "Pay", "", {client}}}},
        cat({{0x0F, 0x01, 0x00, 'A'},
             text("A X demo:"),
-            {0x01, 0x01, 0x00},
+            {0x01},
+            text("Pay"),
+            text(""),
+            {0x01, 0x00},
             {0x1B, 0x10, 0x00, 0x00},
             text("talvor"),
             {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00}})},
@@ -147,7 +150,7 @@ TEST(AgentCodec, RefusesWhatIsNotExactlyOneValidMessage) {
 TEST(AgentCodec, AListingTooLongForOneMessageKeepsWhatFits) {
   Listing big;
   for (char s = 'A'; s <= 'Z'; ++s) {
-    SessionEntry entry{s, std::string(4000, 'x'), true, {}};
+    SessionEntry entry{s, std::string(4000, 'x'), true, "", "", {}};
     for (int i = 0; i < 200; ++i) entry.clients.push_back({1, std::string(200, 'p')});
     big.sessions.push_back(entry);
   }

@@ -12,12 +12,14 @@ TEST(Listing, SessionsWithTheirClientsAndClaims) {
       {'A',
        "A DEMO demo: share=yes",
        true,
+       "",
+       "",
        {{4123, "talvor", Role::Program, Sharing::WriteSuper, false, true, false},
         {4200, "regina", Role::Program, Sharing::ReadWrite, true, false, true, false, false, true},
         {4201, "talvor", Role::Program, Sharing::WriteSuper, false, false, false, false, true},
         {4300, "talvor-term", Role::Terminal, Sharing::WriteSuper, false},
         {4301, "talvor-term", Role::Terminal, Sharing::WriteSuper, false, false, false, true}}});
-  l.sessions.push_back({'B', "B TSO tn3270://h:23", false, {}});
+  l.sessions.push_back({'B', "B TSO tn3270://h:23", false, "Pay\x1b]0;x\x07ro\x9bll", "PAY", {}});
   EXPECT_EQ(formatListing(l),
             "A  A DEMO demo: share=yes  (connected)\n"
             "     4123  talvor  WRITE_SUPER  RESERVE\n"
@@ -26,6 +28,8 @@ TEST(Listing, SessionsWithTheirClientsAndClaims) {
             "     4300  talvor-term  terminal\n"
             "     4301  talvor-term  terminal  TAKEN OVER\n"
             "B  B TSO tn3270://h:23  (not connected)\n"
+            "     window name \"Pay?]0;x?ro?ll\"\n"
+            "     switch name \"PAY\"\n"
             "     no program attached\n");
   EXPECT_EQ(formatListing(Listing{}), "talvor-agent holds no session\n");
 }

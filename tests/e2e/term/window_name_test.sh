@@ -65,6 +65,9 @@ case $case_name in
     wait_title "Payroll run"
     wait_for " A PAYROLL | talvor[$program_pid] WRITE_SUPER"
     wait_flags 41028810
+    listing=$("$agent_program" --list)
+    grep -qF '     window name "Payroll run"' <<<"$listing" &&
+      grep -qF '     switch name "PAYROLL"' <<<"$listing" || fail "the listing lacks the names: $listing"
     # A program cannot hide a person's terminal: hide is taken, the window stays shown.
     run_line '104 "A\c01\\s0010\\l0\\l0\\l0\" 16'
     wait_flags 41028810
@@ -77,6 +80,7 @@ case $case_name in
     # status line stays the terminal's own.
     run_line '106 "A\c01\\c1B\]2;owned\c07\ \c9B\2J\c00\"'
     wait_title "?]2;owned? ?2J"
+    "$agent_program" --list | LC_ALL=C grep -q $'[\e\x9b\a]' && fail "the listing passes a control on"
     run_line '105 "A\c01\X\c1B\[2J\c1B\[31mY\c00\"'
     wait_for " A X?[2J?[31mY | talvor[$program_pid]"
     row_shows 0 "TALVOR DEMONSTRATION HOST"

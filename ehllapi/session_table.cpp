@@ -52,103 +52,176 @@ std::string resolvePath(std::string_view path, std::string_view baseDirectory) {
   return resolved + std::string(path);
 }
 
+// One option as written: NAME=VALUE, and the directory its relative paths start from.
+struct OptionInput {
+  std::string_view name;
+  std::string_view value;
+  std::string_view baseDirectory;
+
+  std::string path() const { return resolvePath(value, baseDirectory); }
+  // "NAME takes WHAT, not "VALUE"".
+  std::string refusal(const std::string& what) const {
+    return std::string(name) + " takes " + what + ", not \"" + std::string(value) + "\"";
+  }
+};
+
+// yes or no into flag; an error message, or "" when it took the value.
+std::string yesOrNo(const OptionInput& in, bool& flag) {
+  if (in.value != "no" && in.value != "yes") return in.refusal("yes or no");
+  flag = in.value == "yes";
+  return "";
+}
+
+// A whole number of units from lowest to highest into number.
+std::string numberFrom(const OptionInput& in, const char* units, int lowest, int highest,
+                       int& number) {
+  if (!parseNumber(in.value, number) || number < lowest || number > highest) {
+    return in.refusal(std::string(units) + " from " + std::to_string(lowest) + " to " +
+                      std::to_string(highest));
+  }
+  return "";
+}
+
+struct OptionRule {
+  std::string_view name;
+  // Sets the entry from the value; an error message, or "" when it took the value.
+  std::string (*apply)(const OptionInput& in, SessionEntry& entry);
+};
+
+// The options of a session table line (and of talvor-term's command line).
+constexpr OptionRule kOptions[] = {
+    {"model",
+     [](const OptionInput& in, SessionEntry& e) -> std::string {
+       std::optional<tn3270::Model> model = tn3270::parseModel(in.value);
+       if (!model) {
+         return "unknown model \"" + std::string(in.value) +
+                "\" (3278-2 ... 3279-5, optionally -E)";
+       }
+       e.options.model = *model;
+       return "";
+     }},
+    {"codepage",
+     [](const OptionInput& in, SessionEntry& e) -> std::string {
+       e.options.codePage = tn3270::findCodePage(in.value);
+       if (e.options.codePage == nullptr)
+         return "unknown code page \"" + std::string(in.value) + "\"";
+       return "";
+     }},
+    {"lu",
+     [](const OptionInput& in, SessionEntry& e) -> std::string {
+       const std::string_view v = in.value;
+       if (v.front() == ',' || v.back() == ',' || v.find(",,") != std::string_view::npos)
+         return "lu takes LU names separated by commas, not \"" + std::string(v) + "\"";
+       e.options.lu = std::string(v);
+       return "";
+     }},
+    {"tn3270e",
+     [](const OptionInput& in, SessionEntry& e) { return yesOrNo(in, e.options.tn3270e); }},
+    {"nop",
+     [](const OptionInput& in, SessionEntry& e) {
+       int seconds = 0;
+       std::string problem = numberFrom(in, "seconds", 1, 3600, seconds);
+       if (problem.empty()) e.options.nopInterval = std::chrono::seconds(seconds);
+       return problem;
+     }},
+    {"dftsize",
+     [](const OptionInput& in, SessionEntry& e) {
+       int bytes = 0;
+       std::string problem = numberFrom(in, "bytes", tn3270::dft::kSmallestBufferSize,
+                                        tn3270::dft::kLargestBufferSize, bytes);
+       if (problem.empty()) e.options.dftBufferSize = uint16_t(bytes);
+       return problem;
+     }},
+    {"cafile",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.tls.caFile = in.path();
+       return std::string();
+     }},
+    {"cadir",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.tls.caDir = in.path();
+       return std::string();
+     }},
+    {"keypass",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.tls.keyPassFile = in.path();
+       return std::string();
+     }},
+    {"accept-hostname",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.tls.acceptHostname = std::string(in.value);
+       return std::string();
+     }},
+    {"starttls",
+     [](const OptionInput& in, SessionEntry& e) -> std::string {
+       if (in.value == "yes") {
+         e.options.startTls = tn3270::StartTls::Accept;
+       } else if (in.value == "require") {
+         e.options.startTls = tn3270::StartTls::Require;
+       } else if (in.value == "no") {
+         e.options.startTls = tn3270::StartTls::Refuse;
+       } else {
+         return in.refusal("yes, require or no");
+       }
+       return "";
+     }},
+    {"tls-min",
+     [](const OptionInput& in, SessionEntry& e) -> std::string {
+       if (in.value != "1.2" && in.value != "1.3") return in.refusal("1.2 or 1.3");
+       e.options.tls.tls13Only = in.value == "1.3";
+       return "";
+     }},
+    {"cert",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.tls.certFile = in.path();
+       return std::string();
+     }},
+    {"key",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.tls.keyFile = in.path();
+       return std::string();
+     }},
+    {"verify",
+     [](const OptionInput& in, SessionEntry& e) { return yesOrNo(in, e.options.tls.verify); }},
+    {"timeout",
+     [](const OptionInput& in, SessionEntry& e) {
+       int seconds = 0;
+       std::string problem = numberFrom(in, "seconds", 1, 3600, seconds);
+       if (problem.empty()) e.options.connectTimeout = std::chrono::seconds(seconds);
+       return problem;
+     }},
+    {"share", [](const OptionInput& in, SessionEntry& e) { return yesOrNo(in, e.share); }},
+    {"trace",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.traceFile = in.path();
+       return std::string();
+     }},
+    {"proxy",
+     [](const OptionInput& in, SessionEntry& e) {
+       std::string error;
+       e.options.proxy = tn3270::parseProxy(in.value, &error);
+       return e.options.proxy ? std::string() : error;
+     }},
+    {"tracesize",
+     [](const OptionInput& in, SessionEntry& e) {
+       int megabytes = 0;
+       std::string problem = numberFrom(in, "megabytes", 1, 4096, megabytes);
+       if (problem.empty()) e.options.traceMaxBytes = std::uint64_t(megabytes) << 20;
+       return problem;
+     }},
+};
+
 std::string parseOption(std::string_view option, SessionEntry& entry,
                         std::string_view baseDirectory) {
   std::size_t equals = option.find('=');
   if (equals == std::string_view::npos || equals == 0 || equals + 1 == option.size()) {
     return "option \"" + std::string(option) + "\" is not NAME=VALUE";
   }
-  std::string_view name = option.substr(0, equals);
-  std::string_view value = option.substr(equals + 1);
-  if (name == "model") {
-    std::optional<tn3270::Model> model = tn3270::parseModel(value);
-    if (!model) {
-      return "unknown model \"" + std::string(value) + "\" (3278-2 ... 3279-5, optionally -E)";
-    }
-    entry.options.model = *model;
-  } else if (name == "codepage") {
-    entry.options.codePage = tn3270::findCodePage(value);
-    if (entry.options.codePage == nullptr)
-      return "unknown code page \"" + std::string(value) + "\"";
-  } else if (name == "lu") {
-    if (value.front() == ',' || value.back() == ',' || value.find(",,") != std::string_view::npos)
-      return "lu takes LU names separated by commas, not \"" + std::string(value) + "\"";
-    entry.options.lu = std::string(value);
-  } else if (name == "tn3270e") {
-    if (value != "no" && value != "yes")
-      return "tn3270e takes yes or no, not \"" + std::string(value) + "\"";
-    entry.options.tn3270e = value == "yes";
-  } else if (name == "nop") {
-    int seconds = 0;
-    if (!parseNumber(value, seconds) || seconds <= 0 || seconds > 3600) {
-      return "nop takes seconds from 1 to 3600, not \"" + std::string(value) + "\"";
-    }
-    entry.options.nopInterval = std::chrono::seconds(seconds);
-  } else if (name == "dftsize") {
-    int bytes = 0;
-    if (!parseNumber(value, bytes) || bytes < tn3270::dft::kSmallestBufferSize ||
-        bytes > tn3270::dft::kLargestBufferSize) {
-      return "dftsize takes bytes from " + std::to_string(tn3270::dft::kSmallestBufferSize) +
-             " to " + std::to_string(tn3270::dft::kLargestBufferSize) + ", not \"" +
-             std::string(value) + "\"";
-    }
-    entry.options.dftBufferSize = uint16_t(bytes);
-  } else if (name == "cafile") {
-    entry.options.tls.caFile = resolvePath(value, baseDirectory);
-  } else if (name == "cadir") {
-    entry.options.tls.caDir = resolvePath(value, baseDirectory);
-  } else if (name == "keypass") {
-    entry.options.tls.keyPassFile = resolvePath(value, baseDirectory);
-  } else if (name == "accept-hostname") {
-    entry.options.tls.acceptHostname = std::string(value);
-  } else if (name == "starttls") {
-    if (value == "yes") {
-      entry.options.startTls = tn3270::StartTls::Accept;
-    } else if (value == "require") {
-      entry.options.startTls = tn3270::StartTls::Require;
-    } else if (value == "no") {
-      entry.options.startTls = tn3270::StartTls::Refuse;
-    } else {
-      return "starttls takes yes, require or no, not \"" + std::string(value) + "\"";
-    }
-  } else if (name == "tls-min") {
-    if (value != "1.2" && value != "1.3")
-      return "tls-min takes 1.2 or 1.3, not \"" + std::string(value) + "\"";
-    entry.options.tls.tls13Only = value == "1.3";
-  } else if (name == "cert") {
-    entry.options.tls.certFile = resolvePath(value, baseDirectory);
-  } else if (name == "key") {
-    entry.options.tls.keyFile = resolvePath(value, baseDirectory);
-  } else if (name == "verify") {
-    if (value != "no" && value != "yes")
-      return "verify takes yes or no, not \"" + std::string(value) + "\"";
-    entry.options.tls.verify = value == "yes";
-  } else if (name == "timeout") {
-    int seconds = 0;
-    if (!parseNumber(value, seconds) || seconds <= 0 || seconds > 3600) {
-      return "timeout takes seconds from 1 to 3600, not \"" + std::string(value) + "\"";
-    }
-    entry.options.connectTimeout = std::chrono::seconds(seconds);
-  } else if (name == "share") {
-    if (value != "no" && value != "yes")
-      return "share takes yes or no, not \"" + std::string(value) + "\"";
-    entry.share = value == "yes";
-  } else if (name == "trace") {
-    entry.options.traceFile = resolvePath(value, baseDirectory);
-  } else if (name == "proxy") {
-    std::string error;
-    entry.options.proxy = tn3270::parseProxy(value, &error);
-    if (!entry.options.proxy) return error;
-  } else if (name == "tracesize") {
-    int megabytes = 0;
-    if (!parseNumber(value, megabytes) || megabytes <= 0 || megabytes > 4096) {
-      return "tracesize takes megabytes from 1 to 4096, not \"" + std::string(value) + "\"";
-    }
-    entry.options.traceMaxBytes = std::uint64_t(megabytes) << 20;
-  } else {
-    return "unknown option \"" + std::string(name) + "\"";
+  const OptionInput in{option.substr(0, equals), option.substr(equals + 1), baseDirectory};
+  for (const OptionRule& rule : kOptions) {
+    if (rule.name == in.name) return rule.apply(in, entry);
   }
-  return "";
+  return "unknown option \"" + std::string(in.name) + "\"";
 }
 
 std::string parseLine(std::string_view line, SessionEntry& entry, const SessionTable& table,

@@ -1,17 +1,13 @@
 #include "agent/listing.h"
 
+#include "platform/printable_text.h"
+
 namespace agent {
 namespace {
 
-// A name a program gave, quoted; its control characters (C0, DEL and C1) show as '?' so that
-// it cannot drive the terminal the listing is shown on.
+// A name a program gave, quoted, with its control characters shown as '?'.
 std::string quoted(const std::string& name) {
-  std::string text = "\"";
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte < 0x20 || (byte >= 0x7F && byte <= 0x9F) ? '?' : c;
-  }
-  return text + "\"";
+  return "\"" + platform::printable(name) + "\"";
 }
 
 }  // namespace

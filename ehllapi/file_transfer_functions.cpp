@@ -14,6 +14,7 @@
 #include "ehllapi/functions.h"
 #include "ehllapi/report.h"
 #include "ehllapi/transfer_wait.h"
+#include "platform/printable_text.h"
 #include "platform/transfer_files.h"
 #include "tn3270/file_transfer.h"
 
@@ -74,15 +75,6 @@ class LocalFile : public tn3270::TransferFile {
   std::unique_ptr<platform::StagedFile> target_;
   platform::Os2Error passedError_ = platform::kNoError;
 };
-
-// The host's message as text that cannot steer the terminal: control codes become '?'.
-std::string printable(std::string text) {
-  for (char& c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = '?';
-  }
-  return text;
-}
 
 // The session the data string names (d:), or the host-connected one.
 ReturnCode pickSession(Application& app, const FileTransferArgs& args, const char* name,
@@ -201,7 +193,8 @@ ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
   outcome.localWriteFailed = done->localWriteFailed;
   outcome.cancelled = done->cancelled;
   file.setPassedError(done->localError);
-  if (!app.parms.quiet && outcome.messageReceived) reportProgress(printable(outcome.message));
+  if (!app.parms.quiet && outcome.messageReceived)
+    reportProgress(platform::printable(outcome.message));
   return resultOf(static_cast<TransferEnding>(done->end), outcome, file, name, command);
 }
 
@@ -232,7 +225,8 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   // back, and the program's next command waits for that.
   if (ft.finished()) session->waitUntilUnlocked(kKeyboardWait);
   const tn3270::TransferOutcome& outcome = ft.outcome();
-  if (!app.parms.quiet && outcome.messageReceived) reportProgress(printable(outcome.message));
+  if (!app.parms.quiet && outcome.messageReceived)
+    reportProgress(platform::printable(outcome.message));
   return resultOf(ending, outcome, *file, name, command);
 }
 

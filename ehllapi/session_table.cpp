@@ -82,6 +82,21 @@ std::string numberFrom(const OptionInput& in, const char* units, int lowest, int
   return "";
 }
 
+// A path, relative to the table's directory, into path.
+std::string pathInto(const OptionInput& in, std::string& path) {
+  path = in.path();
+  return "";
+}
+
+// Seconds from 1 to 3600 into duration.
+template <typename Duration>
+std::string secondsInto(const OptionInput& in, Duration& duration) {
+  int seconds = 0;
+  std::string problem = numberFrom(in, "seconds", 1, 3600, seconds);
+  if (problem.empty()) duration = std::chrono::seconds(seconds);
+  return problem;
+}
+
 struct OptionRule {
   std::string_view name;
   // Sets the entry from the value; an error message, or "" when it took the value.
@@ -118,12 +133,7 @@ constexpr OptionRule kOptions[] = {
     {"tn3270e",
      [](const OptionInput& in, SessionEntry& e) { return yesOrNo(in, e.options.tn3270e); }},
     {"nop",
-     [](const OptionInput& in, SessionEntry& e) {
-       int seconds = 0;
-       std::string problem = numberFrom(in, "seconds", 1, 3600, seconds);
-       if (problem.empty()) e.options.nopInterval = std::chrono::seconds(seconds);
-       return problem;
-     }},
+     [](const OptionInput& in, SessionEntry& e) { return secondsInto(in, e.options.nopInterval); }},
     {"dftsize",
      [](const OptionInput& in, SessionEntry& e) {
        int bytes = 0;
@@ -133,20 +143,11 @@ constexpr OptionRule kOptions[] = {
        return problem;
      }},
     {"cafile",
-     [](const OptionInput& in, SessionEntry& e) {
-       e.options.tls.caFile = in.path();
-       return std::string();
-     }},
+     [](const OptionInput& in, SessionEntry& e) { return pathInto(in, e.options.tls.caFile); }},
     {"cadir",
-     [](const OptionInput& in, SessionEntry& e) {
-       e.options.tls.caDir = in.path();
-       return std::string();
-     }},
-    {"keypass",
-     [](const OptionInput& in, SessionEntry& e) {
-       e.options.tls.keyPassFile = in.path();
-       return std::string();
-     }},
+     [](const OptionInput& in, SessionEntry& e) { return pathInto(in, e.options.tls.caDir); }},
+    {"keypass", [](const OptionInput& in,
+                   SessionEntry& e) { return pathInto(in, e.options.tls.keyPassFile); }},
     {"accept-hostname",
      [](const OptionInput& in, SessionEntry& e) {
        e.options.tls.acceptHostname = std::string(in.value);
@@ -172,30 +173,16 @@ constexpr OptionRule kOptions[] = {
        return "";
      }},
     {"cert",
-     [](const OptionInput& in, SessionEntry& e) {
-       e.options.tls.certFile = in.path();
-       return std::string();
-     }},
+     [](const OptionInput& in, SessionEntry& e) { return pathInto(in, e.options.tls.certFile); }},
     {"key",
-     [](const OptionInput& in, SessionEntry& e) {
-       e.options.tls.keyFile = in.path();
-       return std::string();
-     }},
+     [](const OptionInput& in, SessionEntry& e) { return pathInto(in, e.options.tls.keyFile); }},
     {"verify",
      [](const OptionInput& in, SessionEntry& e) { return yesOrNo(in, e.options.tls.verify); }},
-    {"timeout",
-     [](const OptionInput& in, SessionEntry& e) {
-       int seconds = 0;
-       std::string problem = numberFrom(in, "seconds", 1, 3600, seconds);
-       if (problem.empty()) e.options.connectTimeout = std::chrono::seconds(seconds);
-       return problem;
-     }},
+    {"timeout", [](const OptionInput& in,
+                   SessionEntry& e) { return secondsInto(in, e.options.connectTimeout); }},
     {"share", [](const OptionInput& in, SessionEntry& e) { return yesOrNo(in, e.share); }},
     {"trace",
-     [](const OptionInput& in, SessionEntry& e) {
-       e.options.traceFile = in.path();
-       return std::string();
-     }},
+     [](const OptionInput& in, SessionEntry& e) { return pathInto(in, e.options.traceFile); }},
     {"proxy",
      [](const OptionInput& in, SessionEntry& e) {
        std::string error;

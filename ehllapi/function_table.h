@@ -25,6 +25,7 @@ enum FunctionFact : std::uint8_t {
   kLengthCountsReturn = 1 << 1,  // the length word is how many bytes come back in the buffer
   kNoAutoWait = 1 << 2,          // AutoWait makes no WAIT after it
   kStatusInPosition = 1 << 3,    // the position word carries a status, not a return code
+  kTransferCodes = 1 << 4,       // 3 and 4 say the transfer finished, not that it failed
 };
 
 struct FunctionFacts {
@@ -36,6 +37,12 @@ struct FunctionFacts {
   constexpr bool lengthCountsReturn() const { return (facts & kLengthCountsReturn) != 0; }
   constexpr bool autoWaitFollows() const { return (facts & kNoAutoWait) == 0; }
   constexpr bool statusInPosition() const { return (facts & kStatusInPosition) != 0; }
+  // The call did what it was asked: its return code is 0 or one that reports success.
+  constexpr bool succeeded(std::uint16_t returnCode) const {
+    if (returnCode == HLLAPI_RC_OK || statusInPosition()) return true;
+    return (facts & kTransferCodes) != 0 && (returnCode == HLLAPI_RC_TRANSFER_COMPLETE ||
+                                             returnCode == HLLAPI_RC_TRANSFER_SEGMENTED);
+  }
 };
 
 // In ascending function number.
@@ -76,8 +83,8 @@ inline constexpr std::array<FunctionFacts, 45> kFunctions = {{
     {HLLAPI_GET_KEY, "GET_KEY"},
     {HLLAPI_POST_INTERCEPT_STATUS, "POST_INTERCEPT_STATUS"},
     {HLLAPI_STOP_KEY_INTERCEPT, "STOP_KEY_INTERCEPT"},
-    {HLLAPI_SEND_FILE, "SEND_FILE", kNoAutoWait},
-    {HLLAPI_RECEIVE_FILE, "RECEIVE_FILE", kNoAutoWait},
+    {HLLAPI_SEND_FILE, "SEND_FILE", kNoAutoWait | kTransferCodes},
+    {HLLAPI_RECEIVE_FILE, "RECEIVE_FILE", kNoAutoWait | kTransferCodes},
     {HLLAPI_CONVERT_POS_ROW_COL, "CONVERT_POS_ROW_COL", kStatusInPosition},
     {HLLAPI_CONNECT_PM_SRVCS, "CONNECT_PM_SRVCS", kNoAutoWait},
     {HLLAPI_DISCONNECT_PM_SRVCS, "DISCONNECT_PM_SRVCS", kNoAutoWait},

@@ -4,8 +4,8 @@
 //   TALVOR_STOP_ON_ERROR=1     the first failed line ends the run with exit status 3
 //
 // Without them talvor behaves as it always has: a wait string waits until it shows or Esc, and
-// every line is run. A failed line is an EHLLAPI command with a non-zero return code (not the
-// functions whose position word is a status), a refused line, or a wait string that ran out.
+// every line is run. A failed line is an EHLLAPI command with a return code that is not
+// success (see FunctionFacts::succeeded), a refused line, or a wait string that ran out.
 #pragma once
 
 #include <cstdint>

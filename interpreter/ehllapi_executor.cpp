@@ -244,7 +244,7 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
   } else {
     reportOnConsole(call, buffers, outputHandle, autoWaitOn);
   }
-  if (call.returnCode != 0 && !function->statusInPosition()) markLineFailed();
+  if (!function->succeeded(call.returnCode)) markLineFailed();
   return static_cast<std::int16_t>(call.returnCode);
 }
 

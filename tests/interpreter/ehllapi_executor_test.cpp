@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ehllapi/hllapi.h"
+#include "interpreter/automation.h"
 #include "tests/interpreter/interpreter_test.h"
 
 using interpreter::ChannelKind;
@@ -285,6 +286,29 @@ TEST_F(Executor, AutoWaitRunsAfterTheCommandAndKeepsTheCommandsCode) {
   EXPECT_EQ(fakes::hllapiCalls()[1].function, HLLAPI_WAIT);
   ASSERT_EQ(o.replies.size(), 1u);
   EXPECT_EQ(o.replies[0], "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n");
+}
+
+// Which return codes fail the line for TALVOR_STOP_ON_ERROR: any but 0, except a finished
+// transfer's 3 and 4 and the status in CONVERT_POS_ROW_COL's position word.
+TEST_F(Executor, AReturnCodeFailsTheLineUnlessItReportsSuccess) {
+  struct Case {
+    const char* line;
+    std::uint16_t returnCode;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"1 A", 0, false},  {"1 A", 3, true},        {"1 A", 4, true},        {"90 x", 3, false},
+      {"90 x", 4, false}, {"91 x", 3, false},      {"91 x", 4, false},      {"90 x", 27, true},
+      {"91 x", 5, true},  {"99 P 1 81", 0, false}, {"99 P 1 81", 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " answering " + std::to_string(c.returnCode));
+    interpreter::takeLineFailed();
+    fakes::resetHllapi();
+    fakes::scriptHllapi({{c.returnCode}});
+    run(c.line);
+    EXPECT_EQ(interpreter::takeLineFailed(), c.failed);
+  }
 }
 
 TEST_F(Executor, TheLineIsSplitInPlaceWithFnumUpperCased) {

@@ -177,6 +177,22 @@ TEST_F(CommandFile, StopOnErrorEndsTheRunAtTheFirstFailedLine) {
   }
 }
 
+// A transfer that finished (3, or 4 with segmented records) is no failed line; one that did
+// not (27, cancelled) is.
+TEST_F(CommandFile, StopOnErrorTakesAFinishedTransferAsSuccess) {
+  write("transfers.tal", "90 PUT x\r\n91 GET y\r\n3 B\r\n");
+  RunResult done = talvor({"transfers.tal"}, "", kScriptedTalvor,
+                          {"TALVOR_TEST_RC=90=3,91=4", "TALVOR_STOP_ON_ERROR=1"});
+  EXPECT_EQ(done.exitCode, 0) << done.standardError;
+  EXPECT_TRUE(trace().ends_with("3 1 0 B\n")) << trace();
+  std::filesystem::remove(path("trace"));
+
+  RunResult cancelled = talvor({"transfers.tal"}, "", kScriptedTalvor,
+                               {"TALVOR_TEST_RC=90=27", "TALVOR_STOP_ON_ERROR=1"});
+  EXPECT_EQ(cancelled.exitCode, 3);
+  EXPECT_EQ(trace().find("91 "), std::string::npos) << trace();
+}
+
 TEST_F(CommandFile, ABadAutomationValueIsNamedAndLeftOut) {
   write("one.tal", "3 A\r\n");
   RunResult r = talvor({"one.tal"}, "", kScriptedTalvor,

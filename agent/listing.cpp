@@ -17,12 +17,14 @@ std::string formatListing(const Listing& listing) {
   std::string text;
   for (const SessionEntry& s : listing.sessions) {
     text += s.session;
-    text += "  " + s.tableLine + (s.connected ? "  (connected)\n" : "  (not connected)\n");
+    text += "  " + platform::printable(s.tableLine) +
+            (s.connected ? "  (connected)\n" : "  (not connected)\n");
     if (!s.windowName.empty()) text += "     window name " + quoted(s.windowName) + "\n";
     if (!s.switchName.empty()) text += "     switch name " + quoted(s.switchName) + "\n";
     if (s.clients.empty()) text += "     no program attached\n";
     for (const ClientEntry& c : s.clients) {
-      text += "     " + std::to_string(c.pid) + "  " + (c.program.empty() ? "?" : c.program) + "  ";
+      text += "     " + std::to_string(c.pid) + "  " +
+              (c.program.empty() ? "?" : platform::printable(c.program)) + "  ";
       text +=
           c.role == Role::Terminal ? std::string("terminal") : std::string(sharingName(c.sharing));
       if (c.readOnly) text += "  read-only";

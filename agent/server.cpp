@@ -7,6 +7,7 @@
 
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
+#include "platform/printable_text.h"
 
 namespace agent {
 namespace {
@@ -193,10 +194,10 @@ bool Server::attach(ClientState& client, const Attach& request) {
   auto found = sessions_.find(request.session);
   if (found != sessions_.end() &&
       !found->second->sameDefinition(request.tableLine, request.directory)) {
-    return answer(client,
-                  Answer{Status::Mismatch, std::string("session ") + request.session +
-                                               " is held as \"" + found->second->tableLine() +
-                                               "\", not \"" + request.tableLine + "\""});
+    return answer(client, Answer{Status::Mismatch,
+                                 std::string("session ") + request.session + " is held as \"" +
+                                     platform::printable(found->second->tableLine()) +
+                                     "\", not \"" + platform::printable(request.tableLine) + "\""});
   }
   if (client.hello.role == Role::Program) {
     for (const ClientState& other : clients_) {

@@ -246,6 +246,32 @@ TEST_F(AgentProgram, ListCloseAndStop) {
   EXPECT_FALSE(l->request(List{}, &error).has_value());
 }
 
+// Names and table lines come from programs: --list and the answer to a definition that differs
+// show their control characters as '?', so that a program cannot steer another's terminal.
+TEST_F(AgentProgram, ControlCharactersOfProgramsAreShownAsQuestionMarks) {
+  std::string error;
+  auto holder =
+      Link::connect({kProtocolVersion, Role::Program, "evil\x1b]0;x\x07"}, Start::IfNone, &error);
+  ASSERT_NE(holder, nullptr) << error;
+  int region = -1;
+  std::optional<Message> held = holder->request(
+      Attach{'A', "A D\x1b[2J demo:", "", Sharing::WriteWrite, "", false}, &error, &region);
+  ASSERT_TRUE(held.has_value()) << error;
+  ASSERT_EQ(std::get<Answer>(*held).status, Status::Ok) << std::get<Answer>(*held).reason;
+  ::close(region);
+  EXPECT_EQ(run("--list"), "A  A D?[2J demo:  (connected)\n     " + std::to_string(::getpid()) +
+                               "  evil?]0;x?  WRITE_WRITE\n");
+
+  auto other = link();
+  ASSERT_NE(other, nullptr);
+  std::optional<Message> refused =
+      other->request(Attach{'A', "A DEMO demo:", "", Sharing::WriteWrite, "", false}, &error);
+  ASSERT_TRUE(refused.has_value()) << error;
+  EXPECT_EQ(
+      std::get<Answer>(*refused),
+      (Answer{Status::Mismatch, "session A is held as \"A D?[2J demo:\", not \"A DEMO demo:\""}));
+}
+
 // One transfer at a time on a session: a second one, while the first waits for the keyboard,
 // is refused with the reason.
 TEST_F(AgentProgram, ASecondTransferWhileOneRunsIsRefusedWithAReason) {

@@ -34,5 +34,20 @@ TEST(Listing, SessionsWithTheirClientsAndClaims) {
   EXPECT_EQ(formatListing(Listing{}), "talvor-agent holds no session\n");
 }
 
+// Program names and table lines come from programs: their control characters show as '?'.
+TEST(Listing, ShowsControlCharactersOfNamesAndLinesAsQuestionMarks) {
+  Listing l;
+  l.sessions.push_back({'C',
+                        "C DEMO demo: \x1b[2J\x9b"
+                        "1m",
+                        true,
+                        "",
+                        "",
+                        {{77, "evil\x1b]0;owned\x07\r", Role::Program, Sharing::WriteSuper}}});
+  EXPECT_EQ(formatListing(l),
+            "C  C DEMO demo: ?[2J?1m  (connected)\n"
+            "     77  evil?]0;owned??  WRITE_SUPER\n");
+}
+
 }  // namespace
 }  // namespace agent

@@ -25,6 +25,8 @@ ReturnCode setCursor(Application& app, Call& call) {
       return kRcNotConnected;
     case tn3270::InputStatus::Busy:
       return kRcBusy;
+    case tn3270::InputStatus::Inhibited:  // a program attached to read only
+      return kRcInhibited;
     case tn3270::InputStatus::InvalidPosition:
       return kRcBadPosition;
     default:

@@ -206,17 +206,34 @@ TEST_F(SharedSessions, SharingRulesWhileADriverRuns) {
   EXPECT_EQ(now.standardOutput, "EHLLAPI returned length data: 82\r\n");
 }
 
+// A program that only reads sends nothing: each of its writes answers 5, and neither the screen
+// nor the cursor moves.
 TEST_F(SharedSessions, AReadOnlyProgramsWritesAnswer5AndReachNothing) {
   talvor(kLogon);
-  e2e::RunResult reader =
-      talvor("9 READ_WRITE\r\n1 A\r\n3 LISTCAT@E\r\n15 X 1 81\r\n6 READY\r\n5\r\n");
-  EXPECT_NE(reader.standardOutput.find("EHLLAPI return code is 5, for command: 3 LISTCAT@E"),
-            std::string::npos)
-      << reader.standardOutput;
-  EXPECT_NE(reader.standardOutput.find("EHLLAPI return code is 5, for command: 15 X 1 81"),
-            std::string::npos)
-      << reader.standardOutput;
-  EXPECT_EQ(readyScreen(reader.standardOutput).find("CATALOG"), std::string::npos);
+  const char* const writes[] = {"3 LISTCAT@E", "15 X 1 81", "33 X 1 81", "40 x 1 1"};
+  std::string commands = "9 READ_WRITE\r\n1 A\r\n7\r\n";
+  for (const char* write : writes) commands += std::string(write) + "\r\n";
+  commands += "7\r\n6 READY\r\n5\r\n";
+  e2e::RunResult reader = talvor(commands);
+  for (const char* write : writes) {
+    EXPECT_NE(reader.standardOutput.find(std::string("EHLLAPI return code is 5, for command: ") +
+                                         write + "\r\n"),
+              std::string::npos)
+        << write << "\n"
+        << reader.standardOutput;
+  }
+  const std::string screen = readyScreen(reader.standardOutput);
+  EXPECT_EQ(screen.find("CATALOG"), std::string::npos);
+  EXPECT_EQ(screen.find('X'), std::string::npos);
+  // QUERY_CURSOR_LOC before and after the writes: the same position.
+  const std::regex cursor("EHLLAPI returned length data: ([0-9]+)\r\n");
+  std::vector<std::string> positions;
+  for (std::sregex_iterator it(reader.standardOutput.begin(), reader.standardOutput.end(), cursor),
+       end;
+       it != end; ++it)
+    positions.push_back((*it)[1]);
+  ASSERT_GE(positions.size(), 2u) << reader.standardOutput;
+  EXPECT_EQ(positions[0], positions[1]);
 }
 
 TEST_F(SharedSessions, ASessionHeldUnderAnotherDefinitionIsRefused) {

@@ -1,13 +1,17 @@
 #include "platform/transfer_files.h"
 #include "platform/os_error.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -34,6 +38,45 @@ bool copyContent(int from, int to) {
     if (n == 0) return true;
     if (!writeFully(to, buffer, std::size_t(n)).ok()) return false;
   }
+}
+
+// The staged files of a target are named ".BASE.part-PID-N" beside it.
+std::string stagedPrefix(const std::string& base) {
+  return "." + base + ".part-";
+}
+
+// The PID in the name of one of the target's staged files; 0 when the name is not one.
+pid_t stagedFilePid(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return 0;
+  name.remove_prefix(prefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  pid_t pid = 0;
+  const auto [end, failed] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (failed != std::errc() || end != name.data() + dash || pid <= 0) return 0;
+  for (char c : name.substr(dash + 1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return pid;
+}
+
+// Removes the target's staged files that this user's processes left when they ended before
+// their transfer did (killed, or the machine went down). A staged file of a process that still
+// runs, or of another user, stays.
+void removeLeftStagedFiles(const std::string& directory, const std::string& base) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = stagedPrefix(base);
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t pid = stagedFilePid(entry->d_name, prefix);
+    if (pid == 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -91,8 +134,9 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::string& named, bool ap
       return nullptr;
     }
   }
+  removeLeftStagedFiles(directoryOf(target), baseOf(target));
   std::string stem =
-      directoryOf(target) + "." + baseOf(target) + ".part-" + std::to_string(::getpid()) + "-";
+      directoryOf(target) + stagedPrefix(baseOf(target)) + std::to_string(::getpid()) + "-";
   int fd = -1;
   std::string staged;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -102,6 +105,43 @@ TEST_F(TransferFiles, RefusedTargetsAndSources) {
   EXPECT_EQ(error, kFileNotFound);
   EXPECT_FALSE(SourceFile::open(path("sub"), &error));
   EXPECT_EQ(error, kAccessDenied);
+}
+
+// A process that has ended, so that its PID names no process now.
+pid_t endedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A program killed while it received a file leaves its staged file: the next file staged for
+// the same target removes the ones whose process has gone, and only those.
+TEST_F(TransferFiles, StagingRemovesTheStagedFilesOfEndedProcesses) {
+  const std::string ended = std::to_string(endedProcess());
+  const std::string living = std::to_string(::getppid());
+  std::vector<std::string> removed = {".target.part-" + ended + "-0",
+                                      ".target.part-" + ended + "-17"};
+  std::vector<std::string> kept = {".target.part-" + living + "-0",
+                                   ".other.part-" + ended + "-0",
+                                   ".target.part-" + ended + "-x",
+                                   ".target.part-" + ended,
+                                   ".target.part--0",
+                                   "target.part-" + ended + "-0"};
+  for (const std::string& name : removed) write(name.c_str(), "partial");
+  for (const std::string& name : kept) write(name.c_str(), "partial");
+  if (::geteuid() == 0) {
+    // Another user's staged file is theirs to remove.
+    kept.push_back(".target.part-" + ended + "-1");
+    write(kept.back().c_str(), "partial");
+    ASSERT_EQ(::chown(path(kept.back().c_str()).c_str(), 65534, 65534), 0);
+  }
+  Os2Error error;
+  auto staged = StagedFile::create(path("target"), false, &error);
+  ASSERT_TRUE(staged);
+  ASSERT_EQ(staged->commit(), kNoError);
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
 }
 
 TEST_F(TransferFiles, ASourceReadsToItsEnd) {

@@ -149,6 +149,27 @@ TEST_F(TalvorTransfer, AppendOnBothSides) {
   EXPECT_EQ(read("local"), "already here\nfirst\nsecond\n");
 }
 
+// A receive removes the staged file that a program killed during its own receive to the same
+// file left; one of a program still running stays.
+TEST_F(TalvorTransfer, AReceiveRemovesTheStagedFileOfAKilledProgram) {
+  const pid_t killed = ::fork();
+  if (killed == 0) ::_exit(0);
+  ::waitpid(killed, nullptr, 0);
+  const std::string left = ".back.part-" + std::to_string(killed) + "-0";
+  const std::string running = ".back.part-" + std::to_string(::getpid()) + "-0";
+  write(left, "half a file");
+  write(running, "half a file");
+  write("sent", "whole\n");
+  e2e::RunResult r =
+      talvor(std::string(kLogon) + "90 \"sent a:F ascii crlf\"\r\n91 \"back a:F ascii crlf\"\r\n");
+  EXPECT_NE(r.standardOutput.find(returnCodeLine(3, "91 \"back a:F ascii crlf\"")),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_EQ(read("back"), "whole\n");
+  EXPECT_FALSE(exists(left));
+  EXPECT_TRUE(exists(running));
+}
+
 TEST_F(TalvorTransfer, ALocalFileThatIsNotThereIsFive) {
   e2e::RunResult r = talvor(std::string(kLogon) + "90 \"missing.txt a:x\"\r\n" +
                             "91 \"no/such/dir/file a:x\"\r\n");

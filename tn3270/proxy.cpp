@@ -324,9 +324,12 @@ void ProxyHandshake::onSocks4Reply() {
 }
 
 void ProxyHandshake::onSocks5Method() {
+  uint8_t version = input_[0];
   uint8_t method = input_[1];
   input_.clear();
-  if (method == 0x00) {
+  if (version != 0x05) {
+    fail("answered something that is not SOCKS5");
+  } else if (method == 0x00) {
     sendSocks5Request();
   } else if (method == 0x02 && !proxy_.user.empty()) {
     output_ = {0x01, uint8_t(proxy_.user.size())};
@@ -343,9 +346,15 @@ void ProxyHandshake::onSocks5Method() {
   }
 }
 
+// The user name and password answer has a version of its own (RFC 1929): 1.
 void ProxyHandshake::onSocks5Auth() {
+  uint8_t version = input_[0];
   bool accepted = input_[1] == 0x00;
   input_.clear();
+  if (version != 0x01) {
+    fail("answered the user name and password with something that is not SOCKS5");
+    return;
+  }
   if (!accepted) {
     fail("refused the user name and password");
     return;

@@ -143,6 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"socks5://me:pw@p:1", hex("05 FF"),
                    "refused: it accepts none of the ways to log on offered"},
         AnswerCase{"socks5://me:pw@p:1", hex("05 02 01 01"), "refused the user name and password"},
+        // The version byte of each answer is checked: a method or logon answer of another
+        // protocol is not taken for an acceptance (and then waited on for the final reply).
+        AnswerCase{"socks5://p:1", hex("04 00"), "answered something that is not SOCKS5"},
+        AnswerCase{"socks5://p:1", hex("00 00"), "answered something that is not SOCKS5"},
+        AnswerCase{"socks5://me:pw@p:1", hex("04 02"), "answered something that is not SOCKS5"},
+        AnswerCase{"socks5://me:pw@p:1", hex("05 02 05 00"),
+                   "answered the user name and password with something that is not SOCKS5"},
+        AnswerCase{"socks5://me:pw@p:1", hex("05 02 00 00"),
+                   "answered the user name and password with something that is not SOCKS5"},
         AnswerCase{"socks5://p:1", hex("05 00 05 04 00 01 00 00 00 00 00 00"),
                    "refused: host unreachable"},
         AnswerCase{"socks5://p:1", hex("05 00 05 05 00 01 00"),

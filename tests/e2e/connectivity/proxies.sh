@@ -67,7 +67,8 @@ else
   dante_port=""  # dante wants to be started as root; its cases are left out
 fi
 
-# Proxies that misbehave: one closes at once, one answers garbage, one never answers.
+# Proxies that misbehave: one closes at once, one answers garbage, one never answers, and two
+# answer SOCKS5 with the wrong version (the method answer, the logon answer) and then wait.
 mkfifo "$work/bad-ports"
 python3 - >"$work/bad-ports" 2>"$work/bad.log" <<'PY' &
 import socket, sys, threading, time
@@ -78,14 +79,22 @@ def serve(s, act):
 def close(c): c.recv(100); c.close()
 def garbage(c): c.recv(100); c.sendall(b"SSH-2.0-OpenSSH_9.2p1 Debian\r\n\r\n" * 3); time.sleep(5)
 def stall(c): c.recv(100); time.sleep(60)
-for act in (close, garbage, stall):
+def old_method(c): c.recv(100); c.sendall(b"\x04\x00"); time.sleep(60)
+def old_logon(c): c.recv(100); c.sendall(b"\x05\x02"); c.recv(100); c.sendall(b"\x05\x00"); time.sleep(60)
+for act in (close, garbage, stall, old_method, old_logon):
     s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
     print(s.getsockname()[1], flush=True)
     threading.Thread(target=serve, args=(s, act), daemon=True).start()
 time.sleep(600)
 PY
 pids+=($!)
-{ read -r -t 30 close_port; read -r -t 30 garbage_port; read -r -t 30 stall_port; } <"$work/bad-ports" ||
+{
+  read -r -t 30 close_port
+  read -r -t 30 garbage_port
+  read -r -t 30 stall_port
+  read -r -t 30 old_method_port
+  read -r -t 30 old_logon_port
+} <"$work/bad-ports" ||
   fail "the misbehaving proxies did not start"
 
 for p in "$http_port" "$open_http_port" "$socks_port" "$socks_auth_port" $dante_port; do
@@ -104,6 +113,8 @@ G SOCKSNO $host proxy=socks5://127.0.0.1:$socks_auth_port
 H CLOSES  $host proxy=socks5://127.0.0.1:$close_port timeout=5
 I GARBAGE $host proxy=http://127.0.0.1:$garbage_port timeout=5
 J STALLS  $host proxy=socks5://127.0.0.1:$stall_port timeout=2
+M OLDMETH $host proxy=socks5://127.0.0.1:$old_method_port timeout=60
+N OLDLOGN $host proxy=socks5://me:wrong-socks@127.0.0.1:$old_logon_port timeout=60
 CONF
 if [ -n "$dante_port" ]; then
   cat >>"$work/sessions.conf" <<CONF
@@ -135,6 +146,9 @@ fails_proxy G "socks5://127.0.0.1:$socks_auth_port refused: it asks for a user n
 fails_proxy H "socks5://127.0.0.1:$close_port closed the connection"
 fails_proxy I "http://127.0.0.1:$garbage_port answered something that is not HTTP"
 fails_proxy J "socks5://127.0.0.1:$stall_port did not answer in time"
+# A wrong version ends the connect at once, never a wait for the time-out.
+fails_proxy M "socks5://127.0.0.1:$old_method_port answered something that is not SOCKS5"
+fails_proxy N "socks5://me@127.0.0.1:$old_logon_port answered the user name and password with something that is not SOCKS5"
 if [ -n "$dante_port" ]; then
   through K
   through L

@@ -112,6 +112,14 @@ Link::~Link() {
   platform::closeFd(fd_);
 }
 
+bool Link::alive() const {
+  return !platform::peerClosed(fd_);
+}
+
+std::string Link::goneReason() const {
+  return "talvor-agent[" + std::to_string(agentPid_) + "] has gone";
+}
+
 std::optional<Message> Link::request(const Message& message, std::string* error, int* fd,
                                      int passFd, int waitMs) {
   if (fd != nullptr) *fd = -1;

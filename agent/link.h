@@ -46,6 +46,10 @@ class Link {
 
   int fd() const { return fd_; }
   std::uint32_t agentPid() const { return agentPid_; }
+  // False once the agent's end has closed: the agent ended, or dropped this client.
+  bool alive() const;
+  // Why a session held in the agent ended with it: "talvor-agent[4321] has gone".
+  std::string goneReason() const;
 
  private:
   explicit Link(int fd) : fd_(fd) {}

@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
+#include "platform/poll_wait.h"
 #include "platform/socket_io.h"
 
 namespace agent {
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+// A publish takes a few microseconds: a reader that finds one under way looks again for this
+// long before it sleeps on the futex word.
+constexpr std::chrono::microseconds kWriteSpin{5};
+// How long a reader sleeps at most before it looks whether the writer still lives.
+constexpr int kWriterLookMs = 10;
 
 std::uint64_t packCell(const tn3270::Cell& c) {
   return std::uint64_t(c.value) | std::uint64_t(c.isAttribute) << 8 |
@@ -179,7 +186,7 @@ RegionReader::~RegionReader() {
   platform::releaseSharedMemory(&memory_);
 }
 
-bool RegionReader::attach(int fd, std::string* error) {
+bool RegionReader::attach(int fd, int writerLink, std::string* error) {
   if (!platform::mapReadOnly(fd, sizeof(RegionLayout), &memory_, error)) {
     if (fd >= 0) platform::closeFd(fd);
     return false;
@@ -192,16 +199,35 @@ bool RegionReader::attach(int fd, std::string* error) {
     return false;
   }
   layout_ = layout;
+  writerLink_ = writerLink;
   return true;
 }
 
-void RegionReader::read(RegionState* state) const {
+std::optional<std::uint32_t> RegionReader::settledSequence() const {
+  const RegionLayout& l = *layout_;
+  std::uint32_t sequence = l.sequence.load(std::memory_order_acquire);
+  if ((sequence & 1) == 0) return sequence;
+  const auto spinUntil = std::chrono::steady_clock::now() + kWriteSpin;
+  for (;; sequence = l.sequence.load(std::memory_order_acquire)) {
+    if ((sequence & 1) == 0) return sequence;
+    if (std::chrono::steady_clock::now() < spinUntil) continue;
+    // The writer bumps `changes` after it has ended the write: a wait on the value seen before
+    // looking at the sequence again cannot miss it.
+    const std::uint32_t seen = l.changes.load(std::memory_order_acquire);
+    if (l.sequence.load(std::memory_order_acquire) != sequence) continue;
+    if (platform::peerClosed(writerLink_)) return std::nullopt;
+    platform::futexWait(&l.changes, seen, kWriterLookMs);
+  }
+}
+
+bool RegionReader::read(RegionState* state) const {
   const RegionLayout& l = *layout_;
   Copy c;
   std::size_t count = 0;
   for (;;) {
-    const std::uint32_t before = l.sequence.load(std::memory_order_acquire);
-    if ((before & 1) != 0) continue;
+    const std::optional<std::uint32_t> settled = settledSequence();
+    if (!settled) return false;
+    const std::uint32_t before = *settled;
     c.screenUpdates = l.screenUpdates.load(kRelaxed);
     c.oiaUpdates = l.oiaUpdates.load(kRelaxed);
     c.geometry = l.geometry.load(kRelaxed);
@@ -266,18 +292,21 @@ void RegionReader::read(RegionState* state) const {
   state->holders.rejects = static_cast<std::uint32_t>(c.events);
   state->holders.closeRequests = static_cast<std::uint32_t>(c.events >> 32);
   shot.alarms = c.alarms + state->holders.rejects;
+  return true;
 }
 
-tn3270::ImageHeader RegionReader::header() const {
+std::optional<tn3270::ImageHeader> RegionReader::header() const {
   return copyText(0, {});
 }
 
-tn3270::ImageHeader RegionReader::copyText(std::uint16_t from, std::span<char> out) const {
+std::optional<tn3270::ImageHeader> RegionReader::copyText(std::uint16_t from,
+                                                          std::span<char> out) const {
   const RegionLayout& l = *layout_;
   tn3270::ImageHeader h;
   for (;;) {
-    const std::uint32_t before = l.sequence.load(std::memory_order_acquire);
-    if ((before & 1) != 0) continue;
+    const std::optional<std::uint32_t> settled = settledSequence();
+    if (!settled) return std::nullopt;
+    const std::uint32_t before = *settled;
     const std::uint64_t geometry = l.geometry.load(kRelaxed);
     const std::uint64_t state = l.state.load(kRelaxed);
     h.screenUpdates = l.screenUpdates.load(kRelaxed);

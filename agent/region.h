@@ -7,9 +7,9 @@
 //   int fd = writer.shareDescriptor();           // passed to a client at attach
 //
 //   agent::RegionReader reader;                  // in the client
-//   reader.attach(fd, &error);
+//   reader.attach(fd, link.fd(), &error);
 //   agent::RegionState state;
-//   reader.read(&state);                         // one consistent copy
+//   if (!reader.read(&state)) ...                // one consistent copy, or the agent has gone
 //   reader.waitForChange(seen, 100);             // sleeps on the futex word
 //
 // Layout: a header of 32- and 64-bit words, then one 64-bit word per position (the cell's
@@ -17,13 +17,17 @@
 // (tn3270::ScreenImage's text, eight positions a word) for copies that need nothing else. Every
 // word is read and written as a relaxed atomic under a sequence lock: the writer makes `sequence`
 // odd, writes, and makes it even again; a reader copies and retries when `sequence` was odd or
-// moved. After each publish the writer bumps `changes` and wakes the futex waiters on it. The
-// memory file is sealed against writes from anyone but the agent's own mapping.
+// moved. After each publish the writer bumps `changes` and wakes the futex waiters on it. A
+// reader that finds a write under way looks again for a few microseconds, then sleeps on
+// `changes`; should the word stay odd while the writer's link has closed (the agent died in the
+// middle of a publish), the read gives up instead of waiting for good. The memory file is
+// sealed against writes from anyone but the agent's own mapping.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -117,22 +121,31 @@ class RegionReader {
   RegionReader(const RegionReader&) = delete;
   RegionReader& operator=(const RegionReader&) = delete;
 
-  // Maps the region; takes the descriptor over, also on failure.
-  bool attach(int fd, std::string* error);
+  // Maps the region; takes the descriptor over, also on failure. writerLink is this client's
+  // connection to the agent (not taken over): its hang-up says the writer has gone.
+  bool attach(int fd, int writerLink, std::string* error);
   bool attached() const { return layout_ != nullptr; }
 
   std::uint32_t changes() const { return layout_->changes.load(std::memory_order_acquire); }
-  void read(RegionState* state) const;
+  // One consistent copy; false, with *state unchanged, when a write stayed under way and the
+  // writer has gone.
+  [[nodiscard]] bool read(RegionState* state) const;
   // The screen's text state, and its text from a position (0-based) into out, up to out's size
-  // or the end of the screen: as tn3270::Session::header and copyText.
-  tn3270::ImageHeader header() const;
-  tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const;
+  // or the end of the screen: as tn3270::Session::header and copyText. Nothing when a write
+  // stayed under way and the writer has gone.
+  std::optional<tn3270::ImageHeader> header() const;
+  std::optional<tn3270::ImageHeader> copyText(std::uint16_t from, std::span<char> out) const;
   // Sleeps until `changes` differs from seen, or timeoutMs has passed.
   void waitForChange(std::uint32_t seen, int timeoutMs) const;
 
  private:
+  // The even sequence word a copy starts from, once no write is under way; nothing when one
+  // stays under way and the writer has gone.
+  std::optional<std::uint32_t> settledSequence() const;
+
   platform::SharedMemory memory_;
   const RegionLayout* layout_ = nullptr;
+  int writerLink_ = -1;
 };
 
 }  // namespace agent

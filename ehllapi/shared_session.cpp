@@ -60,7 +60,7 @@ ReturnCode attach(std::unique_ptr<agent::Link> link, const SessionEntry& entry,
   }
   auto session =
       std::make_unique<SharedSession>(std::move(link), !agent::sharingWrites(parms.sharing));
-  if (region < 0 || !session->region().attach(region, &error)) {
+  if (region < 0 || !session->region().attach(region, session->linkFd(), &error)) {
     reportProblem(who + (region < 0 ? "talvor-agent sent no screen" : error));
     return kRcSystemError;
   }
@@ -102,8 +102,23 @@ ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
 
 tn3270::Snapshot SharedSession::snapshot() const {
   agent::RegionState state;
-  region_.read(&state);
+  if (!region_.read(&state)) return lost();
   return std::move(state.snapshot);
+}
+
+// A header of nothing read is a disconnected one.
+tn3270::ImageHeader SharedSession::header() const {
+  return region_.header().value_or(tn3270::ImageHeader{});
+}
+
+tn3270::ImageHeader SharedSession::copyText(std::uint16_t from, std::span<char> out) const {
+  return region_.copyText(from, out).value_or(tn3270::ImageHeader{});
+}
+
+tn3270::Snapshot SharedSession::lost() const {
+  tn3270::Snapshot shot;
+  shot.oia.disconnectReason = link_->goneReason();
+  return shot;
 }
 
 bool SharedSession::agentGone() const {
@@ -127,7 +142,7 @@ WaitResult SharedSession::waitForRegion(
   for (;;) {
     const std::uint32_t seen = region_.changes();
     agent::RegionState state;
-    region_.read(&state);
+    if (!region_.read(&state)) return WaitResult::Disconnected;
     if (condition(state)) return WaitResult::Satisfied;
     if (state.snapshot.oia.connection == tn3270::ConnectionState::Disconnected || agentGone()) {
       return WaitResult::Disconnected;
@@ -260,7 +275,7 @@ ReturnCode SharedSession::watchClose(bool held) {
 
 agent::RegionHolders SharedSession::holders() const {
   agent::RegionState state;
-  region_.read(&state);
+  if (!region_.read(&state)) return {};
   return state.holders;
 }
 

@@ -29,12 +29,13 @@ class SharedSession final : public HostSession {
                 std::chrono::milliseconds handBackLimit = kHandBackLimit)
       : link_(std::move(link)), readOnly_(readOnly), handBackLimit_(handBackLimit) {}
   agent::RegionReader& region() { return region_; }
+  // The link's descriptor, whose hang-up tells the region's reader that the agent has gone.
+  int linkFd() const { return link_->fd(); }
 
+  // Once the agent has gone, the session's connection has ended, and the reason says so.
   tn3270::Snapshot snapshot() const override;
-  tn3270::ImageHeader header() const override { return region_.header(); }
-  tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const override {
-    return region_.copyText(from, out);
-  }
+  tn3270::ImageHeader header() const override;
+  tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const override;
   tn3270::WaitResult waitUntil(const std::function<bool(const tn3270::Snapshot&)>& condition,
                                std::chrono::milliseconds timeout) override;
   tn3270::InputStatus type(std::string_view text) override;
@@ -75,6 +76,8 @@ class SharedSession final : public HostSession {
   tn3270::WaitResult waitForRegion(const std::function<bool(const agent::RegionState&)>& condition,
                                    std::chrono::steady_clock::time_point deadline) const;
   bool agentGone() const;
+  // The state of a session whose agent has gone: disconnected, with the reason.
+  tn3270::Snapshot lost() const;
 
   std::unique_ptr<agent::Link> link_;
   agent::RegionReader region_;

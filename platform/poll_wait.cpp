@@ -47,6 +47,11 @@ OsError pollWaitSpinning(std::span<PollEntry> entries, std::chrono::microseconds
   return {};
 }
 
+bool peerClosed(int fd) {
+  pollfd entry{fd, 0, 0};
+  return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+
 int64_t monotonicMs() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -36,6 +36,10 @@ OsError pollWait(std::span<PollEntry> entries, int timeoutMs);
 OsError pollWaitSpinning(std::span<PollEntry> entries, std::chrono::microseconds spin,
                          int timeoutMs);
 
+// True when the other end of a connection has closed (or the descriptor is bad): a look that
+// neither waits nor reads.
+bool peerClosed(int fd);
+
 // Milliseconds of a clock that never jumps.
 int64_t monotonicMs();
 

@@ -70,7 +70,7 @@ std::unique_ptr<AgentPort> AgentPort::attach(const AttachRequest& request, std::
     return nullptr;
   }
   std::unique_ptr<AgentPort> port(new AgentPort(request, std::move(link)));
-  if (!port->region_.attach(fd, error)) return nullptr;
+  if (!port->region_.attach(fd, port->link_->fd(), error)) return nullptr;
   // The bell rings for what happens while the terminal watches, not for earlier alarms.
   port->alarmsAtAttach_ = port->state().snapshot.alarms;
   port->watcher_ = std::thread([p = port.get()] { p->watch(); });
@@ -93,18 +93,31 @@ void AgentPort::watch() {
       seen = now;
       changed_.ring();
     }
+    if (!link_->alive()) {
+      changed_.ring();  // drawn once more, disconnected
+      return;
+    }
   }
 }
 
+void AgentPort::readRegion() {
+  if (!gone_ && region_.read(&last_) && link_->alive()) return;
+  gone_ = true;
+  tn3270::Oia& oia = last_.snapshot.oia;
+  oia.connection = tn3270::ConnectionState::Disconnected;
+  oia.lock = tn3270::Lock::NotConnected;
+  oia.disconnectReason = link_->goneReason();
+}
+
 PortState AgentPort::state() {
-  agent::RegionState s;
-  region_.read(&s);
-  const std::string& named = s.holders.windowName;
-  std::string title = named.empty() ? ownName(request_.session, request_.longName)
-                                    : shownName(named, *s.snapshot.codePage);
-  s.snapshot.alarms -= std::min(alarmsAtAttach_, s.snapshot.alarms);
-  return PortState{s.snapshot,       s.holders.reservePid, s.holders.interceptPid,
-                   std::move(title), s.holders.takenOver,  s.holders.takenOver && takenHere_};
+  readRegion();
+  const agent::RegionHolders& h = last_.holders;
+  std::string title = h.windowName.empty() ? ownName(request_.session, request_.longName)
+                                           : shownName(h.windowName, *last_.snapshot.codePage);
+  PortState state{last_.snapshot,   h.reservePid, h.interceptPid,
+                  std::move(title), h.takenOver,  h.takenOver && takenHere_};
+  state.snapshot.alarms -= std::min(alarmsAtAttach_, state.snapshot.alarms);
+  return state;
 }
 
 tn3270::InputStatus AgentPort::send(const agent::Message& message) {
@@ -130,12 +143,12 @@ std::string AgentPort::describe() {
   const agent::Listing* listing =
       answer ? std::get_if<agent::Listing>(&*answer) : static_cast<const agent::Listing*>(nullptr);
   if (listing == nullptr) return std::string(1, request_.session) + " (the agent has gone)";
-  agent::RegionState s;
-  region_.read(&s);
-  const std::string& named = s.holders.switchName;
-  return describeShared(request_.session,
-                        named.empty() ? request_.longName : shownName(named, *s.snapshot.codePage),
-                        *listing, static_cast<uint32_t>(::getpid()));
+  readRegion();
+  const std::string& named = last_.holders.switchName;
+  return describeShared(
+      request_.session,
+      named.empty() ? request_.longName : shownName(named, *last_.snapshot.codePage), *listing,
+      static_cast<uint32_t>(::getpid()));
 }
 
 void AgentPort::leave() {

@@ -55,10 +55,15 @@ class AgentPort : public SessionPort {
   AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link);
   tn3270::InputStatus send(const agent::Message& message);
   void watch();
+  // The region's state into last_; once the agent has gone (its link closed, or it died in the
+  // middle of a publish) the last screen stays, disconnected, with the reason.
+  void readRegion();
 
   AttachRequest request_;
   std::unique_ptr<agent::Link> link_;
   agent::RegionReader region_;
+  agent::RegionState last_;
+  bool gone_ = false;
   platform::Waker changed_;
   std::atomic<bool> stopping_{false};
   std::thread watcher_;

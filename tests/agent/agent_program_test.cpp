@@ -370,12 +370,12 @@ TEST_F(AgentProgram, ReserveHoldsTheTerminalsAndATakeOverHoldsTheOthers) {
     if (region == nullptr) {
       ::close(fd);
     } else {
-      ASSERT_TRUE(region->attach(fd, &error)) << error;
+      ASSERT_TRUE(region->attach(fd, l.fd(), &error)) << error;
     }
   };
   auto takenOver = [](const RegionReader& region) {
     RegionState state;
-    region.read(&state);
+    EXPECT_TRUE(region.read(&state));
     return state.holders.takenOver;
   };
   const Typed typed{tn3270::InputStatus::Ok, false};

@@ -2,11 +2,14 @@
 // two publishes; waits wake on a publish; nothing but the agent's own mapping can write it.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -42,13 +45,29 @@ bool consistent(const tn3270::Snapshot& shot) {
   return true;
 }
 
+// A reader's link to the writer, as a socket pair: closing the writer's end is the agent's end.
+struct WriterLink {
+  int ends[2] = {-1, -1};
+  WriterLink() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0); }
+  ~WriterLink() {
+    for (int fd : ends)
+      if (fd >= 0) ::close(fd);
+  }
+  int readerEnd() const { return ends[0]; }
+  void closeWriterEnd() {
+    ::close(ends[1]);
+    ends[1] = -1;
+  }
+};
+
 struct Pair {
   RegionWriter writer;
+  WriterLink link;
   RegionReader reader;
   Pair() {
     std::string error;
     EXPECT_TRUE(writer.create(&error)) << error;
-    EXPECT_TRUE(reader.attach(writer.shareDescriptor(), &error)) << error;
+    EXPECT_TRUE(reader.attach(writer.shareDescriptor(), link.readerEnd(), &error)) << error;
   }
 };
 
@@ -78,7 +97,7 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   p.writer.publish(shot, holders);
 
   RegionState state;
-  p.reader.read(&state);
+  ASSERT_TRUE(p.reader.read(&state));
   EXPECT_EQ(state.snapshot.screen, shot.screen);
   EXPECT_EQ(state.snapshot.oia, shot.oia);
   EXPECT_EQ(state.snapshot.screenUpdates, 7u);
@@ -110,7 +129,7 @@ TEST(Region, TextCopiesFromAnyPositionAndLengthMatchTheScreensText) {
     const auto from = static_cast<std::uint16_t>(at);
     for (std::size_t size : {0, 1, 7, 8, 9, 16, 17, 40, 4096}) {
       std::string out(size, '#');
-      tn3270::ImageHeader h = p.reader.copyText(from, out);
+      tn3270::ImageHeader h = p.reader.copyText(from, out).value();
       const std::size_t copied = std::min<std::size_t>(size, 1920 - from);
       EXPECT_EQ(out.substr(0, copied), text.substr(from, copied)) << from << " " << size;
       EXPECT_EQ(out.substr(copied), std::string(size - copied, '#')) << "past the end untouched";
@@ -131,7 +150,7 @@ TEST(Region, ALongDisconnectReasonIsCutNotOverrun) {
   shot.oia.disconnectReason = std::string(1000, 'r');
   p.writer.publish(shot, {});
   RegionState state;
-  p.reader.read(&state);
+  ASSERT_TRUE(p.reader.read(&state));
   EXPECT_EQ(state.snapshot.oia.disconnectReason, std::string(kRegionTextWords * 8 - 1, 'r'));
 }
 
@@ -147,8 +166,9 @@ TEST(Region, ReadersNeverSeeAHalfWrittenScreen) {
       RegionState state;
       std::uint64_t last = 0;
       while (!done.load()) {
-        p.reader.read(&state);
-        if (!consistent(state.snapshot) || state.snapshot.screenUpdates < last) ++bad;
+        if (!p.reader.read(&state) || !consistent(state.snapshot) ||
+            state.snapshot.screenUpdates < last)
+          ++bad;
         last = state.snapshot.screenUpdates;
       }
     });
@@ -158,7 +178,7 @@ TEST(Region, ReadersNeverSeeAHalfWrittenScreen) {
   for (std::thread& t : readers) t.join();
   EXPECT_EQ(bad.load(), 0);
   RegionState state;
-  p.reader.read(&state);
+  ASSERT_TRUE(p.reader.read(&state));
   EXPECT_EQ(state.snapshot.screenUpdates, kPublishes);
 }
 
@@ -172,6 +192,58 @@ TEST(Region, AWaiterWakesOnThePublish) {
   p.writer.publish(numbered(1), {});
   waiter.join();
   EXPECT_NE(p.reader.changes(), seen);
+}
+
+// A writer that stopped in the middle of a publish leaves the sequence word odd. The test holds
+// the region's writable mapping, as the agent's own would be, and leaves the word odd itself.
+TEST(Region, AReadWaitsOutAWriteUnderWayAndGivesUpOnceTheWriterHasGone) {
+  platform::SharedMemory memory;
+  std::string error;
+  ASSERT_TRUE(platform::createSealedMemory(sizeof(RegionLayout), &memory, &error)) << error;
+  auto* layout = static_cast<RegionLayout*>(memory.address);
+  layout->magic = kRegionMagic;
+  layout->version = kRegionVersion;
+  layout->sequence = 1;
+  WriterLink link;
+  RegionReader reader;
+  ASSERT_TRUE(reader.attach(platform::readOnlyDescriptor(memory), link.readerEnd(), &error))
+      << error;
+  auto reading = [&reader] {
+    return std::async(std::launch::async, [&reader] {
+      RegionState state;
+      state.snapshot.screenUpdates = 99;
+      const bool read = reader.read(&state);
+      return read || state.snapshot.screenUpdates != 99;  // a failed read leaves the state alone
+    });
+  };
+  auto finishWrite = [layout](std::uint32_t sequence) {
+    layout->sequence = sequence;
+    layout->changes.fetch_add(1);
+    platform::futexWakeAll(&layout->changes);
+  };
+
+  // While the writer lives, a read waits for the write to end, however long it takes.
+  std::future<bool> waiting = reading();
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  finishWrite(2);
+  EXPECT_TRUE(waiting.get());
+
+  // A write that never ends: once the writer's link has closed, every read gives up, those that
+  // wait and those that come later.
+  layout->sequence = 3;
+  std::future<bool> read = reading();
+  std::future<bool> header =
+      std::async(std::launch::async, [&] { return reader.header().has_value(); });
+  std::future<bool> text = std::async(std::launch::async, [&] {
+    char out[80];
+    return reader.copyText(0, out).has_value();
+  });
+  link.closeWriterEnd();
+  EXPECT_FALSE(read.get());
+  EXPECT_FALSE(header.get());
+  EXPECT_FALSE(text.get());
+  EXPECT_FALSE(reading().get());
+  platform::releaseSharedMemory(&memory);
 }
 
 TEST(Region, NoOtherMappingOrDescriptorCanWriteIt) {
@@ -207,7 +279,7 @@ TEST(Region, AReaderRefusesAnUnsealedFile) {
   ASSERT_EQ(::ftruncate(fd, sizeof(RegionLayout)), 0);
   RegionReader reader;
   std::string error;
-  EXPECT_FALSE(reader.attach(fd, &error));
+  EXPECT_FALSE(reader.attach(fd, -1, &error));
   EXPECT_EQ(error, "the shared screen is not a sealed memory file");
 }
 

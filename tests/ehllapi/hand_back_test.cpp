@@ -52,7 +52,7 @@ class HandBack : public testsupport::PrivatePipeDirectory {
     auto session =
         std::make_unique<SharedSession>(attached(agent::Role::Program, &fd), false, limit);
     std::string error;
-    EXPECT_TRUE(session->region().attach(fd, &error)) << error;
+    EXPECT_TRUE(session->region().attach(fd, session->linkFd(), &error)) << error;
     return session;
   }
   void takeOver(agent::Link& terminal, bool held) {

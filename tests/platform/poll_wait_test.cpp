@@ -77,7 +77,10 @@ TEST(PollWait, DataComingAfterTheSpinWakesTheSleeper) {
 TEST(PollWait, APeerThatClosedIsAHangUp) {
   for (microseconds spin : kSpins) {
     Pairs pairs(1);
+    ASSERT_EQ(::write(pairs.fds[0][1], "x", 1), 1);
+    EXPECT_FALSE(platform::peerClosed(pairs.fds[0][0])) << "data waiting is no hang-up";
     ::shutdown(pairs.fds[0][1], SHUT_RDWR);
+    EXPECT_TRUE(platform::peerClosed(pairs.fds[0][0]));
     std::vector<platform::PollEntry> entries = readingEnds(pairs);
     EXPECT_FALSE(platform::pollWaitSpinning(entries, spin, -1).failed());
     EXPECT_TRUE(entries[0].hangup || entries[0].readable);

@@ -15,7 +15,10 @@
 //          key, read-only}         <-   Answer{Ok} with the session's screen region (a sealed
 //                                       memory file, read-only) passed beside it, or Refused
 //                                       (the sharing rules), Mismatch (another definition),
-//                                       Unavailable (the host cannot be reached)
+//                                       Unavailable (the host cannot be reached). Again for
+//                                       the session held: the claim takes the new sharing,
+//                                       key and read-only, Answer{Ok} without a region, or
+//                                       Refused with the old claim kept
 //   Type / Press / MoveCursor /    ->
 //   PutText / PutField             <-   Typed{input status} (ReadOnly for a client that
 //                                       only reads; nothing reaches the host)

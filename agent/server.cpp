@@ -187,8 +187,32 @@ bool Server::serve(ClientState& client) {
   return false;  // an answer's type sent as a request
 }
 
+std::optional<Answer> Server::sharingRefusal(const ClientState& client,
+                                             const Attach& request) const {
+  if (client.hello.role != Role::Program) return std::nullopt;
+  for (const ClientState& other : clients_) {
+    if (&other == &client || other.session != request.session ||
+        other.hello.role != Role::Program) {
+      continue;
+    }
+    if (!sharingAllowed(request.sharing, request.key, other.sharing, other.key)) {
+      return Answer{Status::Refused, std::string("session ") + request.session + " is held by " +
+                                         other.hello.program + "[" + std::to_string(other.pid) +
+                                         "] " + std::string(sharingName(other.sharing))};
+    }
+  }
+  return std::nullopt;
+}
+
+void Server::takeClaim(ClientState& client, const Attach& request) {
+  client.session = request.session;
+  client.sharing = request.sharing;
+  client.key = request.key;
+  client.readOnly = request.readOnly || !sharingWrites(request.sharing);
+}
+
 bool Server::attach(ClientState& client, const Attach& request) {
-  if (client.session != 0 || client.pending) {
+  if (client.pending || (client.session != 0 && client.session != request.session)) {
     return answer(client, Answer{Status::BadRequest, "this connection holds a session already"});
   }
   auto found = sessions_.find(request.session);
@@ -199,19 +223,20 @@ bool Server::attach(ClientState& client, const Attach& request) {
                                      platform::printable(found->second->tableLine()) +
                                      "\", not \"" + platform::printable(request.tableLine) + "\""});
   }
-  if (client.hello.role == Role::Program) {
-    for (const ClientState& other : clients_) {
-      if (&other == &client || other.session != request.session ||
-          other.hello.role != Role::Program) {
-        continue;
-      }
-      if (!sharingAllowed(request.sharing, request.key, other.sharing, other.key)) {
-        return answer(client, Answer{Status::Refused, std::string("session ") + request.session +
-                                                          " is held by " + other.hello.program +
-                                                          "[" + std::to_string(other.pid) + "] " +
-                                                          std::string(sharingName(other.sharing))});
-      }
+  if (std::optional<Answer> refused = sharingRefusal(client, request)) {
+    // A connection that holds the session keeps the claim it had.
+    if (client.session != 0) {
+      refused->reason += "; the program keeps its claim as " +
+                         std::string(sharingName(client.sharing)) +
+                         (client.key.empty() ? "" : " with its KEY$");
     }
+    return answer(client, *refused);
+  }
+  if (client.session != 0) {
+    // A connect again to the session held: the claim takes the new options.
+    takeClaim(client, request);
+    publishHolders(request.session);
+    return answer(client, Answer{});
   }
   if (found == sessions_.end()) {
     auto hosted =
@@ -232,10 +257,7 @@ bool Server::attach(ClientState& client, const Attach& request) {
   }
   const int region = hosted.shareRegion();
   if (region < 0) return answer(client, Answer{Status::Unavailable, "cannot share the screen"});
-  client.session = request.session;
-  client.sharing = request.sharing;
-  client.key = request.key;
-  client.readOnly = request.readOnly || !sharingWrites(request.sharing);
+  takeClaim(client, request);
   const bool sent = answer(client, Answer{}, region);
   platform::closeFd(region);
   publishHolders(request.session);  // one terminal more, or a program

@@ -45,7 +45,12 @@ class Server {
   // False when the client is to be dropped.
   bool serve(ClientState& client);
   bool answer(ClientState& client, const Message& message, int passFd = -1);
+  // Attaches the client, or for the session it holds already takes the request's options as
+  // its claim (no region comes with that answer).
   bool attach(ClientState& client, const Attach& request);
+  // Why the sharing rules forbid the claim among the others attached, or nothing.
+  std::optional<Answer> sharingRefusal(const ClientState& client, const Attach& request) const;
+  void takeClaim(ClientState& client, const Attach& request);
   bool input(ClientState& client, const Message& request);
   bool claim(ClientState& client, const Claim& request);
   bool nameWindow(ClientState& client, const WindowName& request);

@@ -3,12 +3,19 @@
 
 #include <cctype>
 
+#include "ehllapi/shared_session.h"
+
 namespace ehllapi {
 
 ReturnCode connectPs(Application& app, Call& call) {
   char letter = call.byte(0);
   if (!std::isalpha(static_cast<unsigned char>(letter))) return kRcNotConnected;
   char shortName = char(std::toupper(static_cast<unsigned char>(letter)));
+  // A shared session this program has joined already takes the sharing options set since; when
+  // the others' options forbid them, nothing changes (11).
+  if (SharedSession* joined = app.agentSession(shortName)) {
+    if (ReturnCode rc = joined->reclaim(app.parms); rc != kRcOk) return rc;
+  }
   // Connecting to another session ends the use of a shared one (and its RESERVE).
   if (app.connected != 0 && app.connected != shortName) app.endUse(app.connected);
   HostSession* session = nullptr;

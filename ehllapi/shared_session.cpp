@@ -58,8 +58,7 @@ ReturnCode attach(std::unique_ptr<agent::Link> link, const SessionEntry& entry,
     reportProblem(who + (a != nullptr ? a->reason : "talvor-agent answered an attach oddly"));
     return kRcSystemError;
   }
-  auto session =
-      std::make_unique<SharedSession>(std::move(link), !agent::sharingWrites(parms.sharing));
+  auto session = std::make_unique<SharedSession>(std::move(link), std::move(request));
   if (region < 0 || !session->region().attach(region, session->linkFd(), &error)) {
     reportProblem(who + (region < 0 ? "talvor-agent sent no screen" : error));
     return kRcSystemError;
@@ -214,6 +213,25 @@ std::optional<agent::TransferDone> SharedSession::remoteTransfer(const agent::Tr
   const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
   *error = a != nullptr ? a->reason : "talvor-agent answered a transfer oddly";
   return std::nullopt;
+}
+
+ReturnCode SharedSession::reclaim(const SessionParms& parms) {
+  const std::string who = std::string("session ") + attached_.session + ": ";
+  agent::Attach request = attached_;
+  request.sharing = parms.sharing;
+  request.key = parms.sharingKey;
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(request, &error);
+  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
+  if (a != nullptr && a->status == agent::Status::Ok) {
+    attached_ = std::move(request);
+    readOnly_ = !agent::sharingWrites(attached_.sharing);
+    return kRcOk;
+  }
+  reportProblem(who + (a != nullptr ? a->reason
+                       : answer     ? "talvor-agent answered a connect oddly"
+                                    : error));
+  return a != nullptr && a->status == agent::Status::Refused ? kRcUnavailable : kRcSystemError;
 }
 
 ReturnCode SharedSession::claim(agent::ClaimKind kind, bool held) {

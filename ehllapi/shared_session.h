@@ -25,12 +25,21 @@ inline constexpr std::chrono::milliseconds kHandBackLimit = agent::kHandBackWait
 
 class SharedSession final : public HostSession {
  public:
-  SharedSession(std::unique_ptr<agent::Link> link, bool readOnly,
+  // attached: the request that joined the session.
+  SharedSession(std::unique_ptr<agent::Link> link, agent::Attach attached,
                 std::chrono::milliseconds handBackLimit = kHandBackLimit)
-      : link_(std::move(link)), readOnly_(readOnly), handBackLimit_(handBackLimit) {}
+      : link_(std::move(link)),
+        attached_(std::move(attached)),
+        readOnly_(!agent::sharingWrites(attached_.sharing)),
+        handBackLimit_(handBackLimit) {}
   agent::RegionReader& region() { return region_; }
   // The link's descriptor, whose hang-up tells the region's reader that the agent has gone.
   int linkFd() const { return link_->fd(); }
+
+  // CONNECT_PS again: this program's claim on the session takes the sharing options set since.
+  // kRcUnavailable, with a line on standard error, when the others' options forbid them: the
+  // claim stays as it was.
+  ReturnCode reclaim(const SessionParms& parms);
 
   // Once the agent has gone, the session's connection has ended, and the reason says so.
   tn3270::Snapshot snapshot() const override;
@@ -80,6 +89,7 @@ class SharedSession final : public HostSession {
   tn3270::Snapshot lost() const;
 
   std::unique_ptr<agent::Link> link_;
+  agent::Attach attached_;  // with the claim in force
   agent::RegionReader region_;
   bool readOnly_;
   std::chrono::milliseconds handBackLimit_;

@@ -35,6 +35,8 @@ class HandBack : public testsupport::PrivatePipeDirectory {
     PrivatePipeDirectory::TearDown();
   }
 
+  const agent::Attach kAttach{'A', "A DEMO demo:", "", agent::Sharing::SuperWrite, "", false};
+
   // A link attached to session A of the demo host; its region descriptor in *fd.
   std::unique_ptr<agent::Link> attached(agent::Role role, int* fd) {
     std::string error;
@@ -42,15 +44,14 @@ class HandBack : public testsupport::PrivatePipeDirectory {
                                   agent::Start::IfNone, &error);
     EXPECT_NE(l, nullptr) << error;
     if (!l) return l;
-    std::optional<agent::Message> a = l->request(
-        agent::Attach{'A', "A DEMO demo:", "", agent::Sharing::SuperWrite, "", false}, &error, fd);
+    std::optional<agent::Message> a = l->request(kAttach, &error, fd);
     EXPECT_TRUE(a.has_value()) << error;
     return l;
   }
   std::unique_ptr<SharedSession> program(std::chrono::milliseconds limit) {
     int fd = -1;
     auto session =
-        std::make_unique<SharedSession>(attached(agent::Role::Program, &fd), false, limit);
+        std::make_unique<SharedSession>(attached(agent::Role::Program, &fd), kAttach, limit);
     std::string error;
     EXPECT_TRUE(session->region().attach(fd, session->linkFd(), &error)) << error;
     return session;

@@ -114,7 +114,7 @@ class SharedSessions : public testing::Test {
       ::execve(TALVOR_PROGRAM, argv.data(), envp.data());
       ::_exit(127);
     }
-    d.commands = ::open(fifo.c_str(), O_WRONLY);
+    d.commands = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // not for the next driver
     return d;
   }
   void send(Driver& d, const std::string& lines) {
@@ -204,6 +204,90 @@ TEST_F(SharedSessions, SharingRulesWhileADriverRuns) {
   EXPECT_EQ(after, "A  A DEMO demo: share=yes  (connected)\n     no program attached\n");
   e2e::RunResult now = talvor("1 A\r\n6 READY\r\n");
   EXPECT_EQ(now.standardOutput, "EHLLAPI returned length data: 82\r\n");
+}
+
+// A CONNECT_PS to the session a program is on already takes the sharing words and KEY$ it has
+// set since: the claim changes, unless the programs connected forbid the new one (11; the old
+// claim stays, as if the connect had not been made).
+TEST_F(SharedSessions, AConnectToTheSameSessionTakesTheNewSharingOptions) {
+  struct Case {
+    const char* name;
+    const char* first;   // the driver's sharing words for its logon
+    const char* holder;  // the words of a program connected meanwhile; nullptr for none
+    const char* change;  // the driver's words for its second CONNECT_PS
+    bool changed;        // the second CONNECT_PS answers 0 (else 11)
+    const char* joiner;  // the words of a program connecting last
+    bool joins;
+  };
+  const Case cases[] = {
+      {"narrowed to WRITE_SUPER", "WRITE_WRITE", nullptr, "WRITE_SUPER", true, "WRITE_WRITE",
+       false},
+      {"narrowed by a key", "WRITE_WRITE", nullptr, "KEY$SECRET01", true, "WRITE_WRITE", false},
+      {"a key the joiner gives too", "WRITE_WRITE", nullptr, "KEY$SECRET01", true,
+       "WRITE_WRITE,KEY$SECRET01", true},
+      {"widened to WRITE_WRITE", "WRITE_SUPER", nullptr, "WRITE_WRITE", true, "WRITE_WRITE", true},
+      {"a narrowing the holder forbids", "WRITE_WRITE", "WRITE_WRITE", "WRITE_SUPER", false,
+       "WRITE_WRITE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Driver driver = startDriver();
+    send(driver, std::string("9 ") + c.first + "\r\n" + kLogon);
+    ASSERT_NE(awaitOutput(driver, "data: 82").find("data: 82"), std::string::npos);
+    Driver holder;
+    if (c.holder != nullptr) {
+      holder = startDriver();
+      send(holder, std::string("9 ") + c.holder + "\r\n1 A\r\n7\r\n");
+      const std::string held = awaitOutput(holder, "length data");
+      ASSERT_NE(held.find("length data"), std::string::npos) << held;
+    }
+    // The query after the connect marks its end in the output.
+    send(driver, std::string("9 ") + c.change + "\r\n1 A\r\n7\r\n");
+    const std::string changed = awaitOutput(driver, "data: 162");
+    ASSERT_NE(changed.find("data: 162"), std::string::npos) << changed;
+    EXPECT_EQ(changed.find("EHLLAPI return code is 11, for command: 1 A") == std::string::npos,
+              c.changed)
+        << changed;
+    if (!c.changed) {
+      EXPECT_NE(changed.find("; the program keeps its claim as WRITE_WRITE\n"), std::string::npos)
+          << changed;
+      EXPECT_NE(agent({"--list"}).standardOutput.find("  talvor  WRITE_WRITE\n"),
+                std::string::npos);
+    }
+    e2e::RunResult joiner = talvor(std::string("9 ") + c.joiner + "\r\n1 A\r\n");
+    EXPECT_EQ(joiner.standardOutput.find("EHLLAPI return code is 11, for command: 1 A") ==
+                  std::string::npos,
+              c.joins)
+        << joiner.standardOutput;
+    finish(driver);
+    if (c.holder != nullptr) finish(holder);
+    agent({"--stop"});
+  }
+}
+
+// After a second CONNECT_PS as READ_WRITE the program only reads: its SET_CURSOR no longer
+// moves the shared cursor; connected again as a writer, it does.
+TEST_F(SharedSessions, AConnectAsReadWriteMakesTheProgramAReader) {
+  struct Case {
+    const char* name;
+    const char* connects;  // after the logon, before the SET_CURSOR
+    const char* cursor;    // where QUERY_CURSOR_LOC then finds it: 162 after the logon
+  };
+  const Case cases[] = {
+      {"read-only", "9 READ_WRITE\r\n1 A\r\n", "162"},
+      {"a writer again", "9 READ_WRITE\r\n1 A\r\n9 WRITE_SUPER\r\n1 A\r\n", "161"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::RunResult r = talvor(std::string(kLogon) + "7\r\n" + c.connects + "40 x 1 161\r\n7\r\n");
+    const std::size_t before = r.standardOutput.find("EHLLAPI returned length data: 162\r\n");
+    ASSERT_NE(before, std::string::npos) << r.standardOutput;
+    EXPECT_NE(r.standardOutput.find(
+                  std::string("EHLLAPI returned length data: ") + c.cursor + "\r\n", before + 1),
+              std::string::npos)
+        << r.standardOutput;
+    agent({"--stop"});
+  }
 }
 
 // A program that only reads sends nothing: each of its writes answers 5, and neither the screen

@@ -145,7 +145,8 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   const tn3270::Oia& oia = shot.oia;
   l.state.store(std::uint64_t(oia.connection) | std::uint64_t(oia.lock) << 8 |
                     std::uint64_t(oia.error) << 16 | std::uint64_t(oia.insertMode) << 24 |
-                    std::uint64_t(oia.tls) << 32 | std::uint64_t(holders.takenOver) << 40,
+                    std::uint64_t(oia.tls) << 32 | std::uint64_t(oia.tlsAbandoned) << 33 |
+                    std::uint64_t(holders.takenOver) << 40,
                 kRelaxed);
   l.holders.store(std::uint64_t(holders.reservePid) | std::uint64_t(holders.interceptPid) << 32,
                   kRelaxed);
@@ -280,6 +281,7 @@ bool RegionReader::read(RegionState* state) const {
       (c.state >> 16) & 0xFF, std::uint64_t(tn3270::OperatorError::MinusFunction)));
   oia.insertMode = ((c.state >> 24) & 1) != 0;
   oia.tls = ((c.state >> 32) & 1) != 0;
+  oia.tlsAbandoned = ((c.state >> 33) & 1) != 0;
   oia.luName = textOf(c.luName);
   oia.deviceType = textOf(c.deviceType);
   oia.disconnectReason = textOf(c.disconnectReason);

@@ -55,7 +55,7 @@ struct RegionLayout {
   std::atomic<std::uint64_t> oiaUpdates;
   std::atomic<std::uint64_t> geometry;    // rows | cols << 16 | cursor << 32 | code page << 48
   std::atomic<std::uint64_t> modelSizes;  // default rows, cols, alternate rows, cols (16 each)
-  std::atomic<std::uint64_t> state;       // connection, lock, error, insert, tls, taken over
+  std::atomic<std::uint64_t> state;       // connection, lock, error, insert, TLS, taken over
   std::atomic<std::uint64_t> holders;     // pid holding RESERVE | pid intercepting << 32
   std::atomic<std::uint64_t> luName[2];
   std::atomic<std::uint64_t> deviceType[4];

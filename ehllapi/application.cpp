@@ -32,6 +32,15 @@ void showWindowNames(HostSession& session, const WindowRecord& record) {
     session.nameWindow({agent::WindowNameKind::Switch, false, record.switchName});
 }
 
+// A host that offered START_TLS and went on in the clear without it: the program is told once,
+// when it opens the session, that what it sends crosses unencrypted.
+void reportIfNotSecure(char shortName, const tn3270::Oia& oia) {
+  if (!oia.tlsAbandoned) return;
+  reportProblem(std::string("session ") + shortName +
+                ": the session is not secure: the host offered START_TLS and went on in plain "
+                "text without it");
+}
+
 }  // namespace
 
 const SessionTable& Application::table() {
@@ -105,6 +114,7 @@ ReturnCode Application::open(char shortName, HostSession** session) {
     std::unique_ptr<HostSession> joined;
     if (ReturnCode rc = joinShared(*configured, parms, &joined); rc != kRcOk) return rc;
     if (joined) {
+      reportIfNotSecure(shortName, joined->snapshot().oia);
       if (auto w = windows.find(shortName); w != windows.end()) showWindowNames(*joined, w->second);
       *session = joined.get();
       sessions_[shortName] = std::move(joined);
@@ -141,6 +151,7 @@ ReturnCode Application::open(char shortName, HostSession** session) {
                     " s: " + noTn3270Advice(configured->target, oia.firstBytes));
       return kRcSystemError;
     }
+    reportIfNotSecure(shortName, oia);
     auto local = std::make_unique<LocalSession>(std::move(opened));
     *session = local.get();
     sessions_[shortName] = std::move(local);

@@ -18,6 +18,9 @@ constexpr std::size_t kInhibit2 = 89;
 constexpr std::size_t kInhibit3 = 90;
 constexpr std::size_t kInhibit4 = 91;
 constexpr std::size_t kCommunication = 96;
+// Where the line image says that the host offered TLS and the session went on without it.
+constexpr std::size_t kSecurityColumn = 36;
+constexpr std::string_view kNotSecure = "NOT SECURE";
 
 constexpr std::uint8_t bit(int n) {
   return std::uint8_t(0x80 >> n);
@@ -61,6 +64,10 @@ std::array<std::uint8_t, kOiaSize> oiaImage(const tn3270::Oia& oia, char shortNa
   std::string_view marker = lockMarker(oia, takenOver);
   for (std::size_t i = 0; i < marker.size(); ++i) {
     out[kImage + 9 + i] = page.host(std::uint8_t(marker[i]));
+  }
+  if (oia.tlsAbandoned) {
+    for (std::size_t i = 0; i < kNotSecure.size(); ++i)
+      out[kImage + kSecurityColumn + i] = page.host(std::uint8_t(kNotSecure[i]));
   }
 
   switch (oia.connection) {

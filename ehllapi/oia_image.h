@@ -1,9 +1,10 @@
 // The 103 bytes of COPY_OIA, made from the engine's keyboard and connection state: the
 // format byte, an 80-byte OIA line image and the 22 group indicator bytes. The engine keeps
 // no 3270-PC OIA image, so the line image carries only the short session name and a lock
-// marker; the group bits are what programs test. `takenOver`: a person at a terminal has taken
-// the shared session over, which the marker shows (X TAKEN) when the host leaves the keyboard
-// free.
+// marker, and NOT SECURE at column 36 when the host offered START_TLS and the session went on
+// in the clear without it; the group bits are what programs test. `takenOver`: a person at a
+// terminal has taken the shared session over, which the marker shows (X TAKEN) when the host
+// leaves the keyboard free.
 #pragma once
 
 #include <array>

@@ -10,8 +10,10 @@ namespace {
 constexpr std::size_t kSessionEntrySize = 12;
 constexpr std::size_t kSystemSize = 35;
 constexpr std::size_t kStatusSize = 18;
-// A longer buffer also gets the LU the host gave the session, after the standard bytes.
+// A longer buffer also gets the LU the host gave the session, after the standard bytes, and
+// then whether the connection is secure.
 constexpr std::size_t kStatusWithLuSize = 26;
+constexpr std::size_t kStatusWithSecuritySize = 27;
 
 void putWord(char* at, std::uint16_t value) {
   at[0] = char(value & 0xFF);
@@ -93,9 +95,13 @@ ReturnCode querySessionStatus(Application& app, Call& call) {
   out[17] = 0;
   if (call.length >= kStatusWithLuSize && call.capacity >= kStatusWithLuSize) {
     tn3270::Snapshot shot;
-    std::string lu = app.live(*psid, &shot) != nullptr ? shot.oia.luName : "";
+    const bool open = app.live(*psid, &shot) != nullptr;
+    std::string lu = open ? shot.oia.luName : "";
     std::memset(out + 18, ' ', 8);
     std::memcpy(out + 18, lu.data(), std::min<std::size_t>(lu.size(), 8));
+    // S: TLS (tn3270s:// or START_TLS); N: plain text; a blank when the session is not open.
+    if (call.length >= kStatusWithSecuritySize && call.capacity >= kStatusWithSecuritySize)
+      out[26] = !open ? ' ' : shot.oia.tls ? 'S' : 'N';
   }
   return kRcOk;
 }

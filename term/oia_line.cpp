@@ -96,6 +96,7 @@ std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint1
   if (oia.insertMode) put(line, kOiaInsertColumn, "Ins");
   std::string connection = protocolText(oia.connection);
   if (!connection.empty() && oia.tls) connection += " TLS";
+  if (!connection.empty() && oia.tlsAbandoned) connection += " NOT SECURE";
   if (!connection.empty() && !oia.luName.empty()) connection += "  LU " + oia.luName;
   put(line, kOiaConnectionColumn, connection);
   char position[16];

@@ -66,6 +66,7 @@ void ClientProtocol::connected(bool tls) {
   sendSequence_ = 0;
   oia_.connection = ConnectionState::Negotiating;
   oia_.tls = tls;
+  oia_.tlsAbandoned = false;
   oia_.disconnectReason.clear();
   hostLock(Lock::SystemWait);
   ++oiaUpdates_;
@@ -78,6 +79,7 @@ void ClientProtocol::tlsStarted() {
   parser_.setRecordMode(false);
   mode_ = NegotiatedMode::Negotiating;
   oia_.tls = true;
+  oia_.tlsAbandoned = false;
   ++oiaUpdates_;
   if (trace_) trace_->note("TLS started (START_TLS); negotiation starts again");
 }
@@ -162,6 +164,11 @@ void ClientProtocol::updateMode() {
     oia_.connection = state;
     ++oiaUpdates_;
   }
+  if (negotiator_.tlsAbandoned() && !oia_.tlsAbandoned) {
+    oia_.tlsAbandoned = true;
+    ++oiaUpdates_;
+    if (trace_) trace_->note("the host offered START_TLS and went on without it: not secure");
+  }
 }
 
 void ClientProtocol::receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
@@ -200,6 +207,7 @@ void ClientProtocol::handle(const Event& e, std::vector<uint8_t>& out) {
       break;
     }
     case Event::Kind::Text:
+      negotiator_.onText();
       if (mode_ == NegotiatedMode::Negotiating) sawText_ = true;
       break;
     case Event::Kind::Record:

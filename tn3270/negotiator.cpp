@@ -63,6 +63,21 @@ void appendText(std::vector<uint8_t>& out, const std::string& s) {
 
 }  // namespace
 
+const char* verbName(uint8_t verb) {
+  switch (verb) {
+    case kWill:
+      return "WILL";
+    case kWont:
+      return "WONT";
+    case kDo:
+      return "DO";
+    case kDont:
+      return "DONT";
+    default:
+      return "?";
+  }
+}
+
 const OptionRow* findOption(uint8_t option) {
   for (const OptionRow& row : kOptions) {
     if (row.option == option) return &row;
@@ -75,20 +90,43 @@ const char* optionName(uint8_t option) {
   return row ? row->name : "?";
 }
 
+namespace {
+
+// The option's name for a message, or its number when the table does not know it.
+std::string optionWords(uint8_t option) {
+  const OptionRow* row = findOption(option);
+  return row ? row->name : "option " + std::to_string(option);
+}
+
+}  // namespace
+
 Negotiator::Negotiator(NegotiatorConfig config) : config_(std::move(config)) {}
 
+bool Negotiator::tlsRequiredFirst() const {
+  return config_.startTls == StartTls::Require && !config_.tls;
+}
+
+void Negotiator::notStarted(const std::string& what) {
+  failure_ = "TLS was required (starttls=require) and not started: the host " +
+             (tlsOffered_ ? what : std::string("did not offer START_TLS"));
+}
+
 void Negotiator::onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t>& out) {
+  if (!failure_.empty()) return;
+  if (option == kOptStartTls && verb == kDo) tlsOffered_ = true;
+  // Under starttls=require the host's DO START_TLS is all that is answered in the clear.
+  if (tlsRequiredFirst() && (option != kOptStartTls || verb != kDo)) {
+    notStarted(option == kOptStartTls && verb == kDont
+                   ? "withdrew its offer (DONT START_TLS)"
+                   : std::string("went on with ") + verbName(verb) + " " + optionWords(option));
+    return;
+  }
   if (verb == kDo && option == kOptTimingMark) {
     appendNegotiation(out, kWont, option);
     return;
   }
   const OptionRow* row = findOption(option);
   bool plain = !config_.tls && config_.startTls != StartTls::Refuse;
-  if (option == kOptStartTls && verb == kDo) tlsOffered_ = true;
-  if (config_.startTls == StartTls::Require && !config_.tls && !tlsOffered_) {
-    failure_ = "the host did not offer START_TLS (starttls=require)";
-    return;
-  }
   // After the host refused our device type, TN3270E stays off: no second round.
   bool tn3270e = config_.tn3270e && rejection_.empty();
   bool accept = verb == kDo ? row && row->local && (option != kOptTn3270e || tn3270e) &&
@@ -101,10 +139,27 @@ void Negotiator::onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t
     const uint8_t follows[] = {kStartTlsFollows};
     appendSubnegotiation(out, kOptStartTls, follows);
   }
+  if (option == kOptStartTls && change == OptionChange::Disabled) tlsWithdrawn_ = true;
+}
+
+void Negotiator::onText() {
+  if (failure_.empty() && tlsRequiredFirst()) notStarted("went on with NVT text");
+}
+
+bool Negotiator::tlsAbandoned() const {
+  return config_.startTls == StartTls::Accept && !config_.tls && tlsOffered_ && !tlsDue_ &&
+         (tlsWithdrawn_ || mode() != NegotiatedMode::Negotiating);
 }
 
 void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
                                   std::vector<uint8_t>& out) {
+  if (!failure_.empty()) return;
+  const bool follows = option == kOptStartTls && options_.on(OptionSide::Local, kOptStartTls) &&
+                       !data.empty() && data[0] == kStartTlsFollows;
+  if (tlsRequiredFirst() && !follows) {
+    notStarted("went on with SB " + optionWords(option));
+    return;
+  }
   if (option == kOptTerminalType && options_.on(OptionSide::Local, kOptTerminalType) &&
       !data.empty() && data[0] == kTtypeSend) {
     std::vector<uint8_t> body{kTtypeIs};
@@ -119,9 +174,7 @@ void Negotiator::onSubnegotiation(uint8_t option, std::span<const uint8_t> data,
     return;
   }
   if (option == kOptTn3270e && options_.on(OptionSide::Local, kOptTn3270e)) onTn3270e(data, out);
-  if (option == kOptStartTls && options_.on(OptionSide::Local, kOptStartTls) && !data.empty() &&
-      data[0] == kStartTlsFollows)
-    tlsDue_ = true;
+  if (follows) tlsDue_ = true;
 }
 
 void Negotiator::sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> body) {

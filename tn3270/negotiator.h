@@ -11,6 +11,11 @@
 // REJECT, or one for the last name, makes it refuse TN3270E (WONT) so the host falls back to
 // classic TN3270, where the LU travels as "type@LU" in TERMINAL-TYPE. START_TLS on a plain
 // connection: WILL, then FOLLOWS at once (as x3270 does); the host's FOLLOWS makes tlsDue() true.
+// Under starttls=require the host's DO START_TLS and FOLLOWS are all that is taken before TLS:
+// any other negotiation, subnegotiation or text ends the connection (failure()) unanswered,
+// so that a host or a man in the middle cannot keep the session in the clear. Under
+// starttls=yes a host that offers START_TLS and goes on without it is let go on, and
+// tlsAbandoned() says so.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +55,7 @@ struct OptionRow {
 };
 const OptionRow* findOption(uint8_t option);
 const char* optionName(uint8_t option);  // "BINARY", ..., or "?" when unknown
+const char* verbName(uint8_t verb);      // "WILL", "WONT", "DO", "DONT", or "?"
 
 class Negotiator {
  public:
@@ -57,6 +63,8 @@ class Negotiator {
 
   void onNegotiation(uint8_t verb, uint8_t option, std::vector<uint8_t>& out);
   void onSubnegotiation(uint8_t option, std::span<const uint8_t> data, std::vector<uint8_t>& out);
+  // The host sent NVT text (bytes outside any negotiation before 3270 mode).
+  void onText();
 
   NegotiatedMode mode() const;
   bool functionAgreed(uint8_t function) const;
@@ -73,15 +81,23 @@ class Negotiator {
   // The host said START_TLS FOLLOWS after we agreed: the connection must turn TLS before
   // another byte is read, and negotiation then starts again inside it.
   bool tlsDue() const { return tlsDue_; }
-  // Why the connection cannot go on (starttls=require and the host went on without offering
-  // it); empty while it can.
+  // Why the connection cannot go on (starttls=require and the host did anything but start
+  // TLS); empty while it can. Nothing is answered once it is set.
   const std::string& failure() const { return failure_; }
+  // starttls=yes on a plain connection: the host offered START_TLS and then went on in the
+  // clear without it (it withdrew the offer with DONT, or reached 3270 mode without FOLLOWS).
+  // The session is not secure although the host offered that it be.
+  bool tlsAbandoned() const;
 
  private:
   void onTn3270e(std::span<const uint8_t> data, std::vector<uint8_t>& out);
   void sendTn3270e(std::vector<uint8_t>& out, std::vector<uint8_t> body);
   void requestDevice(std::vector<uint8_t>& out);
   void onReject(std::span<const uint8_t> d, std::vector<uint8_t>& out);
+  // starttls=require on a plain connection: only the START_TLS exchange is taken.
+  bool tlsRequiredFirst() const;
+  // Ends the connection under starttls=require; `what` is what the host did after its offer.
+  void notStarted(const std::string& what);
 
   NegotiatorConfig config_;
   telnet::OptionState options_;
@@ -94,6 +110,7 @@ class Negotiator {
   std::vector<LuRefusal> luRefusals_;
   std::string rejection_;
   bool tlsOffered_ = false;
+  bool tlsWithdrawn_ = false;  // the host turned our START_TLS off (DONT) after its offer
   bool tlsDue_ = false;
   std::string failure_;
 };

@@ -46,6 +46,8 @@ struct Oia {
   std::string luName;            // the LU the host assigned (TN3270E), or the one asked for
   std::string deviceType;        // the terminal type agreed, e.g. "IBM-3278-2-E"
   bool tls = false;              // the connection is encrypted
+  bool tlsAbandoned = false;     // not encrypted although the host offered START_TLS: it went
+                                 // on in the clear without it (Negotiator::tlsAbandoned)
   std::string disconnectReason;  // why the connection ended; empty while connected
   std::string firstBytes;        // the first bytes the host sent (at most 64), for a connect
                                  // that never reaches TN3270: what came back instead

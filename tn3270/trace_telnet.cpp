@@ -23,21 +23,6 @@ std::string hexBytes(std::span<const uint8_t> d, size_t max) {
 
 namespace {
 
-const char* verbName(uint8_t v) {
-  switch (v) {
-    case kWill:
-      return "WILL";
-    case kWont:
-      return "WONT";
-    case kDo:
-      return "DO";
-    case kDont:
-      return "DONT";
-    default:
-      return "?";
-  }
-}
-
 const char* commandWord(uint8_t c) {
   switch (c) {
     case kNop:

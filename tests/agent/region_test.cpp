@@ -83,6 +83,7 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   shot.oia.lock = tn3270::Lock::TerminalWait;
   shot.oia.insertMode = true;
   shot.oia.tls = true;
+  shot.oia.tlsAbandoned = true;  // each flag crosses on its own
   shot.oia.luName = "LU000001";
   shot.oia.deviceType = "IBM-3279-4-E";
   shot.screenUpdates = 7;

@@ -91,5 +91,21 @@ TEST(OiaImage, TakenOverMarker) {
   EXPECT_EQ(image[10], page.host(' '));
 }
 
+// A session the host kept in the clear after offering TLS says so in the line image; any other
+// leaves the place blank.
+TEST(OiaImage, NotSecureAfterAnOfferOfTls) {
+  const tn3270::CodePage& page = tn3270::defaultCodePage();
+  auto at36 = [&](const tn3270::Oia& oia) {
+    auto image = oiaImage(oia, 'A', page, false);
+    std::string text;
+    for (std::size_t i = 1 + 36; i < 1 + 46; ++i) text.push_back(char(page.local(image[i])));
+    return text;
+  };
+  tn3270::Oia oia = state(ConnectionState::Tn3270eLuLu, Lock::None);
+  EXPECT_EQ(at36(oia), std::string(10, ' '));
+  oia.tlsAbandoned = true;
+  EXPECT_EQ(at36(oia), "NOT SECURE");
+}
+
 }  // namespace
 }  // namespace ehllapi

@@ -72,6 +72,23 @@ TEST_F(TlsSessionTest, UnknownCaIsRefusedWithTheReason) {
   EXPECT_EQ(c.call(HLLAPI_COPY_PS, " ").rc, HLLAPI_RC_NOT_CONNECTED);
 }
 
+// Given 27 bytes, QUERY_SESSION_STATUS says whether the session is secure: S over TLS, N in
+// plain text, a blank before it is open.
+TEST_F(TlsSessionTest, QuerySessionStatusSaysWhetherTheSessionIsSecure) {
+  useTlsHost("cafile=" + certificates_ + "/ca.pem");
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, "A" + std::string(26, '*'), 27).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(26, 1), " ");
+  connect();
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, std::string(27, '*'), 27).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(26, 1), "S");
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, std::string(27, '*'), 26).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(26, 1), "*") << "a 26-byte call ends at the LU";
+  useHost(testing_support::Transport::Tcp);
+  connect();
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, std::string(27, '*'), 27).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(26, 1), "N");
+}
+
 TEST_F(TlsSessionTest, VerifyNoAcceptsAnyCertificate) {
   useTlsHost("cafile=" + certificates_ + "/other.pem verify=no");
   logOn();

@@ -84,6 +84,14 @@ TEST(OiaLine, ConnectionInsertModeLuAndCursor) {
   EXPECT_EQ(line.substr(125), "043/132");
 }
 
+// A host that offered TLS and went on in the clear without it.
+TEST(OiaLine, NotSecureAfterAnOfferOfTls) {
+  tn3270::Oia oia = connected();
+  oia.tlsAbandoned = true;
+  EXPECT_EQ(oiaLine(oia, Hold::None, 0, 0, 80).substr(kOiaConnectionColumn, 31),
+            "TN3270E NOT SECURE  LU DEMOLU01");
+}
+
 TEST(OiaLine, DisconnectedShowsNoProtocolOrLu) {
   tn3270::Oia oia;  // disconnected
   oia.luName = "DEMOLU01";

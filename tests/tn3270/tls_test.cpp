@@ -335,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "START_TLS: TLS with localhost: certificate"},
                     StartTlsCase{"Refused", "good", true, StartTls::Refuse, "FF FC 2E", "", ""},
                     StartTlsCase{"RequiredButNotOffered", "good", false, StartTls::Require, "", "",
-                                 "did not offer START_TLS (starttls=require)"}),
+                                 "TLS was required (starttls=require) and not started: "
+                                 "the host did not offer START_TLS"}),
     [](const testing::TestParamInfo<StartTlsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Tls, MissingClientKeyIsReported) {

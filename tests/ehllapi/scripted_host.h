@@ -1,0 +1,63 @@
+// A host on a loopback port that serves one connection with a script (FakeHost's sends and
+// reads), for hosts that behave as no real one should.
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/socket_io.h"
+#include "tests/support/fake_host.h"
+
+namespace ehllapi::testing_support {
+
+using tn3270::test::FakeHost;
+
+class ScriptedHost {
+ public:
+  explicit ScriptedHost(std::function<void(FakeHost&)> script) {
+    platform::SocketResult listener = platform::listenTcp("127.0.0.1", 0);
+    if (!listener.ok()) return;
+    listener_ = listener.value;
+    address = platform::localAddress(listener_);
+    thread_ = std::thread([this, script] {
+      // The listener does not block: wait for the client first (a generous limit only
+      // guards against a hung test).
+      pollfd ready{listener_, POLLIN, 0};
+      if (::poll(&ready, 1, 60000) <= 0) return;
+      int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      FakeHost host(fd);
+      script(host);
+    });
+  }
+  ~ScriptedHost() { finish(); }
+
+  // Waits for the script to end.
+  void finish() {
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+  }
+
+  std::string address;
+
+ private:
+  int listener_ = -1;
+  std::thread thread_;
+};
+
+// Classic TN3270 agreed: terminal type, EOR and BINARY both ways.
+inline void negotiateClassic(FakeHost& host) {
+  host.send("FF FD 18");
+  host.readExactly(3);
+  host.send("FF FA 18 01 FF F0");
+  host.readUntil(tn3270::test::hex("FF F0"));
+  host.send("FF FD 19 FF FB 19 FF FD 00 FF FB 00");
+  host.readExactly(12);
+}
+
+}  // namespace ehllapi::testing_support

@@ -1,9 +1,11 @@
 #include "interpreter/command_log.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "interpreter/replies.h"
+#include "platform/user_file.h"
 
 namespace interpreter {
 
@@ -36,11 +38,13 @@ void switchCommandLog(InterpreterState& state) {
     return;
   }
   if (name.empty()) name = kDefaultLogName;
-  std::FILE* log = std::fopen(name.c_str(), "w");
+  std::string why;
+  std::FILE* log = platform::openUserStream(name, platform::UserFileWrite::Empty, &why);
   if (log == nullptr) {
     // A log already open goes on, and the status keeps naming it.
     if (state.logFile == nullptr) state.logFileName = name;
     writeReply(state.outputHandle, formatText("INVLGOPN: Can't open %s\r\n", name.c_str()));
+    std::fprintf(stderr, "LOGERROR: %s: %s\r\n", name.c_str(), why.c_str());
     return;
   }
   if (state.logFile != nullptr) std::fclose(state.logFile);

@@ -2,7 +2,9 @@
 //
 // The log holds every accepted command line as read, each followed by CR LF, so that it can
 // be run as a command file. Each line is flushed at once, so no accepted line is lost when
-// the process ends abruptly.
+// the process ends abruptly. The file is opened as platform/user_file.h says: never through a
+// link nor into another user's file, and left private; a refusal's reason goes to standard
+// error (LOGERROR:).
 #pragma once
 
 #include <string_view>

@@ -1,38 +1,21 @@
 #include "platform/log_file.h"
 #include "platform/os_error.h"
+#include "platform/user_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 namespace platform {
-namespace {
-
-int openPrivate(const std::string& path) {
-  return retryInterrupted(
-      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600); });
-}
-
-}  // namespace
 
 std::unique_ptr<LogFile> LogFile::open(const std::string& path, std::uint64_t maxBytes,
                                        std::string* error) {
-  int fd = openPrivate(path);
+  const int fd = openUserFile(path, UserFileWrite::Append, error);
+  if (fd < 0) return nullptr;
   struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fd = -1;
-    errno = EISDIR;
-  }
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return nullptr;
-  }
+  ::fstat(fd, &st);
   return std::unique_ptr<LogFile>(new LogFile(fd, path, maxBytes, std::uint64_t(st.st_size)));
 }
 
@@ -50,7 +33,8 @@ bool LogFile::append(std::string_view record) {
 // The full file becomes path.old; the records go on in a new file of the same name.
 void LogFile::rotate() {
   if (::rename(path_.c_str(), (path_ + ".old").c_str()) != 0) return;
-  int fd = openPrivate(path_);
+  std::string why;
+  int fd = openUserFile(path_, UserFileWrite::Append, &why);
   if (fd < 0) return;  // the renamed file stays open and takes the records
   ::close(fd_);
   fd_ = fd;

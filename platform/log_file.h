@@ -1,6 +1,7 @@
-// A private log file that programs append records to: created with mode 0600 whatever the
-// umask (a trace holds what the host showed), closed on exec, and, with a size limit, rotated
-// to one ".old" file beside it so that a long-running session cannot fill the disk.
+// A private log file that programs append records to, opened as user_file.h says (a trace
+// holds what the host showed): mode 0600 whatever the umask, never through a link nor into
+// another user's file; closed on exec, and, with a size limit, rotated to one ".old" file
+// beside it so that a long-running session cannot fill the disk.
 //
 //   std::string error;
 //   auto log = platform::LogFile::open("session.trc", 8 << 20, &error);  // 0: no limit
@@ -17,7 +18,7 @@ namespace platform {
 class LogFile {
  public:
   // Opens the file for appending, creating it when it is missing; nullptr and the reason
-  // (the system's text for the error) when it cannot. maxBytes 0: no limit.
+  // when it is refused or cannot be opened. maxBytes 0: no limit.
   static std::unique_ptr<LogFile> open(const std::string& path, std::uint64_t maxBytes,
                                        std::string* error);
   ~LogFile();

@@ -2,8 +2,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <memory>
+#include <string>
 
+#include "platform/log_file.h"
 #include "platform/poll_wait.h"
 #include "platform/terminal_signals.h"
 #include "term/curses_display.h"
@@ -197,11 +199,14 @@ class Terminal {
 
   void writeScreen() {
     tn3270::Snapshot shot = port_.state().snapshot;
-    std::ofstream file(kScreenFile, std::ios::app | std::ios::binary);
-    file << screenText(drawScreen(shot.screen, *shot.codePage, colourModel_)) << '\n';
-    file.close();
-    message_ = file ? std::string("screen appended to ") + kScreenFile
-                    : std::string("cannot write ") + kScreenFile;
+    std::string why;
+    std::unique_ptr<platform::LogFile> file = platform::LogFile::open(kScreenFile, 0, &why);
+    const bool written =
+        file &&
+        file->append(screenText(drawScreen(shot.screen, *shot.codePage, colourModel_)) + '\n');
+    message_ = written
+                   ? std::string("screen appended to ") + kScreenFile
+                   : std::string("cannot write ") + kScreenFile + (why.empty() ? "" : ": ") + why;
   }
 
   SessionPort& port_;

@@ -1,5 +1,7 @@
 #include "interpreter/option_commands.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +259,33 @@ TEST_F(CommandLog, SwitchingClosesThePreviousLogWithEveryLineInIt) {
   EXPECT_NE(state_.logFile, first);
   EXPECT_EQ(state_.logFileName, "second.qil");
   EXPECT_EQ(read("first.qil"), "3 A\r\n");
+}
+
+// The log may be named in /tmp: an existing file of the user's is emptied and made private;
+// a link, or a file of another user, is refused and left as it was.
+TEST_F(CommandLog, AnOwnLogBecomesPrivateAndAPlantedOneIsRefused) {
+  std::ofstream(dir_ / "old.qil") << "earlier\r\n";
+  fs::permissions(dir_ / "old.qil", fs::perms(0644));
+  option("-L old.qil");
+  EXPECT_TRUE(state_.loggingOn);
+  EXPECT_EQ(read(dir_ / "old.qil"), "");
+  EXPECT_EQ(fs::status(dir_ / "old.qil").permissions(), fs::perms(0600));
+  option("-L");
+
+  std::ofstream(dir_ / "theirs") << "theirs\n";
+  fs::permissions(dir_ / "theirs", fs::perms(0666));
+  fs::create_symlink(dir_ / "theirs", dir_ / "link.qil");
+  std::vector<std::string> planted = {"link.qil"};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir_ / "theirs").c_str(), 65534, 65534), 0);
+    planted.push_back("theirs");
+  }
+  for (const std::string& name : planted) {
+    EXPECT_EQ(option("-L " + name),
+              (std::vector<std::string>{"INVLGOPN: Can't open " + name + "\r\n"}));
+    EXPECT_FALSE(state_.loggingOn);
+  }
+  EXPECT_EQ(read(dir_ / "theirs"), "theirs\n");
 }
 
 TEST_F(CommandLog, ALogThatCannotBeOpenedIsReportedAndTheOpenLogGoesOn) {

@@ -72,6 +72,33 @@ TEST_F(LogFileTest, ADirectoryOrAMissingFolderIsRefusedWithTheReason) {
   EXPECT_EQ(error, "No such file or directory");
 }
 
+// A trace may be named in /tmp: an existing one becomes private, and one planted there by
+// someone else (a link, or their own file) is refused and left as it was.
+TEST_F(LogFileTest, AnExistingFileBecomesPrivateAndAPlantedOneIsRefused) {
+  std::ofstream(dir_ / "mine.log") << "earlier\n";
+  ::chmod(path("mine.log").c_str(), 0644);
+  std::string error;
+  auto log = LogFile::open(path("mine.log"), 0, &error);
+  ASSERT_NE(log, nullptr) << error;
+  log->append("later\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path("mine.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(read("mine.log"), "earlier\nlater\n");
+
+  std::ofstream(dir_ / "theirs") << "theirs\n";
+  ::chmod(path("theirs").c_str(), 0666);
+  std::filesystem::create_symlink(path("theirs"), path("link.log"));
+  EXPECT_EQ(LogFile::open(path("link.log"), 0, &error), nullptr);
+  EXPECT_EQ(error, "a symbolic link (not followed)");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path("theirs").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(LogFile::open(path("theirs"), 0, &error), nullptr);
+    EXPECT_EQ(error, "owned by another user");
+  }
+  EXPECT_EQ(read("theirs"), "theirs\n");
+}
+
 TEST(TimeOfDayStamp, HasHoursMinutesSecondsAndMilliseconds) {
   EXPECT_TRUE(
       std::regex_match(timeOfDayStamp(), std::regex(R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d\.\d{3})")))

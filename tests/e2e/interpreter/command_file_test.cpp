@@ -297,6 +297,17 @@ TEST_F(CommandFile, ALogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
             "TALVOR ver 1.00 for Linux, by the talvor project\r\n");
 }
 
+// A log name that is a link is refused; the reply is INVLGOPN and standard error says why.
+TEST_F(CommandFile, ALogThatIsALinkIsRefusedWithTheReason) {
+  write("theirs", "theirs\n");
+  std::filesystem::create_symlink(path("theirs"), path("link.qil"));
+  write("log.tal", "-L link.qil\r\n3 A\r\n");
+  RunResult r = talvor({"log.tal"});
+  EXPECT_EQ(r.standardOutput, "INVLGOPN: Can't open link.qil\r\n");
+  EXPECT_EQ(r.standardError, "LOGERROR: link.qil: a symbolic link (not followed)\r\n");
+  EXPECT_EQ(read("theirs"), "theirs\n");
+}
+
 TEST_F(CommandFile, BinaryAndZeroBytesAndVeryLongLinesDoNoHarm) {
   std::string bytes;
   for (int i = 0; i < 20000; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);

@@ -113,6 +113,14 @@ case $case_name in
     wait_for "screen appended to talvor-screen.txt"
     grep -q "TALVOR DEMONSTRATION HOST" "$work/talvor-screen.txt" || fail "no screen in the file"
     grep -q "hidden" "$work/talvor-screen.txt" && fail "the file shows the hidden field"
+    [ "$(stat -c %a "$work/talvor-screen.txt")" = 600 ] || fail "the screen file is not private"
+    # A link in its place is not followed: the file it names is left as it was.
+    echo theirs >"$work/theirs"
+    rm "$work/talvor-screen.txt"
+    ln -s "$work/theirs" "$work/talvor-screen.txt"
+    keys C-a w
+    wait_for "cannot write talvor-screen.txt: a symbolic link (not followed)"
+    [ "$(cat "$work/theirs")" = theirs ] || fail "the screen went through the link"
     ;;
 
   too_small)

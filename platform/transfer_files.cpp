@@ -113,6 +113,11 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::string& named, bool ap
   std::string target = named;
   struct stat link {};
   if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // Another user's link is not followed: it could lead the file to where they can read it.
+    if (link.st_uid != ::geteuid()) {
+      *error = kAccessDenied;
+      return nullptr;
+    }
     char resolved[PATH_MAX];
     if (::realpath(named.c_str(), resolved) != nullptr) target = resolved;
   }

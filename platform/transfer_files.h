@@ -43,7 +43,8 @@ class StagedFile {
  public:
   // Creates the staged file beside the target. With append it starts with a copy of what the
   // target holds (when it exists). An existing target must be a regular file; its
-  // permissions carry over. A target that is a symbolic link is written where it points.
+  // permissions carry over. A target that is a symbolic link of the user's is written where it
+  // points; another user's link is refused (kAccessDenied).
   // Staged files of the same target that the user's ended processes left are removed first.
   static std::unique_ptr<StagedFile> create(const std::string& target, bool append,
                                             Os2Error* error);

@@ -94,6 +94,26 @@ TEST_F(TransferFiles, ALinkIsWrittenWhereItPoints) {
   EXPECT_EQ(read("real"), "new");
 }
 
+// A link another user made in the target's place is not followed: it could lead the file to
+// where they can read it.
+TEST_F(TransferFiles, ALinkOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of a second user";
+  fs::create_directory(path("theirs"));
+  write("theirs/file", "theirs");
+  fs::create_symlink(path("theirs/file"), path("link"));
+  ASSERT_EQ(::lchown(path("link").c_str(), 65534, 65534), 0);
+  Os2Error error = kNoError;
+  auto staged = StagedFile::create(path("link"), false, &error);
+  if (staged) {
+    staged->write("mine", 4);
+    staged->commit();
+  }
+  EXPECT_FALSE(staged);
+  EXPECT_EQ(error, kAccessDenied);
+  EXPECT_EQ(read("theirs/file"), "theirs");
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("theirs")), fs::directory_iterator()), 1);
+}
+
 TEST_F(TransferFiles, RefusedTargetsAndSources) {
   fs::create_directory(path("sub"));
   Os2Error error = kNoError;

@@ -131,16 +131,19 @@ std::optional<Message> Link::request(const Message& message, std::string* error,
     platform::pollWait({&entry, 1}, kAnswerWaitMs);
     sent = platform::sendPacket(fd_, bytes, passFd);
   }
-  if (sent != platform::PacketStatus::Done) {
-    *error = "talvor-agent has gone";
-    return std::nullopt;
-  }
   std::vector<std::uint8_t> buffer(kMaxMessage);
-  platform::Packet got = platform::receivePacket(fd_, buffer, waitMs);
+  platform::Packet got;
+  if (sent == platform::PacketStatus::Done) got = platform::receivePacket(fd_, buffer, waitMs);
+  // An agent that refused the connection said why before it closed; a reset may be reported
+  // before that answer.
+  if (sent != platform::PacketStatus::Done || got.status == platform::PacketStatus::Closed)
+    got = platform::receivePacket(fd_, buffer, 0);
   if (got.status != platform::PacketStatus::Done) {
     if (got.fd >= 0) platform::closeFd(got.fd);
-    *error = got.status == platform::PacketStatus::WouldBlock ? "talvor-agent does not answer"
-                                                              : "talvor-agent has gone";
+    *error =
+        got.status == platform::PacketStatus::WouldBlock && sent == platform::PacketStatus::Done
+            ? "talvor-agent does not answer"
+            : "talvor-agent has gone";
     return std::nullopt;
   }
   std::string why;

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/descriptor_limit.h"
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
 #include "platform/printable_text.h"
@@ -13,6 +15,13 @@ namespace agent {
 namespace {
 
 constexpr int kIdleCheckMs = 1000;
+// The clients served at once: at most this many, and no more than a share of the open-file
+// limit, so that the sessions' connections and files keep their descriptors.
+constexpr std::size_t kMaxClients = 256;
+constexpr std::size_t kClientShareOfLimit = 4;
+// Connections taken in one round of the loop, so that a flood of them does not keep the
+// clients attached waiting.
+constexpr int kAcceptsPerRound = 64;
 
 }  // namespace
 
@@ -32,6 +41,7 @@ bool Server::start(const AgentPaths& paths, std::string* error) {
   }
   listenFd_ = listener.value;
   stopFd_ = platform::watchStopSignals().value;
+  maxClients_ = std::min(kMaxClients, platform::openFileLimit() / kClientShareOfLimit);
   return true;
 }
 
@@ -51,7 +61,8 @@ int Server::run() {
   std::int64_t idleSince = platform::monotonicMs();
   while (!stopping_) {
     std::vector<platform::PollEntry> entries;
-    entries.push_back({listenFd_, true, false});
+    const bool listening = platform::monotonicMs() >= listenPausedUntil_;
+    entries.push_back({listening ? listenFd_ : -1, true, false});
     if (stopFd_ >= 0) entries.push_back({stopFd_, true, false});
     entries.push_back({done_.fd(), true, false});
     for (const ClientState& c : clients_) entries.push_back({c.fd, true, false});
@@ -84,13 +95,38 @@ int Server::run() {
   return 0;
 }
 
+// Takes the pending connections. Past the clients it serves, and at the open-file limit (with
+// the spare descriptor), each is refused with the reason: none stays pending, which would keep
+// the socket readable and the loop spinning.
 void Server::accept() {
-  for (;;) {
-    const int fd = platform::acceptLocal(listenFd_);
+  for (int round = 0; round < kAcceptsPerRound; ++round) {
+    platform::SocketResult accepted = platform::acceptLocal(listenFd_);
+    if (platform::outOfDescriptors(accepted.error)) {
+      spare_.release();
+      accepted = platform::acceptLocal(listenFd_);
+      if (accepted.value >= 0) {
+        refuse(accepted.value,
+               "talvor-agent has no descriptor left for another client (its "
+               "open-file limit is " +
+                   std::to_string(platform::openFileLimit()) + ")");
+      }
+      if (!spare_.hold() || accepted.value < 0) {
+        // Another thread took the descriptor: listen again once a client goes, or in a while.
+        listenPausedUntil_ = platform::monotonicMs() + kIdleCheckMs;
+        return;
+      }
+      continue;
+    }
+    const int fd = accepted.value;
     if (fd < 0) return;
     platform::PeerCredentials peer;
     if (!platform::peerCredentials(fd, &peer) || peer.uid != ::geteuid()) {
       platform::closeFd(fd);
+      continue;
+    }
+    if (clients_.size() >= maxClients_) {
+      refuse(fd, "talvor-agent serves " + std::to_string(maxClients_) +
+                     " clients, the most it takes at once");
       continue;
     }
     ClientState client;
@@ -98,6 +134,12 @@ void Server::accept() {
     client.pid = static_cast<std::uint32_t>(peer.pid);
     clients_.push_back(std::move(client));
   }
+}
+
+void Server::refuse(int fd, const std::string& reason) {
+  if (platform::sameUserPeer(fd)) platform::sendPacket(fd, encode(Answer{Status::Busy, reason}));
+  platform::closeFd(fd);
+  std::fprintf(stderr, "talvor-agent: refused a client: %s\n", reason.c_str());
 }
 
 bool Server::answer(ClientState& client, const Message& message, int passFd) {
@@ -539,6 +581,7 @@ void Server::drop(std::size_t index) {
     found->second->abandonTransfer(client.fd);
   }
   platform::closeFd(client.fd);
+  listenPausedUntil_ = 0;  // its descriptor is free for the next client
   if (client.session != 0) publishHolders(client.session);
 }
 

@@ -14,6 +14,7 @@
 #include "agent/link.h"
 #include "agent/protocol.h"
 #include "agent/window_names.h"
+#include "platform/descriptor_limit.h"
 
 namespace agent {
 
@@ -42,6 +43,9 @@ class Server {
 
  private:
   void accept();
+  // Answers a connection it does not take with the reason, closes it, and logs the refusal on
+  // standard error.
+  void refuse(int fd, const std::string& reason);
   // False when the client is to be dropped.
   bool serve(ClientState& client);
   bool answer(ClientState& client, const Message& message, int passFd = -1);
@@ -88,6 +92,10 @@ class Server {
   int runLock_ = -1;
   int stopFd_ = -1;
   bool stopping_ = false;
+  std::size_t maxClients_ = 0;
+  platform::SpareDescriptor spare_;
+  // Until then the socket is not listened to: at the open-file limit without the spare.
+  std::int64_t listenPausedUntil_ = 0;
   platform::Waker done_;  // rung by a session that has opened or ended a transfer
   std::vector<ClientState> clients_;
   std::map<char, std::unique_ptr<HostedSession>> sessions_;

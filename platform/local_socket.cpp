@@ -57,8 +57,12 @@ SocketResult connectLocal(const std::string& path) {
   return {fd, {}};
 }
 
-int acceptLocal(int listenFd) {
-  return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+SocketResult acceptLocal(int listenFd) {
+  SocketResult result;
+  result.value = retryInterrupted(
+      [&] { return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK); });
+  if (result.value < 0 && errno != EAGAIN && errno != EWOULDBLOCK) result.error = {"accept", errno};
+  return result;
 }
 
 bool peerCredentials(int fd, PeerCredentials* peer) {

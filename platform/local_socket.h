@@ -3,7 +3,7 @@
 // passed beside it, and lock files that end with the process holding them.
 //
 //   platform::SocketResult listener = platform::listenLocal(path);
-//   int client = platform::acceptLocal(listener.value);      // -1: none pending
+//   int client = platform::acceptLocal(listener.value).value;  // -1: none pending
 //   platform::Packet p = platform::receivePacket(client, buffer);
 //   if (p.status == platform::PacketStatus::Done) ...       // p.size bytes, p.fd maybe
 #pragma once
@@ -25,8 +25,9 @@ SocketResult listenLocal(const std::string& path);
 // A blocking, close-on-exec connection to path.
 SocketResult connectLocal(const std::string& path);
 
-// Accepts one pending connection (non-blocking, close-on-exec); -1 when none is pending.
-int acceptLocal(int listenFd);
+// Accepts one pending connection (non-blocking, close-on-exec); -1 when none is pending, with
+// the error when the accept failed.
+SocketResult acceptLocal(int listenFd);
 
 // The process and user at the other end of a connected socket.
 struct PeerCredentials {

@@ -2,6 +2,7 @@
 // only the same user may use, clients with bad manners dropped without harm to the others,
 // and --list, --close, --stop.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agent/link.h"
@@ -457,6 +461,123 @@ TEST_F(AgentProgram, ReserveHoldsTheTerminalsAndATakeOverHoldsTheOthers) {
     region.waitForChange(region.changes(), 50);
   EXPECT_FALSE(takenOver(region));
   EXPECT_EQ(ask(*program, Press{tn3270::Key::Tab}), Message{typed});
+}
+
+// The CPU time a process has used so far, in clock ticks (user and system).
+long cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which ends at the last ')': state is the first, and
+  // utime and stime the twelfth and thirteenth.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::vector<std::string> f;
+  for (std::string word; fields >> word;) f.push_back(word);
+  return f.size() > 12 ? std::stol(f[11]) + std::stol(f[12]) : -1;
+}
+
+// At its open-file limit the agent takes the clients it can, refuses the others with a
+// reason (and a line on its standard error), serves the ones it took, and sleeps: a
+// connection it cannot take does not keep it spinning. Started with a low limit, it takes no
+// more clients than a quarter of it; a limit lowered below that while it runs is met too.
+TEST_F(AgentProgram, AtItsDescriptorLimitTheAgentRefusesClientsAndSleeps) {
+  struct Case {
+    const char* name;
+    rlim_t startLimit;     // 0: the test's own
+    int roomAfterStart;    // descriptors left once it runs; -1: the limit stays
+    std::size_t accepted;  // the clients it takes, the first one included
+    const char* reason;    // the refusals say
+  };
+  const Case cases[] = {
+      {"started with 64 descriptors", 64, -1, 16,
+       "talvor-agent serves 16 clients, the most it takes at once"},
+      {"three descriptors left", 0, 3, 4, "talvor-agent has no descriptor left for another client"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = dir_ + "/agent.log";
+    const pid_t agent = ::fork();
+    if (agent == 0) {
+      if (c.startLimit != 0) {
+        rlimit limit{c.startLimit, c.startLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 2);
+      ::execl(AGENT_PROGRAM, "talvor-agent", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::unique_ptr<Link> first;
+    std::string error;
+    for (int look = 0; look < 600 && !first; ++look) {
+      first = Link::connect({kProtocolVersion, Role::Program, "first"}, Start::Never, &error);
+      if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(first, nullptr) << error;
+    if (c.roomAfterStart >= 0) {
+      const auto open = std::distance(
+          std::filesystem::directory_iterator("/proc/" + std::to_string(agent) + "/fd"),
+          std::filesystem::directory_iterator());
+      const rlimit limit{rlim_t(open + c.roomAfterStart), rlim_t(open + c.roomAfterStart)};
+      ASSERT_EQ(::prlimit(agent, RLIMIT_NOFILE, &limit, nullptr), 0);
+    }
+
+    // More clients than fit, each with its hello sent: each is answered, welcomed or refused.
+    const std::size_t more = c.accepted + 10;
+    const std::vector<std::uint8_t> hello = encode(Hello{kProtocolVersion, Role::Program, "more"});
+    std::vector<int> fds;
+    for (std::size_t i = 0; i < more; ++i) {
+      fds.push_back(raw());
+      platform::sendPacket(fds.back(), hello);
+    }
+    std::vector<std::uint8_t> buffer(kMaxMessage);
+    std::size_t welcomed = 1, refused = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int fd : fds) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      platform::Packet p =
+          platform::receivePacket(fd, buffer, int(std::max<std::int64_t>(left.count(), 1)));
+      std::optional<Message> m;
+      if (p.status == platform::PacketStatus::Done) m = decode({buffer.data(), p.size}, &error);
+      if (m && std::holds_alternative<Welcome>(*m)) {
+        ++welcomed;
+      } else if (p.status != platform::PacketStatus::WouldBlock) {
+        ++refused;
+      }
+    }
+    EXPECT_EQ(welcomed, c.accepted);
+    EXPECT_EQ(refused, more + 1 - c.accepted);
+    ASSERT_EQ(welcomed + refused, more + 1) << "clients left without an answer";
+
+    // It sleeps while the refused ones are gone and the others wait.
+    const long before = cpuTicks(agent);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpuTicks(agent) - before, 30) << "the agent spins";
+    // The clients it took are served; one that goes makes room for another.
+    EXPECT_TRUE(first->request(List{}, &error).has_value()) << error;
+    std::unique_ptr<Link> refusedLink =
+        Link::connect({kProtocolVersion, Role::Program, "refused"}, Start::Never, &error);
+    EXPECT_EQ(refusedLink, nullptr);
+    EXPECT_NE(error.find(std::string("talvor-agent refused the hello: ") + c.reason),
+              std::string::npos)
+        << error;
+    for (int fd : fds) ::close(fd);
+    first.reset();
+    std::unique_ptr<Link> next;
+    for (int look = 0; look < 600 && !next; ++look) {
+      next = Link::connect({kProtocolVersion, Role::Program, "next"}, Start::Never, &error);
+      if (!next) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(next, nullptr) << error;
+    std::ifstream logged(log);
+    std::string line;
+    std::getline(logged, line);
+    EXPECT_TRUE(line.starts_with(std::string("talvor-agent: refused a client: ") + c.reason))
+        << line;
+    next.reset();
+    run("--stop");
+    ::waitpid(agent, nullptr, 0);
+  }
 }
 
 TEST_F(AgentProgram, AnotherUserCannotConnect) {

@@ -77,14 +77,15 @@ bool HostedSession::finishOpen(std::string* error) {
   return true;
 }
 
-bool HostedSession::connected() const {
-  return connection_.session &&
-         connection_.session->snapshot().oia.connection != tn3270::ConnectionState::Disconnected;
-}
-
 void HostedSession::publish() {
   std::lock_guard<std::mutex> lock(publishLock_);
-  if (connection_.session) region_.publish(connection_.session->snapshot(), holders_);
+  if (!connection_.session) {
+    connected_ = false;
+    return;
+  }
+  const tn3270::Snapshot shot = connection_.session->snapshot();
+  connected_ = shot.oia.connection != tn3270::ConnectionState::Disconnected;
+  region_.publish(shot, holders_);
 }
 
 void HostedSession::setHolders(const RegionHolders& holders) {

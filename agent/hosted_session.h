@@ -36,7 +36,9 @@ class HostedSession final : public tn3270::ChangeListener {
   bool opening() const { return openThread_.joinable(); }
   bool openFinished() const { return openFinished_; }
   bool finishOpen(std::string* error);
-  bool connected() const;
+  // The host connection is up, as last published: read without the session's lock, so that
+  // the agent's loop never waits for a busy session.
+  bool connected() const { return connected_.load(std::memory_order_acquire); }
   tn3270::Session* session() { return connection_.session.get(); }
 
   // Publishes the current state: after every change of the session, and with new holders.
@@ -71,6 +73,7 @@ class HostedSession final : public tn3270::ChangeListener {
   bool regionReady_ = false;
   std::mutex publishLock_;
   RegionHolders holders_;
+  std::atomic<bool> connected_{false};
   std::thread openThread_;
   std::atomic<bool> openFinished_{false};
   ehllapi::HostConnection opened_;

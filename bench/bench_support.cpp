@@ -50,12 +50,11 @@ bool BenchHost::useSessions(const std::string& table) const {
   return true;
 }
 
-std::uint16_t Library::call(std::uint16_t function, std::string_view text) {
+std::uint16_t Library::call(std::uint16_t function, std::string_view text, std::uint16_t position) {
   if (text.size() >= sizeof data) return HLLAPI_RC_BAD_PARAMETER;
   std::memcpy(data, text.data(), text.size());
   data[text.size()] = '\0';
   std::uint16_t length = std::uint16_t(text.size());
-  std::uint16_t position = 0;
   hllapiBounded(&function, data, sizeof data, &length, &position);
   return position;
 }

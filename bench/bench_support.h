@@ -46,8 +46,9 @@ class BenchHost {
 // The library called in this process.
 struct Library {
   char data[4096];
-  // One call with `text` as its data string; the return code.
-  std::uint16_t call(std::uint16_t function, std::string_view text);
+  // One call with `text` as its data string (and `position` in the position word); the
+  // return code.
+  std::uint16_t call(std::uint16_t function, std::string_view text, std::uint16_t position = 0);
   // CONNECT_PS to `session`, then WAIT for its keyboard.
   bool connect(const char* session);
   // From the logon panel: logs on as DEMO and waits for the READY prompt.

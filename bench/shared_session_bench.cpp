@@ -4,7 +4,10 @@
 //   - COPY_PS of the full screen: private, and shared (read from the agent's shared screen);
 //   - SENDKEY @E + WAIT: private, and shared (the key over the agent's socket, the wait on the
 //     shared screen's futex word);
-//   - the floor of one SEQPACKET round trip, which a shared SENDKEY may add to a private one.
+//   - the floor of one SEQPACKET round trip, which a shared SENDKEY may add to a private one;
+//   - SET_CURSOR on session B while the agent's session F (share=yes, a host of its own that
+//     writes one screen after another) floods, and while it is quiet: one session's host must
+//     not slow the others.
 //
 //   build-bench/bench/shared_session_bench      (scripts/bench builds and runs it)
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 
 #include "bench/bench_support.h"
 #include "ehllapi/hllapi.h"
+#include "tests/ehllapi/scripted_host.h"
 
 namespace {
 
@@ -49,6 +53,27 @@ void enterWait(benchmark::State& state, const char* session) {
       state.SkipWithError("SENDKEY and WAIT failed");
     }
   }
+  library.call(HLLAPI_DISCONNECT_PS, " ");
+}
+
+// The host of session F: it floods while a case asks for it.
+ehllapi::testing_support::Flood flood;
+bool floodConnected = false;
+
+// SET_CURSOR on the shared session B, with session F open in the agent and flooding or quiet.
+void setCursor(benchmark::State& state, bool flooding) {
+  bench::Library library;
+  // CONNECT_PS B ends this program's use of F; the agent keeps F open.
+  floodConnected = true;
+  if (!library.connect("F") || !connect(library, "B")) {
+    state.SkipWithError("no sessions");
+    return;
+  }
+  flood.on = flooding;
+  for (auto _ : state) {
+    if (library.call(HLLAPI_SET_CURSOR, " ", 161) != 0) state.SkipWithError("SET_CURSOR failed");
+  }
+  flood.on = false;
   library.call(HLLAPI_DISCONNECT_PS, " ");
 }
 
@@ -85,6 +110,10 @@ void registerAll() {
       {"private: SENDKEY @E + WAIT", [](benchmark::State& s) { enterWait(s, "A"); }},
       {"shared: SENDKEY @E + WAIT", [](benchmark::State& s) { enterWait(s, "B"); }},
       {"raw SEQPACKET round trip", seqpacketRoundTrip},
+      {"shared: SET_CURSOR, another session quiet",
+       [](benchmark::State& s) { setCursor(s, false); }},
+      {"shared: SET_CURSOR, another session flooding",
+       [](benchmark::State& s) { setCursor(s, true); }},
   };
   for (const auto& [name, function] : cases) bench::addCase(name, function);
 }
@@ -99,20 +128,38 @@ const std::vector<bench::Ratio> kRatios = {
      {"shared: SENDKEY @E + WAIT"},
      {"private: SENDKEY @E + WAIT", "raw SEQPACKET round trip"},
      1.0},
+    {"SET_CURSOR, another session flooding / quiet",
+     {"shared: SET_CURSOR, another session flooding"},
+     {"shared: SET_CURSOR, another session quiet"},
+     1.5},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::BenchHost demo("shared_session_bench");
-  if (!demo.ok() || !demo.useSessions("A PRIVATE tn3270://" + demo.address() +
-                                      "\nB SHARED tn3270://" + demo.address() + " share=yes\n"))
+  flood.on = false;
+  ehllapi::testing_support::ScriptedHost flooder(
+      [](ehllapi::testing_support::FakeHost& host) { floodScreens(host, flood); });
+  if (!demo.ok() || flooder.address.empty() ||
+      !demo.useSessions("A PRIVATE tn3270://" + demo.address() + "\nB SHARED tn3270://" +
+                        demo.address() + " share=yes\nF FLOOD tn3270://" + flooder.address +
+                        " share=yes\n"))
     return 1;
   ::setenv("TALVOR_PIPE_DIR", demo.path("pipes").c_str(), 1);
   ::setenv("TALVOR_AGENT", TALVOR_AGENT_PROGRAM, 1);
   ::unsetenv("TALVOR_SHARE");
   bench::runBenchmarks(argc, argv, registerAll, "figure (shared / private)", kRatios);
-  // The agent holds session B until it is told to stop.
+  // The agent holds sessions B and F until it is told to stop.
+  flood.stop = true;
+  // A host no case connected to waits for its connection: one that closes at once ends it.
+  if (!floodConnected) {
+    const std::size_t colon = flooder.address.rfind(':');
+    platform::closeFd(
+        platform::connectTcp(flooder.address.substr(0, colon),
+                             std::uint16_t(std::stoi(flooder.address.substr(colon + 1))))
+            .value);
+  }
   std::system((std::string(TALVOR_AGENT_PROGRAM) + " --stop").c_str());
   return 0;
 }

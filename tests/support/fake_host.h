@@ -20,15 +20,17 @@ class FakeHost {
   explicit FakeHost(int fd) : fd_(fd) {}
   ~FakeHost() { closeNow(); }
 
-  void send(const std::vector<uint8_t>& bytes) {
+  // False when the client has gone before all the bytes went.
+  bool send(const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return;
+      if (n <= 0) return false;
       done += static_cast<size_t>(n);
     }
+    return true;
   }
-  void send(const char* h) { send(hex(h)); }
+  bool send(const char* h) { return send(hex(h)); }
 
   // Reads until the bytes received so far end with `tail`; returns them all (and forgets them).
   std::vector<uint8_t> readUntil(const std::vector<uint8_t>& tail) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/ehllapi/scripted_host.h"
 #include "tests/support/program_run.h"
 #include "tests/support/trace_records.h"
 
@@ -413,6 +414,35 @@ TEST_F(SharedSessions, TransfersFollowTheTablesDftBuffer) {
   const std::string trace = readFile((dir_ / "shared.trc").string());
   EXPECT_EQ(testsupport::largestTracedRecord(trace, "GetReply"), 4096u - 27);
   EXPECT_EQ(testsupport::largestTracedRecord(trace, "DataInsert"), 4096u - 21);
+}
+
+// A host that floods one session of the agent holds up no other: a program's calls on another
+// session all answer, while the flood goes on.
+TEST_F(SharedSessions, AFloodingHostHoldsUpNoOtherSession) {
+  ehllapi::testing_support::Flood flood;
+  ehllapi::testing_support::ScriptedHost host(
+      [&flood](ehllapi::testing_support::FakeHost& h) { floodScreens(h, flood); });
+  ASSERT_FALSE(host.address.empty());
+  table_ = write("flood.conf",
+                 "A DEMO demo: share=yes\nF FLOOD tn3270://" + host.address + " share=yes\n");
+  // F stays open in the agent, flooded, after the program that opened it has ended.
+  e2e::RunResult opened = talvor("1 F\r\n");
+  EXPECT_EQ(opened.standardOutput, "") << opened.standardError;
+  const std::uint64_t before = flood.screens;
+  std::string commands = kLogon;
+  constexpr int kCalls = 200;
+  for (int i = 0; i < kCalls; ++i)
+    commands += i % 2 == 0 ? "40 x 1 161\r\n7\r\n" : "40 x 1 162\r\n7\r\n";
+  e2e::RunResult other = talvor(commands);
+  EXPECT_EQ(other.exitCode, 0) << other.standardError;
+  std::size_t answered = 0;
+  for (std::size_t at = 0;
+       (at = other.standardOutput.find("length data: 16", at)) != std::string::npos; ++at)
+    ++answered;
+  EXPECT_EQ(answered, std::size_t(kCalls)) << other.standardOutput;
+  EXPECT_GT(flood.screens, before) << "the host did not flood meanwhile";
+  flood.stop = true;
+  agent({"--stop"});
 }
 
 TEST_F(SharedSessions, ListCloseAndStop) {

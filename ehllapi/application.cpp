@@ -88,6 +88,10 @@ HostSession* Application::live(char shortName, tn3270::Snapshot* shot) {
   return nullptr;
 }
 
+bool Application::ended(char shortName) {
+  return sessions_.contains(shortName) && live(shortName) == nullptr;
+}
+
 SharedSession* Application::agentSession(char shortName) {
   HostSession* session = live(shortName);
   return session != nullptr ? session->agentSession() : nullptr;

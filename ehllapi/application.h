@@ -71,6 +71,9 @@ class Application {
   // The live session as the agent holds it, for the functions that reach the people at its
   // terminals; nullptr when it is not open, was lost, or is a session in this process.
   SharedSession* agentSession(char shortName);
+  // True when the session was opened and its connection has ended since: its host closed it,
+  // or the agent that held it has gone.
+  bool ended(char shortName);
   // The host-connected PS's live connection; *rc gets 1 when there is none.
   HostSession* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
   // Opens the session's host connection when it is not open (or was lost): in this process,

@@ -148,6 +148,9 @@ ReturnCode pause(Application& app, Call& call) {
   auto duration = std::chrono::milliseconds(500) * halfSeconds;
   HostSession* session = notify != nullptr ? app.live(notified) : nullptr;
   if (session == nullptr) {
+    // The end of the notified session's connection is its last update: no pause waits for one
+    // that cannot come.
+    if (notify != nullptr && app.ended(notified)) return kRcHostUpdate;
     if (duration.count() > 0) std::this_thread::sleep_for(duration);
     return kRcOk;
   }

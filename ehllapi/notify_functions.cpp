@@ -34,6 +34,8 @@ ReturnCode queryHostUpdate(Application& app, Call& call) {
   if (!psid) return kRcNotConnected;
   auto found = app.hostNotify.find(*psid);
   if (found == app.hostNotify.end()) return kRcNoPriorStart;
+  // Updates of a connection that has ended no longer come.
+  if (app.ended(*psid)) return kRcNotConnected;
   HostNotify& notify = found->second;
   Counters now = counters(app, *psid);
   // A connection opened again starts its counters afresh.

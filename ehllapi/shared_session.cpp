@@ -14,8 +14,8 @@ namespace {
 using tn3270::InputStatus;
 using tn3270::WaitResult;
 
-// How often a wait looks whether the agent is still there.
-constexpr std::chrono::milliseconds kAgentCheck{200};
+// How often a wait looks whether the agent is still there: its death wakes no futex.
+constexpr std::chrono::milliseconds kAgentCheck{20};
 
 std::string programName() {
   const char* name = program_invocation_short_name;
@@ -101,17 +101,20 @@ ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
 
 tn3270::Snapshot SharedSession::snapshot() const {
   agent::RegionState state;
-  if (!region_.read(&state)) return lost();
+  if (!agentAlive() || !readRegion(&state)) return lost();
   return std::move(state.snapshot);
 }
 
 // A header of nothing read is a disconnected one.
 tn3270::ImageHeader SharedSession::header() const {
-  return region_.header().value_or(tn3270::ImageHeader{});
+  return copyText(0, {});
 }
 
 tn3270::ImageHeader SharedSession::copyText(std::uint16_t from, std::span<char> out) const {
-  return region_.copyText(from, out).value_or(tn3270::ImageHeader{});
+  if (!agentAlive()) return {};
+  std::optional<tn3270::ImageHeader> h = region_.copyText(from, out);
+  gone_ = gone_ || !h;
+  return h.value_or(tn3270::ImageHeader{});
 }
 
 tn3270::Snapshot SharedSession::lost() const {
@@ -120,10 +123,22 @@ tn3270::Snapshot SharedSession::lost() const {
   return shot;
 }
 
-bool SharedSession::agentGone() const {
-  platform::PollEntry entry{link_->fd(), true, false};
-  platform::pollWait({&entry, 1}, 0);
-  return entry.hangup;
+bool SharedSession::agentAlive() const {
+  if (gone_) return false;
+  const std::int64_t now = platform::coarseMonotonicMs();
+  if (now == lookedAt_) return true;
+  lookedAt_ = now;
+  return lookAtAgent();
+}
+
+bool SharedSession::lookAtAgent() const {
+  gone_ = gone_ || !link_->alive();
+  return !gone_;
+}
+
+bool SharedSession::readRegion(agent::RegionState* state) const {
+  gone_ = gone_ || !region_.read(state);
+  return !gone_;
 }
 
 WaitResult SharedSession::waitUntil(const std::function<bool(const tn3270::Snapshot&)>& condition,
@@ -141,11 +156,10 @@ WaitResult SharedSession::waitForRegion(
   for (;;) {
     const std::uint32_t seen = region_.changes();
     agent::RegionState state;
-    if (!region_.read(&state)) return WaitResult::Disconnected;
+    if (!lookAtAgent() || !readRegion(&state)) return WaitResult::Disconnected;
     if (condition(state)) return WaitResult::Satisfied;
-    if (state.snapshot.oia.connection == tn3270::ConnectionState::Disconnected || agentGone()) {
+    if (state.snapshot.oia.connection == tn3270::ConnectionState::Disconnected)
       return WaitResult::Disconnected;
-    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return WaitResult::TimedOut;
@@ -170,8 +184,14 @@ std::optional<agent::Message> SharedSession::write(const agent::Message& request
     const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
     // The deadline also bounds the loop should the agent refuse with the flag already clear.
     if (a == nullptr || a->status != agent::Status::TakenOver ||
-        std::chrono::steady_clock::now() >= deadline || !waitForHandBack(deadline))
+        std::chrono::steady_clock::now() >= deadline)
       return answer;
+    if (!waitForHandBack(deadline)) {
+      // The agent's death ends the wait as a failure, not as a keyboard still busy.
+      if (lookAtAgent()) return answer;
+      *error = link_->goneReason();
+      return std::nullopt;
+    }
   }
 }
 
@@ -293,7 +313,7 @@ ReturnCode SharedSession::watchClose(bool held) {
 
 agent::RegionHolders SharedSession::holders() const {
   agent::RegionState state;
-  if (!region_.read(&state)) return {};
+  if (!agentAlive() || !readRegion(&state)) return {};
   return state.holders;
 }
 

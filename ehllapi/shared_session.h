@@ -41,7 +41,9 @@ class SharedSession final : public HostSession {
   // claim stays as it was.
   ReturnCode reclaim(const SessionParms& parms);
 
-  // Once the agent has gone, the session's connection has ended, and the reason says so.
+  // Once the agent has gone, the session's connection has ended, and the reason says so. Every
+  // function on the session starts with one of these (Application::live), so none answers
+  // from the screen a dead agent left behind.
   tn3270::Snapshot snapshot() const override;
   tn3270::ImageHeader header() const override;
   tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const override;
@@ -84,7 +86,13 @@ class SharedSession final : public HostSession {
   // deadline passes.
   tn3270::WaitResult waitForRegion(const std::function<bool(const agent::RegionState&)>& condition,
                                    std::chrono::steady_clock::time_point deadline) const;
-  bool agentGone() const;
+  // False once the agent has gone. agentAlive is cheap enough for every read: it looks at the
+  // link again only when the coarse clock has moved on since its last look; lookAtAgent looks
+  // now. Once gone, the agent stays gone.
+  bool agentAlive() const;
+  bool lookAtAgent() const;
+  // A read of the region; false (the agent gone) when the agent died in the middle of a publish.
+  bool readRegion(agent::RegionState* state) const;
   // The state of a session whose agent has gone: disconnected, with the reason.
   tn3270::Snapshot lost() const;
 
@@ -93,6 +101,9 @@ class SharedSession final : public HostSession {
   agent::RegionReader region_;
   bool readOnly_;
   std::chrono::milliseconds handBackLimit_;
+  // The calls are serialised (ehllapi/entry.cpp): plain words do.
+  mutable bool gone_ = false;
+  mutable std::int64_t lookedAt_ = -1;  // coarseMonotonicMs at the last look at the link
 };
 
 // Joins the session in the agent when it is to be shared. kRcOk with *joined empty: the

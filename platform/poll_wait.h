@@ -42,6 +42,9 @@ bool peerClosed(int fd);
 
 // Milliseconds of a clock that never jumps.
 int64_t monotonicMs();
+// The same clock in its coarse ticks of a few milliseconds, read in a few nanoseconds: for
+// "has a tick passed since", not for measuring.
+int64_t coarseMonotonicMs();
 
 // An eventfd that another thread (or a signal handler) rings to wake a waiting loop.
 class Waker {

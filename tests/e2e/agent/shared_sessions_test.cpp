@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "agent/link.h"
 #include "tests/ehllapi/scripted_host.h"
 #include "tests/support/program_run.h"
 #include "tests/support/trace_records.h"
@@ -148,10 +149,49 @@ class SharedSessions : public testing::Test {
     return shown;
   }
 
+  // A link to the running agent, as the test's own client: a terminal, or a control one.
+  std::unique_ptr<agent::Link> link(agent::Role role) {
+    ::setenv("TALVOR_PIPE_DIR", (dir_ / "pipes").c_str(), 1);
+    std::string error;
+    auto l =
+        agent::Link::connect({agent::kProtocolVersion, role, "test"}, agent::Start::Never, &error);
+    EXPECT_NE(l, nullptr) << error;
+    return l;
+  }
+  // Kills the agent and waits until it has gone (its socket refuses).
+  void killAgent() {
+    std::uint32_t pid = 0;
+    if (auto l = link(agent::Role::Control)) pid = l->agentPid();
+    ASSERT_NE(pid, 0u);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    agentPid_ = pid;
+    awaitListing("talvor-agent is not running", true);
+  }
+  std::string goneLine() const {
+    return "HLLAPERR: session A: the host connection ended: talvor-agent[" +
+           std::to_string(agentPid_) + "] has gone\n";
+  }
+
   std::filesystem::path dir_;
   std::string table_;
   int runs_ = 0;
+  std::uint32_t agentPid_ = 0;
 };
+
+// Each line of output that reports a command's return code, as "code command".
+std::vector<std::string> codes(const std::string& output) {
+  const std::regex line("EHLLAPI return code is ([0-9]+), for command: ([^\r]*)\r\n");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+    found.push_back((*it)[1].str() + " " + (*it)[2].str());
+  return found;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 TEST_F(SharedSessions, ALogonOutlivesTheRunThatMadeIt) {
   e2e::RunResult first = talvor(kLogon);
@@ -443,6 +483,70 @@ TEST_F(SharedSessions, AFloodingHostHoldsUpNoOtherSession) {
   EXPECT_GT(flood.screens, before) << "the host did not flood meanwhile";
   flood.stop = true;
   agent({"--stop"});
+}
+
+// After the agent's death nothing answers from the screen it left: every function on the
+// session answers 1 (QUERY_CLOSE_INTERCEPT 12, the session stopped), a wait string ends, an
+// interruptible PAUSE ends at once, and one HLLAPERR: line says why.
+TEST_F(SharedSessions, AfterTheAgentsDeathTheFunctionsAnswerThatTheSessionEnded) {
+  Driver driver = startDriver();
+  send(driver, std::string(kLogon) + "23 AB\r\n41 A\r\n9 IPAUSE\r\n7\r\n");
+  awaitOutput(driver, "EHLLAPI returned length data: 162");
+  killAgent();
+  const std::vector<std::string> table = {"1 5",
+                                          "1 6 READY",
+                                          "1 7",
+                                          "1 8 x 10 81",
+                                          "1 13 x 103",
+                                          "1 14 x 1 81",
+                                          "1 24 A",
+                                          "1 31 T 2 81",
+                                          "1 34 x 10 81",
+                                          "12 42 A",
+                                          "1 3 x",
+                                          "1 15 X 1 81",
+                                          "1 33 X 1 81",
+                                          "1 40 x 1 1",
+                                          "1 4",
+                                          "1 11",
+                                          "1 7 x 0 0 NOT_ON_THE_SCREEN",
+                                          "26 18 x 2400"};
+  std::string commands;
+  for (const std::string& row : table) commands += row.substr(row.find(' ') + 1) + "\r\n";
+  send(driver, commands);
+  finish(driver);
+  const std::string out = readFile(driver.output);
+  EXPECT_EQ(codes(out), table) << out;
+  EXPECT_EQ(occurrences(out, "HLLAPERR: "), 1u) << out;
+  EXPECT_NE(out.find(goneLine()), std::string::npos) << out;
+}
+
+// A write held back by a person's take-over, waiting for the hand-back, ends with the agent's
+// death: 1 at once, not 4 after the minute it would wait.
+TEST_F(SharedSessions, AWriteWaitingForTheHandBackAnswers1WhenTheAgentDies) {
+  Driver driver = startDriver();
+  send(driver, kLogon);
+  awaitOutput(driver, "EHLLAPI returned length data: 82");
+  auto terminal = link(agent::Role::Terminal);
+  ASSERT_NE(terminal, nullptr);
+  std::string error;
+  int region = -1;
+  std::optional<agent::Message> attached =
+      terminal->request(agent::Attach{'A', "A DEMO demo: share=yes", dir_.string(),
+                                      agent::kDefaultSharing, "", false},
+                        &error, &region);
+  ASSERT_TRUE(attached.has_value()) << error;
+  ::close(region);
+  ASSERT_EQ(std::get<agent::Answer>(*attached).status, agent::Status::Ok)
+      << std::get<agent::Answer>(*attached).reason;
+  ASSERT_EQ(terminal->request(agent::TakeOver{true}, &error), agent::Message{agent::Answer{}});
+  send(driver, "3 x\r\n");
+  awaitListing("WAITING FOR THE HAND-BACK", true);
+  killAgent();
+  finish(driver);
+  const std::string out = readFile(driver.output);
+  EXPECT_EQ(codes(out), std::vector<std::string>{"1 3 x"}) << out;
+  EXPECT_NE(out.find(goneLine()), std::string::npos) << out;
 }
 
 TEST_F(SharedSessions, ListCloseAndStop) {

@@ -278,6 +278,27 @@ RUN
     "$agent_program" --list | grep -qF "A  A DEMO" && fail "the session is still open"
     ;;
 
+  agent_gone)
+    # The agent is killed under the terminal: it says so, and its quit key still ends it.
+    start_host
+    shared_setup
+    start_term 80 27 A
+    logon
+    agent_pid=""
+    for pid in $(pgrep -x talvor-agent); do
+      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "TALVOR_PIPE_DIR=$TALVOR_PIPE_DIR" &&
+        agent_pid=$pid
+    done
+    [ -n "$agent_pid" ] || fail "no agent of this run found"
+    kill -9 "$agent_pid"
+    agent_used=""
+    wait_for "talvor-agent[$agent_pid] has gone"
+    row_shows $oia "X Not connected"
+    keys C-a q
+    wait_exit
+    [ "$(cat "$work/status")" = 0 ] || fail "quit ended with $(cat "$work/status")"
+    ;;
+
   *)
     fail "unknown case"
     ;;

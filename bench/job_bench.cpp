@@ -4,7 +4,8 @@
 //     floor, one raw 16 KiB request and short response per record on a loopback TCP
 //     connection;
 //   - whole processes: a talvor command file that logs on, the same logon as an s3270
-//     script, and /bin/true.
+//     script, and /bin/true; two searches with wait strings for texts already on the logon
+//     panel, against the same two searches without them.
 //
 //   build-bench/bench/job_bench      (scripts/bench builds and runs it)
 #include <benchmark/benchmark.h>
@@ -164,6 +165,19 @@ void talvorLogon(benchmark::State& state) {
   }
 }
 
+void talvorWaitsShown(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!runProgram({TALVOR, path("waits.tal")}, "/dev/null")) state.SkipWithError("talvor failed");
+  }
+}
+
+void talvorSearches(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!runProgram({TALVOR, path("searches.tal")}, "/dev/null"))
+      state.SkipWithError("talvor failed");
+  }
+}
+
 void s3270Logon(benchmark::State& state) {
   for (auto _ : state) {
     if (!runProgram({"s3270"}, path("logon.s3270"))) state.SkipWithError("s3270 failed");
@@ -185,6 +199,8 @@ void registerAll() {
       {"process: /bin/true", trueProcess, 0},
       {"process: talvor logon job", talvorLogon, 0},
       {"process: s3270 logon job", s3270Logon, 0},
+      {"process: talvor, two wait strings already shown", talvorWaitsShown, 0},
+      {"process: talvor, the same two searches unwaited", talvorSearches, 0},
   };
   for (const Case& c : cases) {
     auto* b = bench::addCase(c.name, c.function)->Unit(benchmark::kMillisecond);
@@ -197,6 +213,10 @@ bool prepare() {
   if (!host->useSessions("A BENCH tn3270://" + host->address() + "\n")) return false;
   ::setenv("TALVOR_PIPE_DIR", host->dir().c_str(), 1);
   std::ofstream(path("logon.tal")) << "-A\r\n1 A\r\n3 DEMO@TDEMO@E\r\n";
+  // The logon panel shows both texts as soon as the session is connected.
+  std::ofstream(path("waits.tal"))
+      << "-A\r\n1 A\r\n6 DEMONSTRATION 13 0 DEMONSTRATION\r\n6 Password 8 0 Password\r\n";
+  std::ofstream(path("searches.tal")) << "-A\r\n1 A\r\n6 DEMONSTRATION 13 0\r\n6 Password 8 0\r\n";
   std::ofstream(path("logon.s3270"))
       << "Connect(" << host->address() << ")\nWait(30,InputField)\nString(\"DEMO\")\nTab()\n"
       << "String(\"DEMO\")\nEnter()\nWait(30,InputField)\nQuit()\n";
@@ -233,6 +253,11 @@ const std::vector<bench::Ratio> kRatios = {
      {"process: s3270 logon job"},
      0},
     {"talvor logon job / /bin/true", {"process: talvor logon job"}, {"process: /bin/true"}, 0},
+    // Each wait string costs one search; a pause of 208 ms before it would show here.
+    {"two shown wait strings / the searches alone",
+     {"process: talvor, two wait strings already shown"},
+     {"process: talvor, the same two searches unwaited"},
+     0},
 };
 
 }  // namespace

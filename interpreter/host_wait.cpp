@@ -63,13 +63,17 @@ WaitEnd waitForString(const char* waitString, std::uint32_t limitSeconds) {
   platform::KbdFlushBuffer(platform::kKeyboardHandle);
   std::uint16_t position = 0;  // not reset: later searches pass the previous return code
   std::uint64_t paused = 0;    // milliseconds
-  for (;;) {
+  // The first search comes at once, so that a string already shown costs no pause; each
+  // later one waits a pause for the host to change the screen.
+  for (bool first = true;; first = false) {
     std::uint16_t length = textLength;
     platform::KeyData key{};
     platform::KbdCharIn(&key, platform::kIoNoWait, platform::kKeyboardHandle);
     if (key.received && key.scanCode == platform::kScanCodeEsc) return WaitEnd::Esc;
-    platform::DosSleep(kSearchPause);
-    paused += kSearchPause;
+    if (!first) {
+      platform::DosSleep(kSearchPause);
+      paused += kSearchPause;
+    }
     std::uint16_t function = HLLAPI_SEARCH_PS;
     hllapiBounded(&function, text, sizeof text, &length, &position);
     if (position != HLLAPI_RC_NOT_FOUND) return WaitEnd::Shown;

@@ -16,9 +16,10 @@ std::int16_t runAutoWait(std::uint16_t functionNumber, char (&message)[kMessageC
 
 enum class WaitEnd { Shown, Esc, RanOut };
 
-// Searches the presentation space for waitString every 208 milliseconds until a search gives
-// anything but 24 (not found) or the user presses Esc. With a limit, a string not shown after
-// that many seconds of pauses ends the wait as Esc would; without one there is no time-out.
+// Searches the presentation space for waitString at once, then every 208 milliseconds, until
+// a search gives anything but 24 (not found) or the user presses Esc. With a limit, a string not
+// shown after that many seconds of pauses ends the wait as Esc would; without one there is no
+// time-out.
 WaitEnd waitForString(const char* waitString, std::uint32_t limitSeconds = 0);
 
 }  // namespace interpreter

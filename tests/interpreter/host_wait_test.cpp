@@ -67,7 +67,9 @@ TEST_F(AutoWait, MakesNoCallAfterAnExemptFunction) {
 
 class WaitString : public testing_support::InterpreterTest {};
 
-TEST_F(WaitString, SearchesUntilFoundPassingThePreviousCodeAndPausingEachTime) {
+// The first search comes at once, before any pause; each later search follows a pause of
+// 208 ms.
+TEST_F(WaitString, SearchesAtOnceThenPausesBeforeEachLaterSearchPassingThePreviousCode) {
   fakes::scriptHllapi({{24}, {24}, {0}});
   waitForString("READY NOW");
   const auto& calls = fakes::hllapiCalls();
@@ -80,8 +82,18 @@ TEST_F(WaitString, SearchesUntilFoundPassingThePreviousCodeAndPausingEachTime) {
   EXPECT_EQ(calls[0].position, 0);
   EXPECT_EQ(calls[1].position, 24);
   EXPECT_EQ(calls[2].position, 24);
-  EXPECT_EQ(fakes::sleeps(), (std::vector<std::uint32_t>{208, 208, 208}));
+  EXPECT_EQ(calls[0].sleepsBefore, 0u);
+  EXPECT_EQ(calls[1].sleepsBefore, 1u);
+  EXPECT_EQ(calls[2].sleepsBefore, 2u);
+  EXPECT_EQ(fakes::sleeps(), (std::vector<std::uint32_t>{208, 208}));
   EXPECT_EQ(fakes::keyboardFlushes(), 1);
+}
+
+TEST_F(WaitString, AStringAlreadyShownIsFoundWithoutAPause) {
+  fakes::scriptHllapi({{0}});
+  EXPECT_EQ(waitForString("READY"), interpreter::WaitEnd::Shown);
+  EXPECT_EQ(fakes::hllapiCalls().size(), 1u);
+  EXPECT_TRUE(fakes::sleeps().empty());
 }
 
 TEST_F(WaitString, AnyCodeButNotFoundEndsTheWait) {
@@ -91,11 +103,12 @@ TEST_F(WaitString, AnyCodeButNotFoundEndsTheWait) {
 }
 
 // With a limit, the wait ends once its pauses add up to it: five pauses of 208 ms pass one
-// second. Without one it goes on; each end says why.
+// second, and a search follows each, after the first one at once. Without one it goes on;
+// each end says why.
 TEST_F(WaitString, ALimitEndsAWaitForAStringThatNeverShows) {
   fakes::setDefaultHllapiAnswer({24});
   EXPECT_EQ(waitForString("NEVER", 1), interpreter::WaitEnd::RanOut);
-  EXPECT_EQ(fakes::hllapiCalls().size(), 5u);
+  EXPECT_EQ(fakes::hllapiCalls().size(), 6u);
   EXPECT_EQ(fakes::sleeps(), (std::vector<std::uint32_t>(5, 208)));
 }
 
@@ -119,6 +132,7 @@ TEST_F(WaitString, EscEndsTheWaitAndOtherKeysAreDropped) {
   // came at the fourth read, an ESC byte without that scan code did not end the wait.
   EXPECT_EQ(fakes::keyReads(), 4);
   EXPECT_EQ(fakes::hllapiCalls().size(), 3u);
+  EXPECT_EQ(fakes::sleeps().size(), 2u) << "Esc ended the wait before a third pause";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "ehllapi/hllapi.h"
+#include "tests/interpreter/fakes/fake_clock.h"
 
 namespace fakes {
 
@@ -35,7 +36,8 @@ void resetHllapi() {
 
 extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity,
                               std::uint16_t* length, std::uint16_t* position) {
-  fakes::g_calls.push_back({*function, std::string(data, capacity), *length, *position, capacity});
+  fakes::g_calls.push_back({*function, std::string(data, capacity), *length, *position, capacity,
+                            fakes::sleeps().size()});
   fakes::HllapiAnswer answer = fakes::g_default;
   if (!fakes::g_answers.empty()) {
     answer = fakes::g_answers.front();

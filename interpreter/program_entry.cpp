@@ -71,6 +71,12 @@ int runTalvor(int argc, char** argv) {
     std::fprintf(stderr, "OPNERROR: Can't open %s.  OS/2 error code: %u.\r\n", name,
                  static_cast<unsigned>(rc));
     explainOpenError(rc);
+    if (name[0] == '-' && (rc == platform::kFileNotFound || rc == platform::kPathNotFound)) {
+      std::fprintf(stderr,
+                   "HELPHINT: %s is no option of talvor: talvor --help shows the help, ./%s "
+                   "opens a file of that name.\r\n",
+                   name, name);
+    }
     return 1;
   }
   std::uint16_t state = 0;

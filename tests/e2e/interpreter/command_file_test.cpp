@@ -222,13 +222,37 @@ TEST_F(CommandFile, HelpAndVersionAreAnsweredAndOtherDashedNamesAreFiles) {
   RunResult version = talvor({"--version"}, "", kTalvor);
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.standardOutput, "talvor " TALVOR_VERSION "\n");
-  RunResult other = talvor({"--verbose"}, "", kTalvor);
-  EXPECT_EQ(other.exitCode, 1);
-  EXPECT_EQ(other.standardError, "OPNERROR: Can't open --verbose.  OS/2 error code: 2.\r\n");
   write("-h", "3 \"FROM A DASHED FILE\"\r\n");
   RunResult dashed = talvor({"-h"});
   EXPECT_EQ(dashed.exitCode, 0);
+  EXPECT_EQ(dashed.standardError, "");
   EXPECT_EQ(trace(), "3 18 0 FROM A DASHED FILE\n");
+}
+
+// A name that looks like an option and names no file fails as any missing file does, and
+// standard error says where the help is; a missing file of another name gets no such hint.
+TEST_F(CommandFile, AMissingDashedNameHintsAtTheHelp) {
+  struct Case {
+    std::string name;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"-h",
+       "HELPHINT: -h is no option of talvor: talvor --help shows the help, ./-h opens a "
+       "file of that name.\r\n"},
+      {"--verbose",
+       "HELPHINT: --verbose is no option of talvor: talvor --help shows the help, "
+       "./--verbose opens a file of that name.\r\n"},
+      {"nope.tal", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = talvor({c.name}, "", kTalvor);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.standardError,
+              "OPNERROR: Can't open " + c.name + ".  OS/2 error code: 2.\r\n" + c.hint);
+    EXPECT_EQ(r.standardOutput, "  File Not Found.\r\n");
+  }
 }
 
 TEST_F(CommandFile, AMissingFileIsExplained) {

@@ -6,14 +6,36 @@
 #include "ehllapi/function_table.h"
 #include "ehllapi/hllapi.h"
 #include "interpreter/interpreter_state.h"
+#include "interpreter/replies.h"
+#include "interpreter/wait_notice.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace interpreter {
 
 namespace {
 
 constexpr std::uint32_t kSearchPause = 0xD0;  // 208 ms
+
+// The notice of a wait on the terminal, from the first search that did not find the string
+// to the end of the wait, however it ends.
+class WaitNotice {
+ public:
+  void show(std::string_view waitString) {
+    if (shown_) return;
+    platform::VioModeInfo mode;
+    platform::VioGetMode(&mode, platform::kVioHandle);
+    writeScreen(waitNotice(waitString, mode.columns));
+    shown_ = true;
+  }
+  ~WaitNotice() {
+    if (shown_) writeScreen(kWaitNoticeErase);
+  }
+
+ private:
+  bool shown_ = false;
+};
 
 bool isExempt(std::uint16_t functionNumber) {
   const ehllapi::FunctionFacts* function = ehllapi::findFunction(functionNumber);
@@ -60,6 +82,7 @@ WaitEnd waitForString(const char* waitString, std::uint32_t limitSeconds) {
   const auto textLength = static_cast<std::uint16_t>(std::strlen(text));
 
   platform::KeyboardPolling polling;
+  WaitNotice notice;
   platform::KbdFlushBuffer(platform::kKeyboardHandle);
   std::uint16_t position = 0;  // not reset: later searches pass the previous return code
   std::uint64_t paused = 0;    // milliseconds
@@ -77,6 +100,7 @@ WaitEnd waitForString(const char* waitString, std::uint32_t limitSeconds) {
     std::uint16_t function = HLLAPI_SEARCH_PS;
     hllapiBounded(&function, text, sizeof text, &length, &position);
     if (position != HLLAPI_RC_NOT_FOUND) return WaitEnd::Shown;
+    notice.show(text);
     if (limitSeconds != 0 && paused >= std::uint64_t{limitSeconds} * 1000) return WaitEnd::RanOut;
   }
 }

@@ -1,4 +1,5 @@
 #include "interpreter/host_wait.h"
+#include "interpreter/wait_notice.h"
 
 #include <string>
 
@@ -94,6 +95,65 @@ TEST_F(WaitString, AStringAlreadyShownIsFoundWithoutAPause) {
   EXPECT_EQ(waitForString("READY"), interpreter::WaitEnd::Shown);
   EXPECT_EQ(fakes::hllapiCalls().size(), 1u);
   EXPECT_TRUE(fakes::sleeps().empty());
+}
+
+// While the string is waited for, the terminal says so; the notice is erased, its line
+// left empty with the cursor at its start, however the wait ends. A string found by the
+// first search shows none.
+TEST_F(WaitString, TheTerminalShowsTheWaitUntilItEnds) {
+  const std::string notice = "waiting for \"READY NOW\" (Esc stops)";
+  const std::string erase = "\r\x1b[K";
+  struct Case {
+    const char* how;
+    std::vector<fakes::HllapiAnswer> answers;
+    std::vector<std::optional<platform::KeyData>> keys;
+    std::uint32_t limitSeconds;
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      {"found at once", {{0}}, {}, 0, ""},
+      {"found later", {{24}, {24}, {0}}, {}, 0, notice + erase},
+      {"an error ends it", {{24}, {1}}, {}, 0, notice + erase},
+      {"Esc", {{24}, {24}}, {std::nullopt, std::nullopt, fakes::escKey()}, 0, notice + erase},
+      {"the limit", {{24}, {24}, {24}, {24}, {24}, {24}}, {}, 1, notice + erase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fakes::resetHllapi();
+    fakes::resetConsole();
+    fakes::scriptHllapi(c.answers);
+    fakes::setDefaultHllapiAnswer({24});
+    fakes::scriptKeys(c.keys);
+    waitForString("READY NOW", c.limitSeconds);
+    EXPECT_EQ(fakes::screenText(), c.screen);
+  }
+}
+
+TEST_F(WaitString, TheNoticeFitsTheTerminalsWidth) {
+  struct Case {
+    std::string waitString;
+    std::uint16_t columns;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"READY", 80, "waiting for \"READY\" (Esc stops)"},
+      // 31 characters need a width of 32: the last column stays free.
+      {"READY", 32, "waiting for \"READY\" (Esc stops)"},
+      {"READY", 31, "waiting for \"R...\" (Esc stops)"},
+      {std::string(200, 'x'), 80, "waiting for \"" + std::string(50, 'x') + "...\" (Esc stops)"},
+      // Control characters cannot steer the terminal.
+      {"A\x1b[2JB", 80, "waiting for \"A?[2JB\" (Esc stops)"},
+      // Too narrow for the frame: the frame and the dots are shown all the same.
+      {"READY", 10, "waiting for \"...\" (Esc stops)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waitString);
+    EXPECT_EQ(interpreter::waitNotice(c.waitString, c.columns), c.notice);
+  }
+  fakes::setScreenColumns(31);
+  fakes::scriptHllapi({{24}, {0}});
+  waitForString("READY");
+  EXPECT_EQ(fakes::screenText(), "waiting for \"R...\" (Esc stops)\r\x1b[K");
 }
 
 TEST_F(WaitString, AnyCodeButNotFoundEndsTheWait) {

@@ -1,6 +1,7 @@
 // talvor at the keyboard: a pseudo-terminal is its screen, keyboard and standard input.
 #include <termios.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,45 @@ TEST_F(Keyboard, EscEndsAWaitStringAndTheCommandIsIssued) {
   const std::string trace = read("trace");
   EXPECT_TRUE(trace.ends_with("3 1 0 x\n")) << trace;
   EXPECT_TRUE(trace.starts_with("6 11 0 NEVER SHOWS\n")) << trace;
+}
+
+// While a wait string is waited for, the terminal says so, and the notice is erased when the
+// wait ends; standard output holds the replies alone. So at the keyboard, and for a command
+// file run from a terminal.
+TEST_F(Keyboard, TheTerminalShowsAWaitStringUntilItEnds) {
+  const std::string notice = "waiting for \"NEVER SHOWS\" (Esc stops)";
+  write("wait.tal", "3 x 1 0 NEVER SHOWS\r\n-V\r\n");
+  struct Case {
+    const char* how;
+    std::vector<std::string> args;
+    std::string typed;  // after the Esc that ends the wait
+    std::string output;
+  };
+  const Case cases[] = {
+      {"at the keyboard", {}, "EXIT\n", "OK\r\n"},
+      {"a command file", {"wait.tal"}, "", "TALVOR ver 1.00 for Linux, by the talvor project\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    PtyOptions s = ptyOptions(kScriptedTalvor, {"TALVOR_TEST_RC=6=24"});
+    s.args = c.args;
+    s.standardOutputFile = path("out.txt");
+    PtySession talvor(s);
+    if (c.args.empty()) {
+      ASSERT_TRUE(talvor.waitForScreen(kPrompt));
+      talvor.type("3 x 1 0 NEVER SHOWS\n");
+    }
+    ASSERT_TRUE(talvor.waitForScreen(notice)) << talvor.screen();
+    const std::size_t shown = talvor.screen().find(notice) + notice.size();
+    talvor.type("\x1b");
+    ASSERT_TRUE(talvor.waitForScreen("\r\x1b[K", shown)) << talvor.screen();
+    talvor.type(c.typed);
+    EXPECT_EQ(talvor.waitForExit(), 0);
+    EXPECT_EQ(talvor.screen().find(notice, shown), std::string::npos) << "shown once";
+    EXPECT_EQ(read("out.txt"), c.output);
+    EXPECT_TRUE(read("trace").ends_with("3 1 0 x\n"));
+    std::filesystem::remove(path("trace"));
+  }
 }
 
 TEST_F(Keyboard, AVanishedTerminalEndsTalvor) {

@@ -10,6 +10,7 @@ std::string g_screen;
 std::vector<std::optional<platform::KeyData>> g_keys;
 int g_keyReads = 0;
 int g_flushes = 0;
+std::uint16_t g_columns = 80;
 
 void unchanged(termios&) {}
 
@@ -28,7 +29,12 @@ int keyReads() {
   return g_keyReads;
 }
 
+void setScreenColumns(std::uint16_t columns) {
+  g_columns = columns;
+}
+
 void resetConsole() {
+  g_columns = 80;
   g_screen.clear();
   g_keys.clear();
   g_keyReads = 0;
@@ -41,6 +47,11 @@ namespace platform {
 
 Os2Error VioWrtTTY(const char* text, std::uint16_t length, std::uint16_t) {
   fakes::g_screen.append(text, length);
+  return kNoError;
+}
+
+Os2Error VioGetMode(VioModeInfo* mode, std::uint16_t) {
+  mode->columns = fakes::g_columns;
   return kNoError;
 }
 

@@ -1,6 +1,7 @@
 // A stand-in for the screen and keyboard: screen text is recorded, keys are scripted.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ const std::string& screenText();
 void scriptKeys(std::vector<std::optional<platform::KeyData>> keys);
 int keyboardFlushes();
 int keyReads();
+
+// The width VioGetMode tells; 80 after a reset.
+void setScreenColumns(std::uint16_t columns);
 
 void resetConsole();
 

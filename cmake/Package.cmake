@@ -10,5 +10,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The package's own libraries (libehllapi for talvor) are found inside the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR})
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The shlibs file names libehllapi alone: cpack's own would list every shared object and warn
+# about libquillink.so, a Regina module with no SONAME (Regina loads it by file name).
+get_target_property(ehllapi_soversion ehllapi SOVERSION)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package/shlibs
+     CONTENT "libehllapi ${ehllapi_soversion} talvor (>= ${PROJECT_VERSION})\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/shlibs)
 include(CPack)

@@ -25,7 +25,7 @@ library=$(echo "$prefix"/lib*/libehllapi.so.1)
 libdir=$(dirname "$library")
 [ -e "$prefix/include/talvor/hllapi.h" ] || fail "missing include/talvor/hllapi.h"
 for page in libehllapi HLLAPI hllapiBounded; do
-  [ -e "$prefix/share/man/man3/$page.3" ] || fail "missing share/man/man3/$page.3"
+  [ -e "$prefix/share/man/man3/$page.3.gz" ] || fail "missing share/man/man3/$page.3.gz"
 done
 
 exports=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
@@ -46,7 +46,7 @@ gcc -std=c99 -pedantic -Wall -Wextra -Werror $cflags "$source/examples/logon.c" 
   -o "$scratch/logon"
 
 # The manual page's example, its roff escapes undone.
-sed -n '/^\.SH EXAMPLES/,/^\.fi/p' "$prefix/share/man/man3/libehllapi.3" |
+gzip -dc "$prefix/share/man/man3/libehllapi.3.gz" | sed -n '/^\.SH EXAMPLES/,/^\.fi/p' |
   sed -e '1,/^\.nf/d' -e '/^\.fi/d' -e 's/\\e/\\/g' >"$scratch/manpage.c"
 gcc -std=c99 -pedantic -Wall -Wextra -Werror $cflags "$scratch/manpage.c" $libs \
   -o "$scratch/manpage"

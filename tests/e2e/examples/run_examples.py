@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
-"""Runs every shell example of the README and of the manual pages as a reader would after
-scripts/demo: from the top of a source tree whose build/ is this build tree (programs in
-build/bin, libraries in build/lib). README examples are the ```sh blocks (the block that runs
-scripts/ is the set-up itself and is left out). A command or file-format page's examples
-(sections 1 and 5) are the .nf blocks of its EXAMPLES section, run with build/bin first on
-PATH as if installed; section 3 pages show C source, which the tests of the installed tree
-build. Each block runs in bash with -e and pipefail, with a home of its own, in a process
+"""Runs every shell example of the README and of the manual pages as a reader would.
+
+    run_examples.py SOURCE BUILD       the README and the pages of a source tree after
+                                       scripts/demo, with BUILD as its build/
+    run_examples.py --installed ROOT   the pages of a tree installed under ROOT/usr (as
+                                       dpkg-deb -x leaves a package), gzipped as installed
+
+README examples are the ```sh blocks (the block that runs scripts/ is the set-up itself and is
+left out), run from the top of a source tree whose build/ is the build tree (programs in
+build/bin, libraries in build/lib). A command or file-format page's examples (sections 1 and 5)
+are the .nf blocks of its EXAMPLES section, run with the programs first on PATH as if
+installed, and /usr/share/doc/talvor meaning the documentation folder of the tree at hand (for
+a source tree: its examples/); section 3 pages show C source, which the tests of the installed
+tree build. Each block runs in bash with -e and pipefail, with a home of its own, in a process
 group of its own that is ended afterwards, so that a program an example leaves running in the
 background goes with it. REGINA_PRELOAD, when set, is what regina needs in LD_PRELOAD (the
 sanitizer runtimes of a sanitizer build)."""
+import gzip
 import os
 import re
 import signal
@@ -16,7 +24,10 @@ import subprocess
 import sys
 import tempfile
 
-source, build = sys.argv[1], sys.argv[2]
+INSTALLED_DOC = "/usr/share/doc/talvor/"
+installed_root = sys.argv[2] if sys.argv[1] == "--installed" else None
+if installed_root is None:
+    source, build = sys.argv[1], sys.argv[2]
 
 
 def readme_blocks(path):
@@ -33,8 +44,11 @@ def unescape_roff(line):
 
 
 def man_blocks(path):
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rt", encoding="utf-8") as page:
+        text = page.read()
     section, block, blocks = None, None, []
-    for line in open(path, encoding="utf-8").read().splitlines():
+    for line in text.splitlines():
         if line.startswith(".SH"):
             section = line[3:].strip().strip('"')
         elif section in ("EXAMPLE", "EXAMPLES") and line == ".nf":
@@ -71,20 +85,20 @@ def run(block, cwd, env, where):
     return True
 
 
-with tempfile.TemporaryDirectory(prefix="talvor-examples-") as scratch:
-    tree = os.path.join(scratch, "tree")
-    os.mkdir(tree)
-    for name in os.listdir(source):
-        if not name.startswith(".") and not name.startswith("build"):
-            os.symlink(os.path.join(source, name), os.path.join(tree, name))
-    os.symlink(build, os.path.join(tree, "build"))
-    env = dict(os.environ)
+def page_paths(folder):
+    """The section 1 and 5 pages below folder, by name, each once."""
+    for page in sorted(os.listdir(folder)):
+        if re.fullmatch(r".*\.[15](\.gz)?", page):
+            yield page, os.path.join(folder, page)
+
+
+def regina_wrappers(env, scratch):
+    """regina is not instrumented: the sanitizer runtimes go first. A C program built against
+    the instrumented library is built with the sanitizers too."""
     preload = env.pop("REGINA_PRELOAD", "")
     if preload:
         wrappers = os.path.join(scratch, "wrappers")
         os.mkdir(wrappers)
-        # regina is not instrumented: the runtimes first. A C program built against the
-        # instrumented library is built with the sanitizers too.
         for name, text in (("regina", f'LD_PRELOAD="{preload}" exec /usr/bin/regina "$@"'),
                            ("cc", 'exec /usr/bin/cc "$@" -fsanitize=address,undefined')):
             with open(os.path.join(wrappers, name), "w") as f:
@@ -93,12 +107,48 @@ with tempfile.TemporaryDirectory(prefix="talvor-examples-") as scratch:
         env["PATH"] = wrappers + os.pathsep + env.get("PATH", "")
     env.pop("XDG_CONFIG_HOME", None)  # without a table session A is the built-in demo host
     env.pop("TALVOR_SESSIONS", None)
+    return env
+
+
+def run_pages(folders, cwd, env, doc):
+    """Every page's examples, with programs from env's PATH and the installed documentation
+    folder's name standing for doc."""
+    ok = True
+    for folder in folders:
+        for page, path in page_paths(folder):
+            for block in man_blocks(path):
+                ok &= run(block.replace(INSTALLED_DOC, doc), cwd, env, page)
+    return ok
+
+
+if installed_root is not None:
+    with tempfile.TemporaryDirectory(prefix="talvor-examples-") as scratch:
+        env = regina_wrappers(dict(os.environ), scratch)
+        usr = os.path.join(installed_root, "usr")
+        env["PATH"] = os.path.join(usr, "bin") + os.pathsep + env.get("PATH", "")
+        man = os.path.join(usr, "share", "man")
+        ok = run_pages([os.path.join(man, "man1"), os.path.join(man, "man5")], scratch, env,
+                       os.path.join(usr, "share", "doc", "talvor") + "/")
+    sys.exit(0 if ok else 1)
+
+with tempfile.TemporaryDirectory(prefix="talvor-examples-") as scratch:
+    tree = os.path.join(scratch, "tree")
+    os.mkdir(tree)
+    for name in os.listdir(source):
+        if not name.startswith(".") and not name.startswith("build"):
+            os.symlink(os.path.join(source, name), os.path.join(tree, name))
+    os.symlink(build, os.path.join(tree, "build"))
+    # The documentation folder of a source tree: the examples, and the commented table beside
+    # them as the package has it.
+    doc = os.path.join(scratch, "doc")
+    os.mkdir(doc)
+    os.symlink(os.path.join(source, "examples"), os.path.join(doc, "examples"))
+    os.symlink(os.path.join(source, "docs", "sessions.conf.example"),
+               os.path.join(doc, "sessions.conf.example"))
+    env = regina_wrappers(dict(os.environ), scratch)
     ok = True
     for block in readme_blocks(os.path.join(source, "README.md")):
         ok &= run(block, tree, env, "README.md")
     installed = dict(env, PATH=os.path.join(build, "bin") + os.pathsep + env.get("PATH", ""))
-    for page in sorted(os.listdir(os.path.join(source, "docs"))):
-        if re.fullmatch(r".*\.[15]", page):
-            for block in man_blocks(os.path.join(source, "docs", page)):
-                ok &= run(block, tree, installed, page)
+    ok &= run_pages([os.path.join(source, "docs")], tree, installed, doc + "/")
     sys.exit(0 if ok else 1)

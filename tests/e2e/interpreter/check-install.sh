@@ -6,7 +6,7 @@ source=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/talvor share/man/man1/talvor.1; do
+for f in bin/talvor share/man/man1/talvor.1.gz; do
   [ -e "$prefix/$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 ls "$prefix"/lib*/libehllapi.so* >/dev/null

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build tree, checks its name and Depends:, unpacks it with
-# dpkg-deb -x and runs the unpacked talvor and a REXX procedure from there. REGINA_PRELOAD, when
-# set, is what regina needs in LD_PRELOAD (the sanitizer runtimes of a sanitizer build).
+# dpkg-deb -x and runs the unpacked talvor and a REXX procedure from there; checks the
+# documentation it carries and runs the manual pages' examples against the unpacked tree.
+# REGINA_PRELOAD, when set, is what regina needs in LD_PRELOAD (the sanitizer runtimes of a
+# sanitizer build).
 set -euo pipefail
 cpack=$1
 build=$2
 source=$3
 version=$4
+examples_runner=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+! grep -i "warning" "$work/cpack.log" >&2 || fail "cpack warned"
 deb="$work/out/talvor_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
 
@@ -26,9 +30,60 @@ done
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/talvor usr/bin/tubedemo usr/lib/libquillink.so usr/share/man/man1/talvor.1; do
+for f in usr/bin/talvor usr/bin/tubedemo usr/lib/libquillink.so usr/share/man/man1/talvor.1.gz; do
   [ -e "$root/$f" ] || fail "the package has no $f"
 done
+
+# The manual pages as Debian keeps them: gzip -9n, each the page of the source tree; a page
+# that only includes another (.so) is a link to that page.
+man="$root/usr/share/man"
+for page in "$source"/docs/*.[1-8]; do
+  name=$(basename "$page")
+  installed="$man/man${name##*.}/$name.gz"
+  [ -e "$installed" ] || fail "the package has no ${installed#"$root/"}"
+  if include=$(sed -n 's|^\.so man[1-8]/||p' "$page") && [ -n "$include" ]; then
+    [ "$(readlink "$installed")" = "$include.gz" ] || fail "$name.gz is not a link to $include.gz"
+  else
+    gzip -dc "$installed" | cmp -s - "$page" || fail "$name.gz is not docs/$name"
+  fi
+done
+uncompressed=$(find "$man" -type f ! -name '*.gz')
+[ -z "$uncompressed" ] || fail "manual pages left uncompressed: $uncompressed"
+
+# /usr/share/doc/talvor: the README, the copyright file, the changelog of this version, the
+# examples as they are in the source tree, and a commented session table to start from.
+doc="$root/usr/share/doc/talvor"
+gzip -dc "$doc/README.md.gz" | cmp -s - "$source/README.md" || fail "no README.md.gz of README.md"
+head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in the machine-readable format"
+logged=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l- -SVersion) ||
+  fail "changelog.gz does not parse"
+[ "$logged" = "$version" ] || fail "changelog.gz ends at version $logged, not $version"
+for example in "$source"/examples/*; do
+  name=$(basename "$example")
+  cmp -s "$doc/examples/$name" "$example" || fail "examples/$name is not the source tree's"
+  if [ -x "$example" ]; then
+    [ -x "$doc/examples/$name" ] || fail "examples/$name is not executable"
+  fi
+done
+# The commented table, copied as the user's own, is a table: session A logs on.
+mkdir -p "$work/home/.config/talvor"
+cp "$doc/sessions.conf.example" "$work/home/.config/talvor/sessions.conf"
+out=$(cd "$work" && env -u TALVOR_SESSIONS -u XDG_CONFIG_HOME HOME="$work/home" \
+  "$root/usr/bin/talvor" "$doc/examples/logon.tal" </dev/null 2>&1)
+case "$out" in
+  *READY*) ;;
+  *) fail "the table made of sessions.conf.example does not log on: $out" ;;
+esac
+# Its commented sessions, every one put in, make a table without a mistake.
+sed 's/^# \([A-Z] \)/\1/' "$doc/sessions.conf.example" >"$work/every.conf"
+printf 'QUERY_SESSIONS "" 120\n' >"$work/query.tal"
+out=$(TALVOR_SESSIONS="$work/every.conf" "$root/usr/bin/talvor" "$work/query.tal" 2>"$work/every.err")
+[ ! -s "$work/every.err" ] || fail "the sessions of sessions.conf.example: $(cat "$work/every.err")"
+case "$out" in
+  *"length data: 5"*) ;;
+  *) fail "sessions.conf.example does not name five sessions: $out" ;;
+esac
 
 # talvor from the unpacked folder, with the library beside it in ../lib.
 cd "$work"
@@ -47,11 +102,17 @@ if \datatype(strip(h), 'W') then do; say 'OPENQUIL:' h; exit 1; end
 say SENDQUIL(h, '-V')
 call SENDQUIL h, 'closepipe'
 REXX
+# The library is in /usr/lib, where Regina finds it through the dynamic loader's own search;
+# LD_LIBRARY_PATH stands for that folder here.
 unset TALVOR_PROGRAM
-out=$(REGINA_ADDON_DIR="$root/usr/lib" PATH=/usr/bin:/bin LD_PRELOAD="${REGINA_PRELOAD:-}" \
+out=$(LD_LIBRARY_PATH="$root/usr/lib" PATH=/usr/bin:/bin LD_PRELOAD="${REGINA_PRELOAD:-}" \
   regina "$work/package.rexx" 2>&1) ||
   fail "the REXX procedure failed: $out"
 case "$out" in
   *"TALVOR ver 1.00"*) ;;
   *) fail "unexpected output of the REXX procedure: $out" ;;
 esac
+
+# The manual pages' examples, read from the unpacked pages and run with the unpacked programs
+# first on PATH and /usr/share/doc/talvor meaning the unpacked folder.
+python3 "$examples_runner" --installed "$root" || fail "a manual page's example failed"

@@ -32,7 +32,9 @@
 //                                       errors}, or Answer{Busy} while another one runs
 //   Detach                         ->   <- Answer{Ok}: the connection stays, without a session
 //   List                           ->   <- Listing{sessions with their clients}
-//   Close{session}                 ->   <- Answer{Ok | NoSession}
+//   Close{session}                 ->   <- Answer{Ok | NoSession | BadRequest (a client
+//                                       attached to read only)}: the session's clients see
+//                                       its connection end, the reason naming the closer
 //   Stop                           ->   <- Answer{Ok}, then the agent closes all and ends
 //   WindowName{window|switch,      ->   <- Answer{Ok}: the attached session's window title or
 //              name | reset}            switch name, shown on its terminals (agent/region.h)

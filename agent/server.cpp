@@ -23,6 +23,21 @@ constexpr std::size_t kClientShareOfLimit = 4;
 // clients attached waiting.
 constexpr int kAcceptsPerRound = 64;
 
+// Who closed a session, as its programs and terminals are told.
+std::string closedBy(const ClientState& client) {
+  const std::string who =
+      platform::printable(client.hello.program) + "[" + std::to_string(client.pid) + "]";
+  switch (client.hello.role) {
+    case Role::Control:
+      return "closed by talvor-agent --close";
+    case Role::Terminal:
+      return "closed by the person at " + who;
+    case Role::Program:
+      break;
+  }
+  return "closed by " + who;
+}
+
 }  // namespace
 
 bool Server::start(const AgentPaths& paths, std::string* error) {
@@ -202,12 +217,18 @@ bool Server::serve(ClientState& client) {
       return answer(client, Answer{Status::NoSession,
                                    std::string("talvor-agent holds no session ") + c->session});
     }
+    // A client that only watches sends nothing that changes the session.
+    if (client.readOnly) {
+      return answer(client, Answer{Status::BadRequest, std::string("session ") + c->session +
+                                                           " is attached to read only"});
+    }
     if (std::string why = closeHeld(client, c->session); !why.empty()) {
       return answer(client, Answer{Status::Busy, why});
     }
-    // Its clients see the host connection end; the session is forgotten once they leave.
+    // Its clients see the host connection end, and who ended it; the session is forgotten
+    // once they leave.
     if (tn3270::Session* session = found->second->session()) {
-      session->close();
+      session->close(closedBy(client));
       found->second->publish();
     }
     return answer(client, Answer{});

@@ -101,12 +101,16 @@ void AgentPort::watch() {
 }
 
 void AgentPort::readRegion() {
-  if (!gone_ && region_.read(&last_) && link_->alive()) return;
-  gone_ = true;
+  if (ended_ || (region_.read(&last_) && link_->alive())) return;
+  showEnded(link_->goneReason());
+}
+
+void AgentPort::showEnded(const std::string& reason) {
+  ended_ = true;
   tn3270::Oia& oia = last_.snapshot.oia;
   oia.connection = tn3270::ConnectionState::Disconnected;
   oia.lock = tn3270::Lock::NotConnected;
-  oia.disconnectReason = link_->goneReason();
+  oia.disconnectReason = reason;
 }
 
 PortState AgentPort::state() {
@@ -138,6 +142,7 @@ tn3270::InputStatus AgentPort::type(std::string_view text) {
 }
 
 std::string AgentPort::describe() {
+  if (left_) return ownName(request_.session, request_.longName);
   std::string error;
   std::optional<agent::Message> answer = link_->request(agent::List{}, &error);
   const agent::Listing* listing =
@@ -153,9 +158,11 @@ std::string AgentPort::describe() {
 
 void AgentPort::leave() {
   if (left_) return;
+  readRegion();
   left_ = true;
   std::string error;
   link_->request(agent::Detach{}, &error);
+  if (!ended_) showEnded("detached: the session stays open");
 }
 
 bool AgentPort::closeSession(std::string* why) {

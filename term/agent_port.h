@@ -56,14 +56,16 @@ class AgentPort : public SessionPort {
   tn3270::InputStatus send(const agent::Message& message);
   void watch();
   // The region's state into last_; once the agent has gone (its link closed, or it died in the
-  // middle of a publish) the last screen stays, disconnected, with the reason.
+  // middle of a publish), or the terminal has detached, the last screen stays, disconnected,
+  // with the reason.
   void readRegion();
+  void showEnded(const std::string& reason);
 
   AttachRequest request_;
   std::unique_ptr<agent::Link> link_;
   agent::RegionReader region_;
   agent::RegionState last_;
-  bool gone_ = false;
+  bool ended_ = false;
   platform::Waker changed_;
   std::atomic<bool> stopping_{false};
   std::thread watcher_;

@@ -43,7 +43,8 @@ class SessionPort {
   // How often the status line is asked again with nothing else happening (-1: never).
   virtual int statusRefreshMs() const = 0;
 
-  // The quit key: a session of its own ends; a shared one is left running.
+  // The quit key: a session of its own ends; a shared one is left running, and the state
+  // stays as it was last (the close key of a read-only terminal, which then goes on).
   virtual void leave() = 0;
   // The close key: the session ends, shared or not. False with a reason when it may not.
   virtual bool closeSession(std::string* why) = 0;

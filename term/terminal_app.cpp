@@ -94,6 +94,14 @@ class Terminal {
         port_.leave();
         return false;
       case ActionKind::Close: {
+        // A terminal that only watches sends nothing: its close key detaches it, and the
+        // session stays open for the others.
+        if (port_.readOnly()) {
+          port_.leave();
+          message_ = std::string("read-only: detached, the session stays open (") + kPrefixLabel +
+                     " q quits)";
+          return true;
+        }
         std::string why;
         if (port_.closeSession(&why)) return false;
         message_ = "the session stays open: " + why;

@@ -53,7 +53,7 @@ class Session::Impl {
     thread_ = std::thread([this] { run(); });
   }
 
-  ~Impl() { stop("closed by the application"); }
+  ~Impl() { stop(Session::kClosedByApplication); }
 
   void stop(const std::string& reason) {
     {
@@ -795,8 +795,8 @@ void Session::cancelTransfer() {
   impl_->cancelTransfer();
 }
 
-void Session::close() {
-  impl_->stop("closed by the application");
+void Session::close(const std::string& reason) {
+  impl_->stop(reason);
 }
 
 void Session::setChangeListener(ChangeListener* listener) {

@@ -135,8 +135,9 @@ class Session {
   void detachTransfer();
   void cancelTransfer();
 
-  // Closes the connection now; the session stays readable (Disconnected).
-  void close();
+  // Closes the connection now; the session stays readable (Disconnected, with the reason).
+  static constexpr const char* kClosedByApplication = "closed by the application";
+  void close(const std::string& reason = kClosedByApplication);
 
   // One listener at a time, nullptr for none. A call already under way when it is replaced
   // may still finish; the session's end waits for it.

@@ -276,6 +276,63 @@ TEST_F(AgentProgram, ControlCharactersOfProgramsAreShownAsQuestionMarks) {
       (Answer{Status::Mismatch, "session A is held as \"A D?[2J demo:\", not \"A DEMO demo:\""}));
 }
 
+// Whoever closes a session is named in the reason its clients see; a client attached to read
+// only closes nothing.
+TEST_F(AgentProgram, ACloseNamesItsCloserAndAReadOnlyClientClosesNothing) {
+  struct Closer {
+    Role role;
+    Sharing sharing;
+    bool readOnly;
+    const char* closes;  // the reason the others see, or nullptr: refused
+  };
+  const std::string me = std::to_string(::getpid());
+  const Closer closers[] = {
+      {Role::Terminal, Sharing::SuperWrite, true, nullptr},
+      {Role::Program, Sharing::ReadWrite, false, nullptr},
+      {Role::Terminal, Sharing::SuperWrite, false, "closed by the person at agent-test["},
+      {Role::Program, Sharing::SuperWrite, false, "closed by agent-test["},
+      {Role::Control, Sharing::SuperWrite, false, "closed by talvor-agent --close"},
+  };
+  for (const Closer& closer : closers) {
+    SCOPED_TRACE(std::string(closer.closes != nullptr ? closer.closes : "refused"));
+    std::string error;
+    auto attach = [&](Link& l, Sharing sharing, bool readOnly, RegionReader* region) {
+      int fd = -1;
+      std::optional<Message> a =
+          l.request(Attach{'A', "A DEMO demo:", "", sharing, "", readOnly}, &error, &fd);
+      ASSERT_TRUE(a.has_value()) << error;
+      ASSERT_EQ(std::get<Answer>(*a).status, Status::Ok) << std::get<Answer>(*a).reason;
+      if (region == nullptr) {
+        ::close(fd);
+      } else {
+        ASSERT_TRUE(region->attach(fd, l.fd(), &error)) << error;
+      }
+    };
+    auto watcher = link();
+    ASSERT_NE(watcher, nullptr);
+    RegionReader region;
+    attach(*watcher, Sharing::SuperWrite, false, &region);
+    auto closing =
+        Link::connect({kProtocolVersion, closer.role, "agent-test"}, Start::Never, &error);
+    ASSERT_NE(closing, nullptr) << error;
+    if (closer.role != Role::Control) attach(*closing, closer.sharing, closer.readOnly, nullptr);
+    std::optional<Message> closed = closing->request(Close{'A'}, &error);
+    ASSERT_TRUE(closed.has_value()) << error;
+    RegionState state;
+    if (closer.closes == nullptr) {
+      EXPECT_EQ(std::get<Answer>(*closed),
+                (Answer{Status::BadRequest, "session A is attached to read only"}));
+      ASSERT_TRUE(region.read(&state));
+      EXPECT_NE(state.snapshot.oia.connection, tn3270::ConnectionState::Disconnected);
+      continue;
+    }
+    EXPECT_EQ(*closed, Message(Answer{}));
+    ASSERT_TRUE(region.read(&state));
+    const std::string who = closer.role == Role::Control ? "" : me + "]";
+    EXPECT_EQ(state.snapshot.oia.disconnectReason, closer.closes + who);
+  }
+}
+
 // One transfer at a time on a session: a second one, while the first waits for the keyboard,
 // is refused with the reason.
 TEST_F(AgentProgram, ASecondTransferWhileOneRunsIsRefusedWithAReason) {

@@ -141,6 +141,7 @@ case $case_name in
     sync_program
     "$agent_program" --close A || fail "--close failed"
     wait_for "X Not connected"
+    wait_for "closed by talvor-agent --close"
     send '42 "A" 1'
     wait_reply "EHLLAPI return code is 12"
     end_program

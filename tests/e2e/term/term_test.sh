@@ -278,6 +278,35 @@ RUN
     "$agent_program" --list | grep -qF "A  A DEMO" && fail "the session is still open"
     ;;
 
+  read_only_close)
+    # The close key of a terminal that only watches detaches it, and the session stays open
+    # for the others; a real close names who closed it on the terminals still attached.
+    start_host
+    shared_setup
+    start_term 80 27 A
+    logon
+    second_term 80 27 -r A
+    wait_for_in_second "READY"
+    wait_for "| 2 terminals"
+    keys_in_second C-a x
+    wait_for_in_second "read-only: detached, the session stays open (^a q quits)"
+    wait_gone "| 2 terminals"
+    agent_holds_a || fail "the session did not stay open: $("$agent_program" --list)"
+    keys "echo still" Enter
+    wait_for " still"
+    second_has " still" && fail "the detached terminal still follows the session"
+    keys_in_second C-a q
+    eventually test -f "$work/t2/status" || fail "the read-only terminal did not end"
+    [ "$(cat "$work/t2/status")" = 0 ] || fail "quit ended with $(cat "$work/t2/status")"
+    tmux -L "$socket-2" kill-server
+    rm -f "$work/t2/status"
+    second_term 80 27 -r A
+    wait_for_in_second " still"
+    keys C-a x
+    wait_exit
+    wait_for_in_second "closed by the person at talvor-term[$(head -1 "$work/term.pids")]"
+    ;;
+
   agent_gone)
     # The agent is killed under the terminal: it says so, and its quit key still ends it.
     start_host

@@ -2,10 +2,11 @@
 """Logs on to session A through libehllapi and prints the READY screen, one row a line.
 
 Without a session table, session A is the demo host built into the library. The library is
-loaded as the dynamic loader finds it: installed outside its paths, name its folder in
-LD_LIBRARY_PATH.
+loaded as the dynamic loader finds it: installed outside its paths, or in a build tree, name
+its folder in LD_LIBRARY_PATH.
 
-    python3 logon.py
+    LD_LIBRARY_PATH=build/lib python3 examples/logon.py     (the source tree, after scripts/demo)
+    python3 /usr/share/doc/talvor/examples/logon.py         (installed by the package)
 
 Exit status 0 when the host shows READY, else 1 with the failing step on standard error.
 Only the standard library is used (ctypes).

@@ -14,11 +14,12 @@ installed, and /usr/share/doc/talvor meaning the documentation folder of the tre
 a source tree: its examples/); section 3 pages show C source, which the tests of the installed
 tree build. Each block runs in bash with -e and pipefail, with a home of its own, in a process
 group of its own that is ended afterwards, so that a program an example leaves running in the
-background goes with it. REGINA_PRELOAD, when set, is what regina needs in LD_PRELOAD (the
-sanitizer runtimes of a sanitizer build)."""
+background goes with it. REGINA_PRELOAD, when set, is what regina and python3 need in
+LD_PRELOAD to load the libraries (the sanitizer runtimes of a sanitizer build)."""
 import gzip
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -93,13 +94,17 @@ def page_paths(folder):
 
 
 def regina_wrappers(env, scratch):
-    """regina is not instrumented: the sanitizer runtimes go first. A C program built against
-    the instrumented library is built with the sanitizers too."""
+    """regina and python3 are not instrumented: the sanitizer runtimes go first (and Python's
+    own allocations, which outlive it on purpose, are no leaks). A C program built against the
+    instrumented library is built with the sanitizers too."""
     preload = env.pop("REGINA_PRELOAD", "")
     if preload:
         wrappers = os.path.join(scratch, "wrappers")
         os.mkdir(wrappers)
+        python = shutil.which("python3")
         for name, text in (("regina", f'LD_PRELOAD="{preload}" exec /usr/bin/regina "$@"'),
+                           ("python3", f'LD_PRELOAD="{preload}" ASAN_OPTIONS=detect_leaks=0 '
+                                       f'exec "{python}" "$@"'),
                            ("cc", 'exec /usr/bin/cc "$@" -fsanitize=address,undefined')):
             with open(os.path.join(wrappers, name), "w") as f:
                 f.write(f"#!/bin/sh\n{text}\n")

@@ -113,6 +113,16 @@ case "$out" in
   *) fail "unexpected output of the REXX procedure: $out" ;;
 esac
 
+# The Python example as installed, libehllapi.so.1 found by the loader (LD_LIBRARY_PATH again
+# standing for /usr/lib); Python's own allocations outlive it on purpose.
+out=$(cd "$work" && env -u TALVOR_SESSIONS -u XDG_CONFIG_HOME HOME="$work/empty-home" \
+  LD_LIBRARY_PATH="$root/usr/lib" LD_PRELOAD="${REGINA_PRELOAD:-}" ASAN_OPTIONS=detect_leaks=0 \
+  python3 "$doc/examples/logon.py" 2>&1) || fail "the installed logon.py failed: $out"
+case "$out" in
+  *READY*) ;;
+  *) fail "the installed logon.py printed: $out" ;;
+esac
+
 # The manual pages' examples, read from the unpacked pages and run with the unpacked programs
 # first on PATH and /usr/share/doc/talvor meaning the unpacked folder.
 python3 "$examples_runner" --installed "$root" || fail "a manual page's example failed"

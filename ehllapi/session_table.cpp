@@ -335,4 +335,10 @@ std::string parseSessionOption(std::string_view option, SessionEntry& entry,
   return parseOption(option, entry, baseDirectory);
 }
 
+std::vector<std::string_view> sessionOptionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionRule& rule : kOptions) names.push_back(rule.name);
+  return names;
+}
+
 }  // namespace ehllapi

@@ -52,6 +52,9 @@ SessionTable parseSessionTable(std::string_view text, std::string_view fileName,
 std::string parseSessionOption(std::string_view option, SessionEntry& entry,
                                std::string_view baseDirectory);
 
+// The names of the options a table line takes, in the table's order.
+std::vector<std::string_view> sessionOptionNames();
+
 // Where the table is: $TALVOR_SESSIONS when set and not empty (explicit), else the XDG place.
 struct TableLocation {
   std::string path;

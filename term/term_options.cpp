@@ -87,7 +87,30 @@ bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options
   return true;
 }
 
-const char* termUsage() {
+namespace {
+
+// "  --NAME VALUE ..." and every option of the session table but share=, as --NAME, in lines
+// of at most 79 columns.
+std::string sessionOptionsHelp() {
+  std::string text =
+      "  --NAME VALUE     any option of a session table line, as the table writes\n"
+      "                   NAME=VALUE:";
+  const std::string indent = "\n                  ";
+  size_t column = text.size() - text.rfind('\n') - 1;
+  for (std::string_view name : ehllapi::sessionOptionNames()) {
+    if (name == "share") continue;
+    std::string word = " --" + std::string(name);
+    if (column + word.size() > 79) {
+      text += indent;
+      column = indent.size() - 1;
+    }
+    text += word;
+    column += word.size();
+  }
+  return text + "\n";
+}
+
+std::string usageText() {
   return "usage: talvor-term [-r] SESSION\n"
          "       talvor-term [OPTIONS] tn3270://HOST[:PORT] | tn3270s://HOST[:PORT]\n"
          "A 3270 terminal on session SESSION (A to Z) of the session table, which the\n"
@@ -98,12 +121,18 @@ const char* termUsage() {
          "  --codepage P     host code page (default 037)\n"
          "  --lu NAME        the LU to ask for\n"
          "  --cafile FILE    trusted CA certificates for tn3270s (PEM)\n"
-         "  --verify no      do not check the host's certificate\n"
-         "  --NAME VALUE     any other option of a session table line (cert, key, timeout,\n"
-         "                   trace, proxy ...), as the table writes NAME=VALUE\n"
+         "  --verify no      do not check the host's certificate\n" +
+         sessionOptionsHelp() +
          "  --help           show this text\n"
          "Keys: Ctrl-a ? shows them all; Ctrl-a q quits (a shared session runs on),\n"
          "Ctrl-a x closes the session.\n";
+}
+
+}  // namespace
+
+const char* termUsage() {
+  static const std::string text = usageText();
+  return text.c_str();
 }
 
 }  // namespace term

@@ -123,6 +123,18 @@ case "$out" in
   *) fail "the installed logon.py printed: $out" ;;
 esac
 
+# The bash completion where bash-completion looks for each program's, offering the table's
+# letters and the unpacked programs' options.
+for program in talvor tubedemo talvor-host talvor-agent talvor-term; do
+  cmp -s "$root/usr/share/bash-completion/completions/$program" "$source/completion/talvor" ||
+    fail "no bash completion for $program"
+done
+"$source/tests/e2e/completion/completion_test.sh" \
+  "$root/usr/share/bash-completion/completions/talvor-term" "$root/usr/bin" >/dev/null ||
+  fail "the packaged bash completion"
+
 # The manual pages' examples, read from the unpacked pages and run with the unpacked programs
-# first on PATH and /usr/share/doc/talvor meaning the unpacked folder.
-python3 "$examples_runner" --installed "$root" || fail "a manual page's example failed"
+# first on PATH and /usr/share/doc/talvor meaning the unpacked folder; their pipes in a folder
+# of their own, since the source tree's examples test runs the same examples.
+TALVOR_PIPE_DIR="$work/pipes" python3 "$examples_runner" --installed "$root" ||
+  fail "a manual page's example failed"

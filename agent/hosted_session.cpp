@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "agent/passed_file.h"
+#include "ehllapi/background_file.h"
 #include "ehllapi/transfer_wait.h"
+#include "platform/socket_io.h"
 
 namespace agent {
 
@@ -142,7 +143,10 @@ void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
   }
   transferThread_ = std::thread([this, request, fd, done] {
     tn3270::Session& session = *connection_.session;
-    PassedFile file(fd);
+    // The program's file, read or written by a thread of its own: the session's lock never
+    // waits for it.
+    ehllapi::BackgroundFile file(fd, request.upload, [&session] { session.resumeTransfer(); });
+    platform::closeFd(fd);
     const tn3270::Snapshot shot = session.snapshot();
     tn3270::FileTransfer ft({request.upload, request.ascii, request.crlf}, *shot.codePage, file,
                             shot.dftBufferSize);

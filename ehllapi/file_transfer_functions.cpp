@@ -5,17 +5,24 @@
 // the session's transfer answer the host until the host has sent its closing message. A
 // transfer is synchronous; QUIET stops the progress lines on standard error, TIMEOUT=c
 // cancels it after the time c gives. A file received goes to a new file beside the target,
-// which takes the target's name only when the host reports success.
+// which takes the target's name only when the host reports success. A local file that is not
+// a regular file is refused, but for a pipe with the PIPE option, which is read or written as
+// it is (a receive first waits for a reader). The file is read and written by a thread of its
+// own (ehllapi/background_file.h): a pipe that stays silent holds up nothing but the transfer,
+// which its TIMEOUT ends.
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "ehllapi/background_file.h"
 #include "ehllapi/file_transfer_args.h"
 #include "ehllapi/functions.h"
 #include "ehllapi/report.h"
 #include "ehllapi/transfer_wait.h"
 #include "platform/printable_text.h"
+#include "platform/socket_io.h"
 #include "platform/transfer_files.h"
+#include "platform/transfer_pipes.h"
 #include "tn3270/file_transfer.h"
 
 namespace ehllapi {
@@ -34,13 +41,44 @@ constexpr ReturnCode kRcOperatingSystem = HLLAPI_RC_TRANSFER_SYSTEM_BASE;  // pl
 constexpr std::chrono::seconds kKeyboardWait{60};
 
 // The local end of a transfer: the file read for a send, or the staged file a receive writes
-// and, when the host reports success, commits under the target's name.
-class LocalFile : public tn3270::TransferFile {
+// and, when the host reports success, commits under the target's name; with PIPE, a pipe read
+// or written as it is. Its reads and writes are made elsewhere (a BackgroundFile, or the
+// agent) on its descriptor.
+class LocalFile {
  public:
-  // nullptr when the file cannot be opened or created.
-  static std::unique_ptr<LocalFile> open(const FileTransferArgs& args, bool upload) {
+  // nullptr, with the return code in *rc (and a line on standard error for a file that is not
+  // a regular one), when the file cannot be opened or created. A receive into a pipe waits up
+  // to pipeWait for a reader.
+  static std::unique_ptr<LocalFile> open(const FileTransferArgs& args, bool upload,
+                                         const char* name, std::chrono::seconds pipeWait,
+                                         ReturnCode* rc) {
     platform::Os2Error error = platform::kNoError;
     auto file = std::make_unique<LocalFile>();
+    const std::string shown = platform::printable(args.localFile);
+    *rc = kRcLocalFile;
+    switch (platform::fileKind(args.localFile)) {
+      case platform::FileKind::Pipe:
+        if (!args.options.pipe) {
+          reportProblem(std::string(name) + ": " + shown +
+                        " is a pipe, not a regular file; the PIPE option transfers through one");
+          return nullptr;
+        }
+        file->pipe_ = upload ? platform::openPipeToRead(args.localFile, &error)
+                             : platform::openPipeToWrite(args.localFile, pipeWait, &error);
+        if (file->pipe_ >= 0) return file;
+        if (error == platform::kTimeout) {
+          reportProblem(std::string(name) + ": nobody opened the pipe " + shown +
+                        " for reading within " + std::to_string(pipeWait.count()) + " s");
+          *rc = kRcCancelled;
+        }
+        return nullptr;
+      case platform::FileKind::Other:
+        reportProblem(std::string(name) + ": " + shown + " is not a regular file");
+        return nullptr;
+      case platform::FileKind::Regular:
+      case platform::FileKind::Missing:
+        break;
+    }
     if (upload) {
       file->source_ = platform::SourceFile::open(args.localFile, &error);
       if (!file->source_) return nullptr;
@@ -50,30 +88,23 @@ class LocalFile : public tn3270::TransferFile {
     }
     return file;
   }
+  ~LocalFile() { platform::closeFd(pipe_); }
 
-  std::optional<size_t> read(std::span<uint8_t> buffer) override {
-    if (!source_) return std::nullopt;
-    long n = source_->read(buffer.data(), buffer.size());
-    if (n < 0) return std::nullopt;
-    return size_t(n);
+  // The descriptor the reads and writes are made on, here or in the agent.
+  int descriptor() const {
+    return pipe_ >= 0 ? pipe_ : source_ ? source_->descriptor() : target_->descriptor();
   }
-  bool write(std::span<const uint8_t> data) override {
-    return target_ && target_->write(data.data(), data.size());
-  }
-  platform::Os2Error error() const {
-    if (passedError_ != platform::kNoError) return passedError_;
-    return source_ ? source_->lastError() : target_->lastError();
-  }
-  // The descriptor another process reads or writes for a shared session, and its error.
-  int descriptor() const { return source_ ? source_->descriptor() : target_->descriptor(); }
-  void setPassedError(platform::Os2Error error) { passedError_ = error; }
-  // A received file takes the target's name; a sent file has nothing to commit.
+  // The OS/2 code of a failed read or write, as those reads and writes reported it.
+  platform::Os2Error error() const { return error_; }
+  void setError(platform::Os2Error error) { error_ = error; }
+  // A received file takes the target's name; a sent file, or a pipe, has nothing to commit.
   platform::Os2Error commit() { return target_ ? target_->commit() : platform::kNoError; }
 
  private:
   std::unique_ptr<platform::SourceFile> source_;
   std::unique_ptr<platform::StagedFile> target_;
-  platform::Os2Error passedError_ = platform::kNoError;
+  int pipe_ = -1;
+  platform::Os2Error error_ = platform::kNoError;
 };
 
 // The session the data string names (d:), or the host-connected one.
@@ -192,7 +223,7 @@ ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
   outcome.localReadFailed = done->localReadFailed;
   outcome.localWriteFailed = done->localWriteFailed;
   outcome.cancelled = done->cancelled;
-  file.setPassedError(done->localError);
+  file.setError(done->localError);
   if (!app.parms.quiet && outcome.messageReceived)
     reportProgress(platform::printable(outcome.message));
   return resultOf(static_cast<TransferEnding>(done->end), outcome, file, name, command);
@@ -204,8 +235,10 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   if (!text || text->empty() || text->size() > kLongestDataString) return kRcBadParameter;
   std::optional<FileTransferArgs> args = parseFileTransferArgs(*text, upload);
   if (!args) return kRcBadParameter;
-  std::unique_ptr<LocalFile> file = LocalFile::open(*args, upload);
-  if (!file) return kRcLocalFile;
+  ReturnCode opened = kRcOk;
+  std::unique_ptr<LocalFile> file =
+      LocalFile::open(*args, upload, name, transferLimit(app.parms.transferTimeout), &opened);
+  if (!file) return opened;
   HostSession* host = nullptr;
   if (ReturnCode rc = pickSession(app, *args, name, &host); rc != kRcOk) return rc;
 
@@ -214,7 +247,8 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   std::string command = commandFor(o, page);
   tn3270::Session* session = host->engine();
   if (session == nullptr) return sharedTransfer(app, *host, *file, o, upload, command, name);
-  tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, *file,
+  BackgroundFile background(file->descriptor(), upload, [session] { session->resumeTransfer(); });
+  tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, background,
                           session->snapshot().dftBufferSize);
   if (!session->attachTransfer(&ft)) return kRcSystemError;
   TransferEnding ending = startCommand(*session, app.parms, command)
@@ -227,6 +261,7 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   const tn3270::TransferOutcome& outcome = ft.outcome();
   if (!app.parms.quiet && outcome.messageReceived)
     reportProgress(platform::printable(outcome.message));
+  file->setError(background.error());
   return resultOf(ending, outcome, *file, name, command);
 }
 

@@ -52,6 +52,11 @@ TransferEnding cancel(tn3270::Session& session, tn3270::FileTransfer& ft) {
 
 }  // namespace
 
+std::chrono::seconds transferLimit(char timeoutCode) {
+  const std::chrono::seconds limit = timeoutOf(timeoutCode);
+  return limit.count() > 0 ? limit : std::chrono::seconds(kSilenceLimit);
+}
+
 TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
                              const SessionParms& parms, bool upload) {
   std::chrono::seconds limit = timeoutOf(parms.transferTimeout);

@@ -9,6 +9,7 @@
 //   if (w.ending == TransferEnding::Finished) ... ft.outcome() ...
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "ehllapi/session_parms.h"
@@ -33,6 +34,9 @@ struct TransferWait {
   // at the transfer.
   std::uint64_t wakeUps = 0;
 };
+
+// How long a transfer may take: its TIMEOUT=c, or without one the time a silent host is given.
+std::chrono::seconds transferLimit(char timeoutCode);
 
 // ft is attached to the session and its command has been sent. upload names the progress
 // lines ("bytes sent" or "bytes received").

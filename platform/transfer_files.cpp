@@ -82,7 +82,8 @@ void removeLeftStagedFiles(const std::string& directory, const std::string& base
 }  // namespace
 
 std::unique_ptr<SourceFile> SourceFile::open(const std::string& path, Os2Error* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe nobody writes would hold up the open before it is refused.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = os2ErrorFromErrno(errno);
     return nullptr;

@@ -21,7 +21,8 @@ namespace platform {
 class SourceFile {
  public:
   // Opens a regular file for reading; nothing when it cannot (error: kFileNotFound,
-  // kPathNotFound, kAccessDenied, ...; a directory or device gives kAccessDenied).
+  // kPathNotFound, kAccessDenied, ...; a directory, device or pipe gives kAccessDenied, at
+  // once).
   static std::unique_ptr<SourceFile> open(const std::string& path, Os2Error* error);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;

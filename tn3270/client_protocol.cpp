@@ -242,8 +242,9 @@ ClientProtocol::Applied ClientProtocol::applyHostData(std::span<const uint8_t> d
   if (r.restoreKeyboard && oia_.isBusy()) hostLock(Lock::None);
   TransferRoute route = routeTransfer(transfer_, data, r);
   if (route.replaceReply) r.reply = std::move(route.reply);
-  bool replied = !r.reply.empty();
-  if (replied) sendRecord(r.reply, out);
+  // An answer the transfer holds comes later: the write is answered all the same.
+  bool replied = !r.reply.empty() || route.held;
+  if (!r.reply.empty()) sendRecord(r.reply, out);
   for (size_t i = 0; i < route.dropped && trace_; ++i)
     trace_->note("file-transfer field with no transfer running, ignored");
   for (const std::vector<uint8_t>& answer : route.answers) {
@@ -336,6 +337,11 @@ void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<ui
     appendEscaped(out, encodeHeader({dataType, 0, 0, sendSequence_++}));
   }
   appendRecord(out, payload);
+}
+
+void ClientProtocol::sendTransferAnswer(std::span<const uint8_t> answer,
+                                        std::vector<uint8_t>& out) {
+  sendRecord(answer, out);
 }
 
 void ClientProtocol::sendResponse(uint16_t seq, bool positive, uint8_t code,

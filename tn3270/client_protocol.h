@@ -41,6 +41,8 @@ class ClientProtocol {
   // The IND$FILE transfer the host's file-transfer fields go to (not owned); null when none
   // runs, and then the fields are only traced.
   void setTransfer(FileTransfer* transfer) { transfer_ = transfer; }
+  // An answer the transfer held (FileTransfer::resume), to the host now.
+  void sendTransferAnswer(std::span<const uint8_t> answer, std::vector<uint8_t>& out);
 
   void connected(bool tls);
   // Stops early, leaving the rest unread, once tlsDue() or failure() says so.

@@ -14,6 +14,10 @@ constexpr size_t kMinimumChunk = 64;
 
 constexpr uint8_t kMessageEnd = '$';
 
+// A download left unwritten while its file cannot take more: past this, a record's
+// acknowledgement waits for the file.
+constexpr size_t kUnwrittenMost = 128 * 1024;
+
 // Reads the number after a prefix ("TRANS03" gives 3); -1 when the text does not start so.
 int numberAfter(std::string_view text, std::string_view prefix) {
   if (text.substr(0, prefix.size()) != prefix) return -1;
@@ -76,7 +80,7 @@ bool FileTransfer::fillPending(size_t want) {
   // What was sent is dropped first, so that the buffer holds what is left and the new block.
   pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(pendingAt_));
   pendingAt_ = 0;
-  while (pending_.size() < want && !endOfFile_) {
+  while (pending_.size() < want && !endOfFile_ && !file_.mustWait(TransferFile::Need::Read, 0)) {
     // Binary bytes are read straight into the buffer; text goes through its conversion.
     const size_t have = pending_.size();
     std::span<uint8_t> into;
@@ -116,15 +120,64 @@ void FileTransfer::fileWork() {
 }
 
 bool FileTransfer::flushWrites() {
-  if (!unwritten_.empty() && !writeFailed_) {
+  if (!unwritten_.empty() && !writeFailed_ &&
+      !file_.mustWait(TransferFile::Need::Write, unwritten_.size())) {
     if (file_.write(unwritten_)) {
       bytes_ += unwritten_.size();
     } else {
       writeFailed_ = true;
     }
+    unwritten_.clear();
   }
-  unwritten_.clear();
+  if (writeFailed_) unwritten_.clear();
   return !writeFailed_;
+}
+
+dft::Bytes FileTransfer::acknowledge(uint32_t record) {
+  if (unwritten_.size() > kUnwrittenMost) flushWrites();
+  if (unwritten_.size() > kUnwrittenMost) {
+    held_ = Held::DataInsert;
+    heldRecord_ = record;
+    return {};
+  }
+  return dft::insertAck(record);
+}
+
+dft::Bytes FileTransfer::closeData() {
+  flushWrites();
+  const bool unfinished =
+      !writeFailed_ && (!unwritten_.empty() || file_.mustWait(TransferFile::Need::Flush, 0));
+  if (unfinished && !cancelRequested_) {
+    held_ = Held::Close;
+    return {};
+  }
+  if (unfinished) {
+    // Cancelled while the file had not taken everything: what is left is lost.
+    outcome_.cancelled = true;
+    writeFailed_ = true;
+  }
+  if (writeFailed_ || !file_.flush()) outcome_.localWriteFailed = true;
+  return dft::closeAck();
+}
+
+dft::Bytes FileTransfer::resume() {
+  const Held held = held_;
+  held_ = Held::None;
+  switch (held) {
+    case Held::None:
+      return {};
+    case Held::Get:
+      return onGet();
+    case Held::DataInsert:
+      if (cancelRequested_) {
+        outcome_.cancelled = true;
+        return refuse(dft::kDataInsert);
+      }
+      return acknowledge(heldRecord_);
+    case Held::Close:
+      return closeData();
+  }
+  return {};
 }
 
 dft::Bytes FileTransfer::onGet() {
@@ -138,6 +191,12 @@ dft::Bytes FileTransfer::onGet() {
     return refuse(dft::kGet);
   }
   if (pending_.size() == pendingAt_) {
+    if (!endOfFile_) {
+      // Nothing read yet, and the file would wait: the answer comes with resume().
+      held_ = Held::Get;
+      lastGetReply_.clear();
+      return {};
+    }
     lastGetReply_ = dft::getEndOfFile();
     return lastGetReply_;
   }
@@ -161,40 +220,29 @@ dft::Bytes FileTransfer::onDataInsert(const dft::HostRequest& r) {
     outcome_.localWriteFailed = true;
     return refuse(dft::kDataInsert);
   }
-  if (writeBehind_) {
-    if (mode_.ascii) {
-      fromHost_.convert(r.data, unwritten_);
-    } else {
-      unwritten_.insert(unwritten_.end(), r.data.begin(), r.data.end());
-    }
-    return dft::insertAck(recordNumber_++);
-  }
-  bool written;
   if (mode_.ascii) {
-    std::vector<uint8_t> local;
-    fromHost_.convert(r.data, local);
-    written = file_.write(local);
-    if (written) bytes_ += local.size();
+    fromHost_.convert(r.data, unwritten_);
   } else {
-    written = file_.write(r.data);
-    if (written) bytes_ += r.data.size();
+    unwritten_.insert(unwritten_.end(), r.data.begin(), r.data.end());
   }
-  if (!written) {
+  // Until fileWork() is first called, each record is written before it is acknowledged.
+  if (!writeBehind_ && !flushWrites()) {
     outcome_.localWriteFailed = true;
     return refuse(dft::kDataInsert);
   }
-  return dft::insertAck(recordNumber_++);
+  return acknowledge(recordNumber_++);
 }
 
 dft::Bytes FileTransfer::onClose() {
   if (messageChannel_) finished_ = true;
-  if (!messageChannel_ && !mode_.upload && !flushWrites()) outcome_.localWriteFailed = true;
   lastGetReply_.clear();
+  if (!messageChannel_ && !mode_.upload) return closeData();
   return dft::closeAck();
 }
 
 dft::Bytes FileTransfer::refuse(uint16_t request) {
   refused_ = true;
+  held_ = Held::None;
   lastGetReply_.clear();
   return dft::errorReply(request, dft::kErrorCommandFailed);
 }

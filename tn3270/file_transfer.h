@@ -35,6 +35,15 @@ class TransferFile {
   virtual std::optional<size_t> read(std::span<uint8_t> buffer) = 0;
   // Writes all of data; false on a write error.
   virtual bool write(std::span<const uint8_t> data) = 0;
+
+  // A file read ahead, or written behind, by a thread of its own says here whether a read, a
+  // write of `bytes`, or having all that was written in the file (Flush), would wait now. The
+  // transfer then holds its answer to the host until resume(). An answer of no stays no until
+  // the transfer reads or writes again.
+  enum class Need : uint8_t { Read, Write, Flush };
+  virtual bool mustWait(Need, size_t /*bytes*/) const { return false; }
+  // Has all that was written in the file: false on a write error.
+  virtual bool flush() { return true; }
 };
 
 struct TransferMode {
@@ -77,11 +86,18 @@ class FileTransfer {
   // waiting (a failed read refuses the next Get); a download writes what its records have
   // brought, in blocks. From the first call on, a download acknowledges each record before
   // it is written: a failed write refuses the next record, and the data's Close writes the
-  // rest (a failure then counts as localWriteFailed).
+  // rest (a failure then counts as localWriteFailed). A file that would wait is left alone.
   void fileWork();
 
-  // Asks the host to stop: the next Get or Data Insert is refused.
+  // Asks the host to stop: the next Get or Data Insert is refused, and so is one whose answer
+  // is held (resume() gives the refusal).
   void cancel() { cancelRequested_ = true; }
+
+  // An answer held while the local file was not ready (TransferFile::mustWait): once it can
+  // go on, or the transfer was cancelled, the answer to send; empty while it is still held
+  // (and when none is).
+  dft::Bytes resume();
+  bool holding() const { return held_ != Held::None; }
 
   // The host has opened the data channel (it accepted the command).
   bool started() const { return started_; }
@@ -101,7 +117,13 @@ class FileTransfer {
   dft::Bytes refuse(uint16_t request);
   void takeMessage(std::span<const uint8_t> text);
   bool fillPending(size_t want);
+  // Hands what is unwritten to the file when it takes it without waiting; false on an error.
   bool flushWrites();
+  // The download's data channel closes once all of it is in the file; empty while it waits.
+  dft::Bytes closeData();
+  // The acknowledgement of a record received, once what is left unwritten is no more than a
+  // block; empty while the file cannot take it.
+  dft::Bytes acknowledge(uint32_t record);
 
   TransferMode mode_;
   TransferFile& file_;
@@ -130,6 +152,10 @@ class FileTransfer {
   dft::Bytes unwritten_;  // download: local bytes acknowledged, not yet written
   dft::Bytes lastGetReply_;
   TransferOutcome outcome_;
+  // The request whose answer waits for the local file.
+  enum class Held : uint8_t { None, Get, DataInsert, Close };
+  Held held_ = Held::None;
+  uint32_t heldRecord_ = 0;  // the Data Insert's record number
 };
 
 }  // namespace tn3270

@@ -48,8 +48,8 @@ std::optional<std::string_view> valueOf(std::string_view word, std::string_view 
 }
 
 bool isOptionWord(std::string_view w) {
-  static constexpr std::string_view kPlain[] = {"ASCII",  "BINARY", "CRLF",     "NOCRLF",
-                                                "APPEND", "TRACKS", "CYLINDERS"};
+  static constexpr std::string_view kPlain[] = {"ASCII",  "BINARY", "CRLF",   "NOCRLF",
+                                                "APPEND", "PIPE",   "TRACKS", "CYLINDERS"};
   static constexpr std::string_view kValued[] = {"RECFM", "LRECL", "BLKSIZE", "SPACE", "AVBLOCK"};
   std::string u = upper(w);
   if (std::find(std::begin(kPlain), std::end(kPlain), u) != std::end(kPlain)) return true;
@@ -78,6 +78,10 @@ size_t applyOption(TransferOptions& o, const std::vector<std::string_view>& w, s
   }
   if (u == "APPEND") {
     o.append = true;
+    return 1;
+  }
+  if (u == "PIPE") {
+    o.pipe = true;
     return 1;
   }
   if (u == "TRACKS") {

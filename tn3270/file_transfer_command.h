@@ -28,6 +28,7 @@ struct TransferOptions {
   bool ascii = false;
   bool crlf = false;
   bool append = false;
+  bool pipe = false;  // the local file may be a pipe (PIPE); never part of the command
   RecordFormat recfm = RecordFormat::Default;
   uint32_t lrecl = 0;         // 0: not given
   uint32_t blksize = 0;       // TSO only

@@ -151,8 +151,32 @@ class Session::Impl {
     protocol_.setTransfer(nullptr);
   }
   void cancelTransfer() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (transfer_ != nullptr) transfer_->cancel();
+    transferCall([](FileTransfer& t) { t.cancel(); });
+  }
+  void resumeTransfer() {
+    transferCall([](FileTransfer&) {});
+  }
+
+  // Runs the call on the transfer under the lock, then sends the answer the transfer may
+  // have held (and lets its file work on after it, as after any answer).
+  template <typename Call>
+  void transferCall(Call call) {
+    std::vector<uint8_t> out;
+    bool queued = false;
+    Wake wake;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (transfer_ == nullptr) return;
+      call(*transfer_);
+      if (dft::Bytes answer = transfer_->resume(); !answer.empty()) {
+        protocol_.sendTransferAnswer(answer, out);
+        queued = !sendNowLocked(out);
+        transfer_->fileWork();
+      }
+      wake = worthWakingLocked();
+    }
+    changed(wake);
+    if (queued) wake_.ring();
   }
 
   // Runs one input call under the lock and sends whatever it wants sent.
@@ -793,6 +817,9 @@ void Session::detachTransfer() {
 }
 void Session::cancelTransfer() {
   impl_->cancelTransfer();
+}
+void Session::resumeTransfer() {
+  impl_->resumeTransfer();
 }
 
 void Session::close(const std::string& reason) {

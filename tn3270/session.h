@@ -130,10 +130,13 @@ class Session {
   // file-transfer structured fields go to the transfer (not owned) and its answers to the
   // host. attachTransfer() returns false when one is attached already. The transfer changes
   // under the session's lock, so a waitUntil() predicate may read it; cancelTransfer() asks it,
-  // under the lock, to stop the host.
+  // under the lock, to stop the host. The transfer's file tells resumeTransfer() when an
+  // answer the transfer held for it can go (FileTransfer::resume); a cancel sends the refusal
+  // of a held answer at once.
   bool attachTransfer(FileTransfer* transfer);
   void detachTransfer();
   void cancelTransfer();
+  void resumeTransfer();
 
   // Closes the connection now; the session stays readable (Disconnected, with the reason).
   static constexpr const char* kClosedByApplication = "closed by the application";

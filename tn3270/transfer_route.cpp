@@ -20,6 +20,7 @@ TransferRoute routeTransfer(FileTransfer* transfer, std::span<const uint8_t> wri
     }
     std::vector<uint8_t> answer = transfer->handle(field);
     if (!answer.empty()) route.answers.push_back(std::move(answer));
+    route.held = route.held || transfer->holding();
   }
   return route;
 }

@@ -16,7 +16,8 @@ struct TransferRoute {
   bool replaceReply = false;  // send `reply` instead of the write's own reply
   std::vector<uint8_t> reply;
   std::vector<std::vector<uint8_t>> answers;  // the transfer's answers to its fields, in order
-  size_t dropped = 0;                         // fields that came with no transfer running
+  bool held = false;   // the transfer holds its answer to a field (FileTransfer::resume)
+  size_t dropped = 0;  // fields that came with no transfer running
 };
 
 // `transfer` may be null (none runs).

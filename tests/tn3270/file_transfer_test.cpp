@@ -260,6 +260,69 @@ TEST_F(FileTransferTest, CancelRefusesTheNextRequest) {
   finishWith(ft, "TRANS13 Error writing file to host: file transfer canceled$");
 }
 
+// A file that would wait (read ahead or written behind elsewhere): the transfer holds its
+// answer until resume(), which gives it once the file can go on, or a refusal after a cancel.
+class WaitingFile : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  bool mustWait(Need need, size_t) const override { return waits[int(need)]; }
+  bool waits[3] = {false, false, false};  // Read, Write, Flush
+};
+
+TEST_F(FileTransferTest, AnAnswerWaitsForTheFileAndResumeGivesIt) {
+  const Bytes refusedGet = dft::errorReply(dft::kGet, dft::kErrorCommandFailed);
+  const Bytes refusedInsert = dft::errorReply(dft::kDataInsert, dft::kErrorCommandFailed);
+  for (bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "ready");
+    // An upload's Get, while nothing is read yet.
+    WaitingFile source(text("abc"));
+    FileTransfer up({.upload = true}, page, source, kBuffer);
+    up.handle(dft::openRequest(false, 0));
+    source.waits[int(TransferFile::Need::Read)] = true;
+    EXPECT_TRUE(up.handle(dft::getRequest()).empty());
+    EXPECT_TRUE(up.holding());
+    EXPECT_TRUE(up.resume().empty()) << "still held";
+    source.waits[int(TransferFile::Need::Read)] = false;
+    if (cancelled) up.cancel();
+    const Bytes got = up.resume();
+    EXPECT_FALSE(up.holding());
+    if (cancelled) {
+      EXPECT_EQ(got, refusedGet);
+    } else {
+      EXPECT_EQ(reply(got)->data, text("abc"));
+    }
+
+    // A download's record, while the file takes no more, and its Close, until all is written.
+    WaitingFile target;
+    FileTransfer down({}, page, target, kBuffer);
+    down.handle(dft::openRequest(false, 0));
+    down.fileWork();
+    target.waits[int(TransferFile::Need::Write)] = true;
+    const Bytes record(16000, 0x5A);
+    uint32_t acked = 0;
+    Bytes answer;
+    while (!(answer = down.handle(dft::dataInsertRequest(record))).empty()) {
+      EXPECT_EQ(answer, dft::insertAck(++acked));
+    }
+    EXPECT_TRUE(down.holding());
+    EXPECT_GT(acked, 0u);
+    EXPECT_TRUE(target.content.empty());
+    target.waits[int(TransferFile::Need::Write)] = false;
+    if (cancelled) {
+      down.cancel();
+      EXPECT_EQ(down.resume(), refusedInsert);
+      continue;
+    }
+    EXPECT_EQ(down.resume(), dft::insertAck(acked + 1));
+    target.waits[int(TransferFile::Need::Flush)] = true;
+    EXPECT_TRUE(down.handle(dft::closeRequest()).empty());
+    target.waits[int(TransferFile::Need::Flush)] = false;
+    EXPECT_EQ(down.resume(), dft::closeAck());
+    EXPECT_EQ(target.content.size(), (acked + 1) * record.size());
+    EXPECT_FALSE(down.outcome().localWriteFailed);
+  }
+}
+
 TEST_F(FileTransferTest, KeepsTheLastGetReplyForARepeat) {
   MemoryFile file(text("data"));
   FileTransfer ft({.upload = true}, page, file, kBuffer);

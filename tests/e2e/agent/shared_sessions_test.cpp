@@ -122,10 +122,10 @@ class SharedSessions : public testing::Test {
   void send(Driver& d, const std::string& lines) {
     ASSERT_EQ(::write(d.commands, lines.data(), lines.size()), ssize_t(lines.size()));
   }
-  // Waits (a bounded number of looks) until the driver's output holds the text.
-  std::string awaitOutput(const Driver& d, const std::string& text) {
+  // Waits (a bounded number of looks, 50 ms apart) until the driver's output holds the text.
+  std::string awaitOutput(const Driver& d, const std::string& text, int looks = 600) {
     std::string out;
-    for (int look = 0; look < 600; ++look) {
+    for (int look = 0; look < looks; ++look) {
       out = readFile(d.output);
       if (out.find(text) != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -547,6 +547,105 @@ TEST_F(SharedSessions, AWriteWaitingForTheHandBackAnswers1WhenTheAgentDies) {
   const std::string out = readFile(driver.output);
   EXPECT_EQ(codes(out), std::vector<std::string>{"1 3 x"}) << out;
   EXPECT_NE(out.find(goneLine()), std::string::npos) << out;
+}
+
+// A pipe as a transfer's local file, with the PIPE option: fed (or read) by another process,
+// it is sent (or received) as a file is, on a shared session and on a private one.
+TEST_F(SharedSessions, APipeTransfersWithThePipeOption) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + " through the pipe\n";
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* share : {"", "no"}) {
+    SCOPED_TRACE(*share == '\0' ? "shared" : "private");
+    std::thread feeder([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      (void)!::write(fd, text.data(), text.size());
+      ::close(fd);
+    });
+    std::string back;
+    std::thread reader([&] {
+      // Opened after the send has read its end: the receive's open waits for it.
+      feeder.join();
+      const int fd = ::open(fifo.c_str(), O_RDONLY);
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) back.append(buffer, size_t(n));
+      ::close(fd);
+    });
+    e2e::RunResult r =
+        talvor(std::string(kLogon) + "9 TIMEOUT=1\r\n" + "90 \"fifo a:piped ascii crlf pipe\"\r\n" +
+                   "91 \"fifo a:piped ascii crlf pipe\"\r\n",
+               {std::string("TALVOR_SHARE=") + share});
+    reader.join();
+    for (const char* command :
+         {"90 \"fifo a:piped ascii crlf pipe\"", "91 \"fifo a:piped ascii crlf pipe\""}) {
+      EXPECT_NE(r.standardOutput.find(std::string("EHLLAPI return code is 3, for command: ") +
+                                      command + "\r\n"),
+                std::string::npos)
+          << r.standardOutput << r.standardError;
+    }
+    EXPECT_TRUE(back == text) << back.size() << " bytes came back of " << text.size();
+    agent({"--stop"});
+  }
+}
+
+// A pipe nobody feeds as a transfer's file: refused without the PIPE option; with it, the
+// transfer waits for the pipe and gives up at its time-out, and meanwhile a program on another
+// session of the same agent is served as ever. A receive into a pipe nobody reads waits for a
+// reader as long.
+TEST_F(SharedSessions, APipeNobodyFeedsHoldsUpOnlyItsTransfer) {
+  table_ = write("two.conf", "A DEMO demo: share=yes\nC OTHER demo: share=yes\n");
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  e2e::RunResult refused = talvor(std::string(kLogon) + "90 \"fifo a:notes ascii crlf\"\r\n" +
+                                  "91 \"fifo a:notes ascii crlf\"\r\n");
+  EXPECT_NE(refused.standardOutput.find(
+                "EHLLAPI return code is 5, for command: 90 \"fifo a:notes ascii crlf\"\r\n"
+                "EHLLAPI return code is 5, for command: 91 \"fifo a:notes ascii crlf\"\r\n"),
+            std::string::npos)
+      << refused.standardOutput;
+  EXPECT_EQ(refused.standardError,
+            "HLLAPERR: SEND_FILE: fifo is a pipe, not a regular file; the PIPE option transfers "
+            "through one\n"
+            "HLLAPERR: RECEIVE_FILE: fifo is a pipe, not a regular file; the PIPE option "
+            "transfers through one\n");
+
+  // The drivers run in the test's directory: they name the pipes in full.
+  const std::string sending = "90 \"" + fifo + " a:notes ascii crlf pipe\"";
+  Driver sender = startDriver();
+  send(sender, std::string(kLogon) + "9 TIMEOUT=1\r\n" + sending + "\r\n");
+  Driver receiver = startDriver();
+  const std::string unread = (dir_ / "unread").string();
+  ASSERT_EQ(::mkfifo(unread.c_str(), 0600), 0);
+  send(receiver, "9 TIMEOUT=1\r\n91 \"" + unread + " a:notes ascii crlf pipe\"\r\n");
+  // The sender has the pipe open: its transfer runs, or is about to.
+  const std::string pipeLink = "/proc/" + std::to_string(sender.pid) + "/fd";
+  bool opened = false;
+  for (int look = 0; look < 600 && !opened; ++look) {
+    for (const auto& fd : std::filesystem::directory_iterator(pipeLink)) {
+      std::error_code ignored;
+      opened = opened || std::filesystem::read_symlink(fd.path(), ignored) == fifo;
+    }
+    if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(opened) << readFile(sender.output);
+  e2e::RunResult other = talvor("-A\r\n1 C\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n40 x 1 161\r\n7\r\n");
+  EXPECT_EQ(other.standardOutput,
+            "AUTOWSON: AutoWait is now ON.\r\nEHLLAPI returned length data: 82\r\n"
+            "EHLLAPI returned length data: 161\r\n");
+  EXPECT_EQ(readFile(sender.output).find("for command: 90"), std::string::npos)
+      << "the transfer ended before the other program's calls";
+  // TIMEOUT=1: half a minute, and the host's end of the cancelled exchange.
+  const std::string sent = awaitOutput(sender, "for command: 90", 1200);
+  EXPECT_NE(sent.find("EHLLAPI return code is 27, for command: " + sending), std::string::npos)
+      << sent;
+  const std::string received = awaitOutput(receiver, "for command: 91", 1200);
+  EXPECT_NE(received.find("HLLAPERR: RECEIVE_FILE: nobody opened the pipe " + unread +
+                          " for reading within 30 s\nEHLLAPI return code is 27, for command: 91"),
+            std::string::npos)
+      << received;
+  finish(sender);
+  finish(receiver);
 }
 
 TEST_F(SharedSessions, ListCloseAndStop) {

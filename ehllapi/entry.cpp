@@ -1,12 +1,15 @@
 // The entry points: look the function up, run its handler on the application's state, put
-// its answer in the position word. Calls are serialised, so a program with several threads
-// sees one call at a time.
+// its answer in the position word; hllapiExplained also says on standard error why a call
+// failed. Calls are serialised, so a program with several threads sees one call at a time.
 #include <iterator>
 #include <mutex>
 
 #include "ehllapi/function_table.h"
 #include "ehllapi/functions.h"
 #include "ehllapi/hllapi.h"
+#include "ehllapi/oia_image.h"
+#include "ehllapi/report.h"
+#include "ehllapi/return_code_meanings.h"
 
 namespace {
 
@@ -82,6 +85,32 @@ static_assert(
 
 std::mutex callMutex;
 
+// One call, under the caller's lock.
+void run(std::uint16_t function, char* data, std::size_t capacity, std::uint16_t* length,
+         std::uint16_t* position) {
+  const ehllapi::FunctionFacts* row = ehllapi::findFunction(function);
+  if (row == nullptr) {
+    *position = ehllapi::kRcUnsupported;
+    return;
+  }
+  Call call{data, capacity, *length, *position};
+  *position = kHandlers[row - ehllapi::kFunctions.data()].run(ehllapi::application(), call);
+}
+
+// What a failed call left behind that tells why it failed. The session table is looked at
+// only for a system error, so that no other failure reads it.
+ehllapi::FailureState failureState(Application& app, ReturnCode returnCode) {
+  ehllapi::FailureState state;
+  state.tableBroken = returnCode == ehllapi::kRcSystemError && !app.table().errors.empty();
+  state.connected = app.connected;
+  if (app.connected == 0) return state;
+  tn3270::Snapshot shot;
+  ehllapi::HostSession* session = app.live(app.connected, &shot);
+  state.hostLost = session == nullptr;
+  if (session != nullptr) state.lockMarker = ehllapi::lockMarker(shot.oia, session->takenOver());
+  return state;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void hllapiBounded(std::uint16_t* function,
@@ -92,13 +121,27 @@ extern "C" __attribute__((visibility("default"))) void hllapiBounded(std::uint16
   if (function == nullptr || length == nullptr || position == nullptr) return;
   if (data == nullptr) capacity = 0;
   std::lock_guard<std::mutex> lock(callMutex);
+  run(*function, data, capacity, length, position);
+}
+
+extern "C" __attribute__((visibility("default"))) void hllapiExplained(std::uint16_t* function,
+                                                                       char* data,
+                                                                       std::size_t capacity,
+                                                                       std::uint16_t* length,
+                                                                       std::uint16_t* position) {
+  if (function == nullptr || length == nullptr || position == nullptr) return;
+  if (data == nullptr) capacity = 0;
+  std::lock_guard<std::mutex> lock(callMutex);
+  const std::uint64_t reportedBefore = ehllapi::problemsReported();
+  run(*function, data, capacity, length, position);
   const ehllapi::FunctionFacts* row = ehllapi::findFunction(*function);
-  if (row == nullptr) {
-    *position = ehllapi::kRcUnsupported;
-    return;
-  }
-  Call call{data, capacity, *length, *position};
-  *position = kHandlers[row - ehllapi::kFunctions.data()].run(ehllapi::application(), call);
+  if (row != nullptr && row->succeeded(*position)) return;
+  Application& app = ehllapi::application();
+  if (app.parms.quiet) return;
+  const ehllapi::FailureState state = failureState(app, *position);
+  // A line the call wrote itself says more than its code.
+  if (ehllapi::problemsReported() != reportedBefore) return;
+  ehllapi::reportProblem(ehllapi::explainReturnCode(*function, *position, state));
 }
 
 extern "C" __attribute__((visibility("default"))) void HLLAPI(std::uint16_t* function, char* data,

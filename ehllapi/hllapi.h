@@ -133,6 +133,14 @@ void HLLAPI(uint16_t* function, char* data, uint16_t* length, uint16_t* position
 void hllapiBounded(uint16_t* function, char* data, size_t capacity, uint16_t* length,
                    uint16_t* position);
 
+/* hllapiBounded, and a call that fails is explained: one "HLLAPERR: " line on standard error
+ * with the function, the return code and its meaning, unless the call wrote a line of its own
+ * about its failure or the session option QUIET is in force. Return codes that report success
+ * (a finished transfer's 3 and 4, CONVERT_POS_ROW_COL's status) are no failure. talvor makes
+ * a script's own calls with it. */
+void hllapiExplained(uint16_t* function, char* data, size_t capacity, uint16_t* length,
+                     uint16_t* position);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

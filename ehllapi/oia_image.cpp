@@ -26,6 +26,8 @@ constexpr std::uint8_t bit(int n) {
   return std::uint8_t(0x80 >> n);
 }
 
+}  // namespace
+
 std::string_view lockMarker(const tn3270::Oia& oia, bool takenOver) {
   switch (oia.lock) {
     case Lock::TerminalWait:
@@ -50,8 +52,6 @@ std::string_view lockMarker(const tn3270::Oia& oia, bool takenOver) {
   }
   return takenOver ? "X TAKEN" : "";
 }
-
-}  // namespace
 
 std::array<std::uint8_t, kOiaSize> oiaImage(const tn3270::Oia& oia, char shortName,
                                             const tn3270::CodePage& page, bool takenOver) {

@@ -9,12 +9,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "tn3270/session.h"
 
 namespace ehllapi {
 
 inline constexpr std::size_t kOiaSize = 103;
+
+// The lock marker the line image shows ("X CLOCK", "X SYSTEM", "X PROT", "X TAKEN" ...),
+// empty while the keyboard is free.
+std::string_view lockMarker(const tn3270::Oia& oia, bool takenOver);
 
 std::array<std::uint8_t, kOiaSize> oiaImage(const tn3270::Oia& oia, char shortName,
                                             const tn3270::CodePage& page, bool takenOver);

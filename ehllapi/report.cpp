@@ -6,6 +6,8 @@
 namespace ehllapi {
 namespace {
 
+thread_local std::uint64_t problemCount = 0;
+
 // One write per line, so that lines from several threads do not interleave.
 void writeLine(std::string_view prefix, std::string_view text) {
   std::string line(prefix);
@@ -19,10 +21,15 @@ void writeLine(std::string_view prefix, std::string_view text) {
 
 void reportProblem(std::string_view text) {
   writeLine("HLLAPERR: ", text);
+  ++problemCount;
 }
 
 void reportProgress(std::string_view text) {
   writeLine("TRANSFER: ", text);
+}
+
+std::uint64_t problemsReported() {
+  return problemCount;
 }
 
 }  // namespace ehllapi

@@ -3,6 +3,7 @@
 // connection), and the progress of a file transfer.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace ehllapi {
@@ -11,5 +12,9 @@ namespace ehllapi {
 void reportProblem(std::string_view text);
 // "TRANSFER: text"
 void reportProgress(std::string_view text);
+
+// How many HLLAPERR lines this thread has written: a call that wrote one has said why it
+// failed.
+std::uint64_t problemsReported();
 
 }  // namespace ehllapi

@@ -36,7 +36,7 @@ struct SessionParms {
   bool display = true;          // DISPLAY: non-display fields are copied as they are
   bool putEab = false;
   bool retry = false;
-  bool quiet = false;          // QUIET: no file-transfer progress lines
+  bool quiet = false;          // QUIET: no transfer progress lines, no failures explained
   char transferTimeout = '0';  // TIMEOUT=c: 0 none, 1-9 half minutes, J-N 5 to 7 minutes
   // TRON / TROFF switch the data-stream trace of the connected session and of the sessions
   // connected later; until either is given, a session traces as its table line says.

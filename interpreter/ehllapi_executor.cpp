@@ -220,7 +220,8 @@ std::int16_t runEhllapiCommand(char* commandLine, char delimiter,
   if (function->number == HLLAPI_SET_SESSION_PARMS) {
     followSetSessionParms(std::string_view(buffers.dataArea, sizeof buffers.dataArea), length);
   }
-  hllapiBounded(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
+  // A failure of the line's own call is explained on standard error by the library.
+  hllapiExplained(&callFunction, buffers.dataArea, sizeof buffers.dataArea, &length, &position);
   call.returnCode = position;
   call.lengthAfter = length;
   if (function->number == HLLAPI_RESET_SYSTEM) followResetSystem(call.returnCode);

@@ -1,4 +1,6 @@
-// Calls the library's bounded entry point as the interpreter does, with a cleared data area.
+// Calls the library's bounded entry point as the interpreter does, with a cleared data area;
+// explained() calls the entry point that explains a failed call, as talvor does for a script's
+// own calls.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +22,11 @@ class Caller {
   // data is copied into the cleared area; length defaults to its size.
   Result call(std::uint16_t function, std::string_view data, int length = -1,
               std::uint16_t position = 0) {
-    std::memset(area, 0, sizeof area);
-    std::memcpy(area, data.data(), data.size());
-    std::uint16_t fn = function;
-    std::uint16_t len = std::uint16_t(length < 0 ? data.size() : unsigned(length));
-    std::uint16_t pos = position;
-    hllapiBounded(&fn, area, capacity, &len, &pos);
-    return {pos, len};
+    return through(hllapiBounded, function, data, length, position);
+  }
+  Result explained(std::uint16_t function, std::string_view data, int length = -1,
+                   std::uint16_t position = 0) {
+    return through(hllapiExplained, function, data, length, position);
   }
   std::string text(std::size_t from, std::size_t count) const {
     return std::string(area + from, count);
@@ -34,6 +34,20 @@ class Caller {
 
   char area[4096];
   std::size_t capacity = sizeof area;
+
+ private:
+  using Entry = void (*)(std::uint16_t*, char*, std::size_t, std::uint16_t*, std::uint16_t*);
+
+  Result through(Entry entry, std::uint16_t function, std::string_view data, int length,
+                 std::uint16_t position) {
+    std::memset(area, 0, sizeof area);
+    std::memcpy(area, data.data(), data.size());
+    std::uint16_t fn = function;
+    std::uint16_t len = std::uint16_t(length < 0 ? data.size() : unsigned(length));
+    std::uint16_t pos = position;
+    entry(&fn, area, capacity, &len, &pos);
+    return {pos, len};
+  }
 };
 
 }  // namespace ehllapi::testing_support

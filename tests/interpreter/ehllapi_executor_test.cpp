@@ -288,6 +288,25 @@ TEST_F(Executor, AutoWaitRunsAfterTheCommandAndKeepsTheCommandsCode) {
   EXPECT_EQ(o.replies[0], "AWAITERR: Autowait ERROR, Wait Timeout While in XCLOCK or XSYSTEM\r\n");
 }
 
+// The line's own call goes to the entry point that explains a failure on standard error; the
+// searches of its wait string and AutoWait's WAIT, which the script did not write, do not.
+TEST_F(Executor, OnlyTheLinesOwnCallIsExplained) {
+  for (ChannelKind kind : {ChannelKind::File, ChannelKind::Pipe}) {
+    fakes::resetHllapi();
+    fakes::scriptHllapi({{24}, {0}, {1}, {1}});
+    run("3 TSO@E 5 0 READY", kind, true);
+    const auto& calls = fakes::hllapiCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].function, HLLAPI_SEARCH_PS);
+    EXPECT_FALSE(calls[0].explained);
+    EXPECT_FALSE(calls[1].explained);
+    EXPECT_EQ(calls[2].function, HLLAPI_SENDKEY);
+    EXPECT_TRUE(calls[2].explained);
+    EXPECT_EQ(calls[3].function, HLLAPI_WAIT);
+    EXPECT_FALSE(calls[3].explained);
+  }
+}
+
 // Which return codes fail the line for TALVOR_STOP_ON_ERROR: any but 0, except a finished
 // transfer's 3 and 4 and the status in CONVERT_POS_ROW_COL's position word.
 TEST_F(Executor, AReturnCodeFailsTheLineUnlessItReportsSuccess) {

@@ -49,6 +49,12 @@ extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t c
   *position = returnCodeFor(*function);
 }
 
+// Explains nothing: the tests that use this entry point look at talvor, not the library.
+extern "C" void hllapiExplained(std::uint16_t* function, char* data, std::size_t capacity,
+                                std::uint16_t* length, std::uint16_t* position) {
+  hllapiBounded(function, data, capacity, length, position);
+}
+
 extern "C" void HLLAPI(std::uint16_t* function, char* data, std::uint16_t* length,
                        std::uint16_t* position) {
   hllapiBounded(function, data, HLLAPI_CLASSIC_CAPACITY, length, position);

@@ -487,7 +487,8 @@ TEST_F(SharedSessions, AFloodingHostHoldsUpNoOtherSession) {
 
 // After the agent's death nothing answers from the screen it left: every function on the
 // session answers 1 (QUERY_CLOSE_INTERCEPT 12, the session stopped), a wait string ends, an
-// interruptible PAUSE ends at once, and one HLLAPERR: line says why.
+// interruptible PAUSE ends at once, and one HLLAPERR: line says why (besides the line that
+// explains each failed command's code).
 TEST_F(SharedSessions, AfterTheAgentsDeathTheFunctionsAnswerThatTheSessionEnded) {
   Driver driver = startDriver();
   send(driver, std::string(kLogon) + "23 AB\r\n41 A\r\n9 IPAUSE\r\n7\r\n");
@@ -517,7 +518,7 @@ TEST_F(SharedSessions, AfterTheAgentsDeathTheFunctionsAnswerThatTheSessionEnded)
   finish(driver);
   const std::string out = readFile(driver.output);
   EXPECT_EQ(codes(out), table) << out;
-  EXPECT_EQ(occurrences(out, "HLLAPERR: "), 1u) << out;
+  EXPECT_EQ(occurrences(out, "HLLAPERR: session A: "), 1u) << out;
   EXPECT_NE(out.find(goneLine()), std::string::npos) << out;
 }
 

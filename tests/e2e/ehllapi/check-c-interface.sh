@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The C interface as a program outside the project meets it: the build tree installed into a
-# fresh prefix; the library exporting its two entry points only; the header compiled as C99
+# fresh prefix; the library exporting its three entry points only; the header compiled as C99
 # and C++; the C example built with pkg-config and with find_package(talvor), the manual
 # page's example built too, and the C and Python examples logging on to the demo host.
 #   check-c-interface.sh BUILD_DIR SOURCE_DIR [PRELOAD]
@@ -24,12 +24,12 @@ library=$(echo "$prefix"/lib*/libehllapi.so.1)
 [ -e "$library" ] || fail "no libehllapi.so.1 under $prefix"
 libdir=$(dirname "$library")
 [ -e "$prefix/include/talvor/hllapi.h" ] || fail "missing include/talvor/hllapi.h"
-for page in libehllapi HLLAPI hllapiBounded; do
+for page in libehllapi HLLAPI hllapiBounded hllapiExplained; do
   [ -e "$prefix/share/man/man3/$page.3.gz" ] || fail "missing share/man/man3/$page.3.gz"
 done
 
 exports=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$exports" = "HLLAPI hllapiBounded " ] || fail "libehllapi exports: $exports"
+[ "$exports" = "HLLAPI hllapiBounded hllapiExplained " ] || fail "libehllapi exports: $exports"
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 cflags=$(pkg-config --cflags libehllapi)

@@ -75,6 +75,33 @@ TEST_F(TalvorSessions, CommandFileLogsOnToTheBuiltInDemoHostAndListsTheScreen) {
   EXPECT_EQ(out.find("AWAITERR"), std::string::npos) << out;
 }
 
+// Each failed line is explained on standard error; standard output holds the replies as
+// before, the same bytes as with QUIET in force, which silences the explanations.
+TEST_F(TalvorSessions, FailedLinesAreExplainedOnStandardErrorUnlessQuiet) {
+  const std::string lines =
+      "3 x\r\n"
+      "1 A\r\n"
+      "6 NOWHERE\r\n"
+      "13 x 10\r\n"
+      "6 DEMONSTRATION\r\n";
+  const std::string replies =
+      "EHLLAPI return code is 1, for command: 3 x\r\n"
+      "EHLLAPI return code is 24, for command: 6 NOWHERE\r\n"
+      "EHLLAPI returned length data: 0\r\n"
+      "EHLLAPI return code is 2, for command: 13 x 10\r\n"
+      "EHLLAPI returned length data: 9\r\n";
+  e2e::RunResult told = talvor(lines);
+  EXPECT_EQ(told.exitCode, 0);
+  EXPECT_EQ(told.standardOutput, replies);
+  EXPECT_EQ(told.standardError,
+            "HLLAPERR: SENDKEY 1: not connected to a session: CONNECT_PS (1) first\n"
+            "HLLAPERR: SEARCH_PS 24: the string is not in the presentation space\n"
+            "HLLAPERR: COPY_OIA 2: the length word is below 103\n");
+  e2e::RunResult quiet = talvor("9 QUIET\r\n" + lines);
+  EXPECT_EQ(quiet.standardOutput, replies);
+  EXPECT_EQ(quiet.standardError, "");
+}
+
 // What scripts/demo runs: the example command file with the example session table.
 TEST_F(TalvorSessions, TheExampleLogsOnAndShowsTheReadyScreen) {
   std::filesystem::create_directories(dir_ / "home");
@@ -138,8 +165,12 @@ TEST_F(TalvorSessions, AMalformedTableIsReportedWithFileAndLine) {
   EXPECT_NE(r.standardOutput.find("EHLLAPI return code is 9, for command: 1 A\r\n"),
             std::string::npos)
       << r.standardOutput;
-  EXPECT_EQ(r.standardError,
-            "HLLAPERR: " + table + ":2: long name \"TOOLONGNAME\" is longer than 8 characters\n");
+  // -S read the table and reported it; CONNECT_PS is told why it failed.
+  EXPECT_EQ(
+      r.standardError,
+      "HLLAPERR: " + table +
+          ":2: long name \"TOOLONGNAME\" is longer than 8 characters\n"
+          "HLLAPERR: CONNECT_PS 9: the session table has errors, reported when it was read\n");
 }
 
 // The trace as a site keeps it: created private, every record stamped with the time of day,

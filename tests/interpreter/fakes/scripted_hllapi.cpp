@@ -34,14 +34,17 @@ void resetHllapi() {
 
 }  // namespace fakes
 
-extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity,
-                              std::uint16_t* length, std::uint16_t* position) {
-  fakes::g_calls.push_back({*function, std::string(data, capacity), *length, *position, capacity,
-                            fakes::sleeps().size()});
-  fakes::HllapiAnswer answer = fakes::g_default;
-  if (!fakes::g_answers.empty()) {
-    answer = fakes::g_answers.front();
-    fakes::g_answers.pop_front();
+namespace fakes {
+namespace {
+
+void answer(std::uint16_t* function, char* data, std::size_t capacity, std::uint16_t* length,
+            std::uint16_t* position, bool explained) {
+  g_calls.push_back({*function, std::string(data, capacity), *length, *position, capacity,
+                     sleeps().size(), explained});
+  HllapiAnswer answer = g_default;
+  if (!g_answers.empty()) {
+    answer = g_answers.front();
+    g_answers.pop_front();
   }
   *position = answer.returnCode;
   if (answer.length) *length = *answer.length;
@@ -49,6 +52,19 @@ extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t c
     std::memcpy(data, answer.data->data(),
                 answer.data->size() < capacity ? answer.data->size() : capacity);
   }
+}
+
+}  // namespace
+}  // namespace fakes
+
+extern "C" void hllapiBounded(std::uint16_t* function, char* data, std::size_t capacity,
+                              std::uint16_t* length, std::uint16_t* position) {
+  fakes::answer(function, data, capacity, length, position, false);
+}
+
+extern "C" void hllapiExplained(std::uint16_t* function, char* data, std::size_t capacity,
+                                std::uint16_t* length, std::uint16_t* position) {
+  fakes::answer(function, data, capacity, length, position, true);
 }
 
 extern "C" void HLLAPI(std::uint16_t* function, char* data, std::uint16_t* length,

@@ -17,6 +17,7 @@ struct HllapiCall {
   std::uint16_t position;
   std::size_t capacity;
   std::size_t sleepsBefore = 0;  // how many DosSleep calls came before this call
+  bool explained = false;        // made through hllapiExplained
 
   // The first length bytes: what the call was asked to take.
   std::string sent() const { return data.substr(0, length < data.size() ? length : data.size()); }

@@ -77,7 +77,7 @@ case "$out" in
 esac
 # Its commented sessions, every one put in, make a table without a mistake.
 sed 's/^# \([A-Z] \)/\1/' "$doc/sessions.conf.example" >"$work/every.conf"
-printf 'QUERY_SESSIONS "" 120\n' >"$work/query.tal"
+printf 'QUERY_SESSIONS x 120\n' >"$work/query.tal"
 out=$(TALVOR_SESSIONS="$work/every.conf" "$root/usr/bin/talvor" "$work/query.tal" 2>"$work/every.err")
 [ ! -s "$work/every.err" ] || fail "the sessions of sessions.conf.example: $(cat "$work/every.err")"
 case "$out" in

@@ -29,6 +29,25 @@ TEST(FileTransferArgs, ReadsTheSendFormsOfTsoAndCms) {
             "IND$FILE PUT PROFILE EXEC A (ASCII CRLF RECFM V LRECL 255");
 }
 
+// PIPE is the local file's: it is taken in both forms and never typed in the command.
+TEST(FileTransferArgs, PipeStaysLocal) {
+  struct Case {
+    const char* data;
+    bool upload;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"/tmp/fifo a:NOTES ascii pipe crlf", true, "IND$FILE PUT NOTES ASCII CRLF"},
+      {"/tmp/fifo b:PROFILE EXEC A (ASCII PIPE", false, "IND$FILE GET PROFILE EXEC A (ASCII"},
+  };
+  for (const Case& c : cases) {
+    std::optional<FileTransferArgs> a = parseFileTransferArgs(c.data, c.upload);
+    ASSERT_TRUE(a) << c.data;
+    EXPECT_TRUE(a->options.pipe) << c.data;
+    EXPECT_EQ(tn3270::indFileCommand(a->options), c.command);
+  }
+}
+
 TEST(FileTransferArgs, SessionAndQuotesAreOptional) {
   std::optional<FileTransferArgs> a = parseFileTransferArgs("\"my file.bin\" data.bin", false);
   ASSERT_TRUE(a);

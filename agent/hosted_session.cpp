@@ -142,40 +142,46 @@ void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
     commandDropped_ = false;
   }
   transferThread_ = std::thread([this, request, fd, done] {
-    tn3270::Session& session = *connection_.session;
-    // The program's file, read or written by a thread of its own: the session's lock never
-    // waits for it.
-    ehllapi::BackgroundFile file(fd, request.upload, [&session] { session.resumeTransfer(); });
-    platform::closeFd(fd);
-    const tn3270::Snapshot shot = session.snapshot();
-    tn3270::FileTransfer ft({request.upload, request.ascii, request.crlf}, *shot.codePage, file,
-                            shot.dftBufferSize);
-    TransferDone result;
-    if (session.attachTransfer(&ft)) {
-      if (startCommand(session, request)) {
-        ehllapi::SessionParms parms;
-        parms.transferTimeout = request.timeout;
-        parms.quiet = true;  // the program writes its own lines
-        result.end = static_cast<TransferEnd>(
-            ehllapi::waitForTransfer(session, ft, parms, request.upload).ending);
-      }
-      session.detachTransfer();
-      // An exchange the host closed, finished or cancelled: wait for its next screen to
-      // give the keyboard back.
-      if (ft.finished()) session.waitUntilUnlocked(kKeyboardWait);
-    }
-    const tn3270::TransferOutcome& o = ft.outcome();
-    result.messageReceived = o.messageReceived;
-    result.message = o.message;
-    result.messageNumber = o.messageNumber;
-    result.localReadFailed = o.localReadFailed;
-    result.localWriteFailed = o.localWriteFailed;
-    result.cancelled = o.cancelled;
-    result.localError = file.error();
-    transferResult_ = std::move(result);
+    transferResult_ = runTransfer(request, fd);
     transferFinished_ = true;
     done->ring();
   });
+}
+
+// The file and the transfer end before the result is told: the agent's loop, which joins the
+// thread then, waits for nothing.
+TransferDone HostedSession::runTransfer(const Transfer& request, int fd) {
+  tn3270::Session& session = *connection_.session;
+  // The program's file, read or written by a thread of its own: the session's lock never
+  // waits for it.
+  ehllapi::BackgroundFile file(fd, request.upload, [&session] { session.resumeTransfer(); });
+  platform::closeFd(fd);
+  const tn3270::Snapshot shot = session.snapshot();
+  tn3270::FileTransfer ft({request.upload, request.ascii, request.crlf}, *shot.codePage, file,
+                          shot.dftBufferSize);
+  TransferDone result;
+  if (session.attachTransfer(&ft)) {
+    if (startCommand(session, request)) {
+      ehllapi::SessionParms parms;
+      parms.transferTimeout = request.timeout;
+      parms.quiet = true;  // the program writes its own lines
+      result.end = static_cast<TransferEnd>(
+          ehllapi::waitForTransfer(session, ft, parms, request.upload).ending);
+    }
+    session.detachTransfer();
+    // An exchange the host closed, finished or cancelled: wait for its next screen to
+    // give the keyboard back.
+    if (ft.finished()) session.waitUntilUnlocked(kKeyboardWait);
+  }
+  const tn3270::TransferOutcome& o = ft.outcome();
+  result.messageReceived = o.messageReceived;
+  result.message = o.message;
+  result.messageNumber = o.messageNumber;
+  result.localReadFailed = o.localReadFailed;
+  result.localWriteFailed = o.localWriteFailed;
+  result.cancelled = o.cancelled;
+  result.localError = file.error();
+  return result;
 }
 
 TransferDone HostedSession::takeTransfer(int* owner) {

@@ -60,6 +60,8 @@ class HostedSession final : public tn3270::ChangeListener {
  private:
   // Closes the session and publishes its end.
   void shutDown();
+  // A transfer from its command to its end, on the transfer's thread.
+  TransferDone runTransfer(const Transfer& request, int fd);
   // Types a transfer's command when the keyboard is free and not taken over.
   bool startCommand(tn3270::Session& session, const Transfer& request);
   // A transfer waiting to type its command gives up: its client has gone, or the session ends.

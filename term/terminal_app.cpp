@@ -11,6 +11,7 @@
 #include "term/curses_display.h"
 #include "term/key_help.h"
 #include "term/key_map.h"
+#include "term/key_sender.h"
 #include "term/layout.h"
 #include "term/oia_line.h"
 #include "term/screen_text.h"
@@ -33,7 +34,8 @@ Hold holdOf(const PortState& state) {
 
 class Terminal {
  public:
-  Terminal(SessionPort& port, bool colourModel) : port_(port), colourModel_(colourModel) {}
+  Terminal(SessionPort& port, bool colourModel, bool typeahead)
+      : port_(port), colourModel_(colourModel), sender_(typeahead) {}
 
   void draw(CursesDisplay& display) {
     PortState state = port_.state();
@@ -64,7 +66,7 @@ class Terminal {
       return;
     }
     ScreenImage image = drawScreen(shot.screen, *shot.codePage, colourModel_);
-    StatusInfo status{port_.describe(), message_, keys_.prefixPending(), state.takenHere};
+    StatusInfo status{port_.describe(), shownMessage(), keys_.prefixPending(), state.takenHere};
     display.drawScreen(image,
                        oiaLine(shot.oia, hold_, image.cursorRow, image.cursorCol, image.cols),
                        statusLine(status, image.cols));
@@ -136,21 +138,49 @@ class Terminal {
       return true;
     }
     message_.clear();
-    tn3270::InputStatus status = tn3270::InputStatus::Ok;
-    if (action.kind == ActionKind::Host) {
-      status = port_.press(action.key);
-    } else if (std::optional<uint8_t> local = localCharacter(action.character)) {
-      status = port_.type(std::string(1, static_cast<char>(*local)));
-    } else {
-      message_ = "that character is not in the host code page";
-      display.bell();
-      return true;
+    TypedKey typed = TypedKey::host(action.key);
+    if (action.kind == ActionKind::Type) {
+      std::optional<uint8_t> local = localCharacter(action.character);
+      if (!local) {
+        message_ = "that character is not in the host code page";
+        display.bell();
+        return true;
+      }
+      typed = TypedKey::of(*local);
     }
-    explain(display, status);
+    const SendResult sent = sender_.send(port_, typed);
+    switch (sent.outcome) {
+      case SendOutcome::Sent:
+        explain(display, sent.status);
+        break;
+      case SendOutcome::Queued:
+        break;
+      case SendOutcome::Dropped:
+        message_ =
+            "typeahead full (" + std::to_string(TypeaheadQueue::kCapacity) + " keys): key dropped";
+        display.bell();
+        break;
+    }
     return true;
   }
 
+  // Sends the keys typed ahead that the keyboard takes now.
+  void sendTypeahead(CursesDisplay& display) {
+    if (std::optional<tn3270::InputStatus> refused = sender_.flush(port_)) {
+      explain(display, *refused);
+      message_ += message_.empty() ? "the keys typed ahead are dropped"
+                                   : "; the keys typed ahead are dropped";
+    }
+  }
+
  private:
+  // The latest message; else, while keys wait for the host, how many.
+  std::string shownMessage() const {
+    if (!message_.empty() || sender_.waiting() == 0) return message_;
+    return std::to_string(sender_.waiting()) + (sender_.waiting() == 1 ? " key" : " keys") +
+           " typed ahead, sent when the host answers";
+  }
+
   void takeOver(CursesDisplay& display, bool held) {
     std::string why;
     if (port_.readOnly()) {
@@ -221,6 +251,7 @@ class Terminal {
   bool colourModel_;
   Hold hold_ = Hold::None;
   KeyReader keys_;
+  KeySender sender_;
   std::string message_;
   std::string title_;  // the title the terminal was given
   bool showHelp_ = false;
@@ -244,10 +275,11 @@ int runTerminal(SessionPort& port, bool colourModel, int signalFd) {
       std::fprintf(stderr, "talvor-term: %s\n", error.c_str());
       return 1;
     }
-    Terminal terminal(port, colourModel);
+    Terminal terminal(port, colourModel, true);
     bool running = true;
     int emptyReads = 0;
     while (running) {
+      terminal.sendTypeahead(display);
       terminal.draw(display);
       platform::PollEntry entries[3] = {
           {kStandardInput, true, false}, {port.changeFd(), true, false}, {signalFd, true, false}};

@@ -69,20 +69,25 @@ case $case_name in
     ;;
 
   slow_host)
-    start_host --delay 3000
+    start_host --delay 2000
     start_term 80 27 "tn3270://127.0.0.1:$port"
     wait_for "TALVOR DEMONSTRATION HOST"
     wait_cursor "16,7"
     keys demo Tab DEMO Enter
     wait_for "X clock"
     row_shows $oia "X clock"
-    # Keys typed while the host has the keyboard are not queued; the status line says so.
-    keys z
-    wait_for "keyboard locked: the key was not sent"
-    wait_bells 1
-    wait_for "READY"
+    # Keys typed while the host has not answered wait for it, and reach it in order: each
+    # line once the answer to the one before has unlocked the keyboard.
+    keys "echo first" Enter "echo second" Enter
+    wait_for "keys typed ahead, sent when the host answers"
+    wait_for_line "first"
+    wait_for_line "second"
     wait_gone "X clock"
-    not_shows "z"
+    wait_gone "typed ahead"
+    first=$(screen | grep -nx ' *first *' | cut -d: -f1)
+    second=$(screen | grep -nx ' *second *' | cut -d: -f1)
+    [ "$first" -lt "$second" ] || fail "the lines came out of order: $(screen)"
+    [ "$(bells)" = 0 ] || fail "a key typed ahead rang the bell"
     ;;
 
   operator_errors)

@@ -1,0 +1,56 @@
+#include "term/key_sender.h"
+
+#include <string>
+
+namespace term {
+
+namespace {
+
+using tn3270::InputStatus;
+using tn3270::Key;
+
+// The keys the keyboard takes while the host has it.
+bool takenWhileLocked(const TypedKey& key) {
+  return !key.isCharacter &&
+         (key.key == Key::Reset || key.key == Key::Attn || key.key == Key::SysReq);
+}
+
+InputStatus deliver(SessionPort& port, const TypedKey& key) {
+  if (key.isCharacter) return port.type(std::string(1, static_cast<char>(key.character)));
+  return port.press(key.key);
+}
+
+}  // namespace
+
+SendResult KeySender::send(SessionPort& port, const TypedKey& key) {
+  if (!typeahead_ || takenWhileLocked(key)) {
+    if (!key.isCharacter && key.key == Key::Reset) queue_.clear();
+    return {SendOutcome::Sent, deliver(port, key)};
+  }
+  if (queue_.empty()) {
+    const InputStatus status = deliver(port, key);
+    if (status != InputStatus::Busy) return {SendOutcome::Sent, status};
+  }
+  if (!queue_.push(key)) return {SendOutcome::Dropped, InputStatus::Busy};
+  return {SendOutcome::Queued, InputStatus::Busy};
+}
+
+std::optional<InputStatus> KeySender::flush(SessionPort& port) {
+  while (!queue_.empty()) {
+    const InputStatus status = deliver(port, queue_.front());
+    switch (status) {
+      case InputStatus::Busy:
+        return std::nullopt;
+      case InputStatus::Ok:
+      case InputStatus::Truncated:
+        queue_.pop();
+        break;
+      default:
+        queue_.clear();
+        return status;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace term

@@ -1,21 +1,44 @@
 // talvor-agent: holds the shared host sessions of one user. Without options it runs the agent
-// (programs start it on demand); --list, --close X and --stop talk to the running one.
+// (programs start it on demand); --list, --close X and --stop talk to the running one, --log
+// shows what it has logged.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <string>
 
+#include "agent/agent_log.h"
 #include "agent/link.h"
 #include "agent/listing.h"
 #include "agent/server.h"
 #include "platform/detached_start.h"
 #include "platform/local_socket.h"
+#include "platform/process_info.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: talvor-agent [--list | --close X | --stop]\n";
+constexpr const char* kUsage =
+    "usage: talvor-agent [--list | --close X | --stop | --log | --help | --version]\n";
+
+std::string helpText() {
+  return std::string(kUsage) +
+         "Holds the shared host sessions of one user (the session table's share=yes lines):\n"
+         "the programs start it when they need it, and it ends once it holds no session and\n"
+         "no program is attached. Without an option it runs the agent.\n"
+         "  --list       show its sessions and the programs attached\n"
+         "  --close X    close session X, whatever the programs hold\n"
+         "  --stop       close every session and end the agent\n"
+         "  --log        show what the agent has logged: what it did and why it ended\n"
+         "               (" +
+         agent::agentLogPath() +
+         "; under systemd, the journal)\n"
+         "  --help       show this text\n"
+         "  --version    show the version\n"
+         "See talvor-agent(1).\n";
+}
 
 int fail(const std::string& text) {
   std::fprintf(stderr, "talvor-agent: %s\n", text.c_str());
@@ -27,12 +50,39 @@ int runAgent() {
   if (::chdir("/") != 0) return fail("cannot change to /");
   // Traces come from the session's table line, not from the first starter's environment.
   ::unsetenv("TALVOR_TRACE");
+  agent::openLog();
   std::string error;
   agent::AgentPaths paths;
-  if (!agent::agentPaths(&paths, &error)) return fail(error);
   agent::Server server;
-  if (!server.start(paths, &error)) return fail(error);
+  if (!agent::agentPaths(&paths, &error) || !server.start(paths, &error)) {
+    agent::log(agent::LogPriority::Error, "did not start: " + error);
+    return 1;
+  }
+  // The program that started it, while it is still its parent.
+  const pid_t parent = platform::parentProcess();
+  agent::log(agent::LogPriority::Notice,
+             "started by " + agent::processLabel(platform::processName(parent), parent) +
+                 ", listening on " + paths.socket);
   return server.run();
+}
+
+// The log, the older half first; where to look instead when there is none.
+int showLog() {
+  const std::string path = agent::agentLogPath();
+  bool any = false;
+  for (const std::string& name : {path + ".old", path}) {
+    std::ifstream file(name);
+    if (!file) continue;
+    any = true;
+    std::cout << file.rdbuf();
+  }
+  if (!any) {
+    std::cout << "talvor-agent has no log in " << (path.empty() ? "the state folder" : path)
+              << " (an agent that systemd runs logs to the journal: journalctl --user -u "
+                 "talvor-agent)\n";
+  }
+  std::cout.flush();
+  return 0;
 }
 
 int control(const agent::Message& request) {
@@ -71,6 +121,15 @@ int main(int argc, char** argv) {
   const std::string option = argv[1];
   if (option == "--list" && argc == 2) return control(agent::List{});
   if (option == "--stop" && argc == 2) return control(agent::Stop{});
+  if (option == "--log" && argc == 2) return showLog();
+  if ((option == "--help" || option == "-h") && argc == 2) {
+    std::fputs(helpText().c_str(), stdout);
+    return 0;
+  }
+  if (option == "--version" && argc == 2) {
+    std::printf("talvor-agent %s\n", TALVOR_VERSION);
+    return 0;
+  }
   if (option == "--close" && argc == 3 && std::strlen(argv[2]) == 1) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argv[2][0])));
     if (letter >= 'A' && letter <= 'Z') return control(agent::Close{letter});

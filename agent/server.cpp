@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "agent/agent_log.h"
 #include "platform/descriptor_limit.h"
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
@@ -84,7 +85,7 @@ int Server::run() {
     platform::pollWait(entries, kIdleCheckMs);
     const std::size_t firstClient = stopFd_ >= 0 ? 3 : 2;
     if (stopFd_ >= 0 && entries[1].readable) {
-      platform::takeStopSignal(stopFd_);
+      log(LogPriority::Notice, "ends on " + platform::takeStopSignal(stopFd_));
       break;
     }
     if (entries[firstClient - 1].readable) {
@@ -100,10 +101,12 @@ int Server::run() {
     }
     if (entries[0].readable) accept();
     expireWaits();
+    for (const auto& [name, hosted] : sessions_) noteConnection(name, hosted->connected());
     forgetIdleSessions();
     if (!clients_.empty() || !sessions_.empty()) {
       idleSince = platform::monotonicMs();
     } else if (platform::monotonicMs() - idleSince >= kIdleCheckMs) {
+      log(LogPriority::Notice, "ends: it holds no session and no program is attached");
       break;
     }
   }
@@ -154,7 +157,7 @@ void Server::accept() {
 void Server::refuse(int fd, const std::string& reason) {
   if (platform::sameUserPeer(fd)) platform::sendPacket(fd, encode(Answer{Status::Busy, reason}));
   platform::closeFd(fd);
-  std::fprintf(stderr, "talvor-agent: refused a client: %s\n", reason.c_str());
+  log(LogPriority::Warning, "refused a client: " + reason);
 }
 
 bool Server::answer(ClientState& client, const Message& message, int passFd) {
@@ -207,7 +210,11 @@ bool Server::serve(ClientState& client) {
     releaseClaims(client);
     const char was = client.session;
     client.session = 0;
-    if (was != 0) publishHolders(was);
+    if (was != 0) {
+      log(LogPriority::Info,
+          processLabel(client.hello.program, client.pid) + " detached from session " + was);
+      publishHolders(was);
+    }
     return answer(client, Answer{});
   }
   if (std::holds_alternative<List>(*request)) return answer(client, listing());
@@ -228,6 +235,8 @@ bool Server::serve(ClientState& client) {
     // Its clients see the host connection end, and who ended it; the session is forgotten
     // once they leave.
     if (tn3270::Session* session = found->second->session()) {
+      closedOnPurpose(c->session);
+      log(LogPriority::Notice, std::string("session ") + c->session + " " + closedBy(client));
       session->close(closedBy(client));
       found->second->publish();
     }
@@ -240,6 +249,8 @@ bool Server::serve(ClientState& client) {
     return postIntercept(client, *p);
   if (const WatchClose* w = std::get_if<WatchClose>(&*request)) return watchClose(client, *w);
   if (std::holds_alternative<Stop>(*request)) {
+    log(LogPriority::Notice, "ends: " + processLabel(client.hello.program, client.pid) +
+                                 " asked it to stop (talvor-agent --stop)");
     stopping_ = true;
     return answer(client, Answer{});
   }
@@ -321,6 +332,8 @@ bool Server::attach(ClientState& client, const Attach& request) {
   const int region = hosted.shareRegion();
   if (region < 0) return answer(client, Answer{Status::Unavailable, "cannot share the screen"});
   takeClaim(client, request);
+  log(LogPriority::Info,
+      processLabel(client.hello.program, client.pid) + " attached to session " + request.session);
   const bool sent = answer(client, Answer{}, region);
   platform::closeFd(region);
   publishHolders(request.session);  // one terminal more, or a program
@@ -386,6 +399,10 @@ void Server::answerOpens() {
     if (!hosted->openFinished()) continue;
     std::string error;
     const bool opened = hosted->finishOpen(&error);
+    log(opened ? LogPriority::Info : LogPriority::Warning,
+        std::string("session ") + name +
+            (opened ? " opened: " + sessionWhere(hosted->tableLine())
+                    : " could not be opened: " + error));
     for (std::size_t i = 0; i < clients_.size();) {
       ClientState& c = clients_[i];
       if (!c.pending || c.pending->session != name) {
@@ -603,7 +620,11 @@ void Server::drop(std::size_t index) {
   }
   platform::closeFd(client.fd);
   listenPausedUntil_ = 0;  // its descriptor is free for the next client
-  if (client.session != 0) publishHolders(client.session);
+  if (client.session != 0) {
+    log(LogPriority::Info, processLabel(client.hello.program, client.pid) + " gone from session " +
+                               client.session + " (its connection closed)");
+    publishHolders(client.session);
+  }
 }
 
 // A session whose host connection has ended and that no client uses any more is forgotten;

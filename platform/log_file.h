@@ -45,4 +45,7 @@ class LogFile {
 // The local time of day to the millisecond, "HH:MM:SS.mmm", for stamping records.
 std::string timeOfDayStamp();
 
+// The local date and time, "YYYY-MM-DD HH:MM:SS", for records kept longer than a day.
+std::string dateTimeStamp();
+
 }  // namespace platform

@@ -68,4 +68,21 @@ std::FILE* openUserStream(const std::string& path, UserFileWrite how, std::strin
   return stream;
 }
 
+bool makeUserFolders(const std::string& path, std::string* why) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (!folder.empty() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      *why = folder + ": " + std::strerror(errno);
+      return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *why = path + ": not a folder";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -27,4 +27,8 @@ int openUserFile(const std::string& path, UserFileWrite how, std::string* why);
 // The same as a stream; nullptr and the reason when it cannot be had.
 std::FILE* openUserStream(const std::string& path, UserFileWrite how, std::string* why);
 
+// Makes the folder, and each missing folder above it, for such files: the ones made are the
+// user's alone (0700). False and the reason when one cannot be made or is not a folder.
+bool makeUserFolders(const std::string& path, std::string* why);
+
 }  // namespace platform

@@ -155,5 +155,20 @@ TEST_F(UserFileTest, AMissingFolderGivesTheSystemsReason) {
   EXPECT_EQ(writeThrough("missing/f", UserFileWrite::Append), "No such file or directory");
 }
 
+// The folders of a log: each missing one made private, those there already left as they are;
+// a file in the way is refused with the reason.
+TEST_F(UserFileTest, FoldersForTheFilesAreMadePrivate) {
+  ::mkdir(path("there").c_str(), 0755);
+  std::string why;
+  ASSERT_TRUE(makeUserFolders(path("there/state/talvor"), &why)) << why;
+  EXPECT_EQ(mode("there") & 07777, 0755u);
+  EXPECT_EQ(mode("there/state") & 07777, 0700u);
+  EXPECT_EQ(mode("there/state/talvor") & 07777, 0700u);
+  EXPECT_TRUE(makeUserFolders(path("there/state/talvor"), &why)) << why;
+  write("file", "x", 0600);
+  EXPECT_FALSE(makeUserFolders(path("file/talvor"), &why));
+  EXPECT_NE(why.find(path("file")), std::string::npos) << why;
+}
+
 }  // namespace
 }  // namespace platform

@@ -5,6 +5,7 @@
 //   std::optional<Colour> x = extendedColour(0xF2);                          // Colour::Red
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,7 @@ namespace term {
 
 // The eight colours of a 3279 and the terminal's own default.
 enum class Colour : uint8_t { Default, Black, Blue, Red, Pink, Green, Turquoise, Yellow, White };
+inline constexpr std::size_t kColourCount = 9;
 
 // How one position looks.
 struct Look {

@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include <array>
+#include <iterator>
 
 namespace term {
 
@@ -125,10 +126,14 @@ std::span<const KeyBinding> keyBindings() {
   return kBindings;
 }
 
+std::vector<KeyBinding> defaultKeyBindings() {
+  return {std::begin(kBindings), std::end(kBindings)};
+}
+
 Action KeyReader::read(KeyInput input) {
   bool prefixed = prefixed_;
   prefixed_ = false;
-  for (const KeyBinding& b : kBindings) {
+  for (const KeyBinding& b : table_) {
     if (b.prefixed != prefixed || !same(b.input, input)) continue;
     if (b.action.kind == ActionKind::Prefix) prefixed_ = true;
     return b.action;

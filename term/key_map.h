@@ -1,7 +1,7 @@
 // The terminal's keys: which key (alone, or after the prefix key) does what. One table; the
 // key reader, the help screen and the manual page all follow it.
 //
-//   KeyReader keys;
+//   KeyReader keys(settings.keys);
 //   Action a = keys.read(KeyInput{true, KEY_F(3)});   // Action{ActionKind::Host, Key::PF3}
 //   a = keys.read(KeyInput{false, 0x01});             // Ctrl-a: ActionKind::Prefix
 //   a = keys.read(KeyInput{true, KEY_F(1)});          // after the prefix: PF13
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "tn3270/keys.h"
 
@@ -51,7 +52,9 @@ struct KeyBinding {
   const char* meaning;  // what it does, for the help screen
 };
 
+// The table a terminal has when term.conf changes nothing.
 std::span<const KeyBinding> keyBindings();
+std::vector<KeyBinding> defaultKeyBindings();
 
 // The prefix key as the status line names it.
 inline constexpr const char* kPrefixLabel = "^a";
@@ -59,10 +62,13 @@ inline constexpr const char* kPrefixLabel = "^a";
 // Turns keys into actions, keeping the prefix state between keys.
 class KeyReader {
  public:
+  // The table is not owned; it outlives the reader.
+  explicit KeyReader(std::span<const KeyBinding> table = keyBindings()) : table_(table) {}
   Action read(KeyInput input);
   bool prefixPending() const { return prefixed_; }
 
  private:
+  std::span<const KeyBinding> table_;
   bool prefixed_ = false;
 };
 

@@ -77,5 +77,6 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  return term::runTerminal(*port, colour, signals.fd);
+  const term::TermSettings settings;
+  return term::runTerminal(*port, colour, settings, signals.fd);
 }

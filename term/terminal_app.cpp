@@ -21,7 +21,6 @@ namespace term {
 
 namespace {
 
-constexpr const char* kScreenFile = "talvor-screen.txt";
 constexpr int kStandardInput = 0;
 constexpr int kEmptyReadsOfAHangUp = 8;
 
@@ -34,8 +33,12 @@ Hold holdOf(const PortState& state) {
 
 class Terminal {
  public:
-  Terminal(SessionPort& port, bool colourModel, bool typeahead)
-      : port_(port), colourModel_(colourModel), sender_(typeahead) {}
+  Terminal(SessionPort& port, bool colourModel, const TermSettings& settings)
+      : port_(port),
+        colourModel_(colourModel),
+        settings_(settings),
+        keys_(settings.keys),
+        sender_(settings.typeahead) {}
 
   void draw(CursesDisplay& display) {
     PortState state = port_.state();
@@ -238,17 +241,18 @@ class Terminal {
   void writeScreen() {
     tn3270::Snapshot shot = port_.state().snapshot;
     std::string why;
-    std::unique_ptr<platform::LogFile> file = platform::LogFile::open(kScreenFile, 0, &why);
+    const std::string& name = settings_.screenFile;
+    std::unique_ptr<platform::LogFile> file = platform::LogFile::open(name, 0, &why);
     const bool written =
         file &&
         file->append(screenText(drawScreen(shot.screen, *shot.codePage, colourModel_)) + '\n');
-    message_ = written
-                   ? std::string("screen appended to ") + kScreenFile
-                   : std::string("cannot write ") + kScreenFile + (why.empty() ? "" : ": ") + why;
+    message_ = written ? "screen appended to " + name
+                       : "cannot write " + name + (why.empty() ? "" : ": ") + why;
   }
 
   SessionPort& port_;
   bool colourModel_;
+  const TermSettings& settings_;
   Hold hold_ = Hold::None;
   KeyReader keys_;
   KeySender sender_;
@@ -266,7 +270,7 @@ void resizeToTerminal(CursesDisplay& display) {
 
 }  // namespace
 
-int runTerminal(SessionPort& port, bool colourModel, int signalFd) {
+int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, int signalFd) {
   CursesDisplay display;
   std::string error;
   int status = 0;
@@ -275,7 +279,7 @@ int runTerminal(SessionPort& port, bool colourModel, int signalFd) {
       std::fprintf(stderr, "talvor-term: %s\n", error.c_str());
       return 1;
     }
-    Terminal terminal(port, colourModel, true);
+    Terminal terminal(port, colourModel, settings);
     bool running = true;
     int emptyReads = 0;
     while (running) {

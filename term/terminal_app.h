@@ -4,11 +4,12 @@
 #pragma once
 
 #include "term/session_port.h"
+#include "term/term_settings.h"
 
 namespace term {
 
 // Exit statuses besides 0: 128 + the signal number after a signal (SIGHUP also for a
 // terminal that went away). `colourModel` is false for a 3278.
-int runTerminal(SessionPort& port, bool colourModel, int signalFd);
+int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, int signalFd);
 
 }  // namespace term

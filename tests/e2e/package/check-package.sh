@@ -13,6 +13,9 @@ examples_runner=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Every program of the check keeps its pipes (and any agent it starts) in a folder of its own,
+# so that an agent another test runs on the user's usual folder is never joined.
+export TALVOR_PIPE_DIR="$work/pipes"
 
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
@@ -136,5 +139,5 @@ done
 # The manual pages' examples, read from the unpacked pages and run with the unpacked programs
 # first on PATH and /usr/share/doc/talvor meaning the unpacked folder; their pipes in a folder
 # of their own, since the source tree's examples test runs the same examples.
-TALVOR_PIPE_DIR="$work/pipes" python3 "$examples_runner" --installed "$root" ||
+python3 "$examples_runner" --installed "$root" ||
   fail "a manual page's example failed"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "term/paste_reader.h"
 #include "term/window_title.h"
 
 namespace term {
@@ -84,12 +85,15 @@ bool CursesDisplay::start(std::string* error) {
     use_default_colors();
     colours_ = true;
   }
+  // Pasted text comes marked, so that its line ends are told from keys (term/paste_reader.h).
+  writeTerminal(kBracketedPasteOn);
   return true;
 }
 
 void CursesDisplay::stop() {
   if (!started_) return;
   started_ = false;
+  writeTerminal(kBracketedPasteOff);
   endwin();
   if (titled_) writeTerminal(restoreTitle());
   titled_ = false;

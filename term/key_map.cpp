@@ -130,6 +130,10 @@ std::vector<KeyBinding> defaultKeyBindings() {
   return {std::begin(kBindings), std::end(kBindings)};
 }
 
+bool typable(uint32_t code) {
+  return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
+}
+
 Action KeyReader::read(KeyInput input) {
   bool prefixed = prefixed_;
   prefixed_ = false;
@@ -140,8 +144,7 @@ Action KeyReader::read(KeyInput input) {
   }
   // After the prefix, a key with no prefixed meaning (the prefix again, too) only cancels it.
   if (prefixed) return {};
-  if (!input.function && input.code >= 0x20 && input.code != 0x7F &&
-      !(input.code >= 0x80 && input.code < 0xA0))
+  if (!input.function && typable(input.code))
     return Action{ActionKind::Type, tn3270::Key::Enter, static_cast<char32_t>(input.code)};
   return {};
 }

@@ -56,6 +56,9 @@ struct KeyBinding {
 std::span<const KeyBinding> keyBindings();
 std::vector<KeyBinding> defaultKeyBindings();
 
+// A character that is typed as itself: none of the C0 and C1 control characters nor DEL.
+bool typable(uint32_t code);
+
 // The prefix key as the status line names it.
 inline constexpr const char* kPrefixLabel = "^a";
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/log_file.h"
 #include "platform/poll_wait.h"
@@ -14,6 +15,7 @@
 #include "term/key_sender.h"
 #include "term/layout.h"
 #include "term/oia_line.h"
+#include "term/paste_reader.h"
 #include "term/screen_text.h"
 #include "term/status_line.h"
 
@@ -76,8 +78,11 @@ class Terminal {
   }
 
   // False when the key ends the terminal.
-  bool key(CursesDisplay& display, KeyInput input) {
-    Action action = keys_.read(input);
+  bool input(CursesDisplay& display, const ReadInput& in) {
+    return act(display, in.pasted ? in.action : keys_.read(in.key));
+  }
+
+  bool act(CursesDisplay& display, const Action& action) {
     if (showHelp_) {
       // Any key leaves the help; the prefix stays armed for the key after it.
       showHelp_ = action.kind == ActionKind::Prefix;
@@ -280,6 +285,8 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       return 1;
     }
     Terminal terminal(port, colourModel, settings);
+    PasteReader paste(settings.pasteEnter);
+    std::vector<ReadInput> inputs;
     bool running = true;
     int emptyReads = 0;
     while (running) {
@@ -300,9 +307,14 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       if (entries[1].readable) port.drainChanges();
       if (entries[0].readable || entries[0].hangup) {
         bool any = false;
+        inputs.clear();
         while (std::optional<KeyInput> k = display.nextKey()) {
           any = true;
-          if (!terminal.key(display, *k)) {
+          paste.feed(*k, inputs);
+        }
+        paste.endOfInput(inputs);
+        for (const ReadInput& in : inputs) {
+          if (!terminal.input(display, in)) {
             running = false;
             break;
           }

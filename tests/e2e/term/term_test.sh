@@ -90,6 +90,28 @@ case $case_name in
     [ "$(bells)" = 0 ] || fail "a key typed ahead rang the bell"
     ;;
 
+  paste)
+    # Three lines pasted (bracketed, as tmux pastes into a program that asks for it): Enter
+    # between them, the later lines waiting while the host answers the one before; the last
+    # line is typed and left for the person to enter.
+    start_host --delay 500
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    logon
+    tmux -L "$socket" set-buffer "$(printf 'echo one\necho two\necho three')"
+    # Line ends as LF (-r): a paste is told from keys, where LF is New Line.
+    tmux -L "$socket" paste-buffer -p -r -t t
+    wait_for_line "two"
+    wait_for "echo three"
+    wait_gone "X clock"
+    screen_has_line three && fail "the last line was entered"
+    keys Enter
+    wait_for_line "three"
+    at() { screen | grep -nx " *$1 *" | cut -d: -f1; }
+    [ "$(at one)" -lt "$(at two)" ] && [ "$(at two)" -lt "$(at three)" ] ||
+      fail "the lines came out of order"
+    not_shows "echo oneecho"
+    ;;
+
   operator_errors)
     start_host
     start_term 80 27 "tn3270://127.0.0.1:$port"

@@ -17,6 +17,7 @@
 #include "platform/detached_start.h"
 #include "platform/local_socket.h"
 #include "platform/process_info.h"
+#include "platform/socket_activation.h"
 
 namespace {
 
@@ -46,15 +47,18 @@ int fail(const std::string& text) {
 }
 
 int runAgent() {
-  platform::closeInheritedDescriptors();
+  // Under systemd's socket activation the socket comes with the start (descriptor 3).
+  const platform::ActivatedSocket passed = platform::activatedSocket();
+  platform::closeInheritedDescriptors(passed.fd);
   if (::chdir("/") != 0) return fail("cannot change to /");
   // Traces come from the session's table line, not from the first starter's environment.
   ::unsetenv("TALVOR_TRACE");
   agent::openLog();
-  std::string error;
+  std::string error = passed.error;
   agent::AgentPaths paths;
   agent::Server server;
-  if (!agent::agentPaths(&paths, &error) || !server.start(paths, &error)) {
+  if (!error.empty() || !agent::agentPaths(&paths, &error) ||
+      !server.start(paths, &error, passed.fd)) {
     agent::log(agent::LogPriority::Error, "did not start: " + error);
     return 1;
   }
@@ -62,7 +66,8 @@ int runAgent() {
   const pid_t parent = platform::parentProcess();
   agent::log(agent::LogPriority::Notice,
              "started by " + agent::processLabel(platform::processName(parent), parent) +
-                 ", listening on " + paths.socket);
+                 (passed.fd >= 0 ? ", serving the socket it was passed, " : ", listening on ") +
+                 paths.socket);
   return server.run();
 }
 

@@ -41,21 +41,26 @@ std::string closedBy(const ClientState& client) {
 
 }  // namespace
 
-bool Server::start(const AgentPaths& paths, std::string* error) {
+bool Server::start(const AgentPaths& paths, std::string* error, int listener) {
   paths_ = paths;
   runLock_ = platform::takeFileLock(paths.runLock, 0);
   if (runLock_ < 0) {
     *error = "another talvor-agent is running (" + paths.runLock + " is locked)";
     return false;
   }
-  // The run lock is ours: a socket file still there was left by an agent that has ended.
-  ::unlink(paths.socket.c_str());
-  platform::SocketResult listener = platform::listenLocal(paths.socket);
-  if (!listener.ok()) {
-    *error = paths.socket + ": " + std::strerror(listener.error.number);
-    return false;
+  if (listener >= 0) {
+    listenFd_ = listener;
+    ownSocketFile_ = false;
+  } else {
+    // The run lock is ours: a socket file still there was left by an agent that has ended.
+    ::unlink(paths.socket.c_str());
+    platform::SocketResult listening = platform::listenLocal(paths.socket);
+    if (!listening.ok()) {
+      *error = paths.socket + ": " + std::strerror(listening.error.number);
+      return false;
+    }
+    listenFd_ = listening.value;
   }
-  listenFd_ = listener.value;
   stopFd_ = platform::watchStopSignals().value;
   maxClients_ = std::min(kMaxClients, platform::openFileLimit() / kClientShareOfLimit);
   return true;
@@ -65,7 +70,7 @@ Server::~Server() {
   for (ClientState& c : clients_) platform::closeFd(c.fd);
   sessions_.clear();
   if (listenFd_ >= 0) {
-    ::unlink(paths_.socket.c_str());
+    if (ownSocketFile_) ::unlink(paths_.socket.c_str());
     platform::closeFd(listenFd_);
   }
   if (stopFd_ >= 0) platform::closeFd(stopFd_);

@@ -35,8 +35,10 @@ struct ClientState {
 
 class Server {
  public:
-  // Takes the run lock and listens; false with a reason (another agent runs, for instance).
-  bool start(const AgentPaths& paths, std::string* error);
+  // Takes the run lock and listens, or serves listener, a socket on paths.socket that a
+  // service manager passed (socket activation) and keeps; false with a reason (another agent
+  // runs, for instance).
+  bool start(const AgentPaths& paths, std::string* error, int listener = -1);
   // Runs until there is nothing left to hold or a stop is asked for; returns the exit status.
   int run();
   ~Server();
@@ -89,6 +91,7 @@ class Server {
 
   AgentPaths paths_;
   int listenFd_ = -1;
+  bool ownSocketFile_ = true;  // false: the service manager's, left in place at the end
   int runLock_ = -1;
   int stopFd_ = -1;
   bool stopping_ = false;

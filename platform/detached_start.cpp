@@ -46,8 +46,13 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
 
 namespace platform {
 
-void closeInheritedDescriptors() {
-  ::close_range(3, ~0U, 0);
+void closeInheritedDescriptors(int keep) {
+  if (keep <= 2) {
+    ::close_range(3, ~0U, 0);
+    return;
+  }
+  if (keep > 3) ::close_range(3, static_cast<unsigned>(keep) - 1, 0);
+  ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
 }
 
 }  // namespace platform

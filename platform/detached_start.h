@@ -16,7 +16,7 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
 namespace platform {
 
 // Closes every descriptor above standard error that a starter left open, so that a program
-// that outlives its starter holds none of its pipes.
-void closeInheritedDescriptors();
+// that outlives its starter holds none of its pipes; keep (when above 2) stays open.
+void closeInheritedDescriptors(int keep = -1);
 
 }  // namespace platform

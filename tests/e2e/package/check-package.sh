@@ -136,6 +136,24 @@ done
   "$root/usr/share/bash-completion/completions/talvor-term" "$root/usr/bin" >/dev/null ||
   fail "the packaged bash completion"
 
+# The systemd user units, where the user's service manager looks for them, as systemd reads
+# them (where systemd-analyze is there; it wants the program's path, not the name it looks up).
+units="$root/usr/lib/systemd/user"
+for unit in talvor-agent.socket talvor-agent.service; do
+  cmp -s "$units/$unit" "$source/systemd/$unit" || fail "the package has no $unit"
+done
+grep -qx 'ListenSequentialPacket=%t/talvor/talvor-agent.sock' "$units/talvor-agent.socket" ||
+  fail "the socket unit does not listen where programs look for the agent"
+if command -v systemd-analyze >/dev/null; then
+  mkdir -m 0700 "$work/units" "$work/runtime"
+  cp "$units/talvor-agent.socket" "$work/units/"
+  sed "s|^ExecStart=talvor-agent$|ExecStart=$root/usr/bin/talvor-agent|" \
+    "$units/talvor-agent.service" >"$work/units/talvor-agent.service"
+  XDG_RUNTIME_DIR="$work/runtime" systemd-analyze verify --user --man=no \
+    "$work/units/talvor-agent.socket" "$work/units/talvor-agent.service" ||
+    fail "systemd-analyze finds fault with the units"
+fi
+
 # The manual pages' examples, read from the unpacked pages and run with the unpacked programs
 # first on PATH and /usr/share/doc/talvor meaning the unpacked folder; their pipes in a folder
 # of their own, since the source tree's examples test runs the same examples.

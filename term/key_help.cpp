@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "term/key_map.h"
+#include "term/key_names.h"
 
 namespace term {
 
@@ -27,27 +27,34 @@ Numbered splitNumber(std::string_view text) {
 // True when b continues a run of numbered keys that ends with last: same stems, numbers one up.
 bool continues(const KeyBinding& last, const KeyBinding& b) {
   if (last.prefixed != b.prefixed) return false;
-  Numbered lk = splitNumber(last.label), bk = splitNumber(b.label);
+  const std::string lastLabel = keyLabel(last.input), label = keyLabel(b.input);
+  Numbered lk = splitNumber(lastLabel), bk = splitNumber(label);
   Numbered lm = splitNumber(last.meaning), bm = splitNumber(b.meaning);
   return lk.number >= 0 && lm.number >= 0 && lk.stem == bk.stem && lm.stem == bm.stem &&
          bk.number == lk.number + 1 && bm.number == lm.number + 1;
 }
 
-std::string keysOf(const KeyBinding& b) {
-  return b.prefixed ? std::string(kPrefixLabel) + " " + b.label : std::string(b.label);
+std::string keysOf(const KeyBinding& b, const std::string& prefix) {
+  return b.prefixed ? prefix + " " + keyLabel(b.input) : keyLabel(b.input);
 }
 
 }  // namespace
 
-std::vector<HelpEntry> keyHelp() {
+std::vector<HelpEntry> keyHelp(std::span<const KeyBinding> table) {
   std::vector<HelpEntry> entries;
-  std::span<const KeyBinding> table = keyBindings();
+  const std::string prefix = prefixKey(table);
   for (size_t i = 0; i < table.size();) {
     size_t end = i + 1;
     while (end < table.size() && continues(table[end - 1], table[end])) ++end;
-    HelpEntry e{keysOf(table[i]), table[i].meaning};
+    // A key after the prefix with no prefix key to reach it, or one that does nothing, has
+    // no entry.
+    if ((table[i].prefixed && prefix.empty()) || table[i].action.kind == ActionKind::None) {
+      i = end;
+      continue;
+    }
+    HelpEntry e{keysOf(table[i], prefix), table[i].meaning};
     if (end - i > 1) {
-      e.keys += std::string("..") + table[end - 1].label;
+      e.keys += ".." + keyLabel(table[end - 1].input);
       e.meaning += std::string("..") + table[end - 1].meaning;
     }
     bool seen = false;

@@ -2,8 +2,11 @@
 // with runs of numbered keys folded into one entry.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
+
+#include "term/key_map.h"
 
 namespace term {
 
@@ -14,6 +17,6 @@ struct HelpEntry {
   bool operator==(const HelpEntry&) const = default;
 };
 
-std::vector<HelpEntry> keyHelp();
+std::vector<HelpEntry> keyHelp(std::span<const KeyBinding> table = keyBindings());
 
 }  // namespace term

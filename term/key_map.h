@@ -1,5 +1,5 @@
 // The terminal's keys: which key (alone, or after the prefix key) does what. One table; the
-// key reader, the help screen and the manual page all follow it.
+// key reader, the help screen, term.conf and the manual page all follow it.
 //
 //   KeyReader keys(settings.keys);
 //   Action a = keys.read(KeyInput{true, KEY_F(3)});   // Action{ActionKind::Host, Key::PF3}
@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tn3270/keys.h"
@@ -19,6 +22,8 @@ namespace term {
 struct KeyInput {
   bool function = false;
   uint32_t code = 0;
+
+  bool operator==(const KeyInput&) const = default;
 };
 
 enum class ActionKind : uint8_t {
@@ -45,11 +50,12 @@ struct Action {
 
 // One row of the key table.
 struct KeyBinding {
-  bool prefixed;      // only after the prefix key
-  KeyInput input;     // the key
-  const char* label;  // how the help screen names the key ("F1", "^c", "End")
+  bool prefixed;   // only after the prefix key
+  KeyInput input;  // the key
   Action action;
   const char* meaning;  // what it does, for the help screen
+
+  bool operator==(const KeyBinding&) const = default;
 };
 
 // The table a terminal has when term.conf changes nothing.
@@ -59,8 +65,18 @@ std::vector<KeyBinding> defaultKeyBindings();
 // A character that is typed as itself: none of the C0 and C1 control characters nor DEL.
 bool typable(uint32_t code);
 
-// The prefix key as the status line names it.
-inline constexpr const char* kPrefixLabel = "^a";
+// The action of a name as term.conf writes it, in any case: a 3270 key by its name ("PF1",
+// "EraseEof", tn3270::keyName), the terminal's own by theirs ("Help", "Quit"), "None" for no
+// action. Nothing for another name.
+std::optional<Action> actionNamed(std::string_view name);
+// What the help screen says an action does: as the default table says, else its name.
+const char* meaningOf(const Action& action);
+
+// How the help screen and the status line name the prefix key ("^a"), and the first key of
+// the table that has the action ("^a ?"); empty when no key has it.
+std::string prefixKey(std::span<const KeyBinding> table);
+std::string keyFor(std::span<const KeyBinding> table, const Action& action);
+Action localAction(ActionKind kind);
 
 // Turns keys into actions, keeping the prefix state between keys.
 class KeyReader {

@@ -19,7 +19,8 @@ struct Fit {
 Fit fitScreen(uint16_t terminalRows, uint16_t terminalCols, uint16_t screenRows,
               uint16_t screenCols);
 
-// The message drawn in place of a screen that does not fit.
-std::string tooSmallText(uint16_t terminalRows, uint16_t terminalCols, const Fit& fit);
+// The message drawn in place of a screen that does not fit; quitKey as the key table names it.
+std::string tooSmallText(uint16_t terminalRows, uint16_t terminalCols, const Fit& fit,
+                         const std::string& quitKey);
 
 }  // namespace term

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "term/key_map.h"
-
 namespace term {
 namespace {
 
@@ -28,9 +26,9 @@ std::string_view firstColumns(std::string_view text, size_t count) {
 }  // namespace
 
 std::string statusLine(const StatusInfo& info, uint16_t width) {
-  std::string right = info.prefixPending ? std::string(kPrefixLabel) + " and a key ..."
-                      : info.takenHere   ? std::string(kPrefixLabel) + " g hands back"
-                                         : std::string("keys: ") + kPrefixLabel + " ?";
+  std::string right = info.prefixPending ? info.prefixKey + " and a key ..."
+                      : info.takenHere   ? info.handBackKey + " hands back"
+                                         : "keys: " + info.helpKey;
   // The hint at the right with a blank either side; the rest for the left part.
   const bool hint = right.size() + 2 <= width;
   const size_t room = hint ? width - right.size() - 2 : width;

@@ -60,18 +60,22 @@ class Terminal {
       message_ = shot.oia.disconnectReason;
     }
     if (showHelp_) {
-      display.drawHelp(keyHelp(), "talvor-term keys (" + std::string(kPrefixLabel) +
-                                      " is the prefix key: press it, then the key)");
+      display.drawHelp(keyHelp(settings_.keys), "talvor-term keys (" + prefixKey(settings_.keys) +
+                                                    " is the prefix key: press it, then the key)");
       return;
     }
     Fit fit = fitScreen(display.rows(), display.cols(), shot.screen.rows(), shot.screen.cols());
     fits_ = fit.fits;
     if (!fit.fits) {
-      display.drawMessage(tooSmallText(display.rows(), display.cols(), fit));
+      display.drawMessage(
+          tooSmallText(display.rows(), display.cols(), fit, keyOf(ActionKind::Quit)));
       return;
     }
     ScreenImage image = drawScreen(shot.screen, *shot.codePage, colourModel_);
-    StatusInfo status{port_.describe(), shownMessage(), keys_.prefixPending(), state.takenHere};
+    StatusInfo status{port_.describe(),           shownMessage(),
+                      keys_.prefixPending(),      state.takenHere,
+                      prefixKey(settings_.keys),  keyOf(ActionKind::Help),
+                      keyOf(ActionKind::HandBack)};
     display.drawScreen(image,
                        oiaLine(shot.oia, hold_, image.cursorRow, image.cursorCol, image.cols),
                        statusLine(status, image.cols));
@@ -108,8 +112,8 @@ class Terminal {
         // session stays open for the others.
         if (port_.readOnly()) {
           port_.leave();
-          message_ = std::string("read-only: detached, the session stays open (") + kPrefixLabel +
-                     " q quits)";
+          message_ = std::string("read-only: detached, the session stays open (") +
+                     keyOf(ActionKind::Quit) + " quits)";
           return true;
         }
         std::string why;
@@ -206,9 +210,12 @@ class Terminal {
   void refuseHeld(CursesDisplay& display) {
     message_ = hold_ == Hold::Taken
                    ? "taken over at another terminal: key not sent"
-                   : std::string("reserved: key not sent (") + kPrefixLabel + " t takes over)";
+                   : "reserved: key not sent (" + keyOf(ActionKind::TakeOver) + " takes over)";
     display.bell();
   }
+
+  // How the key table names the key of one of the terminal's own actions.
+  std::string keyOf(ActionKind kind) const { return keyFor(settings_.keys, localAction(kind)); }
 
   std::optional<uint8_t> localCharacter(char32_t c) const {
     return port_.state().snapshot.codePage->localOf(c);
@@ -233,7 +240,9 @@ class Terminal {
           refuseHeld(display);
           return;
         }
-        message_ = "input inhibited: press ^r (Reset)";
+        message_ = "input inhibited: press " +
+                   keyFor(settings_.keys, Action{ActionKind::Host, tn3270::Key::Reset, 0}) +
+                   " (Reset)";
         break;
       }
       case tn3270::InputStatus::InvalidPosition:

@@ -294,6 +294,7 @@ bool needsInputPosition(Key key) {
     case Key::DestructiveBackspace:
     case Key::EraseEof:
     case Key::EraseEol:
+    case Key::EraseField:
     case Key::FieldExit:
     case Key::Dup:
     case Key::FieldMark:
@@ -427,6 +428,13 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
     case Key::EraseInput:
       eraseInput(s);
       break;
+    case Key::EraseField: {
+      std::optional<Field> f = s.fieldAt(at);
+      const uint16_t first = f ? f->firstData(s.size()) : 0;
+      eraseRange(s, first, fieldEnd(s, at));
+      s.setCursor(first);
+      break;
+    }
     case Key::FieldExit:
       eraseRange(s, at, fieldEnd(s, at));
       tab(s);

@@ -71,6 +71,7 @@ constexpr std::array kKeys{
     KeyRow{Key::EraseEof, "EraseEof", -1},
     KeyRow{Key::EraseEol, "EraseEol", -1},
     KeyRow{Key::EraseInput, "EraseInput", -1},
+    KeyRow{Key::EraseField, "EraseField", -1},
     KeyRow{Key::FieldExit, "FieldExit", -1},
     KeyRow{Key::Dup, "Dup", -1},
     KeyRow{Key::FieldMark, "FieldMark", -1},

@@ -71,7 +71,8 @@ enum class Key : uint8_t {
   EraseEof,
   EraseEol,
   EraseInput,
-  FieldExit,  // erase to the end of the field, then to the next input field
+  EraseField,  // the whole field under the cursor, which goes to the field's start
+  FieldExit,   // erase to the end of the field, then to the next input field
   Dup,
   FieldMark,
   // Local functions with nothing to do in an emulator without a window; accepted, no effect.

@@ -157,8 +157,8 @@ TEST(KeystrokeText, EveryKeyWithAMnemonicParsesBackToItself) {
   for (int k = 0; k <= static_cast<int>(Key::ColorWhite); ++k) {
     const Key key = static_cast<Key>(k);
     std::optional<KeyText> text = formatKeystroke(specialKey(key), '@');
-    // Field Exit is a 5250 key: no 3270 mnemonic names it.
-    if (key == Key::FieldExit) {
+    // Field Exit is a 5250 key, Erase Field a terminal's own: no 3270 mnemonic names them.
+    if (key == Key::FieldExit || key == Key::EraseField) {
       EXPECT_FALSE(text.has_value());
       continue;
     }

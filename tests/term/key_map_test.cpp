@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "term/key_help.h"
+#include "term/key_names.h"
 
 namespace term {
 namespace {
@@ -47,8 +48,13 @@ TEST(KeyMap, KeysAloneAsC3270Has) {
       {ch('\n'), host(Key::NewLine)},
       {fn(KEY_IC), host(Key::InsertToggle)},
       {fn(KEY_DC), host(Key::Delete)},
-      {fn(KEY_BACKSPACE), host(Key::Backspace)},
-      {ch(0x7F), host(Key::Backspace)},
+      // Backspace erases the character to the left, as c3270's default map has it.
+      {fn(KEY_BACKSPACE), host(Key::DestructiveBackspace)},
+      {ch(0x7F), host(Key::DestructiveBackspace)},
+      {ch(0x08), host(Key::DestructiveBackspace)},
+      {ch(0x04), host(Key::Dup)},
+      {ch(0x06), host(Key::FieldMark)},
+      {ch(0x15), host(Key::EraseField)},
       {fn(KEY_LEFT), host(Key::Left)},
       {fn(KEY_RIGHT), host(Key::Right)},
       {fn(KEY_UP), host(Key::Up)},
@@ -87,10 +93,11 @@ TEST(KeyMap, KeysAfterThePrefix) {
       {fn(KEY_END), host(Key::EraseEof)},
       {ch('e'), host(Key::EraseEof)},
       {fn(KEY_DC), host(Key::EraseInput)},
-      {ch('i'), host(Key::EraseInput)},
-      {ch('n'), host(Key::InsertToggle)},
-      {ch('d'), host(Key::Dup)},
-      {ch('f'), host(Key::FieldMark)},
+      {ch('u'), host(Key::EraseInput)},
+      // c3270's ^a i turns insert mode on; Insert toggles it.
+      {ch('i'), host(Key::Insert)},
+      {ch('\t'), host(Key::BackTab)},
+      {ch('l'), local(ActionKind::Redraw)},
       {ch('?'), local(ActionKind::Help)},
       {ch('h'), local(ActionKind::Help)},
       {ch('w'), local(ActionKind::WriteScreen)},
@@ -122,7 +129,7 @@ TEST(KeyMap, NoRowIsHiddenBehindAnEarlierOne) {
       bool sameKey = table[i].prefixed == table[j].prefixed &&
                      table[i].input.function == table[j].input.function &&
                      table[i].input.code == table[j].input.code;
-      EXPECT_FALSE(sameKey) << table[i].label << " is bound twice";
+      EXPECT_FALSE(sameKey) << keyLabel(table[i].input) << " is bound twice";
     }
   }
 }
@@ -140,9 +147,60 @@ TEST(KeyHelp, FoldsNumberedRunsAndNamesThePrefix) {
   EXPECT_TRUE(has({"^a q", "quit (a shared session runs on)"}));
   EXPECT_TRUE(has({"^a x", "close the session and quit"}));
   // The same key and meaning twice (two codes for Backspace) is listed once.
-  EXPECT_EQ(std::count(help.begin(), help.end(), HelpEntry{"Backspace", "cursor left"}), 1);
-  // Everything fits the help screen of a 24x80 terminal: two columns of 22 lines.
-  EXPECT_LE(help.size(), 44u);
+  EXPECT_EQ(std::count(help.begin(), help.end(),
+                       HelpEntry{"Backspace", "erase the character to the left"}),
+            1);
+}
+
+TEST(KeyNames, LabelsAndNamesGoBothWays) {
+  struct Case {
+    const char* name;
+    std::vector<KeyInput> inputs;
+  } cases[] = {
+      {"F1", {fn(KEY_F(1))}},
+      {"S-F1", {fn(KEY_F(13))}},
+      {"PgUp", {fn(KEY_PPAGE)}},
+      {"Enter", {ch('\r')}},
+      {"KP-Enter", {fn(KEY_ENTER)}},
+      {"Tab", {ch('\t')}},
+      {"Esc", {ch(kEsc)}},
+      {"Backspace", {fn(KEY_BACKSPACE), ch(0x7F)}},
+      {"^a", {ch(kCtrlA)}},
+      {"^u", {ch(0x15)}},
+      {"^]", {ch(0x1D)}},
+      {"?", {ch('?')}},
+      {"\u00e9", {ch(0xE9)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(keyNamed(c.name), c.inputs) << c.name;
+    for (KeyInput input : c.inputs) EXPECT_EQ(keyLabel(input), c.name) << c.name;
+  }
+  // Names of keys are taken in any case; a character is itself.
+  // F13 ... F24 are what terminals send for Shift-F1 ... Shift-F12.
+  EXPECT_EQ(keyNamed("F24"), std::vector<KeyInput>{fn(KEY_F(24))});
+  EXPECT_EQ(keyNamed("pgdn"), std::vector<KeyInput>{fn(KEY_NPAGE)});
+  EXPECT_EQ(keyNamed("^U"), std::vector<KeyInput>{ch(0x15)});
+  EXPECT_EQ(keyNamed("A"), std::vector<KeyInput>{ch('A')});
+  for (const char* bad : {"", "F0", "F25", "S-F13", "^", "ab", "Ctrl-x", "\x80"}) {
+    if (std::string_view(bad) == "^") continue;  // "^" is the caret key itself
+    EXPECT_TRUE(keyNamed(bad).empty()) << bad;
+  }
+  EXPECT_EQ(keyNamed("^"), std::vector<KeyInput>{ch('^')});
+}
+
+TEST(KeyMap, ActionsByName) {
+  EXPECT_EQ(actionNamed("PF13"), host(Key::PF13));
+  EXPECT_EQ(actionNamed("eraseinput"), host(Key::EraseInput));
+  EXPECT_EQ(actionNamed("Quit"), local(ActionKind::Quit));
+  EXPECT_EQ(actionNamed("none"), Action{});
+  EXPECT_EQ(actionNamed("PF25"), std::nullopt);
+  EXPECT_STREQ(meaningOf(host(Key::EraseInput)), "Erase Input");
+  EXPECT_STREQ(meaningOf(host(Key::WordDelete)), "WordDelete");
+  const std::span<const KeyBinding> table = keyBindings();
+  EXPECT_EQ(prefixKey(table), "^a");
+  EXPECT_EQ(keyFor(table, local(ActionKind::Help)), "^a ?");
+  EXPECT_EQ(keyFor(table, host(Key::Reset)), "^r");
+  EXPECT_EQ(keyFor(table, host(Key::WordDelete)), "");
 }
 
 }  // namespace

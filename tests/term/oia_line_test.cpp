@@ -101,20 +101,26 @@ TEST(OiaLine, DisconnectedShowsNoProtocolOrLu) {
   EXPECT_NE(line.find("X Not connected"), std::string::npos);
 }
 
+// The status line's facts with the default table's keys.
+StatusInfo info(const std::string& session, const std::string& message, bool prefixPending = false,
+                bool takenHere = false) {
+  return {session, message, prefixPending, takenHere, "^a", "^a ?", "^a g"};
+}
+
 TEST(StatusLine, SessionMessageAndTheKeyHint) {
-  std::string line = statusLine({"tn3270://h:23", "keyboard locked", false}, 60);
+  std::string line = statusLine(info("tn3270://h:23", "keyboard locked", false), 60);
   ASSERT_EQ(line.size(), 60u);
   EXPECT_EQ(line.substr(0, 32), " tn3270://h:23 | keyboard locked");
   EXPECT_EQ(line.substr(49), "keys: ^a ? ");
-  EXPECT_NE(statusLine({"x", "", true}, 60).find("^a and a key ..."), std::string::npos);
-  EXPECT_EQ(statusLine({"x", "", false, true}, 60).substr(44), "^a g hands back ");
+  EXPECT_NE(statusLine(info("x", "", true), 60).find("^a and a key ..."), std::string::npos);
+  EXPECT_EQ(statusLine(info("x", "", false, true), 60).substr(44), "^a g hands back ");
   // A long message is cut, never the hint.
-  line = statusLine({"tn3270://h:23", std::string(200, 'm'), false}, 40);
+  line = statusLine(info("tn3270://h:23", std::string(200, 'm'), false), 40);
   ASSERT_EQ(line.size(), 40u);
   EXPECT_EQ(line.substr(29), "keys: ^a ? ");
   // A message that does not fit beside the session's description cuts the description.
-  line = statusLine({"A DEMO | talvor[4123] WRITE_SUPER INTERCEPT",
-                     "the session stays open: talvor[4123] intercepts the close", false},
+  line = statusLine(info("A DEMO | talvor[4123] WRITE_SUPER INTERCEPT",
+                         "the session stays open: talvor[4123] intercepts the close", false),
                     80);
   EXPECT_EQ(line,
             " A DEMO  | the session stays open: talvor[4123] intercepts the close "
@@ -125,10 +131,10 @@ TEST(StatusLine, SessionMessageAndTheKeyHint) {
 // splits a character.
 TEST(StatusLine, CountsCharactersNotBytes) {
   const std::string name = "A R\u00e9sum\u00e9 \u20ac";  // "A Résumé €": 10 characters
-  std::string line = statusLine({name, "", false}, 40);
+  std::string line = statusLine(info(name, "", false), 40);
   EXPECT_EQ(line, " " + name + std::string(40 - 11 - 12, ' ') + " keys: ^a ? ");
   // Room for ten characters: the cut falls before the euro sign, not inside it.
-  line = statusLine({name + std::string(40, 'x'), "", false}, 22);
+  line = statusLine(info(name + std::string(40, 'x'), "", false), 22);
   EXPECT_EQ(line, " A R\u00e9sum\u00e9  keys: ^a ? ");
 }
 
@@ -145,7 +151,7 @@ TEST(Layout, TheScreenNeedsTwoMoreRowsThanTheHostGives) {
     EXPECT_EQ(fitScreen(c.termRows, c.termCols, c.screenRows, c.screenCols).fits, c.fits)
         << c.termRows << "x" << c.termCols;
   }
-  EXPECT_EQ(tooSmallText(20, 60, fitScreen(20, 60, 24, 80)),
+  EXPECT_EQ(tooSmallText(20, 60, fitScreen(20, 60, 24, 80), "^a q"),
             "Terminal too small: 60x20, the host screen needs 80x26. Make it larger, or press "
             "^a q to quit.");
 }

@@ -125,6 +125,21 @@ TEST_F(KeyboardTest, EraseKeysAndDelete) {
   EXPECT_EQ(t.screen.cursor(), 11);
 }
 
+TEST_F(KeyboardTest, EraseFieldEmptiesTheFieldAndGoesToItsStart) {
+  type("ABCDEF");
+  t.screen.setCursor(31);
+  type("12");
+  t.screen.setCursor(14);
+  press(Key::EraseField);
+  EXPECT_EQ(text(10, 10), "|.........");
+  EXPECT_EQ(t.screen.cursor(), 11);
+  EXPECT_TRUE(t.screen.fieldAt(11)->isModified());  // the host learns the field is empty
+  EXPECT_EQ(text(31, 2), "12");                     // other fields keep their text
+  t.screen.setCursor(3);
+  EXPECT_EQ(press(Key::EraseField).status, InputStatus::Inhibited);
+  EXPECT_EQ(oia.error, OperatorError::ProtectedPosition);
+}
+
 TEST_F(KeyboardTest, FieldExitErasesTheRestAndMovesOn) {
   type("ABC");
   t.screen.setCursor(12);

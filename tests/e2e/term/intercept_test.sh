@@ -100,7 +100,7 @@ case $case_name in
     # The program's end ends its intercept: the keys reach the host again.
     end_program
     wait_gone "INTERCEPT"
-    keys C-a i time Enter
+    keys C-a u time Enter
     wait_for "DEMO010I TIME-"
     ;;
 

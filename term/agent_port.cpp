@@ -47,48 +47,96 @@ std::string describeShared(char session, const std::string& name, const agent::L
   return text;
 }
 
-AgentPort::AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link)
-    : request_(std::move(request)), link_(std::move(link)) {}
+namespace {
 
-std::unique_ptr<AgentPort> AgentPort::attach(const AttachRequest& request, std::string* error) {
+// A link to the agent (which is started when none runs) attached to the session, and the
+// session's screen region; false with a reason when the agent refuses or cannot be reached.
+bool attachLink(const AttachRequest& request, std::unique_ptr<agent::Link>* link,
+                std::unique_ptr<agent::RegionReader>* region, std::string* error) {
   agent::Hello hello;
   hello.role = agent::Role::Terminal;
   hello.program = "talvor-term";
-  std::unique_ptr<agent::Link> link = agent::Link::connect(hello, agent::Start::IfNone, error);
-  if (!link) return nullptr;
+  *link = agent::Link::connect(hello, agent::Start::IfNone, error);
+  if (!*link) return false;
   agent::Attach a;
   a.session = request.session;
   a.tableLine = request.definition;
   a.directory = request.directory;
   a.readOnly = request.readOnly;
   int fd = -1;
-  std::optional<agent::Message> answer = link->request(a, error, &fd);
-  if (!answer) return nullptr;
+  std::optional<agent::Message> answer = (*link)->request(a, error, &fd);
+  if (!answer) return false;
   const agent::Answer* result = std::get_if<agent::Answer>(&*answer);
   if (result == nullptr || result->status != agent::Status::Ok) {
     *error = result == nullptr ? "the agent gave no answer to the attach" : result->reason;
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<AgentPort> port(new AgentPort(request, std::move(link)));
-  if (!port->region_.attach(fd, port->link_->fd(), error)) return nullptr;
-  // The bell rings for what happens while the terminal watches, not for earlier alarms.
-  port->alarmsAtAttach_ = port->state().snapshot.alarms;
-  port->watcher_ = std::thread([p = port.get()] { p->watch(); });
+  *region = std::make_unique<agent::RegionReader>();
+  return (*region)->attach(fd, (*link)->fd(), error);
+}
+
+}  // namespace
+
+AgentPort::AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link,
+                     std::unique_ptr<agent::RegionReader> region)
+    : request_(std::move(request)), link_(std::move(link)), region_(std::move(region)) {}
+
+std::unique_ptr<AgentPort> AgentPort::attach(const AttachRequest& request, std::string* error) {
+  std::unique_ptr<agent::Link> link;
+  std::unique_ptr<agent::RegionReader> region;
+  if (!attachLink(request, &link, &region, error)) return nullptr;
+  std::unique_ptr<AgentPort> port(new AgentPort(request, std::move(link), std::move(region)));
+  port->startWatching();
   return port;
 }
 
 AgentPort::~AgentPort() {
-  stopping_ = true;
-  if (watcher_.joinable()) watcher_.join();
+  stopWatching();
   leave();
 }
 
+void AgentPort::startWatching() {
+  // The bell rings for what happens while the terminal watches, not for earlier alarms.
+  alarmsAtAttach_ = 0;
+  alarmsAtAttach_ = state().snapshot.alarms;
+  watcher_ = std::thread([this] { watch(); });
+}
+
+void AgentPort::stopWatching() {
+  stopping_ = true;
+  if (watcher_.joinable()) watcher_.join();
+  stopping_ = false;
+}
+
+bool AgentPort::reopen(std::string* why) {
+  std::unique_ptr<agent::Link> link;
+  std::unique_ptr<agent::RegionReader> region;
+  if (!attachLink(request_, &link, &region, why)) return false;
+  stopWatching();
+  // The old region first, as it looks at the old link; the old link's end detaches it.
+  region_ = std::move(region);
+  link_ = std::move(link);
+  last_ = agent::RegionState{};
+  ended_ = false;
+  left_ = false;
+  takenHere_ = false;
+  startWatching();
+  return true;
+}
+
+bool AgentPort::endedOnPurpose() {
+  readRegion();
+  // A close names its closer ("closed by the person at talvor-term[4321]", "closed by
+  // talvor-agent --close"); the host's end and a lost connection say otherwise.
+  return left_ || !link_->alive() || last_.snapshot.oia.disconnectReason.starts_with("closed by ");
+}
+
 void AgentPort::watch() {
-  uint32_t seen = region_.changes();
+  uint32_t seen = region_->changes();
   changed_.ring();
   while (!stopping_) {
-    region_.waitForChange(seen, kWatchSliceMs);
-    uint32_t now = region_.changes();
+    region_->waitForChange(seen, kWatchSliceMs);
+    uint32_t now = region_->changes();
     if (now != seen) {
       seen = now;
       changed_.ring();
@@ -101,7 +149,7 @@ void AgentPort::watch() {
 }
 
 void AgentPort::readRegion() {
-  if (ended_ || (region_.read(&last_) && link_->alive())) return;
+  if (ended_ || (region_->read(&last_) && link_->alive())) return;
   showEnded(link_->goneReason());
 }
 

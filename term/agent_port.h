@@ -50,9 +50,17 @@ class AgentPort : public SessionPort {
   void leave() override;
   bool closeSession(std::string* why) override;
   bool takeOver(bool held, std::string* why) override;
+  // Attaches again on a link of its own (the agent, started again when it has gone, opens
+  // the session when it is not open), then lets the old link go.
+  bool reopen(std::string* why) override;
+  bool endedOnPurpose() override;
 
  private:
-  AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link);
+  AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link,
+            std::unique_ptr<agent::RegionReader> region);
+  // Starts the region watcher on a new attachment; stopWatching() ends it.
+  void startWatching();
+  void stopWatching();
   tn3270::InputStatus send(const agent::Message& message);
   void watch();
   // The region's state into last_; once the agent has gone (its link closed, or it died in the
@@ -63,7 +71,7 @@ class AgentPort : public SessionPort {
 
   AttachRequest request_;
   std::unique_ptr<agent::Link> link_;
-  agent::RegionReader region_;
+  std::unique_ptr<agent::RegionReader> region_;
   agent::RegionState last_;
   bool ended_ = false;
   platform::Waker changed_;

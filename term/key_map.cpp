@@ -120,6 +120,7 @@ constexpr KeyBinding kBindings[] = {
     {true, ch(U'x'), local(ActionKind::Close), "close the session and quit"},
     {true, ch(U't'), local(ActionKind::TakeOver), "take over from programs"},
     {true, ch(U'g'), local(ActionKind::HandBack), "hand back to programs"},
+    {true, ch(U'o'), local(ActionKind::Reconnect), "open the session again"},
 };
 
 // The terminal's own actions by the names term.conf gives them.
@@ -137,6 +138,7 @@ constexpr LocalName kLocalNames[] = {
     {ActionKind::Close, "Close"},
     {ActionKind::TakeOver, "TakeOver"},
     {ActionKind::HandBack, "HandBack"},
+    {ActionKind::Reconnect, "Reconnect"},
 };
 
 bool sameName(std::string_view a, const char* b) {

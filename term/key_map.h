@@ -38,6 +38,7 @@ enum class ActionKind : uint8_t {
   Close,        // close the session, for every terminal and program
   TakeOver,     // take the keyboard from the programs of a shared session
   HandBack,     // give it back to them
+  Reconnect,    // open the session again after its connection has ended
 };
 
 struct Action {

@@ -2,8 +2,12 @@
 
 namespace term {
 
-LocalPort::LocalPort(std::unique_ptr<tn3270::Session> session, std::string where)
-    : session_(std::move(session)), where_(std::move(where)) {
+LocalPort::LocalPort(std::unique_ptr<tn3270::Session> session, std::string where,
+                     tn3270::Target target, tn3270::SessionOptions options)
+    : session_(std::move(session)),
+      where_(std::move(where)),
+      target_(std::move(target)),
+      options_(std::move(options)) {
   watcher_ = std::thread([this] { watch(); });
 }
 
@@ -11,6 +15,18 @@ LocalPort::~LocalPort() {
   // Closing ends the watcher's wait.
   session_->close();
   watcher_.join();
+}
+
+bool LocalPort::reopen(std::string* why) {
+  std::unique_ptr<tn3270::Session> fresh = tn3270::Session::open(target_, options_, why);
+  if (!fresh) return false;
+  // The watcher of the old session ends once it is closed.
+  session_->close();
+  watcher_.join();
+  session_ = std::move(fresh);
+  watcher_ = std::thread([this] { watch(); });
+  changed_.ring();
+  return true;
 }
 
 PortState LocalPort::state() {

@@ -13,7 +13,9 @@ namespace term {
 
 class LocalPort : public SessionPort {
  public:
-  LocalPort(std::unique_ptr<tn3270::Session> session, std::string where);
+  // The session opened to target with options; reopen() opens it the same way again.
+  LocalPort(std::unique_ptr<tn3270::Session> session, std::string where, tn3270::Target target,
+            tn3270::SessionOptions options);
   ~LocalPort() override;
 
   PortState state() override;
@@ -33,12 +35,17 @@ class LocalPort : public SessionPort {
     *why = "no program shares this session: nothing to take over";
     return false;
   }
+  bool reopen(std::string* why) override;
+  // Only the host or the network ends it; the terminal's own close ends the terminal too.
+  bool endedOnPurpose() override { return false; }
 
  private:
   void watch();
 
   std::unique_ptr<tn3270::Session> session_;
   std::string where_;
+  tn3270::Target target_;
+  tn3270::SessionOptions options_;
   platform::Waker changed_;
   std::thread watcher_;
 };

@@ -51,6 +51,13 @@ class SessionPort {
   // The take-over key (held) and the hand-back key: the person takes the keyboard from the
   // programs, or gives it back. False with a reason when it cannot be done.
   virtual bool takeOver(bool held, std::string* why) = 0;
+  // The reconnect key and --reconnect, after the connection has ended: a session of its own
+  // connects again, a shared one asks the agent to open it again. False with a reason when
+  // it cannot; the state stays as it was.
+  virtual bool reopen(std::string* why) = 0;
+  // After the connection has ended: true when someone ended it on purpose (a close, a
+  // detach, the agent's end), which --reconnect leaves alone.
+  virtual bool endedOnPurpose() = 0;
 };
 
 }  // namespace term

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     port = attachShared(options, &colour, &error);
   } else if (std::unique_ptr<tn3270::Session> s =
                  tn3270::Session::open(options.target, options.session, &error)) {
-    port = std::make_unique<term::LocalPort>(std::move(s), options.where);
+    port = std::make_unique<term::LocalPort>(std::move(s), options.where, options.target,
+                                             options.session);
   }
   if (!port) {
     std::fprintf(stderr, "talvor-term: cannot connect to %s: %s\n", options.where.c_str(),
@@ -78,5 +79,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   const term::TermSettings settings;
-  return term::runTerminal(*port, colour, settings, signals.fd);
+  return term::runTerminal(*port, colour, settings, options.reconnect, signals.fd);
 }

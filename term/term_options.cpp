@@ -20,6 +20,10 @@ bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options
       options.readOnly = true;
       continue;
     }
+    if (arg == "--reconnect") {
+      options.reconnect = true;
+      continue;
+    }
     if (arg.starts_with("--")) {
       std::string name = arg.substr(2);
       std::string value;
@@ -111,12 +115,14 @@ std::string sessionOptionsHelp() {
 }
 
 std::string usageText() {
-  return "usage: talvor-term [-r] SESSION\n"
+  return "usage: talvor-term [-r] [--reconnect] SESSION\n"
          "       talvor-term [OPTIONS] tn3270://HOST[:PORT] | tn3270s://HOST[:PORT]\n"
          "A 3270 terminal on session SESSION (A to Z) of the session table, which the\n"
          "session agent holds (it opens the session when it does not), or on a host\n"
          "session of its own.\n"
          "  -r               watch only: no key is sent\n"
+         "  --reconnect      after the host closes the connection, open the session\n"
+         "                   again on its own (every 5 seconds, 12 tries)\n"
          "  --model M        3278-2 ... 3279-5, optionally -E (default 3279-2-E)\n"
          "  --codepage P     host code page (default 037)\n"
          "  --lu NAME        the LU to ask for\n"

@@ -15,9 +15,10 @@
 namespace term {
 
 struct TermOptions {
-  char shared = 0;        // a session of the table (A to Z), held by the agent; 0 for a target
-  bool readOnly = false;  // -r: watch only
-  std::string where;      // the session or target as given
+  char shared = 0;         // a session of the table (A to Z), held by the agent; 0 for a target
+  bool readOnly = false;   // -r: watch only
+  bool reconnect = false;  // --reconnect: open the session again after the host closed it
+  std::string where;       // the session or target as given
   tn3270::Target target;
   tn3270::SessionOptions session;
   bool help = false;

@@ -1,5 +1,6 @@
 #include "term/terminal_app.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -16,12 +17,19 @@
 #include "term/layout.h"
 #include "term/oia_line.h"
 #include "term/paste_reader.h"
+#include "term/reconnector.h"
 #include "term/screen_text.h"
 #include "term/status_line.h"
 
 namespace term {
 
 namespace {
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 constexpr int kStandardInput = 0;
 constexpr int kEmptyReadsOfAHangUp = 8;
@@ -35,12 +43,13 @@ Hold holdOf(const PortState& state) {
 
 class Terminal {
  public:
-  Terminal(SessionPort& port, bool colourModel, const TermSettings& settings)
+  Terminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect)
       : port_(port),
         colourModel_(colourModel),
         settings_(settings),
         keys_(settings.keys),
-        sender_(settings.typeahead) {}
+        sender_(settings.typeahead),
+        reconnector_(port, reconnect, keyFor(settings.keys, localAction(ActionKind::Reconnect))) {}
 
   void draw(CursesDisplay& display) {
     PortState state = port_.state();
@@ -55,9 +64,8 @@ class Terminal {
       alarmsHeard_ = shot.alarms;
       display.bell();
     }
-    if (shot.oia.connection == tn3270::ConnectionState::Disconnected &&
-        !shot.oia.disconnectReason.empty() && message_.empty()) {
-      message_ = shot.oia.disconnectReason;
+    if (std::optional<std::string> ended = reconnector_.observe(shot.oia, steadyMs())) {
+      message_ = *ended;
     }
     if (showHelp_) {
       display.drawHelp(keyHelp(settings_.keys), "talvor-term keys (" + prefixKey(settings_.keys) +
@@ -112,6 +120,8 @@ class Terminal {
         // session stays open for the others.
         if (port_.readOnly()) {
           port_.leave();
+          // The detach ends the connection shown here: this says why, not the reason drawn.
+          reconnector_.observe(port_.state().snapshot.oia, steadyMs());
           message_ = std::string("read-only: detached, the session stays open (") +
                      keyOf(ActionKind::Quit) + " quits)";
           return true;
@@ -128,6 +138,9 @@ class Terminal {
       case ActionKind::TakeOver:
       case ActionKind::HandBack:
         takeOver(display, action.kind == ActionKind::TakeOver);
+        return true;
+      case ActionKind::Reconnect:
+        reconnect(display);
         return true;
       case ActionKind::Type:
       case ActionKind::Host:
@@ -176,6 +189,13 @@ class Terminal {
     return true;
   }
 
+  // A try to open the session again that --reconnect has planned for now.
+  void reconnectWhenDue(CursesDisplay& display) {
+    if (reconnector_.due(steadyMs())) reconnect(display);
+  }
+  // How long the loop may sleep before the next planned try; -1: no try is planned.
+  int msUntilReconnect() const { return reconnector_.msUntilDue(steadyMs()); }
+
   // Sends the keys typed ahead that the keyboard takes now.
   void sendTypeahead(CursesDisplay& display) {
     if (std::optional<tn3270::InputStatus> refused = sender_.flush(port_)) {
@@ -191,6 +211,18 @@ class Terminal {
     if (!message_.empty() || sender_.waiting() == 0) return message_;
     return std::to_string(sender_.waiting()) + (sender_.waiting() == 1 ? " key" : " keys") +
            " typed ahead, sent when the host answers";
+  }
+
+  // Opening the session may take up to its connect time-out: the status line says so first.
+  void reconnect(CursesDisplay& display) {
+    message_ = "opening the session again ...";
+    draw(display);
+    if (reconnector_.attempt(steadyMs(), &message_)) {
+      sender_.clear();
+      alarmsHeard_ = port_.state().snapshot.alarms;
+      return;
+    }
+    display.bell();
   }
 
   void takeOver(CursesDisplay& display, bool held) {
@@ -270,6 +302,7 @@ class Terminal {
   Hold hold_ = Hold::None;
   KeyReader keys_;
   KeySender sender_;
+  Reconnector reconnector_;
   std::string message_;
   std::string title_;  // the title the terminal was given
   bool showHelp_ = false;
@@ -284,7 +317,8 @@ void resizeToTerminal(CursesDisplay& display) {
 
 }  // namespace
 
-int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, int signalFd) {
+int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect,
+                int signalFd) {
   CursesDisplay display;
   std::string error;
   int status = 0;
@@ -293,17 +327,21 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       std::fprintf(stderr, "talvor-term: %s\n", error.c_str());
       return 1;
     }
-    Terminal terminal(port, colourModel, settings);
+    Terminal terminal(port, colourModel, settings, reconnect);
     PasteReader paste(settings.pasteEnter);
     std::vector<ReadInput> inputs;
     bool running = true;
     int emptyReads = 0;
     while (running) {
+      terminal.reconnectWhenDue(display);
       terminal.sendTypeahead(display);
       terminal.draw(display);
       platform::PollEntry entries[3] = {
           {kStandardInput, true, false}, {port.changeFd(), true, false}, {signalFd, true, false}};
-      platform::pollWait(entries, port.statusRefreshMs());
+      const int refresh = port.statusRefreshMs(), reconnectIn = terminal.msUntilReconnect();
+      platform::pollWait(entries, refresh < 0 || (reconnectIn >= 0 && reconnectIn < refresh)
+                                      ? reconnectIn
+                                      : refresh);
       if (entries[2].readable) {
         int signalNumber = platform::takeSignal(signalFd);
         if (signalNumber == SIGWINCH) {

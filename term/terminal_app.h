@@ -9,7 +9,9 @@
 namespace term {
 
 // Exit statuses besides 0: 128 + the signal number after a signal (SIGHUP also for a
-// terminal that went away). `colourModel` is false for a 3278.
-int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, int signalFd);
+// terminal that went away). `colourModel` is false for a 3278; `reconnect` opens the session
+// again on its own after the host has closed it (term/reconnect_plan.h).
+int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect,
+                int signalFd);
 
 }  // namespace term

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/term/fake_port.h"
 #include "tn3270/keys.h"
 
 namespace term {
@@ -15,11 +16,8 @@ using tn3270::Key;
 
 // A session whose keyboard locks at every AID key until the test unlocks it, as the host's
 // answer would; it records what reached it, characters as themselves and keys as "<n>".
-class FakePort : public SessionPort {
+class LockingPort : public FakePort {
  public:
-  PortState state() override { return {}; }
-  int changeFd() const override { return -1; }
-  void drainChanges() override {}
   InputStatus press(Key key) override {
     if (refuse != InputStatus::Ok) return refuse;
     const bool outOfBand = key == Key::Reset || key == Key::Attn || key == Key::SysReq;
@@ -34,12 +32,6 @@ class FakePort : public SessionPort {
     sent += text;
     return InputStatus::Ok;
   }
-  bool readOnly() const override { return false; }
-  std::string describe() override { return {}; }
-  int statusRefreshMs() const override { return -1; }
-  void leave() override {}
-  bool closeSession(std::string*) override { return true; }
-  bool takeOver(bool, std::string*) override { return false; }
 
   bool locked = false;
   InputStatus refuse = InputStatus::Ok;  // answered to every key when not Ok
@@ -50,7 +42,7 @@ const std::string kEnter = "<" + std::to_string(static_cast<int>(Key::Enter)) + 
 const std::string kReset = "<" + std::to_string(static_cast<int>(Key::Reset)) + ">";
 const std::string kAttn = "<" + std::to_string(static_cast<int>(Key::Attn)) + ">";
 
-void typeText(KeySender& sender, FakePort& port, const std::string& text) {
+void typeText(KeySender& sender, LockingPort& port, const std::string& text) {
   for (char c : text) sender.send(port, TypedKey::of(static_cast<uint8_t>(c)));
 }
 
@@ -69,7 +61,7 @@ TEST(TypeaheadQueue, KeepsOrderUpToItsBound) {
 }
 
 TEST(KeySender, KeysTypedWhileTheHostAnswersWaitAndGoInOrderAtEachUnlock) {
-  FakePort port;
+  LockingPort port;
   KeySender sender(true);
   typeText(sender, port, "one");
   EXPECT_EQ(sender.send(port, TypedKey::host(Key::Enter)),
@@ -98,7 +90,7 @@ TEST(KeySender, KeysTypedWhileTheHostAnswersWaitAndGoInOrderAtEachUnlock) {
 }
 
 TEST(KeySender, ResetEmptiesTheQueueAndAttnGoesAtOnce) {
-  FakePort port;
+  LockingPort port;
   KeySender sender(true);
   sender.send(port, TypedKey::host(Key::Enter));
   typeText(sender, port, "lost");
@@ -115,7 +107,7 @@ TEST(KeySender, ResetEmptiesTheQueueAndAttnGoesAtOnce) {
 
 TEST(KeySender, AKeyRefusedForAnythingButTheLockEmptiesTheQueue) {
   for (InputStatus refusal : {InputStatus::Inhibited, InputStatus::NotConnected}) {
-    FakePort port;
+    LockingPort port;
     KeySender sender(true);
     sender.send(port, TypedKey::host(Key::Enter));
     typeText(sender, port, "abc");
@@ -128,7 +120,7 @@ TEST(KeySender, AKeyRefusedForAnythingButTheLockEmptiesTheQueue) {
 }
 
 TEST(KeySender, AFullQueueDropsTheKey) {
-  FakePort port;
+  LockingPort port;
   KeySender sender(true);
   sender.send(port, TypedKey::host(Key::Enter));
   for (size_t i = 0; i < TypeaheadQueue::kCapacity; ++i) sender.send(port, TypedKey::of('x'));
@@ -138,7 +130,7 @@ TEST(KeySender, AFullQueueDropsTheKey) {
 }
 
 TEST(KeySender, WithoutTypeaheadALockedKeyboardRefusesTheKey) {
-  FakePort port;
+  LockingPort port;
   KeySender sender(false);
   sender.send(port, TypedKey::host(Key::Enter));
   EXPECT_EQ(sender.send(port, TypedKey::of('z')),

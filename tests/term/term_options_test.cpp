@@ -69,6 +69,16 @@ TEST(TermOptions, ASessionOfTheTableReadOnlyOrNot) {
   TermOptions target;
   ASSERT_TRUE(parseTermOptions({"tn3270://h"}, target, error)) << error;
   EXPECT_EQ(target.shared, 0);
+  EXPECT_FALSE(target.reconnect);
+}
+
+TEST(TermOptions, ReconnectIsForBothKindsOfSession) {
+  for (const char* where : {"A", "tn3270://h"}) {
+    TermOptions o;
+    std::string error;
+    ASSERT_TRUE(parseTermOptions({"--reconnect", where}, o, error)) << error;
+    EXPECT_TRUE(o.reconnect) << where;
+  }
 }
 
 TEST(TermOptions, HelpNeedsNoSession) {

@@ -38,14 +38,21 @@ fail() {
   exit 1
 }
 
-# The demo host on a free loopback port; extra arguments go to it.
+# The demo host on a free loopback port (or, with HOST_PORT set, on that one); extra
+# arguments go to it.
 start_host() {
+  rm -f "$work/listening"
   mkfifo "$work/listening"
-  "$host_program" --listen 127.0.0.1:0 "$@" >"$work/listening" 2>"$work/host.err" &
+  "$host_program" --listen "127.0.0.1:${HOST_PORT:-0}" "$@" >"$work/listening" 2>>"$work/host.err" &
   host_pid=$!
   local line
   read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
   port=${line##*:}
+}
+stop_host() {
+  kill "$host_pid"
+  wait "$host_pid" 2>/dev/null
+  host_pid=""
 }
 
 # talvor-term in a tmux window of COLSxROWS; the pane stays after the program ends, so that

@@ -355,6 +355,66 @@ RUN
     [ "$(cat "$work/status")" = 0 ] || fail "quit ended with $(cat "$work/status")"
     ;;
 
+  reconnect)
+    # The host closes (PF3 on the logon panel): the reconnect key opens the session again.
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    keys F3
+    wait_for "X Not connected"
+    row_shows $status "the host closed the connection (^a o opens it again)"
+    keys C-a o
+    wait_for "the session is open again"
+    wait_gone "X Not connected"
+    logon
+    keys C-a q
+    wait_exit
+    # --reconnect: the host goes away and comes back on its port; the terminal tries again on
+    # its own until it is there.
+    tmux -L "$socket" kill-server
+    rm -f "$work/status"
+    start_term 80 27 --reconnect "tn3270://127.0.0.1:$port"
+    logon
+    stop_host
+    wait_for "X Not connected"
+    wait_for "(retry 1/12 in 5 s, ^a o now)"
+    wait_for "cannot reopen: "
+    HOST_PORT=$port start_host
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_gone "X Not connected"
+    row_shows $status "the session is open again"
+    ;;
+
+  reconnect_shared)
+    # A shared session the host has closed: the reconnect key asks the agent to open it
+    # again, on a new attachment that replaces the old one.
+    start_host
+    shared_setup
+    start_term 80 27 A
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    keys F3
+    wait_for "X Not connected"
+    row_shows $status "the host closed the connection (^a o opens it again)"
+    keys C-a o
+    wait_for "the session is open again"
+    wait_gone "X Not connected"
+    agent_holds_a || fail "the agent does not hold A again: $("$agent_program" --list)"
+    logon
+    "$agent_program" --list | grep -c "talvor-term" | grep -qx 1 ||
+      fail "the old attachment stayed: $("$agent_program" --list)"
+    # A session someone closed is not opened again on its own, --reconnect or not.
+    keys C-a q
+    wait_exit
+    tmux -L "$socket" kill-server
+    rm -f "$work/status"
+    start_term 80 27 --reconnect A
+    wait_for "READY"
+    "$agent_program" --close A >/dev/null || fail "talvor-agent --close failed"
+    wait_for "closed by talvor-agent --close (^a o opens it again)"
+    ;;
+
   *)
     fail "unknown case"
     ;;

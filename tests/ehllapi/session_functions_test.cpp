@@ -1,5 +1,5 @@
 // The functions on a live session of the demo host, over the in-memory connection of the
-// built-in host and over TCP.
+// built-in host, over TCP, and over TCP on a session the agent shares.
 #include <gtest/gtest.h>
 
 #include "tests/ehllapi/session_test.h"
@@ -347,7 +347,7 @@ TEST_P(SessionTest, FunctionsThatReturnNothingLeaveLengthAndDataAlone) {
       {1, "A", 0, 0},
       {4, " ", 0, 0},
       {3, "ECHO@B", 0, 0},
-      {9, "STRLEN,SRCHALL", 0, 0},
+      {9, "STRLEN,SRCHALL,NWAIT", 0, 0},  // NWAIT: a shared GET_KEY would wait for a key
       {11, " ", 0, 0},
       {12, " ", 0, 0},
       {15, "ab", line, 0},
@@ -438,7 +438,8 @@ TEST_P(SessionTest, CopiesToThePsWithAttributeBytes) {
   EXPECT_EQ(screen().substr(kPasswordField - 1, 8), "DEMO    ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, SessionTest, testing::Values(Transport::InMemory, Transport::Tcp),
+INSTANTIATE_TEST_SUITE_P(Hosts, SessionTest,
+                         testing::Values(Transport::InMemory, Transport::Tcp, Transport::Shared),
                          testing_support::transportName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A fixture for the functions that work on a host session: a session table naming one demo
-// host as session A (the built-in one, or one on a loopback TCP port), the library reset to
-// read it, and helpers that make the calls a script makes.
+// host as session A (the built-in one, one on a loopback TCP port, or that one shared through
+// the session agent), the library reset to read it, and helpers that make the calls a script
+// makes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,13 +13,24 @@
 
 #include "tests/ehllapi/demo_hosts.h"
 #include "tests/ehllapi/hllapi_call.h"
+#include "tests/support/program_run.h"
 
 namespace ehllapi::testing_support {
 
-enum class Transport { InMemory, Tcp };
+// Shared: the TCP host on a share=yes line, so that the session is the agent's and every call
+// goes through its socket and its screen region.
+enum class Transport { InMemory, Tcp, Shared };
 
 inline std::string transportName(const testing::TestParamInfo<Transport>& info) {
-  return info.param == Transport::InMemory ? "InMemory" : "Tcp";
+  switch (info.param) {
+    case Transport::InMemory:
+      return "InMemory";
+    case Transport::Tcp:
+      return "Tcp";
+    case Transport::Shared:
+      return "Shared";
+  }
+  return "?";
 }
 
 // Positions on the demo host's logon panel.
@@ -30,6 +42,7 @@ class SessionFixture : public testing::Test {
   void TearDown() override {
     c.call(HLLAPI_RESET_SYSTEM, "");
     unsetenv("TALVOR_SESSIONS");
+    if (!agentDir_.empty()) stopAgent();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
@@ -37,12 +50,17 @@ class SessionFixture : public testing::Test {
   void useHost(Transport transport, const std::string& options = "",
                demohost::HostConfig config = {}) {
     std::string where = "demo:";
-    if (transport == Transport::Tcp) {
+    std::string line = options;
+    if (transport == Transport::Tcp || transport == Transport::Shared) {
       tcpHost = std::make_unique<TcpDemoHost>(config, fixedClock);
       ASSERT_EQ(tcpHost->error, "");
       where = "tn3270://" + tcpHost->address;
     }
-    useTable("A DEMO " + where + " " + options + "\n");
+    if (transport == Transport::Shared) {
+      useAgent();
+      line += " share=yes";
+    }
+    useTable("A DEMO " + where + " " + line + "\n");
   }
 
   void useTable(const std::string& text) {
@@ -94,7 +112,33 @@ class SessionFixture : public testing::Test {
   std::unique_ptr<TcpDemoHost> tcpHost;
 
  private:
+  // An agent of the test's own: the library starts it in a private pipe directory, where it
+  // also keeps its log.
+  void useAgent() {
+    char tmpl[] = "/tmp/talvor-tst-XXXXXX";  // short: the agent's socket is named in it
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    agentDir_ = tmpl;
+    setenv("TALVOR_PIPE_DIR", agentDir_.c_str(), 1);
+    setenv("XDG_STATE_HOME", agentDir_.c_str(), 1);
+    setenv("TALVOR_AGENT", AGENT_PROGRAM, 1);
+    unsetenv("TALVOR_SHARE");
+  }
+
+  // Fails the test when no agent ran: the session was not shared after all.
+  void stopAgent() {
+    e2e::RunOptions options;
+    options.program = AGENT_PROGRAM;
+    options.args = {"--stop"};
+    e2e::RunResult stopped = e2e::runProgram(options);
+    EXPECT_EQ(stopped.exitCode, 0) << "no agent held the session: " << stopped.standardError;
+    unsetenv("TALVOR_PIPE_DIR");
+    unsetenv("XDG_STATE_HOME");
+    unsetenv("TALVOR_AGENT");
+    std::filesystem::remove_all(agentDir_);
+  }
+
   std::filesystem::path dir_;
+  std::filesystem::path agentDir_;
 };
 
 class SessionTest : public SessionFixture, public testing::WithParamInterface<Transport> {

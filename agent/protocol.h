@@ -2,7 +2,7 @@
 // EHLLAPI, terminals for people, and the agent's own control commands.
 //
 // Transport: a SOCK_SEQPACKET socket in the user's private pipe directory; every message is
-// one packet of at most kMaxMessage bytes: a type byte, then the fields of that type in order
+// one packet of at most kMaxMessage bytes: its type byte (MessageType), then its fields in order
 // (u8; u16 and u32 little-endian; a text is a u16 length and its bytes). Every request gets
 // exactly one answer, in order. The agent checks that the peer is the same user and learns its
 // process id from the peer credentials.
@@ -83,11 +83,45 @@ inline constexpr std::size_t kMaxMessage = 65536;
 inline constexpr std::size_t kMaxText = 8192;      // typed text, table lines, names
 inline constexpr std::size_t kMaxWindowName = 60;  // CHANGE_WINDOW_NAME's longest name
 
+// Each message's type byte on the wire: a fixed number per message, never 0, never reused (a
+// message's struct names its number as kType).
+enum class MessageType : std::uint8_t {
+  Hello = 1,
+  Welcome = 2,
+  Attach = 3,
+  Detach = 4,
+  Type = 5,
+  Press = 6,
+  MoveCursor = 7,
+  PutText = 8,
+  Claim = 9,
+  List = 10,
+  Close = 11,
+  Stop = 12,
+  Answer = 13,
+  Typed = 14,
+  Listing = 15,
+  Transfer = 16,
+  TransferDone = 17,
+  WindowName = 18,
+  InterceptKeys = 19,
+  NextKey = 20,
+  InterceptedKey = 21,
+  PostIntercept = 22,
+  WatchClose = 23,
+  TakeOver = 24,
+};
+
 enum class Role : std::uint8_t {
   Program,   // an EHLLAPI program: a party of the sharing rules
   Terminal,  // a person's terminal: not a party of the sharing rules
   Control,   // talvor-agent --list, --close, --stop
 };
+// Each enum a message carries names its last member beside it (lastOf): the codec refuses a
+// byte past it, so a new member goes last and takes lastOf along.
+constexpr Role lastOf(Role) {
+  return Role::Control;
+}
 
 enum class Status : std::uint8_t {
   Ok,
@@ -101,21 +135,30 @@ enum class Status : std::uint8_t {
   Reserved,     // a program holds RESERVE: a terminal's input is refused
   TakenOver,    // a person has taken the session over: this client's input waits
 };
+constexpr Status lastOf(Status) {
+  return Status::TakenOver;
+}
 
 enum class ClaimKind : std::uint8_t { Reserve, KeyIntercept };
+constexpr ClaimKind lastOf(ClaimKind) {
+  return ClaimKind::KeyIntercept;
+}
 
 struct Hello {
+  static constexpr MessageType kType = MessageType::Hello;
   std::uint16_t version = kProtocolVersion;
   Role role = Role::Program;
   std::string program;  // the program's name, for --list and people's status lines
   bool operator==(const Hello&) const = default;
 };
 struct Welcome {
+  static constexpr MessageType kType = MessageType::Welcome;
   std::uint16_t version = kProtocolVersion;
   std::uint32_t agentPid = 0;
   bool operator==(const Welcome&) const = default;
 };
 struct Attach {
+  static constexpr MessageType kType = MessageType::Attach;
   char session = 'A';
   std::string tableLine;  // the client's own definition of the session
   std::string directory;  // the table's directory, for relative file names in the line
@@ -125,39 +168,48 @@ struct Attach {
   bool operator==(const Attach&) const = default;
 };
 struct Detach {
+  static constexpr MessageType kType = MessageType::Detach;
   bool operator==(const Detach&) const = default;
 };
 struct Type {
+  static constexpr MessageType kType = MessageType::Type;
   std::string text;
   bool operator==(const Type&) const = default;
 };
 struct Press {
+  static constexpr MessageType kType = MessageType::Press;
   tn3270::Key key = tn3270::Key::Enter;
   bool operator==(const Press&) const = default;
 };
 struct MoveCursor {
+  static constexpr MessageType kType = MessageType::MoveCursor;
   std::uint16_t address = 0;
   bool operator==(const MoveCursor&) const = default;
 };
 struct PutText {
+  static constexpr MessageType kType = MessageType::PutText;
   std::uint16_t address = 0;
   std::string text;
   bool field = false;  // into the field that holds the address (PutField)
   bool operator==(const PutText&) const = default;
 };
 struct Claim {
+  static constexpr MessageType kType = MessageType::Claim;
   ClaimKind kind = ClaimKind::Reserve;
   bool held = true;
   bool operator==(const Claim&) const = default;
 };
 struct List {
+  static constexpr MessageType kType = MessageType::List;
   bool operator==(const List&) const = default;
 };
 struct Close {
+  static constexpr MessageType kType = MessageType::Close;
   char session = 'A';
   bool operator==(const Close&) const = default;
 };
 struct Stop {
+  static constexpr MessageType kType = MessageType::Stop;
   bool operator==(const Stop&) const = default;
 };
 
@@ -165,6 +217,7 @@ struct Stop {
 // with the file whose descriptor comes with the message (read for an upload, written for a
 // download), and answers with TransferDone once the transfer has ended.
 struct Transfer {
+  static constexpr MessageType kType = MessageType::Transfer;
   bool upload = false;
   bool ascii = false;
   bool crlf = false;
@@ -182,8 +235,12 @@ enum class TransferEnd : std::uint8_t {
   TimedOut,      // TIMEOUT passed; the transfer was cancelled
   Silent,        // the host stopped answering
 };
+constexpr TransferEnd lastOf(TransferEnd) {
+  return TransferEnd::Silent;
+}
 
 struct TransferDone {
+  static constexpr MessageType kType = MessageType::TransferDone;
   TransferEnd end = TransferEnd::NotStarted;
   bool messageReceived = false;
   std::string message;
@@ -196,12 +253,14 @@ struct TransferDone {
 };
 
 struct Answer {
+  static constexpr MessageType kType = MessageType::Answer;
   Status status = Status::Ok;
   std::string reason;  // why, when not Ok
   bool operator==(const Answer&) const = default;
 };
 // The result of an input request; ReadOnly when the client may not write.
 struct Typed {
+  static constexpr MessageType kType = MessageType::Typed;
   tn3270::InputStatus status = tn3270::InputStatus::Ok;
   bool readOnly = false;
   bool operator==(const Typed&) const = default;
@@ -232,6 +291,7 @@ struct SessionEntry {
   bool operator==(const SessionEntry&) const = default;
 };
 struct Listing {
+  static constexpr MessageType kType = MessageType::Listing;
   std::vector<SessionEntry> sessions;
   bool operator==(const Listing&) const = default;
 };
@@ -240,7 +300,11 @@ struct Listing {
 // CHANGE_SWITCH_NAME, 105), in the session's local character set: the terminals' title and
 // the name on their status line. Reset takes the program's name back.
 enum class WindowNameKind : std::uint8_t { Window, Switch };
+constexpr WindowNameKind lastOf(WindowNameKind) {
+  return WindowNameKind::Switch;
+}
 struct WindowName {
+  static constexpr MessageType kType = MessageType::WindowName;
   WindowNameKind kind = WindowNameKind::Window;
   bool reset = false;
   std::string name;  // at most kMaxWindowName bytes, no NUL; empty with reset
@@ -253,6 +317,7 @@ struct WindowName {
 inline constexpr std::uint16_t kMinKeyQueueBytes = 32;
 inline constexpr std::uint16_t kKeyQueueBytesPerKey = 3;
 struct InterceptKeys {
+  static constexpr MessageType kType = MessageType::InterceptKeys;
   bool allKeys = true;
   std::uint16_t queueBytes = kMinKeyQueueBytes;
   bool operator==(const InterceptKeys&) const = default;
@@ -260,6 +325,7 @@ struct InterceptKeys {
 
 // GET_KEY: the oldest key of the intercepting program's queue.
 struct NextKey {
+  static constexpr MessageType kType = MessageType::NextKey;
   bool operator==(const NextKey&) const = default;
 };
 enum class KeyResult : std::uint8_t {
@@ -268,7 +334,11 @@ enum class KeyResult : std::uint8_t {
   Overflowed,       // keys were lost to a full queue since the last NextKey; none follows
   NotIntercepting,  // this client holds no key intercept
 };
+constexpr KeyResult lastOf(KeyResult) {
+  return KeyResult::NotIntercepting;
+}
 struct InterceptedKey {
+  static constexpr MessageType kType = MessageType::InterceptedKey;
   KeyResult result = KeyResult::Empty;
   bool isCharacter = false;
   std::uint8_t character = 0;  // a character of the local code page, when isCharacter
@@ -278,18 +348,21 @@ struct InterceptedKey {
 
 // POST_INTERCEPT_STATUS: the program accepted or rejected the key it took last.
 struct PostIntercept {
+  static constexpr MessageType kType = MessageType::PostIntercept;
   bool accepted = true;
   bool operator==(const PostIntercept&) const = default;
 };
 
 // START_CLOSE_INTERCEPT (on) and STOP_CLOSE_INTERCEPT (off).
 struct WatchClose {
+  static constexpr MessageType kType = MessageType::WatchClose;
   bool held = true;
   bool operator==(const WatchClose&) const = default;
 };
 
 // A person at a terminal takes the keyboard from the programs (held), or hands it back.
 struct TakeOver {
+  static constexpr MessageType kType = MessageType::TakeOver;
   bool held = true;
   bool operator==(const TakeOver&) const = default;
 };

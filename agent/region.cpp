@@ -39,6 +39,43 @@ tn3270::Cell unpackCell(std::uint64_t w) {
   return c;
 }
 
+// The state word: the connection, the keyboard lock and the operator error a byte each, then
+// insert mode (bit 24), TLS (32), TLS abandoned (33) and the take-over flag (40). A reader
+// takes a byte past an enum's last member as its last.
+struct StateWord {
+  tn3270::ConnectionState connection = tn3270::ConnectionState::Disconnected;
+  tn3270::Lock lock = tn3270::Lock::None;
+  tn3270::OperatorError error = tn3270::OperatorError::None;
+  bool insertMode = false;
+  bool tls = false;
+  bool tlsAbandoned = false;
+  bool takenOver = false;
+};
+
+std::uint64_t packState(const tn3270::Oia& oia, bool takenOver) {
+  return std::uint64_t(oia.connection) | std::uint64_t(oia.lock) << 8 |
+         std::uint64_t(oia.error) << 16 | std::uint64_t(oia.insertMode) << 24 |
+         std::uint64_t(oia.tls) << 32 | std::uint64_t(oia.tlsAbandoned) << 33 |
+         std::uint64_t(takenOver) << 40;
+}
+
+template <typename Enum>
+Enum byteAt(std::uint64_t w, int shift, Enum last) {
+  return static_cast<Enum>(std::min<std::uint64_t>((w >> shift) & 0xFF, std::uint64_t(last)));
+}
+
+StateWord unpackState(std::uint64_t w) {
+  StateWord s;
+  s.connection = byteAt(w, 0, tn3270::ConnectionState::Tn3270eLuLu);
+  s.lock = byteAt(w, 8, tn3270::Lock::NotConnected);
+  s.error = byteAt(w, 16, tn3270::OperatorError::MinusFunction);
+  s.insertMode = ((w >> 24) & 1) != 0;
+  s.tls = ((w >> 32) & 1) != 0;
+  s.tlsAbandoned = ((w >> 33) & 1) != 0;
+  s.takenOver = ((w >> 40) & 1) != 0;
+  return s;
+}
+
 template <std::size_t N>
 void storeText(std::atomic<std::uint64_t> (&words)[N], std::string_view text) {
   std::array<char, N * 8> bytes{};
@@ -143,11 +180,7 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
                          std::uint64_t(shot.alternateCols) << 48,
                      kRelaxed);
   const tn3270::Oia& oia = shot.oia;
-  l.state.store(std::uint64_t(oia.connection) | std::uint64_t(oia.lock) << 8 |
-                    std::uint64_t(oia.error) << 16 | std::uint64_t(oia.insertMode) << 24 |
-                    std::uint64_t(oia.tls) << 32 | std::uint64_t(oia.tlsAbandoned) << 33 |
-                    std::uint64_t(holders.takenOver) << 40,
-                kRelaxed);
+  l.state.store(packState(oia, holders.takenOver), kRelaxed);
   l.holders.store(std::uint64_t(holders.reservePid) | std::uint64_t(holders.interceptPid) << 32,
                   kRelaxed);
   storeText(l.luName, oia.luName);
@@ -273,19 +306,17 @@ bool RegionReader::read(RegionState* state) const {
   shot.alternateRows = static_cast<std::uint16_t>(c.modelSizes >> 32);
   shot.alternateCols = static_cast<std::uint16_t>(c.modelSizes >> 48);
   tn3270::Oia& oia = shot.oia;
-  oia.connection = static_cast<tn3270::ConnectionState>(
-      std::min<std::uint64_t>(c.state & 0xFF, std::uint64_t(tn3270::ConnectionState::Tn3270eLuLu)));
-  oia.lock = static_cast<tn3270::Lock>(
-      std::min<std::uint64_t>((c.state >> 8) & 0xFF, std::uint64_t(tn3270::Lock::NotConnected)));
-  oia.error = static_cast<tn3270::OperatorError>(std::min<std::uint64_t>(
-      (c.state >> 16) & 0xFF, std::uint64_t(tn3270::OperatorError::MinusFunction)));
-  oia.insertMode = ((c.state >> 24) & 1) != 0;
-  oia.tls = ((c.state >> 32) & 1) != 0;
-  oia.tlsAbandoned = ((c.state >> 33) & 1) != 0;
+  const StateWord word = unpackState(c.state);
+  oia.connection = word.connection;
+  oia.lock = word.lock;
+  oia.error = word.error;
+  oia.insertMode = word.insertMode;
+  oia.tls = word.tls;
+  oia.tlsAbandoned = word.tlsAbandoned;
   oia.luName = textOf(c.luName);
   oia.deviceType = textOf(c.deviceType);
   oia.disconnectReason = textOf(c.disconnectReason);
-  state->holders.takenOver = ((c.state >> 40) & 1) != 0;
+  state->holders.takenOver = word.takenOver;
   state->holders.reservePid = static_cast<std::uint32_t>(c.holders);
   state->holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
   state->holders.terminals = static_cast<std::uint32_t>(c.terminals);
@@ -310,17 +341,15 @@ std::optional<tn3270::ImageHeader> RegionReader::copyText(std::uint16_t from,
     if (!settled) return std::nullopt;
     const std::uint32_t before = *settled;
     const std::uint64_t geometry = l.geometry.load(kRelaxed);
-    const std::uint64_t state = l.state.load(kRelaxed);
+    const StateWord state = unpackState(l.state.load(kRelaxed));
     h.screenUpdates = l.screenUpdates.load(kRelaxed);
     h.oiaUpdates = l.oiaUpdates.load(kRelaxed);
     h.rows = static_cast<std::uint16_t>(geometry);
     h.cols = static_cast<std::uint16_t>(geometry >> 16);
     h.cursor = static_cast<std::uint16_t>(geometry >> 32);
-    h.connection = static_cast<tn3270::ConnectionState>(
-        std::min<std::uint64_t>(state & 0xFF, std::uint64_t(tn3270::ConnectionState::Tn3270eLuLu)));
-    h.lock = static_cast<tn3270::Lock>(
-        std::min<std::uint64_t>((state >> 8) & 0xFF, std::uint64_t(tn3270::Lock::NotConnected)));
-    h.insertMode = ((state >> 24) & 1) != 0;
+    h.connection = state.connection;
+    h.lock = state.lock;
+    h.insertMode = state.insertMode;
     std::size_t positions = std::size_t(h.rows) * h.cols;
     if (positions == 0 || positions > kRegionCells) {  // never published yet
       h.rows = 24;

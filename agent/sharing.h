@@ -36,6 +36,11 @@ inline constexpr std::array<SharingName, 6> kSharingNames{{
     {Sharing::ReadWrite, "READ_WRITE"},
 }};
 
+// The last option, for the codec's range check.
+constexpr Sharing lastOf(Sharing) {
+  return kSharingNames.back().sharing;
+}
+
 std::string_view sharingName(Sharing sharing);
 std::optional<Sharing> sharingFromByte(std::uint8_t byte);
 

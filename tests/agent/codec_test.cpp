@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "agent/protocol.h"
@@ -93,6 +94,30 @@ TEST(AgentCodec, EachMessageHasItsFixedBytesAndDecodesBack) {
     std::optional<Message> back = decode(f.bytes, &error);
     ASSERT_TRUE(back.has_value()) << f.name << ": " << error;
     EXPECT_EQ(*back, f.message) << f.name;
+  }
+}
+
+// The type bytes are the wire: a message keeps its number whatever its place in Message.
+TEST(AgentCodec, EachMessageTypeKeepsItsNumber) {
+  const std::pair<Message, std::uint8_t> types[] = {
+      {Hello{}, 1},          {Welcome{}, 2},       {Attach{}, 3},
+      {Detach{}, 4},         {Type{}, 5},          {Press{}, 6},
+      {MoveCursor{}, 7},     {PutText{}, 8},       {Claim{}, 9},
+      {List{}, 10},          {Close{}, 11},        {Stop{}, 12},
+      {Answer{}, 13},        {Typed{}, 14},        {Listing{}, 15},
+      {Transfer{}, 16},      {TransferDone{}, 17}, {WindowName{}, 18},
+      {InterceptKeys{}, 19}, {NextKey{}, 20},      {InterceptedKey{}, 21},
+      {PostIntercept{}, 22}, {WatchClose{}, 23},   {TakeOver{}, 24},
+  };
+  ASSERT_EQ(std::size(types), std::variant_size_v<Message>);
+  for (const auto& [message, type] : types) {
+    const Bytes bytes = encode(message);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], type) << "message " << message.index();
+    std::string error;
+    std::optional<Message> back = decode(bytes, &error);
+    ASSERT_TRUE(back.has_value()) << error;
+    EXPECT_EQ(*back, message) << "message " << message.index();
   }
 }
 

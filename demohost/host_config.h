@@ -1,5 +1,5 @@
 // What a host operator chooses: the logon pair, the LU names, the delay before each reply,
-// how long a session may stay without input.
+// how long a session may stay without input, how many sessions it serves.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demohost/application.h"
+#include "demohost/lu_pool.h"
 
 namespace demohost {
 
@@ -17,6 +18,8 @@ struct HostConfig {
   int delayMs = 0;                   // time before each reply to the terminal
   // A negotiated session that sends no input for this long is told so and closed; 0: never.
   int64_t idleMs = kDefaultIdleMs;
+  // Connections served at once; the default LU pool has a name for each.
+  size_t maxSessions = LuPool::kDefaultCount;
 
   static constexpr int64_t kDefaultIdleMs = 15 * 60 * 1000;
 };

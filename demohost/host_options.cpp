@@ -60,8 +60,10 @@ const char* usageText() {
          "  --starttls            with them, keep the port plain and offer START_TLS instead\n"
          "  --user=NAME           the user id the logon panel accepts (default DEMO)\n"
          "  --password=WORD       the password it accepts (default DEMO)\n"
-         "  --lu=NAME,...         the LU names handed out (default DEMOLU01 to DEMOLU99,\n"
-         "                        then DEMOL100 to DEMOL256)\n"
+         "  --lu=NAME,...         the LU names handed out (default one for each session:\n"
+         "                        DEMOLU01 to DEMOLU99, DEMOL100 to DEMOL999, DEMO1000...)\n"
+         "  --max-sessions=N      serve at most N sessions at once (default 10000; no more\n"
+         "                        than the open-file limit allows)\n"
          "  --delay=MS            wait MS milliseconds before each reply (default 0)\n"
          "  --idle=MINUTES        close a session after MINUTES without input (default 15;\n"
          "                        fractions such as 0.5 are allowed)\n"
@@ -83,6 +85,7 @@ enum OptionId {
   kLu,
   kDelay,
   kIdle,
+  kMaxSessions,
   kVersion
 };
 
@@ -96,10 +99,14 @@ constexpr option kLongOptions[] = {
     {"lu", required_argument, nullptr, kLu},
     {"delay", required_argument, nullptr, kDelay},
     {"idle", required_argument, nullptr, kIdle},
+    {"max-sessions", required_argument, nullptr, kMaxSessions},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
+
+// Beyond what any open-file limit lets one process hold.
+constexpr long kMostSessions = 1000000;
 
 // A day is the longest; a hundredth of a minute the shortest, so that a test can see it pass.
 bool parseMinutes(const std::string& text, int64_t& ms) {
@@ -150,6 +157,16 @@ bool takeValue(int id, const std::string& value, ProgramOptions& o, std::string&
         return false;
       }
       return true;
+    case kMaxSessions: {
+      long count = 0;
+      if (!parseNumber(value, kMostSessions, count) || count == 0) {
+        error = "--max-sessions wants a number from 1 to " + std::to_string(kMostSessions) +
+                ", not \"" + value + "\"";
+        return false;
+      }
+      o.config.maxSessions = size_t(count);
+      return true;
+    }
   }
   return false;
 }

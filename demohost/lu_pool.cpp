@@ -1,7 +1,6 @@
 #include "demohost/lu_pool.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "demohost/upper_case.h"
 
@@ -17,42 +16,45 @@ bool validName(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> LuPool::defaultNames() {
+std::vector<std::string> LuPool::defaultNames(size_t count) {
   std::vector<std::string> names;
-  for (size_t i = 1; i <= kDefaultSize; ++i) {
-    char name[16];
-    if (i < 100)
-      std::snprintf(name, sizeof name, "DEMOLU%02zu", i);
-    else
-      std::snprintf(name, sizeof name, "DEMOL%03zu", i);
-    names.emplace_back(name);
+  names.reserve(count);
+  for (size_t i = 1; i <= count; ++i) {
+    std::string number = std::to_string(i);
+    if (number.size() < 2) number.insert(0, "0");
+    std::string prefix = "DEMOLU";
+    prefix.resize(number.size() < 8 ? 8 - number.size() : 0);
+    names.push_back(prefix + number);
   }
   return names;
 }
 
-LuPool::LuPool(std::vector<std::string> names) : names_(std::move(names)) {
-  if (names_.empty()) names_ = defaultNames();
+LuPool::LuPool(std::vector<std::string> names, size_t defaultCount) : names_(std::move(names)) {
+  if (names_.empty()) names_ = defaultNames(defaultCount);
+  for (size_t i = 0; i < names_.size(); ++i) {
+    index_.emplace(names_[i], i);
+    free_.insert(free_.end(), i);
+  }
 }
 
 LuPool::Claim LuPool::claim(std::string_view requested, std::string& granted) {
   if (requested.empty()) {
-    for (const std::string& name : names_) {
-      if (used_.insert(name).second) {
-        granted = name;
-        return Claim::Granted;
-      }
-    }
-    return Claim::Exhausted;
+    if (free_.empty()) return Claim::Exhausted;
+    granted = names_[*free_.begin()];
+    free_.erase(free_.begin());
+    return Claim::Granted;
   }
   std::string name = upperCase(requested);
-  if (std::find(names_.begin(), names_.end(), name) == names_.end()) return Claim::Unknown;
-  if (!used_.insert(name).second) return Claim::InUse;
+  auto known = index_.find(name);
+  if (known == index_.end()) return Claim::Unknown;
+  if (free_.erase(known->second) == 0) return Claim::InUse;
   granted = name;
   return Claim::Granted;
 }
 
 void LuPool::release(const std::string& name) {
-  used_.erase(name);
+  auto known = index_.find(name);
+  if (known != index_.end()) free_.insert(known->second);
 }
 
 std::optional<std::vector<std::string>> parseLuList(std::string_view list, std::string& error) {

@@ -1,14 +1,12 @@
 #include "demohost/server.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/poll_wait.h"
 
 namespace demohost {
 namespace {
-
-static_assert(LuPool::kDefaultSize >= Server::kMaxConnections,
-              "every connection the table takes can have an LU of the default pool");
 
 // "192.0.2.1:40112" -> "192.0.2.1", "[::1]:40112" -> "[::1]".
 std::string addressOf(const std::string& peer) {
@@ -31,17 +29,24 @@ std::string closeReasonAfter(platform::IoStatus status) {
   return {};
 }
 
+// Ready descriptors taken from the event set in one wait.
+constexpr size_t kReadyPerWait = 256;
+
 }  // namespace
 
 Server::Server(const HostConfig& config, LogSink log, WallClock clock)
-    : config_(config), log_(std::move(log)), clock_(std::move(clock)), pool_(config.luNames) {}
+    : config_(config),
+      log_(std::move(log)),
+      clock_(std::move(clock)),
+      pool_(config.luNames, config.maxSessions) {}
 
 Server::~Server() {
   for (const Listener& l : listeners_) platform::closeFd(l.fd);
-  for (Connection& c : connections_) {
-    c.session.reset();
-    c.transport.reset();
-    platform::closeFd(c.fd);
+  for (std::unique_ptr<Connection>& c : byFd_) {
+    if (!c) continue;
+    c->session.reset();
+    c->transport.reset();
+    platform::closeFd(c->fd);
   }
 }
 
@@ -55,10 +60,32 @@ void Server::addListener(int fd, const TlsContext* tls, bool startTls) {
 
 void Server::addConnection(int fd, std::string peer) {
   platform::setNonBlocking(fd);
-  Connection c{fd, std::move(peer), std::make_unique<PlainTransport>(fd), nullptr, {}};
-  c.session = std::make_unique<HostSession>(config_, pool_, dataSets_, c.peer, log_,
-                                            platform::monotonicMs(), clock_);
-  connections_.push_back(std::move(c));
+  add(fd, std::move(peer), std::make_unique<PlainTransport>(fd), nullptr, false);
+}
+
+void Server::add(int fd, std::string peer, std::unique_ptr<Transport> transport,
+                 const TlsContext* upgrade, bool offerStartTls) {
+  auto c = std::make_unique<Connection>();
+  c->fd = fd;
+  c->peer = std::move(peer);
+  c->address = addressOf(c->peer);
+  c->transport = std::move(transport);
+  c->upgrade = upgrade;
+  c->serial = ++serials_;
+  c->session = std::make_unique<HostSession>(config_, pool_, dataSets_, c->peer, log_,
+                                             platform::monotonicMs(), clock_, offerStartTls);
+  ++negotiating_[c->address];
+  if (size_t(fd) >= byFd_.size()) byFd_.resize(size_t(fd) + 1);
+  byFd_[size_t(fd)] = std::move(c);
+  ++connections_;
+  Connection& added = *byFd_[size_t(fd)];
+  platform::OsError watched = events_.watch(fd, true, false);
+  if (watched.failed()) added.closeReason = "cannot watch the connection: " + watched.text();
+  settle(added);
+}
+
+Server::Connection* Server::find(int fd) const {
+  return fd >= 0 && size_t(fd) < byFd_.size() ? byFd_[size_t(fd)].get() : nullptr;
 }
 
 void Server::acceptAll(Listener& listener) {
@@ -70,10 +97,11 @@ void Server::acceptAll(Listener& listener) {
         // The pending connection stays pending: without a pause the loop would spin on it.
         log(accepted.error.text() + "; not accepting for a second");
         listener.pausedUntil = platform::monotonicMs() + kAcceptPauseMs;
+        events_.watch(listener.fd, false, false);
       }
       return;
     }
-    std::string refused = refusal(a.peer);
+    std::string refused = refusal(addressOf(a.peer));
     if (!refused.empty()) {
       log(a.peer + ": refused, " + refused);
       platform::closeFd(a.fd);
@@ -88,21 +116,16 @@ void Server::acceptAll(Listener& listener) {
       continue;
     }
     log(a.peer + ": connected" + (direct ? " (TLS)" : ""));
-    Connection c{a.fd, a.peer, std::move(transport), nullptr, {}};
-    if (listener.startTls) c.upgrade = listener.tls;
-    c.session = std::make_unique<HostSession>(config_, pool_, dataSets_, c.peer, log_,
-                                              platform::monotonicMs(), clock_, listener.startTls);
-    connections_.push_back(std::move(c));
+    add(a.fd, a.peer, std::move(transport), listener.startTls ? listener.tls : nullptr,
+        listener.startTls);
   }
 }
 
-std::string Server::refusal(const std::string& peer) const {
-  if (connections_.size() >= kMaxConnections)
-    return std::to_string(kMaxConnections) + " connections already";
-  std::string address = addressOf(peer);
-  size_t negotiating = 0;
-  for (const Connection& c : connections_)
-    if (!c.session->negotiated() && addressOf(c.peer) == address) ++negotiating;
+std::string Server::refusal(const std::string& address) const {
+  if (connections_ >= config_.maxSessions)
+    return std::to_string(connections_) + " sessions already, the most it serves (--max-sessions)";
+  auto counted = negotiating_.find(address);
+  size_t negotiating = counted == negotiating_.end() ? 0 : counted->second;
   if (negotiating >= kMaxNegotiatingPerAddress)
     return std::to_string(negotiating) + " connections from " + address + " still negotiating";
   return {};
@@ -119,7 +142,7 @@ void Server::readFrom(Connection& c) {
     }
     c.session->receive(std::span<const uint8_t>(buffer, r.count), platform::monotonicMs());
     // A read that did not fill the buffer has emptied the socket (TLS may hold more, which
-    // the loop looks at before it waits).
+    // settle() leaves for the next turn).
     if (r.count < sizeof buffer) return;
   }
 }
@@ -149,57 +172,120 @@ void Server::startTls(Connection& c) {
   flush(c);
 }
 
+void Server::finishNegotiating(Connection& c) {
+  if (!c.negotiating) return;
+  c.negotiating = false;
+  auto counted = negotiating_.find(c.address);
+  if (counted != negotiating_.end() && --counted->second == 0) negotiating_.erase(counted);
+}
+
+void Server::close(Connection& c) {
+  log(c.peer + ": " + c.closeReason);
+  finishNegotiating(c);
+  int fd = c.fd;
+  c.session.reset();  // gives its LU back
+  c.transport.reset();
+  platform::closeFd(fd);  // which also takes it out of the event set
+  byFd_[size_t(fd)].reset();
+  --connections_;
+}
+
+void Server::settle(Connection& c) {
+  int64_t now = platform::monotonicMs();
+  if (c.closeReason.empty()) {
+    c.session->tick(now);
+    flush(c);
+  }
+  if (c.closeReason.empty() && c.upgrade && c.session->tlsDue() && c.session->output().empty())
+    startTls(c);
+  if (c.closeReason.empty() && c.session->finished() && c.session->output().empty())
+    c.closeReason = "closed by the host";
+  if (!c.closeReason.empty()) {
+    close(c);
+    return;
+  }
+  if (c.session->negotiated()) finishNegotiating(c);
+  bool wantWrite = !c.session->output().empty() && !c.transport->waitsForRead();
+  if (wantWrite != c.watchingWrite) {
+    events_.watch(c.fd, true, wantWrite);
+    c.watchingWrite = wantWrite;
+  }
+  if (c.transport->hasBufferedInput()) buffered_.push_back(c.fd);
+  int64_t due = c.session->deadline();
+  if (due >= 0 && (c.scheduled < 0 || due < c.scheduled)) {
+    timers_.push({due, c.fd, c.serial});
+    c.scheduled = due;
+  }
+}
+
+// Settles the connections whose deadline has come. A deadline that moved later (input came)
+// is found here and waits again.
+void Server::serveDue() {
+  int64_t now = platform::monotonicMs();
+  std::vector<int> due;
+  while (!timers_.empty() && timers_.top().due <= now) {
+    Timer t = timers_.top();
+    timers_.pop();
+    Connection* c = find(t.fd);
+    if (!c || c->serial != t.serial || c->scheduled != t.due) continue;
+    c->scheduled = -1;
+    due.push_back(t.fd);
+  }
+  for (int fd : due)
+    if (Connection* c = find(fd)) settle(*c);
+}
+
+int Server::timeoutFrom(int64_t now) const {
+  if (!buffered_.empty()) return 0;
+  int64_t next = timers_.empty() ? -1 : timers_.top().due;
+  for (const Listener& l : listeners_)
+    if (l.pausedUntil > 0 && (next < 0 || l.pausedUntil < next)) next = l.pausedUntil;
+  return next < 0 ? -1 : int(std::clamp<int64_t>(next - now, 0, 60000));
+}
+
 void Server::run(int stopFd) {
-  for (Connection& c : connections_) flush(c);
-  while (!listeners_.empty() || !connections_.empty()) {
-    std::vector<platform::PollEntry> entries;
-    entries.push_back({stopFd, true, false});
-    int64_t now = platform::monotonicMs();
-    int64_t next = -1;
-    for (const Listener& l : listeners_) {
-      bool paused = l.pausedUntil > now;
-      entries.push_back({l.fd, !paused, false});
-      if (paused && (next < 0 || l.pausedUntil < next)) next = l.pausedUntil;
-    }
-    for (Connection& c : connections_) {
-      bool wantWrite = !c.session->output().empty() && !c.transport->waitsForRead();
-      entries.push_back({c.fd, true, wantWrite});
-      int64_t d = c.transport->hasBufferedInput() ? now : c.session->deadline();
-      if (d >= 0 && (next < 0 || d < next)) next = d;
-    }
-    int timeout = next < 0 ? -1 : int(std::clamp<int64_t>(next - now, 0, 60000));
-    if (platform::pollWait(entries, timeout).failed()) {
-      log("poll failed; the host stops");
+  if (!events_.ok()) {
+    log("cannot wait for events (" + events_.error().text() + "); the host stops");
+    return;
+  }
+  events_.watch(stopFd, true, false);
+  for (const Listener& l : listeners_) events_.watch(l.fd, true, false);
+  std::array<platform::PollEntry, kReadyPerWait> ready;
+  while (!listeners_.empty() || connections_ > 0) {
+    platform::OsResult<size_t> waited =
+        events_.waitReady(ready, timeoutFrom(platform::monotonicMs()));
+    if (!waited.ok()) {
+      log("waiting for events failed (" + waited.error.text() + "); the host stops");
       return;
     }
-    if (entries[0].readable) return;
-    size_t at = 1;
-    for (Listener& l : listeners_)
-      if (entries[at++].readable) acceptAll(l);
-    now = platform::monotonicMs();
-    for (Connection& c : connections_) {
-      if (at >= entries.size()) break;  // accepted in this turn: served from the next one
-      const platform::PollEntry& e = entries[at++];
-      if (e.readable || e.hangup || c.transport->hasBufferedInput()) readFrom(c);
-    }
-    now = platform::monotonicMs();
-    for (auto it = connections_.begin(); it != connections_.end();) {
-      Connection& c = *it;
-      c.session->tick(now);
-      flush(c);
-      if (c.closeReason.empty() && c.upgrade && c.session->tlsDue() && c.session->output().empty())
-        startTls(c);
-      if (c.closeReason.empty() && c.session->finished() && c.session->output().empty())
-        c.closeReason = "closed by the host";
-      if (c.closeReason.empty()) {
-        ++it;
+    for (size_t i = 0; i < waited.value; ++i) {
+      const platform::PollEntry& e = ready[i];
+      if (e.fd == stopFd) return;
+      auto listener = std::find_if(listeners_.begin(), listeners_.end(),
+                                   [&](const Listener& l) { return l.fd == e.fd; });
+      if (listener != listeners_.end()) {
+        acceptAll(*listener);
         continue;
       }
-      log(c.peer + ": " + c.closeReason);
-      c.session.reset();  // gives its LU back
-      c.transport.reset();
-      platform::closeFd(c.fd);
-      it = connections_.erase(it);
+      Connection* c = find(e.fd);
+      if (!c) continue;
+      if (e.readable || e.hangup) readFrom(*c);
+      settle(*c);
+    }
+    std::vector<int> buffered;
+    buffered.swap(buffered_);
+    for (int fd : buffered) {
+      Connection* c = find(fd);
+      if (!c || !c->transport->hasBufferedInput()) continue;
+      readFrom(*c);
+      settle(*c);
+    }
+    serveDue();
+    int64_t now = platform::monotonicMs();
+    for (Listener& l : listeners_) {
+      if (l.pausedUntil == 0 || l.pausedUntil > now) continue;
+      l.pausedUntil = 0;
+      events_.watch(l.fd, true, false);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "demohost/host_options.h"
 #include "demohost/server.h"
 #include "demohost/tls_transport.h"
+#include "platform/descriptor_limit.h"
 #include "platform/poll_wait.h"
 #include "platform/socket_io.h"
 
@@ -44,6 +45,18 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("talvor-host %s\n", TALVOR_VERSION);
     return 0;
+  }
+
+  // A descriptor per session: the soft limit goes as high as the hard one allows, and the
+  // sessions stay within it.
+  size_t files = platform::raiseOpenFileLimit();
+  size_t room = files > demohost::Server::kDescriptorsBesideSessions
+                    ? files - demohost::Server::kDescriptorsBesideSessions
+                    : 1;
+  if (options.config.maxSessions > room) {
+    logLine("serving at most " + std::to_string(room) + " sessions, as the open-file limit (" +
+            std::to_string(files) + ") allows, not " + std::to_string(options.config.maxSessions));
+    options.config.maxSessions = room;
   }
 
   std::unique_ptr<demohost::TlsContext> tls;

@@ -37,7 +37,7 @@ std::vector<uint8_t> prefix(uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   demohost::HostConfig config;
-  demohost::LuPool pool({});
+  demohost::LuPool pool({}, 8);  // one session needs one name
   demohost::UserDataSets dataSets;
   int64_t now = 0;
   demohost::HostSession session(config, pool, dataSets, "fuzz", {}, now,

@@ -16,6 +16,15 @@ std::size_t openFileLimit() {
   return static_cast<std::size_t>(limit.rlim_cur);
 }
 
+std::size_t raiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return openFileLimit();
+}
+
 bool outOfDescriptors(const OsError& error) {
   return error.failed() && (error.number == EMFILE || error.number == ENFILE);
 }

@@ -20,6 +20,10 @@ namespace platform {
 // The soft limit on open descriptors (RLIMIT_NOFILE); the largest size_t when there is none.
 std::size_t openFileLimit();
 
+// Raises the soft limit on open descriptors to the hard limit, for a server that holds one
+// per client; the soft limit it has then.
+std::size_t raiseOpenFileLimit();
+
 // The call failed because the process (or the system) has no descriptor left.
 bool outOfDescriptors(const OsError& error);
 

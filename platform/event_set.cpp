@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace platform {
 
@@ -44,6 +45,23 @@ OsError EventSet::wait(std::span<PollEntry> entries, int timeoutMs) {
     }
   }
   return {};
+}
+
+OsResult<size_t> EventSet::waitReady(std::span<PollEntry> ready, int timeoutMs) {
+  std::vector<epoll_event> events(ready.size());
+  int n = ::epoll_wait(fd_, events.data(), int(events.size()), timeoutMs);
+  if (n < 0) {
+    if (errno == EINTR) return {0, {}};
+    return {0, lastOsError("epoll_wait")};
+  }
+  for (int i = 0; i < n; ++i) {
+    PollEntry& entry = ready[size_t(i)];
+    entry.fd = events[size_t(i)].data.fd;
+    entry.readable = (events[size_t(i)].events & EPOLLIN) != 0;
+    entry.writable = (events[size_t(i)].events & EPOLLOUT) != 0;
+    entry.hangup = (events[size_t(i)].events & (EPOLLERR | EPOLLHUP)) != 0;
+  }
+  return {size_t(n), {}};
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 //   events.watch(socketFd, false, false);  // not watched until watched again
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "platform/os_error.h"
@@ -38,6 +39,11 @@ class EventSet {
   // fills in the entries of the descriptors that are ready (their want flags are not used).
   // An interrupting signal ends the wait as a time-out does.
   OsError wait(std::span<PollEntry> entries, int timeoutMs);
+
+  // Waits as wait() does and reports the descriptors that are ready, as many as `ready`
+  // holds, in its first entries (fd and readable/writable/hangup); how many. For a loop over
+  // many descriptors, where looking each one up in a list would cost what epoll saves.
+  OsResult<size_t> waitReady(std::span<PollEntry> ready, int timeoutMs);
 
  private:
   int fd_;

@@ -69,7 +69,7 @@ SocketResult listenTcp(const std::string& host, uint16_t port) {
       ::close(fd);
       return r;
     }
-    if (::listen(fd, 64) < 0) {
+    if (::listen(fd, SOMAXCONN) < 0) {
       SocketResult r{-1, lastOsError("listen")};
       ::close(fd);
       return r;

@@ -19,7 +19,8 @@ namespace platform {
 using SocketResult = OsResult<int>;
 
 // Listens on host:port (a name or a numeric IPv4/IPv6 address; port 0 picks a free one).
-// The socket is non-blocking, close-on-exec, with SO_REUSEADDR.
+// The socket is non-blocking, close-on-exec, with SO_REUSEADDR, and its backlog is the
+// system's largest, so that a burst of clients is not dropped before the server accepts it.
 SocketResult listenTcp(const std::string& host, uint16_t port);
 
 // Accepts one pending connection as a non-blocking, close-on-exec socket with TCP_NODELAY.

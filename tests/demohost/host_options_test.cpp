@@ -16,6 +16,7 @@ TEST(HostOptions, DefaultsAreLoopbackPort3270AndTheDemoPair) {
   EXPECT_TRUE(o.config.luNames.empty());
   EXPECT_EQ(o.config.delayMs, 0);
   EXPECT_EQ(o.config.idleMs, 15 * 60 * 1000);
+  EXPECT_EQ(o.config.maxSessions, 10000u);
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
 }
@@ -73,7 +74,7 @@ TEST(HostOptions, EveryOptionIsRead) {
   std::string error;
   ASSERT_TRUE(parseProgramOptions(
       {"--listen", "[::1]:0", "--tls-cert", "c.pem", "--tls-key", "k.pem", "--user", "alice",
-       "--password", "Se-cret", "--lu", "lu1,lu2", "--delay", "250", "--help"},
+       "--password", "Se-cret", "--lu", "lu1,lu2", "--delay", "250", "--max", "20000", "--help"},
       o, error))
       << error;
   EXPECT_EQ(o.host, "::1");
@@ -84,6 +85,7 @@ TEST(HostOptions, EveryOptionIsRead) {
   EXPECT_EQ(o.config.logon.password, "Se-cret");
   EXPECT_EQ(o.config.luNames, (std::vector<std::string>{"LU1", "LU2"}));
   EXPECT_EQ(o.config.delayMs, 250);
+  EXPECT_EQ(o.config.maxSessions, 20000u);
   EXPECT_TRUE(o.help);
 }
 
@@ -118,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--idle", "soon"}, "--idle wants minutes"},
         BadArgs{{"--idle", "5m"}, "--idle wants minutes"},
         BadArgs{{"--idle"}, "--idle needs a value"},
+        BadArgs{{"--max-sessions", "0"}, "--max-sessions wants a number from 1 to 1000000"},
+        BadArgs{{"--max-sessions=1000001"}, "--max-sessions wants a number"},
+        BadArgs{{"--max-sessions", "many"}, "--max-sessions wants a number"},
         BadArgs{{"--help=x"}, "unknown option \"--help\""},
         BadArgs{{"-x"}, "unknown option \"-x\""},
         BadArgs{{"--l=x"}, "unknown option \"--l\""},  // --listen or --lu

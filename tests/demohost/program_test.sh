@@ -30,6 +30,19 @@ grep -q "talvor-host: --delay wants milliseconds" "$work/err" || fail "no messag
 [ $rc -eq 1 ] || fail "a missing certificate ended with $rc"
 grep -q "cannot use certificate /nonexistent/c.pem" "$work/err" || fail "no message for a missing certificate"
 
+# Sessions stay within the open-file limit, which the host raises as far as it may: under a
+# hard limit of 200 it serves fewer sessions than asked, and says so.
+(ulimit -Sn 100 && ulimit -Hn 200 && exec "$host" --listen=127.0.0.1:0 --max-sessions=1000) \
+  >"$work/limited" 2>"$work/limited.err" &
+pids+=($!)
+limited=$!
+for _ in $(seq 300); do [ -s "$work/limited" ] && break; sleep 0.1; done
+grep -q "^listening on " "$work/limited" || fail "the limited host did not start: $(cat "$work/limited.err")"
+grep -qx "talvor-host: serving at most 168 sessions, as the open-file limit (200) allows, not 1000" \
+  "$work/limited.err" || fail "no line for the open-file limit: $(cat "$work/limited.err")"
+kill -TERM "$limited"
+wait "$limited"
+
 # A first host takes a port; a second one on the same port must say it cannot listen.
 mkfifo "$work/first"
 "$host" --listen=127.0.0.1:0 --password=Sekrit1 >"$work/first" 2>"$work/first.err" &

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "demohost/embedded.h"
+#include "platform/descriptor_limit.h"
 #include "tests/demohost/client_script.h"
 #include "tests/demohost/terminal_client.h"
 
@@ -105,6 +106,16 @@ class ServerTest : public testing::Test {
   std::vector<std::string> log_;
 };
 
+// A host that serves a few hundred sessions at once, the most it is told to.
+class ManySessionsTest : public ServerTest {
+ protected:
+  static constexpr size_t kSessions = 300;
+  ManySessionsTest() {
+    config_.maxSessions = kSessions;
+    platform::raiseOpenFileLimit();  // both ends of every connection are in this process
+  }
+};
+
 class OneLuServerTest : public ServerTest {
  protected:
   OneLuServerTest() { config_.luNames = {"ONLYLU"}; }
@@ -117,6 +128,28 @@ TEST_F(ServerTest, ServesSeveralSessionsAtOnceWithTheirOwnLus) {
   ASSERT_TRUE(logOn(*b));
   EXPECT_TRUE(logged("LU DEMOLU01"));
   EXPECT_TRUE(logged("LU DEMOLU02"));
+}
+
+// Every session logs on and stays; one more is refused with a line that says why, the others
+// still answer, and a place that comes free takes a new session again.
+TEST_F(ManySessionsTest, ServesAsManyAsToldAndRefusesOneMore) {
+  std::vector<std::unique_ptr<TerminalClient>> sessions;
+  for (size_t i = 0; i < kSessions; ++i) {
+    sessions.push_back(connect());
+    ASSERT_TRUE(logOn(*sessions.back())) << "session " << i + 1;
+  }
+  EXPECT_TRUE(logged("LU DEMOL300"));
+  auto extra = connect();
+  EXPECT_TRUE(extra->closedByHost());
+  EXPECT_TRUE(logged("refused, 300 sessions already, the most it serves (--max-sessions)"));
+  for (size_t i : {size_t(0), kSessions / 2, kSessions - 1}) {
+    sessions[i]->send(wire(readModified(0x7D, 0, {})));
+    EXPECT_TRUE(sessions[i]->record()) << "session " << i + 1;
+  }
+  sessions.front().reset();
+  ASSERT_TRUE(waitForLog("closed by the client"));
+  auto again = connect();
+  EXPECT_TRUE(logOn(*again));
 }
 
 TEST_F(ServerTest, BadClientsCostOnlyTheirOwnSession) {
@@ -189,7 +222,7 @@ TEST(EmbeddedHost, EndsWhenTheCallerHangsUp) {
 // Connections that never negotiate, from one address: past a few, the host refuses more from
 // that address, and a client from another address still gets in and logs on.
 TEST_F(ServerTest, HalfOpenConnectionsFromOneAddressDoNotBlockAnother) {
-  const size_t opened = Server::kMaxConnections + 8;
+  const size_t opened = Server::kMaxNegotiatingPerAddress + 256;
   std::vector<std::unique_ptr<TerminalClient>> silent;
   for (size_t i = 0; i < opened; ++i) silent.push_back(connectFrom("127.0.0.1"));
   ASSERT_TRUE(waitForLogs("still negotiating", opened - Server::kMaxNegotiatingPerAddress));

@@ -52,18 +52,25 @@ TEST(LuPool, HandsOutFreeNamesAndTakesThemBack) {
   EXPECT_EQ(c, "LUA");
 }
 
-// One name for every connection the server takes, each a valid LU name of its own.
-TEST(LuPool, DefaultPoolCoversTheConnectionTable) {
-  LuPool pool({});
+// One name for every session the server takes, each a valid LU name of its own.
+TEST(LuPool, DefaultPoolCoversTheSessionsAsked) {
+  const size_t count = 12000;
+  LuPool pool({}, count);
   std::vector<std::string> names;
   std::string lu;
   while (pool.claim("", lu) == LuPool::Claim::Granted) names.push_back(lu);
-  ASSERT_EQ(names.size(), LuPool::kDefaultSize);
+  ASSERT_EQ(names.size(), count);
   EXPECT_EQ(names[0], "DEMOLU01");
   EXPECT_EQ(names[31], "DEMOLU32");
   EXPECT_EQ(names[98], "DEMOLU99");
   EXPECT_EQ(names[99], "DEMOL100");
-  EXPECT_EQ(names.back(), "DEMOL256");
+  EXPECT_EQ(names[255], "DEMOL256");
+  EXPECT_EQ(names[998], "DEMOL999");
+  EXPECT_EQ(names[999], "DEMO1000");
+  EXPECT_EQ(names[9998], "DEMO9999");
+  EXPECT_EQ(names.back(), "DEM12000");
+  EXPECT_EQ(LuPool({}).claim("DEM10000", lu), LuPool::Claim::Granted);  // the default's last
+  EXPECT_EQ(LuPool({}).claim("DEM10001", lu), LuPool::Claim::Unknown);
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
   std::string error;

@@ -125,8 +125,7 @@ short CursesDisplay::pairFor(Colour foreground, Colour background) {
   return next;
 }
 
-void CursesDisplay::drawScreen(const ScreenImage& image, const std::string& oia,
-                               const std::string& status) {
+void CursesDisplay::drawScreen(const ScreenImage& image, const std::vector<BottomLine>& lines) {
   erase();
   for (uint16_t row = 0; row < image.rows; ++row) {
     for (uint16_t col = 0; col < image.cols; ++col) {
@@ -143,8 +142,9 @@ void CursesDisplay::drawScreen(const ScreenImage& image, const std::string& oia,
       mvadd_wch(row, col, &drawn);
     }
   }
-  putText(image.rows, 0, oia, A_NORMAL);
-  putText(image.rows + 1, 0, status, A_REVERSE);
+  for (const BottomLine& line : lines) {
+    putText(line.row, 0, line.text, line.reverse ? A_REVERSE : A_NORMAL);
+  }
   move(image.cursorRow, image.cursorCol);
   curs_set(1);
   refresh();
@@ -169,21 +169,12 @@ void CursesDisplay::drawMessage(const std::string& text) {
   refresh();
 }
 
-void CursesDisplay::drawHelp(const std::vector<HelpEntry>& entries, const std::string& title) {
+void CursesDisplay::drawLines(const std::vector<std::string>& lines) {
   erase();
-  putText(0, 0, title, A_BOLD);
-  constexpr int kColumnWidth = 40;
-  int perColumn = std::max(1, LINES - 2);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    int row = 1 + int(i) % perColumn;
-    int col = int(i) / perColumn * kColumnWidth;
-    if (col + kColumnWidth > COLS) break;
-    std::string keys = entries[i].keys;
-    keys.resize(14, ' ');
-    putText(row, col, keys, A_BOLD);
-    putText(row, col + 14, entries[i].meaning.substr(0, kColumnWidth - 15), A_NORMAL);
+  for (size_t i = 0; i < lines.size() && int(i) < LINES; ++i) {
+    const attr_t look = i == 0 ? A_BOLD : i + 1 == lines.size() ? A_REVERSE : A_NORMAL;
+    putText(int(i), 0, lines[i], look);
   }
-  putText(LINES - 1, 0, "Any key returns to the screen.", A_REVERSE);
   curs_set(0);
   refresh();
 }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "term/key_help.h"
 #include "term/key_map.h"
+#include "term/layout.h"
 #include "term/screen_image.h"
 
 namespace term {
@@ -31,11 +31,13 @@ class CursesDisplay {
   uint16_t cols() const;
   void resize(uint16_t rows, uint16_t cols);
 
-  // The host screen with the OIA and status lines under it, the cursor on the screen.
-  void drawScreen(const ScreenImage& image, const std::string& oia, const std::string& status);
+  // The host screen with the OIA and status lines under it (or over its last rows), the
+  // cursor on the screen.
+  void drawScreen(const ScreenImage& image, const std::vector<BottomLine>& lines);
   // A message alone, word-wrapped from the top left.
   void drawMessage(const std::string& text);
-  void drawHelp(const std::vector<HelpEntry>& entries, const std::string& title);
+  // Lines from the top (the help screen), the first in bold, the last in reverse video.
+  void drawLines(const std::vector<std::string>& lines);
   void redrawAll();
   void bell();
   // The terminal's title, where the terminal shows one (term/window_title.h); its own title

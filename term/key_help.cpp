@@ -57,9 +57,22 @@ std::vector<HelpEntry> keyHelp(std::span<const KeyBinding> table) {
       e.keys += ".." + keyLabel(table[end - 1].input);
       e.meaning += std::string("..") + table[end - 1].meaning;
     }
-    bool seen = false;
-    for (const HelpEntry& earlier : entries) seen = seen || earlier == e;
-    if (!seen) entries.push_back(e);
+    // Keys that do the same share an entry: "^c, ^a c  Clear".
+    bool merged = false;
+    for (HelpEntry& earlier : entries) {
+      if (earlier.meaning != e.meaning) continue;
+      bool listed = false;
+      for (size_t at = 0; at <= earlier.keys.size() && !listed;) {
+        size_t comma = earlier.keys.find(", ", at);
+        if (comma == std::string::npos) comma = earlier.keys.size();
+        listed = earlier.keys.compare(at, comma - at, e.keys) == 0;
+        at = comma + 2;
+      }
+      if (!listed) earlier.keys += ", " + e.keys;
+      merged = true;
+      break;
+    }
+    if (!merged) entries.push_back(e);
     i = end;
   }
   return entries;

@@ -1,5 +1,6 @@
 // The key help screen's entries, made from the key table: "F1..F12  PF1..PF12" and the like,
-// with runs of numbered keys folded into one entry.
+// with runs of numbered keys folded into one entry, and keys that do the same in one
+// ("^c, ^a c  Clear").
 #pragma once
 
 #include <span>

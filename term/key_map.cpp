@@ -121,6 +121,7 @@ constexpr KeyBinding kBindings[] = {
     {true, ch(U't'), local(ActionKind::TakeOver), "take over from programs"},
     {true, ch(U'g'), local(ActionKind::HandBack), "hand back to programs"},
     {true, ch(U'o'), local(ActionKind::Reconnect), "open the session again"},
+    {true, ch(U'v'), local(ActionKind::ShowStatus), "show the OIA and status line a while"},
 };
 
 // The terminal's own actions by the names term.conf gives them.
@@ -139,6 +140,7 @@ constexpr LocalName kLocalNames[] = {
     {ActionKind::TakeOver, "TakeOver"},
     {ActionKind::HandBack, "HandBack"},
     {ActionKind::Reconnect, "Reconnect"},
+    {ActionKind::ShowStatus, "ShowStatus"},
 };
 
 bool sameName(std::string_view a, const char* b) {

@@ -39,6 +39,7 @@ enum class ActionKind : uint8_t {
   TakeOver,     // take the keyboard from the programs of a shared session
   HandBack,     // give it back to them
   Reconnect,    // open the session again after its connection has ended
+  ShowStatus,   // show the OIA and the status line a while where they have no row of their own
 };
 
 struct Action {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "term/text_wrap.h"
+
 namespace term {
 
 namespace {
@@ -52,6 +54,26 @@ void put(std::string& line, uint16_t column, const std::string& text) {
                std::min(text.size(), line.size() - column));
 }
 
+constexpr uint16_t kPositionWidth = 7;  // "007/016"
+
+// The line without its protocol and LU, nor the cursor position.
+std::string oiaFrame(const tn3270::Oia& oia, Hold hold, uint16_t width) {
+  std::string line(width, ' ');
+  put(line, 0, readyText(oia.connection));
+  put(line, kOiaLockColumn, lockText(oia, hold));
+  if (oia.insertMode) put(line, kOiaInsertColumn, "Ins");
+  return line;
+}
+
+// The cursor position at the right end.
+void putPosition(std::string& line, uint16_t cursorRow, uint16_t cursorCol) {
+  char position[16];
+  std::snprintf(position, sizeof position, "%03u/%03u", unsigned(cursorRow + 1) % 1000,
+                unsigned(cursorCol + 1) % 1000);
+  if (line.size() >= kPositionWidth)
+    put(line, static_cast<uint16_t>(line.size() - kPositionWidth), position);
+}
+
 }  // namespace
 
 std::string lockText(const tn3270::Oia& oia, Hold hold) {
@@ -90,20 +112,38 @@ std::string lockText(const tn3270::Oia& oia, Hold hold) {
 
 std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint16_t cursorCol,
                     uint16_t width) {
-  std::string line(width, ' ');
-  put(line, 0, readyText(oia.connection));
-  put(line, kOiaLockColumn, lockText(oia, hold));
-  if (oia.insertMode) put(line, kOiaInsertColumn, "Ins");
+  std::string line = oiaFrame(oia, hold, width);
   std::string connection = protocolText(oia.connection);
   if (!connection.empty() && oia.tls) connection += " TLS";
   if (!connection.empty() && oia.tlsAbandoned) connection += " NOT SECURE";
   if (!connection.empty() && !oia.luName.empty()) connection += "  LU " + oia.luName;
   put(line, kOiaConnectionColumn, connection);
-  char position[16];
-  std::snprintf(position, sizeof position, "%03u/%03u", unsigned(cursorRow + 1) % 1000,
-                unsigned(cursorCol + 1) % 1000);
-  if (width >= 7) put(line, static_cast<uint16_t>(width - 7), position);
+  putPosition(line, cursorRow, cursorCol);
   return line;
+}
+
+std::vector<std::string> oiaWithNews(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow,
+                                     uint16_t cursorCol, uint16_t width, const std::string& news) {
+  const std::string oiaRow = oiaLine(oia, hold, cursorRow, cursorCol, width);
+  if (news.empty()) return {oiaRow};
+  // From column 36 to a blank before the position.
+  const size_t room = width > kOiaConnectionColumn + kPositionWidth + 1
+                          ? width - kOiaConnectionColumn - kPositionWidth - 1
+                          : 0;
+  if (columns(news) <= room) {
+    // The frame is ASCII: the news goes in by bytes, and the position after it.
+    std::string line = oiaFrame(oia, hold, width);
+    std::string tail = line.substr(kOiaConnectionColumn + room);
+    putPosition(tail, cursorRow, cursorCol);
+    return {line.substr(0, kOiaConnectionColumn) + fitColumns(news, room) + tail};
+  }
+  std::vector<std::string> lines;
+  if (width < 2) return {oiaRow};
+  for (const std::string& part : wrapWords(news, width - 2)) {
+    lines.push_back(fitColumns(" " + part, width));
+  }
+  lines.push_back(oiaRow);
+  return lines;
 }
 
 }  // namespace term

@@ -3,10 +3,13 @@
 //
 //   oiaLine(oia, Hold::None, 6, 15, 80);
 //   // "4A      X PROT                Ins   TN3270E  LU DEMOLU01                    007/016"
+//   oiaWithNews(oia, Hold::None, 6, 15, 80, "screen appended to talvor-screen.txt");
+//   // {"4A      X PROT                Ins   screen appended to talvor-screen.txt    007/016"}
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tn3270/oia.h"
 
@@ -32,5 +35,12 @@ std::string lockText(const tn3270::Oia& oia, Hold hold);
 // from 1).
 std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint16_t cursorCol,
                     uint16_t width);
+
+// The OIA line carrying news (a message, or the whole status line) in place of its protocol
+// and LU, between column 36 and the cursor position. News too long for that place goes on
+// lines of its own above, word-wrapped at the whole width, and the OIA keeps its protocol and
+// LU. The last line is the OIA's; each is exactly `width` characters.
+std::vector<std::string> oiaWithNews(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow,
+                                     uint16_t cursorCol, uint16_t width, const std::string& news);
 
 }  // namespace term

@@ -1,5 +1,6 @@
 #include "term/terminal_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -11,10 +12,13 @@
 #include "platform/poll_wait.h"
 #include "platform/terminal_signals.h"
 #include "term/curses_display.h"
+#include "term/help_pages.h"
 #include "term/key_help.h"
 #include "term/key_map.h"
+#include "term/key_names.h"
 #include "term/key_sender.h"
 #include "term/layout.h"
+#include "term/notice.h"
 #include "term/oia_line.h"
 #include "term/paste_reader.h"
 #include "term/reconnector.h"
@@ -52,9 +56,16 @@ class Terminal {
         reconnector_(port, reconnect, keyFor(settings.keys, localAction(ActionKind::Reconnect))) {}
 
   void draw(CursesDisplay& display) {
+    const Notice::Clock::time_point now = Notice::Clock::now();
     PortState state = port_.state();
     const tn3270::Snapshot& shot = state.snapshot;
     hold_ = holdOf(state);
+    // A message is news for a few seconds.
+    notice_.see(message_, now);
+    if (!notice_.fresh(now)) {
+      message_.clear();
+      notice_.see(message_, now);
+    }
     if (state.title != title_) {
       title_ = state.title;
       if (!title_.empty()) display.setTitle(title_);
@@ -68,8 +79,13 @@ class Terminal {
       message_ = *ended;
     }
     if (showHelp_) {
-      display.drawHelp(keyHelp(settings_.keys), "talvor-term keys (" + prefixKey(settings_.keys) +
-                                                    " is the prefix key: press it, then the key)");
+      HelpPages help = helpPages(keyHelp(settings_.keys),
+                                 "talvor-term keys (" + prefixKey(settings_.keys) +
+                                     " is the prefix key: press it, then the key)",
+                                 display.rows(), display.cols());
+      helpPageCount_ = help.pages.size();
+      helpPage_ = std::min(helpPage_, helpPageCount_ - 1);
+      display.drawLines(help.pages[helpPage_]);
       return;
     }
     Fit fit = fitScreen(display.rows(), display.cols(), shot.screen.rows(), shot.screen.cols());
@@ -80,17 +96,37 @@ class Terminal {
       return;
     }
     ScreenImage image = drawScreen(shot.screen, *shot.codePage, colourModel_);
-    StatusInfo status{port_.describe(),           shownMessage(),
-                      keys_.prefixPending(),      state.takenHere,
-                      prefixKey(settings_.keys),  keyOf(ActionKind::Help),
-                      keyOf(ActionKind::HandBack)};
-    display.drawScreen(image,
-                       oiaLine(shot.oia, hold_, image.cursorRow, image.cursorCol, image.cols),
-                       statusLine(status, image.cols));
+    BottomFacts facts;
+    facts.oia = shot.oia;
+    facts.hold = hold_;
+    facts.cursorRow = image.cursorRow;
+    facts.cursorCol = image.cursorCol;
+    facts.status =
+        StatusInfo{port_.describe(),        shownMessage(shot.oia),     keys_.prefixPending(),
+                   state.takenHere,         port_.readOnly(),           prefixKey(settings_.keys),
+                   keyOf(ActionKind::Help), keyOf(ActionKind::HandBack)};
+    facts.statusWanted = keys_.prefixPending() || now < statusUntil_;
+    display.drawScreen(image, bottomLines(fit, display.rows(), display.cols(), image.rows, facts));
+  }
+
+  // How long the loop may wait before the terminal must be drawn again with nothing else
+  // happening (a message growing old, the status line going back under the screen); -1 for
+  // as long as it likes.
+  int redrawInMs(int waitMs) const {
+    const Notice::Clock::time_point now = Notice::Clock::now();
+    int due = notice_.msLeft(now);
+    if (now < statusUntil_) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(statusUntil_ - now).count() + 1;
+      due = due < 0 ? static_cast<int>(left) : std::min(due, static_cast<int>(left));
+    }
+    if (due < 0) return waitMs;
+    return waitMs < 0 ? due : std::min(due, waitMs);
   }
 
   // False when the key ends the terminal.
   bool input(CursesDisplay& display, const ReadInput& in) {
+    if (showHelp_ && !in.pasted && !keys_.prefixPending() && turnsHelpPage(in.key)) return true;
     return act(display, in.pasted ? in.action : keys_.read(in.key));
   }
 
@@ -108,6 +144,10 @@ class Terminal {
         return true;
       case ActionKind::Help:
         showHelp_ = true;
+        helpPage_ = 0;
+        return true;
+      case ActionKind::ShowStatus:
+        statusUntil_ = Notice::Clock::now() + Notice::kLasts;
         return true;
       case ActionKind::Redraw:
         display.redrawAll();
@@ -206,11 +246,26 @@ class Terminal {
   }
 
  private:
-  // The latest message; else, while keys wait for the host, how many.
-  std::string shownMessage() const {
-    if (!message_.empty() || sender_.waiting() == 0) return message_;
-    return std::to_string(sender_.waiting()) + (sender_.waiting() == 1 ? " key" : " keys") +
-           " typed ahead, sent when the host answers";
+  // The latest message; else, while keys wait for the host, how many; else, once the
+  // connection has ended, why.
+  std::string shownMessage(const tn3270::Oia& oia) const {
+    if (!message_.empty()) return message_;
+    if (sender_.waiting() != 0)
+      return std::to_string(sender_.waiting()) + (sender_.waiting() == 1 ? " key" : " keys") +
+             " typed ahead, sent when the host answers";
+    if (oia.connection == tn3270::ConnectionState::Disconnected) return oia.disconnectReason;
+    return "";
+  }
+
+  // PgDn, Space and Down turn the help screen's page on, PgUp and Up back; false for any
+  // other key, which leaves the help.
+  bool turnsHelpPage(KeyInput key) {
+    const bool next = key == keyNamed("PgDn").front() || key == keyNamed("Space").front() ||
+                      key == keyNamed("Down").front();
+    const bool back = key == keyNamed("PgUp").front() || key == keyNamed("Up").front();
+    if (next && helpPage_ + 1 < helpPageCount_) ++helpPage_;
+    if (back && helpPage_ > 0) --helpPage_;
+    return (next && helpPageCount_ > 1) || (back && helpPageCount_ > 1);
   }
 
   // Opening the session may take up to its connect time-out: the status line says so first.
@@ -304,8 +359,13 @@ class Terminal {
   KeySender sender_;
   Reconnector reconnector_;
   std::string message_;
+  Notice notice_;
+  // Until when the folded status line shows where the terminal has no row for it: from the
+  // start, and after the status key.
+  Notice::Clock::time_point statusUntil_ = Notice::Clock::now() + Notice::kLasts;
   std::string title_;  // the title the terminal was given
   bool showHelp_ = false;
+  size_t helpPage_ = 0, helpPageCount_ = 1;
   bool fits_ = true;
   uint64_t alarmsHeard_ = 0;
 };
@@ -339,9 +399,9 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       platform::PollEntry entries[3] = {
           {kStandardInput, true, false}, {port.changeFd(), true, false}, {signalFd, true, false}};
       const int refresh = port.statusRefreshMs(), reconnectIn = terminal.msUntilReconnect();
-      platform::pollWait(entries, refresh < 0 || (reconnectIn >= 0 && reconnectIn < refresh)
-                                      ? reconnectIn
-                                      : refresh);
+      const int wait =
+          refresh < 0 || (reconnectIn >= 0 && reconnectIn < refresh) ? reconnectIn : refresh;
+      platform::pollWait(entries, terminal.redrawInMs(wait));
       if (entries[2].readable) {
         int signalNumber = platform::takeSignal(signalFd);
         if (signalNumber == SIGWINCH) {

@@ -140,16 +140,14 @@ TEST(KeyHelp, FoldsNumberedRunsAndNamesThePrefix) {
     return std::find(help.begin(), help.end(), e) != help.end();
   };
   EXPECT_TRUE(has({"F1..F12", "PF1..PF12"}));
-  EXPECT_TRUE(has({"^a F1..F12", "PF13..PF24"}));
-  EXPECT_TRUE(has({"S-F1..S-F12", "PF13..PF24"}));
+  // Keys that do the same share an entry.
+  EXPECT_TRUE(has({"^a F1..F12, S-F1..S-F12", "PF13..PF24"}));
   EXPECT_TRUE(has({"^a 1..3", "PA1..PA3"}));
-  EXPECT_TRUE(has({"^c", "Clear"}));
+  EXPECT_TRUE(has({"^c, ^a c", "Clear"}));
   EXPECT_TRUE(has({"^a q", "quit (a shared session runs on)"}));
   EXPECT_TRUE(has({"^a x", "close the session and quit"}));
   // The same key and meaning twice (two codes for Backspace) is listed once.
-  EXPECT_EQ(std::count(help.begin(), help.end(),
-                       HelpEntry{"Backspace", "erase the character to the left"}),
-            1);
+  EXPECT_TRUE(has({"Backspace, ^h", "erase the character to the left"}));
 }
 
 TEST(KeyNames, LabelsAndNamesGoBothWays) {

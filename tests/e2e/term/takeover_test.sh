@@ -89,7 +89,7 @@ case $case_name in
     keys C-a t
     wait_gone "X Reserved"
     wait_for "TAKEN OVER here | talvor[$driver_pid] WRITE_SUPER"
-    row_shows $status "^a g hands back"
+    status_shows "^a g hands back"
     not_shows "WRITE_SUPER RESERVE"
     keys "echo HANDOFF" Enter
     wait_for " HANDOFF"
@@ -103,7 +103,7 @@ case $case_name in
     wait_for " program"
     wait_gone "TAKEN OVER"
     not_shows "WAITING"
-    row_shows $status "handed back to the programs"
+    status_shows "handed back to the programs"
     wait_driver
     [ "$driver_status" = 0 ] || fail "the command file failed: $(cat "$work/driver.out")"
     # A second terminal while the first holds the take-over: X Taken, its keys refused.

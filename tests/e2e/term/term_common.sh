@@ -143,6 +143,12 @@ wait_bells() { eventually bells_reached "$1" || fail "the bell rang $(bells) tim
 shows() { screen | grep -qF -- "$1" || fail "the screen does not show \"$1\""; }
 not_shows() { screen | grep -qF -- "$1" && fail "the screen shows \"$1\""; }
 row_shows() { screen_row "$1" | grep -qF -- "$2" || fail "row $1 does not show \"$2\": $(screen_row "$1")"; }
+# The status line shows a text: on its row, or on the rows under it where a long status line
+# wraps.
+status_shows() {
+  screen | sed -n "$((status + 1)),\$p" | grep -qF -- "$1" ||
+    fail "the status line does not show \"$1\": $(screen | sed -n "$((status + 1)),\$p")"
+}
 cursor_at() { cursor_is "$1" || fail "cursor at $(cursor), not $1"; }
 # The key has been handled once the cursor has moved there.
 wait_cursor() { eventually cursor_is "$1" || fail "the cursor never reached $1 (at $(cursor))"; }

@@ -13,8 +13,8 @@ case $case_name in
     row_shows $oia "4A"
     row_shows $oia "TN3270E  LU DEMOLU01"
     row_shows $oia "008/017"
-    row_shows $status "tn3270://127.0.0.1:$port"
-    row_shows $status "keys: ^a ?"
+    status_shows "tn3270://127.0.0.1:$port"
+    status_shows "keys: ^a ?"
     wait_cursor "16,7"
     # Labels are protected (blue), the user id field is drawn in its own colour, underlined.
     tmux -L "$socket" capture-pane -p -e -t t >"$work/colours"
@@ -62,7 +62,7 @@ case $case_name in
     wait_cursor "16,7"
     keys F3
     wait_for "X Not connected"
-    row_shows $status "the host closed the connection"
+    status_shows "the host closed the connection"
     # A key now is refused, and says so.
     keys x
     wait_for "not connected: the key was not sent"
@@ -153,23 +153,105 @@ case $case_name in
   too_small)
     start_host
     start_term 70 20 "tn3270://127.0.0.1:$port"
-    wait_for "Terminal too small: 70x20, the host screen needs 80x26."
+    wait_for "Terminal too small: 70x20, the host screen needs 80x24."
     not_shows "TALVOR DEMONSTRATION HOST"
     # Keys are not sent to a screen nobody sees (refused with the bell before the resize).
     keys x
     wait_bells 1
     tmux -L "$socket" resize-window -t t -x 80 -y 27
     wait_for "TALVOR DEMONSTRATION HOST"
-    row_shows $status "terminal too small: key not sent"
+    status_shows "terminal too small: key not sent"
     row_shows 7 "User id  . . ."
     screen_row 7 | grep -q "x" && fail "a key typed while too small reached the screen"
-    # Model 4 needs 43 + 2 rows.
+    # Model 4 needs 43 rows, and has the OIA under them with 44.
     tmux -L "$socket" kill-server
     start_term 80 27 --model 3279-4-E "tn3270://127.0.0.1:$port"
-    wait_for "Terminal too small: 80x27, the host screen needs 80x45."
-    tmux -L "$socket" resize-window -t t -x 80 -y 45
+    wait_for "Terminal too small: 80x27, the host screen needs 80x43."
+    tmux -L "$socket" resize-window -t t -x 80 -y 44
     wait_for "Screen 43x80"
-    screen | sed -n 44p | grep -qF "TN3270E  LU DEMOLU" || fail "no OIA under the 43 rows"
+    eventually eval 'screen | sed -n 44p | grep -qF "TN3270E  LU DEMOLU"' ||
+      fail "no OIA under the 43 rows"
+    ;;
+
+  rows_24)
+    # 80x24: the host's 24 rows; the OIA and the status line folded into one line over the
+    # last row, from the start for a few seconds, then at the status key and with news.
+    start_host
+    start_term 80 24 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    row_shows 23 "keys: ^a ?"
+    row_shows 23 "4A"
+    # Then the host's last row.
+    eventually eval 'screen_row 23 | grep -qF "Enter=Log on  PF3=End session"' ||
+      fail "the folded line stayed over the host's last row: $(screen_row 23)"
+    # An operator error stays in sight until Reset.
+    wait_cursor "16,7"
+    keys Up x
+    wait_for "X PROT"
+    row_shows 23 "X PROT"
+    sleep 6  # longer than a message lasts: the error is no message
+    row_shows 23 "X PROT"
+    keys C-r Down
+    wait_gone "X PROT"
+    logon
+    row_shows 0 "DEMO005I DEMO logged on at"
+    keys C-a v
+    eventually eval 'screen_row 23 | grep -qF "tn3270://127.0.0.1:$port"' ||
+      fail "the status key showed nothing: $(screen_row 23)"
+    row_shows 23 "4A"
+    eventually eval '! screen_row 23 | grep -qF "keys: ^a ?"' || fail "the status stayed"
+    # A message shows over the last row, and leaves after a few seconds.
+    keys C-a w
+    wait_for "screen appended to talvor-screen.txt"
+    row_shows 23 "screen appended to talvor-screen.txt"
+    wait_gone "screen appended to talvor-screen.txt"
+    keys C-a q
+    wait_exit
+    ;;
+
+  rows_25)
+    # 80x25: the host's 24 rows and the OIA, which carries the status line's news.
+    start_host
+    start_term 80 25 "tn3270://127.0.0.1:$port"
+    logon
+    eventually eval 'screen_row 24 | grep -qF "TN3270E  LU DEMOLU"' ||
+      fail "no OIA on row 25: $(screen_row 24)"
+    row_shows 24 "4A"
+    keys C-a w
+    wait_for "screen appended to talvor-screen.txt"
+    row_shows 24 "screen appended to talvor-screen.txt"
+    row_shows 24 "4A"
+    wait_gone "screen appended to talvor-screen.txt"
+    row_shows 24 "TN3270E  LU DEMOLU"
+    keys "echo hello" Enter
+    wait_for_line "hello"
+    keys C-a q
+    wait_exit
+    ;;
+
+  help_wide)
+    # At 132 columns the help screen shows every entry whole; at 80x24 it has two pages.
+    start_host
+    start_term 132 30 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    keys C-a '?'
+    wait_for "Any key returns to the screen."
+    for line in "^a F1..F12, S-F1..S-F12  PF13..PF24" "Backspace, ^h            erase the character to the left" \
+      "^a w                     append the screen as text to a file" \
+      "^a q                     quit (a shared session runs on)" \
+      "^a v                     show the OIA and status line a while"; do
+      shows "$line"
+    done
+    keys x
+    wait_for "TALVOR DEMONSTRATION HOST"
+    tmux -L "$socket" resize-window -t t -x 80 -y 24
+    keys C-a '?'
+    wait_for "Page 1 of 2"
+    keys PgDn
+    wait_for "Page 2 of 2"
+    shows "^a x                     close the session and quit"
+    keys x
+    wait_for "TALVOR DEMONSTRATION HOST"
     ;;
 
   tls)
@@ -252,7 +334,7 @@ RUN
     shared_setup
     start_term 80 27 A
     wait_for "TALVOR DEMONSTRATION HOST"
-    row_shows $status " A DEMO"
+    status_shows " A DEMO"
     agent_holds_a || fail "the agent does not hold A: $("$agent_program" --list)"
     # A command file waits for READY while the person logs on, then goes on; the status
     # line names it while it is attached.
@@ -314,6 +396,8 @@ RUN
     logon
     second_term 80 27 -r A
     wait_for_in_second "READY"
+    # It says from the start that it only watches.
+    wait_for_in_second "read-only  keys: ^a ?"
     wait_for "| 2 terminals"
     keys_in_second C-a x
     wait_for_in_second "read-only: detached, the session stays open (^a q quits)"
@@ -363,7 +447,7 @@ RUN
     wait_cursor "16,7"
     keys F3
     wait_for "X Not connected"
-    row_shows $status "the host closed the connection (^a o opens it again)"
+    status_shows "the host closed the connection (^a o opens it again)"
     keys C-a o
     wait_for "the session is open again"
     wait_gone "X Not connected"
@@ -383,7 +467,7 @@ RUN
     HOST_PORT=$port start_host
     wait_for "TALVOR DEMONSTRATION HOST"
     wait_gone "X Not connected"
-    row_shows $status "the session is open again"
+    status_shows "the session is open again"
     ;;
 
   reconnect_shared)
@@ -396,7 +480,7 @@ RUN
     wait_cursor "16,7"
     keys F3
     wait_for "X Not connected"
-    row_shows $status "the host closed the connection (^a o opens it again)"
+    status_shows "the host closed the connection (^a o opens it again)"
     keys C-a o
     wait_for "the session is open again"
     wait_gone "X Not connected"

@@ -24,6 +24,11 @@ constexpr std::size_t kClientShareOfLimit = 4;
 // clients attached waiting.
 constexpr int kAcceptsPerRound = 64;
 
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
 // Who closed a session, as its programs and terminals are told.
 std::string closedBy(const ClientState& client) {
   const std::string who =
@@ -106,7 +111,7 @@ int Server::run() {
     }
     if (entries[0].readable) accept();
     expireWaits();
-    for (const auto& [name, hosted] : sessions_) noteConnection(name, hosted->connected());
+    for (const auto& [name, held] : sessions_) noteConnection(name, held.hosted->connected());
     forgetIdleSessions();
     if (!clients_.empty() || !sessions_.empty()) {
       idleSince = platform::monotonicMs();
@@ -179,8 +184,7 @@ bool Server::serve(ClientState& client) {
   if (got.status == platform::PacketStatus::Done)
     request = decode({buffer.data(), got.size}, &error);
   // Only a transfer comes with a descriptor.
-  const Transfer* transferRequest = request ? std::get_if<Transfer>(&*request) : nullptr;
-  if (got.fd >= 0 && (transferRequest == nullptr || !client.greeted)) {
+  if (got.fd >= 0 && (!request || !std::holds_alternative<Transfer>(*request) || !client.greeted)) {
     platform::closeFd(got.fd);
     got.fd = -1;
   }
@@ -206,81 +210,84 @@ bool Server::serve(ClientState& client) {
     client.waitingSinceMs = 0;
     publishHolders(client.session);
   }
-  if (const Attach* a = std::get_if<Attach>(&*request)) return attach(client, *a);
-  if (const Claim* c = std::get_if<Claim>(&*request)) return claim(client, *c);
-  if (const WindowName* n = std::get_if<WindowName>(&*request)) return nameWindow(client, *n);
-  if (const TakeOver* t = std::get_if<TakeOver>(&*request)) return takeOver(client, *t);
-  if (transferRequest != nullptr) return transfer(client, *transferRequest, got.fd);
-  if (std::holds_alternative<Detach>(*request)) {
-    releaseClaims(client);
-    const char was = client.session;
-    client.session = 0;
-    if (was != 0) {
-      log(LogPriority::Info,
-          processLabel(client.hello.program, client.pid) + " detached from session " + was);
-      publishHolders(was);
-    }
-    return answer(client, Answer{});
+  const auto anInput = [&](const auto&) { return input(client, *request); };
+  return std::visit(Overloaded{
+                        [&](const Attach& m) { return attach(client, m); },
+                        [&](const Claim& m) { return claim(client, m); },
+                        [&](const WindowName& m) { return nameWindow(client, m); },
+                        [&](const TakeOver& m) { return takeOver(client, m); },
+                        [&](const Transfer& m) { return transfer(client, m, got.fd); },
+                        [&](const Detach&) { return detach(client); },
+                        [&](const List&) { return answer(client, listing()); },
+                        [&](const Close& m) { return closeSession(client, m); },
+                        [&](const InterceptKeys& m) { return interceptKeys(client, m); },
+                        [&](const NextKey&) { return nextKey(client); },
+                        [&](const PostIntercept& m) { return postIntercept(client, m); },
+                        [&](const WatchClose& m) { return watchClose(client, m); },
+                        [&](const Stop&) { return stop(client); },
+                        [&](const Type& m) { return anInput(m); },
+                        [&](const Press& m) { return anInput(m); },
+                        [&](const MoveCursor& m) { return anInput(m); },
+                        [&](const PutText& m) { return anInput(m); },
+                        // An answer's type sent as a request, or a second Hello.
+                        [](const auto&) { return false; },
+                    },
+                    *request);
+}
+
+bool Server::detach(ClientState& client) {
+  releaseClaims(client);
+  const char was = client.session;
+  client.session = 0;
+  if (was != 0) {
+    log(LogPriority::Info,
+        processLabel(client.hello.program, client.pid) + " detached from session " + was);
+    publishHolders(was);
   }
-  if (std::holds_alternative<List>(*request)) return answer(client, listing());
-  if (const Close* c = std::get_if<Close>(&*request)) {
-    auto found = sessions_.find(c->session);
-    if (found == sessions_.end()) {
-      return answer(client, Answer{Status::NoSession,
-                                   std::string("talvor-agent holds no session ") + c->session});
-    }
-    // A client that only watches sends nothing that changes the session.
-    if (client.readOnly) {
-      return answer(client, Answer{Status::BadRequest, std::string("session ") + c->session +
-                                                           " is attached to read only"});
-    }
-    if (std::string why = closeHeld(client, c->session); !why.empty()) {
-      return answer(client, Answer{Status::Busy, why});
-    }
-    // Its clients see the host connection end, and who ended it; the session is forgotten
-    // once they leave.
-    if (tn3270::Session* session = found->second->session()) {
-      closedOnPurpose(c->session);
-      log(LogPriority::Notice, std::string("session ") + c->session + " " + closedBy(client));
-      session->close(closedBy(client));
-      found->second->publish();
-    }
-    return answer(client, Answer{});
+  return answer(client, Answer{});
+}
+
+bool Server::closeSession(ClientState& client, const Close& request) {
+  auto found = sessions_.find(request.session);
+  if (found == sessions_.end()) {
+    return answer(client, Answer{Status::NoSession,
+                                 std::string("talvor-agent holds no session ") + request.session});
   }
-  if (const InterceptKeys* k = std::get_if<InterceptKeys>(&*request))
-    return interceptKeys(client, *k);
-  if (std::holds_alternative<NextKey>(*request)) return nextKey(client);
-  if (const PostIntercept* p = std::get_if<PostIntercept>(&*request))
-    return postIntercept(client, *p);
-  if (const WatchClose* w = std::get_if<WatchClose>(&*request)) return watchClose(client, *w);
-  if (std::holds_alternative<Stop>(*request)) {
-    log(LogPriority::Notice, "ends: " + processLabel(client.hello.program, client.pid) +
-                                 " asked it to stop (talvor-agent --stop)");
-    stopping_ = true;
-    return answer(client, Answer{});
+  // A client that only watches sends nothing that changes the session.
+  if (client.readOnly) {
+    return answer(client, Answer{Status::BadRequest, std::string("session ") + request.session +
+                                                         " is attached to read only"});
   }
-  if (std::holds_alternative<Type>(*request) || std::holds_alternative<Press>(*request) ||
-      std::holds_alternative<MoveCursor>(*request) || std::holds_alternative<PutText>(*request)) {
-    return input(client, *request);
+  if (std::string why = found->second.state.closeHeld(client.party()); !why.empty()) {
+    publishHolders(request.session);
+    return answer(client, Answer{Status::Busy, why});
   }
-  return false;  // an answer's type sent as a request
+  // Its clients see the host connection end, and who ended it; the session is forgotten
+  // once they leave.
+  HostedSession& hosted = *found->second.hosted;
+  if (tn3270::Session* session = hosted.session()) {
+    closedOnPurpose(request.session);
+    log(LogPriority::Notice, std::string("session ") + request.session + " " + closedBy(client));
+    session->close(closedBy(client));
+    hosted.publish();
+  }
+  return answer(client, Answer{});
+}
+
+bool Server::stop(ClientState& client) {
+  log(LogPriority::Notice, "ends: " + processLabel(client.hello.program, client.pid) +
+                               " asked it to stop (talvor-agent --stop)");
+  stopping_ = true;
+  return answer(client, Answer{});
 }
 
 std::optional<Answer> Server::sharingRefusal(const ClientState& client,
                                              const Attach& request) const {
-  if (client.hello.role != Role::Program) return std::nullopt;
+  std::vector<Party> others;
   for (const ClientState& other : clients_) {
-    if (&other == &client || other.session != request.session ||
-        other.hello.role != Role::Program) {
-      continue;
-    }
-    if (!sharingAllowed(request.sharing, request.key, other.sharing, other.key)) {
-      return Answer{Status::Refused, std::string("session ") + request.session + " is held by " +
-                                         other.hello.program + "[" + std::to_string(other.pid) +
-                                         "] " + std::string(sharingName(other.sharing))};
-    }
+    if (&other != &client && other.session == request.session) others.push_back(other.party());
   }
-  return std::nullopt;
+  return SessionState::connectRefusal(client.party(), request, others);
 }
 
 void Server::takeClaim(ClientState& client, const Attach& request) {
@@ -296,10 +303,10 @@ bool Server::attach(ClientState& client, const Attach& request) {
   }
   auto found = sessions_.find(request.session);
   if (found != sessions_.end() &&
-      !found->second->sameDefinition(request.tableLine, request.directory)) {
+      !found->second.hosted->sameDefinition(request.tableLine, request.directory)) {
     return answer(client, Answer{Status::Mismatch,
                                  std::string("session ") + request.session + " is held as \"" +
-                                     platform::printable(found->second->tableLine()) +
+                                     platform::printable(found->second.hosted->tableLine()) +
                                      "\", not \"" + platform::printable(request.tableLine) + "\""});
   }
   if (std::optional<Answer> refused = sharingRefusal(client, request)) {
@@ -320,9 +327,12 @@ bool Server::attach(ClientState& client, const Attach& request) {
   if (found == sessions_.end()) {
     auto hosted =
         std::make_unique<HostedSession>(request.session, request.tableLine, request.directory);
-    found = sessions_.emplace(request.session, std::move(hosted)).first;
+    found =
+        sessions_
+            .emplace(request.session, HeldSession{std::move(hosted), SessionState(request.session)})
+            .first;
   }
-  HostedSession& hosted = *found->second;
+  HostedSession& hosted = *found->second.hosted;
   if (!hosted.connected() && hosted.transferRunning()) {
     return answer(client, Answer{Status::Unavailable, std::string("session ") + request.session +
                                                           ": a file transfer is still ending"});
@@ -353,9 +363,8 @@ bool Server::input(ClientState& client, const Message& request) {
   if (client.readOnly) return answer(client, Typed{tn3270::InputStatus::Inhibited, true});
   if (std::optional<Answer> held = inputHeld(client)) return refuseHeld(client, *held);
   // The person who has taken the session over types to the host, intercepted or not.
-  if (!takeOverHolder_.contains(client.session) && divertKey(client, request))
-    return answer(client, Typed{tn3270::InputStatus::Ok, false});
-  tn3270::Session& s = *found->second->session();
+  if (divertKey(client, request)) return answer(client, Typed{tn3270::InputStatus::Ok, false});
+  tn3270::Session& s = *found->second.hosted->session();
   tn3270::InputStatus status = tn3270::InputStatus::NotConnected;
   if (const Type* t = std::get_if<Type>(&request)) {
     status = s.type(t->text);
@@ -379,9 +388,9 @@ bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
     refusal = "no session is attached";
   } else if (client.readOnly) {
     refusal = std::string("session ") + client.session + " is attached to read only";
-  } else if (found->second->opening() || !found->second->connected()) {
+  } else if (found->second.hosted->opening() || !found->second.hosted->connected()) {
     refusal = std::string("session ") + client.session + " is not connected";
-  } else if (found->second->transferRunning()) {
+  } else if (found->second.hosted->transferRunning()) {
     refusal = std::string("a file transfer already runs on session ") + client.session;
   }
   if (!refusal.empty()) {
@@ -393,14 +402,15 @@ bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
     platform::closeFd(fd);
     return refuseHeld(client, *held);
   }
-  found->second->startTransfer(request, fd, client.fd, &done_);
+  found->second.hosted->startTransfer(request, fd, client.fd, &done_);
   return true;  // the answer comes when the transfer has ended
 }
 
 // Each attach that waited for a session now open is taken again from the start: the sharing
 // rules hold among the clients attached meanwhile.
 void Server::answerOpens() {
-  for (auto& [name, hosted] : sessions_) {
+  for (auto& [name, held] : sessions_) {
+    HostedSession* hosted = held.hosted.get();
     if (!hosted->openFinished()) continue;
     std::string error;
     const bool opened = hosted->finishOpen(&error);
@@ -429,7 +439,8 @@ void Server::answerOpens() {
 }
 
 void Server::answerTransfers() {
-  for (auto& [name, hosted] : sessions_) {
+  for (auto& [name, held] : sessions_) {
+    HostedSession* hosted = held.hosted.get();
     if (!hosted->transferFinished()) continue;
     int owner = -1;
     TransferDone done = hosted->takeTransfer(&owner);
@@ -443,53 +454,26 @@ void Server::answerTransfers() {
 }
 
 bool Server::claim(ClientState& client, const Claim& request) {
-  if (client.session == 0) {
+  auto found = client.session == 0 ? sessions_.end() : sessions_.find(client.session);
+  if (found == sessions_.end()) {
     return answer(client, Answer{Status::BadRequest, "no session is attached"});
   }
-  if (request.kind == ClaimKind::KeyIntercept && request.held) {
-    return answer(client, Answer{Status::BadRequest, "a key intercept starts with InterceptKeys"});
-  }
-  std::map<char, int>& holders =
-      request.kind == ClaimKind::Reserve ? reserveHolder_ : interceptHolder_;
-  auto held = holders.find(client.session);
-  if (request.held) {
-    if (held != holders.end() && held->second != client.fd) {
-      return answer(client, Answer{Status::Busy, "another program holds it"});
-    }
-    if (request.kind == ClaimKind::Reserve && takeOverHolder_.contains(client.session)) {
-      return answer(client, Answer{Status::Busy, "a person has taken the session over at " +
-                                                     holderName(takeOverHolder_[client.session])});
-    }
-    holders[client.session] = client.fd;
-  } else if (held != holders.end() && held->second == client.fd) {
-    holders.erase(held);
-    if (request.kind == ClaimKind::KeyIntercept) operators_[client.session].keys.reset();
-  }
-  publishHolders(client.session);
-  return answer(client, Answer{});
+  const Answer answered = found->second.state.claim(client.party(), request);
+  if (answered.status == Status::Ok) publishHolders(client.session);
+  return answer(client, answered);
 }
 
 // A person at a terminal takes the keyboard whatever the programs hold: RESERVE ends, and
 // the others' input waits until the terminal hands back (or goes).
 bool Server::takeOver(ClientState& client, const TakeOver& request) {
-  if (client.session == 0 || client.hello.role != Role::Terminal || client.readOnly) {
+  auto found = client.session == 0 ? sessions_.end() : sessions_.find(client.session);
+  if (found == sessions_.end()) {
     return answer(client, Answer{Status::BadRequest,
                                  "only a terminal attached to write takes a session over"});
   }
-  auto held = takeOverHolder_.find(client.session);
-  if (request.held) {
-    if (held != takeOverHolder_.end() && held->second != client.fd) {
-      return answer(client,
-                    Answer{Status::Busy, std::string("session ") + client.session +
-                                             " is taken over at " + holderName(held->second)});
-    }
-    takeOverHolder_[client.session] = client.fd;
-    reserveHolder_.erase(client.session);
-  } else if (held != takeOverHolder_.end() && held->second == client.fd) {
-    takeOverHolder_.erase(held);
-  }
-  publishHolders(client.session);
-  return answer(client, Answer{});
+  const Answer answered = found->second.state.takeOver(client.party(), request.held);
+  if (answered.status == Status::Ok) publishHolders(client.session);
+  return answer(client, answered);
 }
 
 bool Server::refuseHeld(ClientState& client, const Answer& held) {
@@ -512,46 +496,23 @@ void Server::expireWaits() {
 }
 
 std::optional<Answer> Server::inputHeld(const ClientState& client) const {
-  if (auto taken = takeOverHolder_.find(client.session);
-      taken != takeOverHolder_.end() && taken->second != client.fd) {
-    return Answer{Status::TakenOver, std::string("session ") + client.session +
-                                         " is taken over by a person at " +
-                                         holderName(taken->second)};
-  }
-  if (auto reserved = reserveHolder_.find(client.session);
-      reserved != reserveHolder_.end() && client.hello.role == Role::Terminal) {
-    return Answer{Status::Reserved,
-                  holderName(reserved->second) + " holds RESERVE on session " + client.session};
-  }
-  return std::nullopt;
-}
-
-// "talvor[4123]", for the reasons of refusals.
-std::string Server::holderName(int fd) const {
-  for (const ClientState& c : clients_) {
-    if (c.fd == fd) return c.hello.program + "[" + std::to_string(c.pid) + "]";
-  }
-  return "?";
+  auto found = sessions_.find(client.session);
+  if (found == sessions_.end()) return std::nullopt;
+  return found->second.state.inputHeld(client.party());
 }
 
 void Server::releaseClaims(const ClientState& client) {
-  for (std::map<char, int>* holders : {&reserveHolder_, &interceptHolder_, &takeOverHolder_}) {
-    for (auto it = holders->begin(); it != holders->end();) {
-      it = it->second == client.fd ? holders->erase(it) : std::next(it);
-    }
+  if (auto found = sessions_.find(client.session); found != sessions_.end()) {
+    found->second.state.release(client.fd);
   }
-  if (auto names = windowNames_.find(client.session); names != windowNames_.end()) {
-    names->second.forget(client.fd);
-    if (names->second.empty()) windowNames_.erase(names);
-  }
-  releaseIntercepts(client);
 }
 
 bool Server::nameWindow(ClientState& client, const WindowName& request) {
-  if (client.session == 0) {
+  auto found = client.session == 0 ? sessions_.end() : sessions_.find(client.session);
+  if (found == sessions_.end()) {
     return answer(client, Answer{Status::BadRequest, "no session is attached"});
   }
-  windowNames_[client.session].set(client.fd, request);
+  found->second.state.nameWindow(client.party(), request);
   publishHolders(client.session);
   return answer(client, Answer{});
 }
@@ -559,38 +520,21 @@ bool Server::nameWindow(ClientState& client, const WindowName& request) {
 void Server::publishHolders(char session) {
   auto found = sessions_.find(session);
   if (found == sessions_.end()) return;
-  RegionHolders holders;
+  std::uint32_t terminals = 0;
   for (const ClientState& c : clients_) {
-    if (c.session != session) continue;
-    if (c.hello.role == Role::Terminal) ++holders.terminals;
-    if (reserveHolder_.contains(session) && reserveHolder_[session] == c.fd)
-      holders.reservePid = c.pid;
-    if (interceptHolder_.contains(session) && interceptHolder_[session] == c.fd)
-      holders.interceptPid = c.pid;
+    if (c.session == session && c.hello.role == Role::Terminal) ++terminals;
   }
-  if (auto names = windowNames_.find(session); names != windowNames_.end()) {
-    holders.windowName = names->second.shown(WindowNameKind::Window);
-    holders.switchName = names->second.shown(WindowNameKind::Switch);
-  }
-  if (auto op = operators_.find(session); op != operators_.end()) {
-    holders.rejects = op->second.rejects;
-    holders.closeRequests = op->second.closeRequests;
-  }
-  holders.takenOver = takeOverHolder_.contains(session);
-  found->second->setHolders(holders);
+  found->second.hosted->setHolders(found->second.state.holders(terminals));
 }
 
 Listing Server::listing() const {
   Listing list;
-  for (const auto& [name, hosted] : sessions_) {
+  for (const auto& [name, held] : sessions_) {
     SessionEntry entry;
     entry.session = name;
-    entry.tableLine = hosted->tableLine();
-    entry.connected = hosted->connected();
-    if (auto names = windowNames_.find(name); names != windowNames_.end()) {
-      entry.windowName = names->second.shown(WindowNameKind::Window);
-      entry.switchName = names->second.shown(WindowNameKind::Switch);
-    }
+    entry.tableLine = held.hosted->tableLine();
+    entry.connected = held.hosted->connected();
+    held.state.describe(entry);
     for (const ClientState& c : clients_) {
       if (c.session != name) continue;
       ClientEntry client;
@@ -599,16 +543,7 @@ Listing Server::listing() const {
       client.role = c.hello.role;
       client.sharing = c.sharing;
       client.readOnly = c.readOnly;
-      auto r = reserveHolder_.find(name);
-      client.reserve = r != reserveHolder_.end() && r->second == c.fd;
-      auto k = interceptHolder_.find(name);
-      client.intercept = k != interceptHolder_.end() && k->second == c.fd;
-      auto t = takeOverHolder_.find(name);
-      client.takeOver = t != takeOverHolder_.end() && t->second == c.fd;
-      // After the hand-back it sends again at once, whatever its mark says.
-      client.waitsForHandBack = c.waitingSinceMs != 0 && t != takeOverHolder_.end();
-      auto op = operators_.find(name);
-      client.closeIntercept = op != operators_.end() && op->second.closeWatchers.contains(c.fd);
+      held.state.describe(client, c.fd, c.waitingSinceMs != 0);
       entry.clients.push_back(std::move(client));
     }
     list.sessions.push_back(std::move(entry));
@@ -621,7 +556,7 @@ void Server::drop(std::size_t index) {
   clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
   releaseClaims(client);
   if (auto found = sessions_.find(client.session); found != sessions_.end()) {
-    found->second->abandonTransfer(client.fd);
+    found->second.hosted->abandonTransfer(client.fd);
   }
   platform::closeFd(client.fd);
   listenPausedUntil_ = 0;  // its descriptor is free for the next client
@@ -637,11 +572,11 @@ void Server::drop(std::size_t index) {
 void Server::forgetIdleSessions() {
   for (auto it = sessions_.begin(); it != sessions_.end();) {
     const char name = it->first;
-    const bool used = it->second->opening() ||
+    const bool used = it->second.hosted->opening() ||
                       std::any_of(clients_.begin(), clients_.end(), [name](const ClientState& c) {
                         return c.session == name || (c.pending && c.pending->session == name);
                       });
-    it = !used && !it->second->connected() ? sessions_.erase(it) : std::next(it);
+    it = !used && !it->second.hosted->connected() ? sessions_.erase(it) : std::next(it);
   }
 }
 

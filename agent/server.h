@@ -5,15 +5,13 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "agent/hosted_session.h"
-#include "agent/key_queue.h"
 #include "agent/link.h"
 #include "agent/protocol.h"
-#include "agent/window_names.h"
+#include "agent/session_state.h"
 #include "platform/descriptor_limit.h"
 
 namespace agent {
@@ -31,6 +29,8 @@ struct ClientState {
   // When a person's take-over held back this program's write, which it then waits to send
   // again after the hand-back; 0: it does not wait.
   std::int64_t waitingSinceMs = 0;
+
+  Party party() const { return {fd, pid, hello.program, hello.role, sharing, key, readOnly}; }
 };
 
 class Server {
@@ -57,6 +57,9 @@ class Server {
   // Why the sharing rules forbid the claim among the others attached, or nothing.
   std::optional<Answer> sharingRefusal(const ClientState& client, const Attach& request) const;
   void takeClaim(ClientState& client, const Attach& request);
+  bool detach(ClientState& client);
+  bool closeSession(ClientState& client, const Close& request);
+  bool stop(ClientState& client);
   bool input(ClientState& client, const Message& request);
   bool claim(ClientState& client, const Claim& request);
   bool nameWindow(ClientState& client, const WindowName& request);
@@ -67,7 +70,6 @@ class Server {
   void expireWaits();
   // Why the client's input may not reach the session now, or nothing when it may.
   std::optional<Answer> inputHeld(const ClientState& client) const;
-  std::string holderName(int fd) const;
   bool transfer(ClientState& client, const Transfer& request, int fd);
   void answerTransfers();
   void answerOpens();
@@ -84,10 +86,6 @@ class Server {
   bool watchClose(ClientState& client, const WatchClose& request);
   // A terminal's key that an intercepting program takes instead of the host.
   bool divertKey(const ClientState& client, const Message& request);
-  // Why a terminal may not close the session now (a program intercepts the close), after
-  // counting the request for the programs; empty when it may.
-  std::string closeHeld(const ClientState& client, char session);
-  void releaseIntercepts(const ClientState& client);
 
   AgentPaths paths_;
   int listenFd_ = -1;
@@ -101,19 +99,12 @@ class Server {
   std::int64_t listenPausedUntil_ = 0;
   platform::Waker done_;  // rung by a session that has opened or ended a transfer
   std::vector<ClientState> clients_;
-  std::map<char, std::unique_ptr<HostedSession>> sessions_;
-  std::map<char, int> reserveHolder_;    // session -> client fd
-  std::map<char, int> interceptHolder_;  // session -> client fd
-  std::map<char, WindowNames> windowNames_;
-  // What the people at the terminals did for the programs, per session.
-  struct OperatorState {
-    std::optional<KeyQueue> keys;  // while a program intercepts the keys
-    std::set<int> closeWatchers;   // client fds intercepting the close
-    std::uint32_t rejects = 0;
-    std::uint32_t closeRequests = 0;
+  // A session the agent holds: its host connection and what its clients claim of it.
+  struct HeldSession {
+    std::unique_ptr<HostedSession> hosted;
+    SessionState state;
   };
-  std::map<char, OperatorState> operators_;
-  std::map<char, int> takeOverHolder_;  // session -> the fd of the terminal that took it over
+  std::map<char, HeldSession> sessions_;
 };
 
 }  // namespace agent

@@ -1,9 +1,13 @@
 // The entry points: look the function up, run its handler on the application's state, put
 // its answer in the position word; hllapiExplained also says on standard error why a call
-// failed. Calls are serialised, so a program with several threads sees one call at a time.
+// failed, and hllapi takes the enhanced convention's int words and data layouts. Calls are
+// serialised, so a program with several threads sees one call at a time.
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <mutex>
 
+#include "ehllapi/enhanced_layouts.h"
 #include "ehllapi/function_table.h"
 #include "ehllapi/functions.h"
 #include "ehllapi/hllapi.h"
@@ -111,6 +115,36 @@ ehllapi::FailureState failureState(Application& app, ReturnCode returnCode) {
   return state;
 }
 
+// An enhanced int word as the 16-bit word the functions take: out of range, the nearest one.
+std::uint16_t toWord(int value) {
+  return std::uint16_t(std::clamp<int>(value, 0, UINT16_MAX));
+}
+
+// One enhanced call, under the caller's lock. A function whose data string has a layout of
+// its own in the enhanced convention runs on the standard form of it.
+void runEnhanced(std::uint16_t function, char* data, std::size_t capacity, int* length,
+                 std::uint16_t* position) {
+  std::uint16_t word = toWord(*length);
+  const ehllapi::Layout* layout = ehllapi::findLayout(function);
+  if (layout == nullptr) {
+    run(function, data, capacity, &word, position);
+    if (word != toWord(*length)) *length = word;
+    return;
+  }
+  const std::size_t given = std::min<std::size_t>(word, capacity);
+  std::array<char, HLLAPI_CLASSIC_CAPACITY> standard{};
+  std::uint16_t standardWord = ehllapi::standardLength(*layout, given);
+  const std::size_t standardGiven = standardWord;
+  ehllapi::toStandard(*layout, data, given, standard.data());
+  run(function, standard.data(), standard.size(), &standardWord, position);
+  if (*position == ehllapi::kRcOk) {
+    ehllapi::toEnhanced(*layout, standard.data(), std::min(standardGiven, standard.size()),
+                        standardWord, data, given);
+  }
+  // A per-session layout's length word comes back as the count of sessions.
+  if (layout->perSession) *length = standardWord;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void hllapiBounded(std::uint16_t* function,
@@ -148,4 +182,32 @@ extern "C" __attribute__((visibility("default"))) void HLLAPI(std::uint16_t* fun
                                                               std::uint16_t* length,
                                                               std::uint16_t* position) {
   hllapiBounded(function, data, HLLAPI_CLASSIC_CAPACITY, length, position);
+}
+
+extern "C" __attribute__((visibility("default"))) long hllapiStandard(std::uint16_t* function,
+                                                                      char* data,
+                                                                      std::uint16_t* length,
+                                                                      std::uint16_t* position) {
+  if (function == nullptr || length == nullptr || position == nullptr)
+    return HLLAPI_RC_BAD_PARAMETER;
+  hllapiBounded(function, data, HLLAPI_CLASSIC_CAPACITY, length, position);
+  return *position;
+}
+
+extern "C" __attribute__((visibility("default"))) long hllapi(int* function, char* data,
+                                                              int* length, int* position) {
+  if (function == nullptr || length == nullptr || position == nullptr)
+    return HLLAPI_RC_BAD_PARAMETER;
+  std::uint16_t word = toWord(*position);
+  {
+    std::lock_guard<std::mutex> lock(callMutex);
+    if (*function < 0 || *function > UINT16_MAX) {
+      word = ehllapi::kRcUnsupported;
+    } else {
+      runEnhanced(std::uint16_t(*function), data, data == nullptr ? 0 : HLLAPI_CLASSIC_CAPACITY,
+                  length, &word);
+    }
+  }
+  *position = word;
+  return word;
 }

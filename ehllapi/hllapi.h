@@ -13,6 +13,19 @@
  * The classic call cannot say how large the data buffer is, so hllapiBounded takes the buffer's
  * capacity as well and never reads or writes past it. HLLAPI assumes HLLAPI_CLASSIC_CAPACITY.
  *
+ * hllapi is the call programs written for PC emulators make, in their two conventions. The
+ * enhanced one (the default) takes int words and returns the return code as well:
+ *
+ *   int fn = 22, len = 20, rc = 0;
+ *   char status[20] = "A";
+ *   hllapi(&fn, status, &len, &rc);   (status holds the enhanced layout, 20 bytes)
+ *
+ * Defined before this header is included, HLLAPI_STANDARD selects the standard convention:
+ * hllapi takes unsigned short words and the data strings have the layouts of HLLAPI (it is
+ * hllapiStandard). The enhanced layouts differ for QUERY_SESSIONS (16 bytes a session),
+ * QUERY_SYSTEM (36 bytes) and QUERY_SESSION_STATUS (20 bytes): a PSID followed by three
+ * reserved bytes, binary words on even offsets. libehllapi(3) has the table of both.
+ *
  * The sessions are the lines of the session table: the file $TALVOR_SESSIONS names, else
  * $XDG_CONFIG_HOME/talvor/sessions.conf, else ~/.config/talvor/sessions.conf. With no table
  * at all, session A is the built-in demo host. The manual page libehllapi(3) tells more.
@@ -140,6 +153,21 @@ void hllapiBounded(uint16_t* function, char* data, size_t capacity, uint16_t* le
  * a script's own calls with it. */
 void hllapiExplained(uint16_t* function, char* data, size_t capacity, uint16_t* length,
                      uint16_t* position);
+
+/* The standard convention of the PC emulators' call: HLLAPI, returning the return code. */
+long hllapiStandard(unsigned short* function, char* data, unsigned short* length,
+                    unsigned short* position);
+
+/* The PC emulators' call, in the enhanced convention unless HLLAPI_STANDARD is defined. The
+ * data buffer must hold HLLAPI_CLASSIC_CAPACITY bytes, as for HLLAPI. A word out of the range
+ * of the 16-bit words the functions take counts as the nearest one (a function number out of
+ * range answers 10). A null function, length or position word makes the call do nothing but
+ * return 2. */
+#ifdef HLLAPI_STANDARD
+#define hllapi hllapiStandard
+#else
+long hllapi(int* function, char* data, int* length, int* position);
+#endif
 
 #ifdef __cplusplus
 } /* extern "C" */

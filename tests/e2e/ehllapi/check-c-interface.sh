@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The C interface as a program outside the project meets it: the build tree installed into a
-# fresh prefix; the library exporting its three entry points only; the header compiled as C99
-# and C++; the C example built with pkg-config and with find_package(talvor), the manual
-# page's example built too, and the C and Python examples logging on to the demo host.
+# fresh prefix; the library exporting its entry points only; the header compiled as C99 and
+# C++, in both conventions of hllapi; the C example built with pkg-config and with
+# find_package(talvor), the manual page's example built too, the C and Python examples logging
+# on to the demo host, and so do programs written for a PC emulator's EHLLAPI, built with
+# nothing but cc and pkg-config.
 #   check-c-interface.sh BUILD_DIR SOURCE_DIR [PRELOAD]
 # PRELOAD is put in LD_PRELOAD for the programs that load the library (a sanitizer build's
 # runtimes), and for nothing else.
@@ -29,7 +31,7 @@ for page in libehllapi HLLAPI hllapiBounded hllapiExplained; do
 done
 
 exports=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$exports" = "HLLAPI hllapiBounded hllapiExplained " ] || fail "libehllapi exports: $exports"
+[ "$exports" = "HLLAPI hllapi hllapiBounded hllapiExplained hllapiStandard " ] || fail "libehllapi exports: $exports"
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 cflags=$(pkg-config --cflags libehllapi)
@@ -41,6 +43,8 @@ printf '#include <talvor/hllapi.h>\nint main(void) { return HLLAPI_COPY_PS - 5; 
 gcc -std=c99 -pedantic -Wall -Wextra -Werror $cflags -c "$scratch/names.c" -o "$scratch/c.o"
 g++ -x c++ -std=c++11 -pedantic -Wall -Wextra -Werror $cflags -c "$scratch/names.c" \
   -o "$scratch/cxx.o"
+gcc -std=c99 -pedantic -Wall -Wextra -Werror -DHLLAPI_STANDARD $cflags -c "$scratch/names.c" \
+  -o "$scratch/standard.o"
 
 gcc -std=c99 -pedantic -Wall -Wextra -Werror $cflags "$source/examples/logon.c" $libs \
   -o "$scratch/logon"
@@ -85,5 +89,16 @@ check "logon.c" "$scratch/logon"
 check "logon.c built with find_package" "$scratch/consumer/build/logon"
 # Python's own allocations outlive it on purpose: no leak report for the interpreter.
 ASAN_OPTIONS=detect_leaks=0 check "logon.py" python3 "$source/examples/logon.py"
+# Programs written for a PC emulator: the enhanced and the standard convention, and ctypes.
+migrating=$source/tests/e2e/ehllapi/migrating
+for convention in enhanced standard; do
+  cc "$migrating/$convention.c" $(pkg-config --cflags --libs libehllapi) \
+    -o "$scratch/$convention"
+  out=$(run "$scratch/$convention") || fail "$convention.c failed: $out"
+  [ "$out" = "$convention: logged on, A has 24 rows of 80" ] || fail "$convention.c printed: $out"
+done
+out=$(ASAN_OPTIONS=detect_leaks=0 run python3 "$migrating/enhanced.py") ||
+  fail "enhanced.py failed: $out"
+[ "$out" = "enhanced.py: logged on, A has 24 rows of 80" ] || fail "enhanced.py printed: $out"
 out=$(run "$scratch/manpage") || fail "the manual page's example failed: $out"
 [ -n "$out" ] || fail "the manual page's example printed nothing"

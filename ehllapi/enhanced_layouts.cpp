@@ -1,0 +1,104 @@
+// The layouts of QUERY_SESSIONS, QUERY_SYSTEM and QUERY_SESSION_STATUS in both conventions,
+// as the PC emulators' EHLLAPI references give them, and the copies between them.
+#include "ehllapi/enhanced_layouts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "ehllapi/hllapi.h"
+
+namespace ehllapi {
+namespace {
+
+// 12 bytes standard, 16 enhanced, per session.
+constexpr LayoutField kSessionEntry[] = {
+    {0, 0, 1},    // PSID; enhanced: 3 reserved bytes follow
+    {1, 4, 8},    // long name
+    {9, 12, 1},   // connection type; enhanced: a reserved byte follows
+    {10, 14, 2},  // PS size, binary
+};
+
+// 35 bytes standard, 36 enhanced: a reserved byte before the code page word.
+constexpr LayoutField kSystem[] = {
+    {0, 0, 29},   // version, level, date, LIM, hardware base, program type, error words, model
+    {29, 30, 2},  // NLS type: the PC code page, binary
+    {31, 32, 4},  // monitor type, reserved
+};
+
+// 18 bytes standard, 20 enhanced; the standard's last byte is reserved.
+constexpr LayoutField kSessionStatus[] = {
+    {0, 0, 1},    // PSID; enhanced: 3 reserved bytes follow
+    {1, 4, 8},    // long name
+    {9, 12, 1},   // session type
+    {10, 13, 1},  // characteristics
+    {11, 14, 2},  // rows, binary
+    {13, 16, 2},  // columns, binary
+    {15, 18, 2},  // host code page, binary
+};
+
+constexpr Layout kLayouts[] = {
+    {HLLAPI_QUERY_SESSIONS, 12, 16, true, kSessionEntry},
+    {HLLAPI_QUERY_SYSTEM, 35, 36, false, kSystem},
+    {HLLAPI_QUERY_SESSION_STATUS, 18, 20, false, kSessionStatus},
+};
+
+std::size_t entriesIn(const Layout& layout, std::size_t enhancedLength) {
+  return layout.perSession ? enhancedLength / layout.enhancedSize : 1;
+}
+
+}  // namespace
+
+const Layout* findLayout(std::uint16_t function) {
+  for (const Layout& layout : kLayouts) {
+    if (layout.function == function) return &layout;
+  }
+  return nullptr;
+}
+
+std::uint16_t standardLength(const Layout& layout, std::size_t enhancedLength) {
+  std::size_t length = 0;
+  if (layout.perSession) {
+    length = enhancedLength / layout.enhancedSize * layout.standardSize;
+  } else if (enhancedLength >= layout.enhancedSize) {
+    length = layout.standardSize + (enhancedLength - layout.enhancedSize);
+  }
+  return std::uint16_t(std::min<std::size_t>(length, UINT16_MAX));
+}
+
+void toStandard(const Layout& layout, const char* enhanced, std::size_t enhancedLength,
+                char* standard) {
+  const std::size_t entries = entriesIn(layout, enhancedLength);
+  if (enhancedLength < layout.enhancedSize) return;
+  for (std::size_t i = 0; i < entries; ++i) {
+    for (const LayoutField& field : layout.fields) {
+      std::memcpy(standard + i * layout.standardSize + field.standard,
+                  enhanced + i * layout.enhancedSize + field.enhanced, field.size);
+    }
+  }
+  if (!layout.perSession) {
+    std::memcpy(standard + layout.standardSize, enhanced + layout.enhancedSize,
+                enhancedLength - layout.enhancedSize);
+  }
+}
+
+void toEnhanced(const Layout& layout, const char* standard, std::size_t standardLength,
+                std::size_t entries, char* enhanced, std::size_t enhancedCapacity) {
+  if (!layout.perSession) entries = standardLength >= layout.standardSize ? 1 : 0;
+  for (std::size_t i = 0; i < entries; ++i) {
+    if ((i + 1) * layout.enhancedSize > enhancedCapacity) return;
+    if ((i + 1) * layout.standardSize > standardLength) return;
+    for (const LayoutField& field : layout.fields) {
+      std::memcpy(enhanced + i * layout.enhancedSize + field.enhanced,
+                  standard + i * layout.standardSize + field.standard, field.size);
+    }
+  }
+  if (!layout.perSession && entries == 1) {
+    const std::size_t extra =
+        std::min(standardLength - layout.standardSize,
+                 enhancedCapacity - std::min<std::size_t>(enhancedCapacity, layout.enhancedSize));
+    std::memcpy(enhanced + layout.enhancedSize, standard + layout.standardSize, extra);
+  }
+}
+
+}  // namespace ehllapi

@@ -1,0 +1,105 @@
+/* A program as it was written for a PC emulator's 32-bit EHLLAPI: int words, plain function
+ * numbers, the enhanced data layouts in structures of its own, the return code read from
+ * hllapi's result. Only its include line names this library. It logs on to session A and
+ * checks what QUERY_SESSIONS, QUERY_SESSION_STATUS and QUERY_SYSTEM say of it.
+ * Exit status 0 when every check holds, else 1 with the failing one on standard error. */
+#include <stdio.h>
+#include <string.h>
+#include <talvor/hllapi.h>
+
+struct SessionEntry { /* 16 bytes */
+  char shortName;
+  char reserved1[3];
+  char longName[8];
+  char connectionType;
+  char reserved2;
+  unsigned short psSize;
+};
+
+struct SessionStatus { /* 20 bytes */
+  char shortName;
+  char reserved[3];
+  char longName[8];
+  char sessionType;
+  char characteristics;
+  unsigned short rows;
+  unsigned short columns;
+  unsigned short codePage;
+};
+
+static char buffer[4096];
+
+static long call(int function, const char* text, int length) {
+  int rc = 0;
+  memset(buffer, 0, sizeof buffer);
+  memcpy(buffer, text, strlen(text));
+  long result = hllapi(&function, buffer, &length, &rc);
+  if (result != rc) {
+    fprintf(stderr, "function %d: hllapi returned %ld, the return code word holds %d\n", function,
+            result, rc);
+    return -1;
+  }
+  return rc;
+}
+
+static int check(const char* what, int holds) {
+  if (!holds) fprintf(stderr, "enhanced: %s\n", what);
+  return holds;
+}
+
+int main(void) {
+  if (!check("CONNECT_PS", call(1, "A", 1) == 0)) return 1;
+  if (!check("WAIT", call(4, "", 0) == 0)) return 1;
+  if (!check("SENDKEY", call(3, "DEMO@TDEMO@E", 12) == 0)) return 1;
+  if (!check("WAIT", call(4, "", 0) == 0)) return 1;
+  if (!check("SEARCH_PS READY", call(6, "READY", 5) == 0)) return 1;
+
+  struct SessionEntry sessions[26];
+  int function = 10, length = sizeof sessions, rc = -1;
+  memset(sessions, 0x55, sizeof sessions);
+  if (!check("sizeof(struct SessionEntry) is 16", sizeof sessions[0] == 16)) return 1;
+  hllapi(&function, (char*)sessions, &length, &rc);
+  if (!check("QUERY_SESSIONS answers 0", rc == 0)) return 1;
+  if (!check("QUERY_SESSIONS counts one session", length == 1)) return 1;
+  if (!check("entry: PSID A", sessions[0].shortName == 'A')) return 1;
+  if (!check("entry: long name DEMO", memcmp(sessions[0].longName, "DEMO    ", 8) == 0)) return 1;
+  if (!check("entry: type H", sessions[0].connectionType == 'H')) return 1;
+  if (!check("entry: PS size 1920", sessions[0].psSize == 1920)) return 1;
+  if (!check("entry: reserved bytes kept", sessions[0].reserved2 == 0x55)) return 1;
+
+  /* Room for fewer entries than there are: 2, and the count. */
+  function = 10, length = 15, rc = -1;
+  hllapi(&function, (char*)sessions, &length, &rc);
+  if (!check("QUERY_SESSIONS with 15 bytes answers 2 and the count", rc == 2 && length == 1))
+    return 1;
+
+  struct SessionStatus status;
+  memset(&status, 0, sizeof status);
+  status.shortName = 'A';
+  function = 22, length = sizeof status, rc = -1;
+  if (!check("sizeof(struct SessionStatus) is 20", sizeof status == 20)) return 1;
+  hllapi(&function, (char*)&status, &length, &rc);
+  if (!check("QUERY_SESSION_STATUS answers 0", rc == 0 && length == 20)) return 1;
+  if (!check("status: PSID A", status.shortName == 'A')) return 1;
+  if (!check("status: type D", status.sessionType == 'D')) return 1;
+  if (!check("status: 24 rows of 80", status.rows == 24 && status.columns == 80)) return 1;
+  if (!check("status: host code page 37", status.codePage == 37)) return 1;
+
+  /* The standard length is too short in this convention. */
+  function = 22, length = 18, rc = -1;
+  hllapi(&function, (char*)&status, &length, &rc);
+  if (!check("QUERY_SESSION_STATUS with 18 bytes answers 2", rc == 2)) return 1;
+
+  char system[36];
+  function = 20, length = sizeof system, rc = -1;
+  hllapi(&function, system, &length, &rc);
+  if (!check("QUERY_SYSTEM answers 0", rc == 0)) return 1;
+  if (!check("system: version 1 level 01", memcmp(system, "101", 3) == 0)) return 1;
+  const unsigned codePage = (unsigned char)system[30] | (unsigned char)system[31] << 8;
+  if (!check("system: the PC code page at bytes 31-32", codePage == 819)) return 1;
+
+  call(2, "", 0);
+  printf("enhanced: logged on, %c has %u rows of %u\n", status.shortName, status.rows,
+         status.columns);
+  return 0;
+}

@@ -1,0 +1,137 @@
+// hllapi, the PC emulators' call: the enhanced convention's int words and data layouts, and the
+// standard convention's, which are HLLAPI's byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ehllapi/hllapi.h"
+
+namespace {
+
+class EnhancedEntryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ehllapi-enhanced-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    std::filesystem::path path = dir_ / "sessions.conf";
+    std::ofstream(path, std::ios::binary)
+        << "A TSO tn3270://127.0.0.1:1 model=3279-2-E\n"
+           "B BIGSCRN tn3270://127.0.0.1:1 model=3278-5 codepage=1141\n";
+    setenv("TALVOR_SESSIONS", path.c_str(), 1);
+    ASSERT_EQ(call(HLLAPI_RESET_SYSTEM, "", 0).rc, HLLAPI_RC_OK);
+  }
+  void TearDown() override {
+    call(HLLAPI_RESET_SYSTEM, "", 0);
+    std::filesystem::remove_all(dir_);
+  }
+
+  struct Answer {
+    long result;
+    int rc, length;
+  };
+  // One enhanced call on a buffer of blanks holding text at its start.
+  Answer call(int function, const std::string& text, int length, int position = 0) {
+    std::memset(data_, ' ', sizeof data_);
+    std::memcpy(data_, text.data(), text.size());
+    int fn = function;
+    long result = hllapi(&fn, data_, &length, &position);
+    return {result, position, length};
+  }
+  std::string text(std::size_t from, std::size_t count) const {
+    return std::string(data_ + from, count);
+  }
+
+  std::filesystem::path dir_;
+  char data_[HLLAPI_CLASSIC_CAPACITY];
+};
+
+TEST_F(EnhancedEntryTest, QuerySessionsGivesSixteenBytesASession) {
+  Answer a = call(HLLAPI_QUERY_SESSIONS, "", 16 * 26);
+  ASSERT_EQ(a.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(a.result, HLLAPI_RC_OK);
+  EXPECT_EQ(a.length, 2);
+  // The reserved bytes keep the caller's blanks.
+  EXPECT_EQ(text(0, 16), std::string("A   TSO     H \x80\x07", 16));
+  EXPECT_EQ(text(16, 16), std::string("B   BIGSCRN H \xEC\x0D", 16));
+  EXPECT_EQ(text(32, 8), std::string(8, ' '));
+}
+
+TEST_F(EnhancedEntryTest, ShortBuffersAnswerTwoAndWriteNothing) {
+  struct Case {
+    int function, length, lengthAfter;
+  };
+  for (Case k : {Case{HLLAPI_QUERY_SESSIONS, 31, 2}, Case{HLLAPI_QUERY_SESSIONS, 24, 2},
+                 Case{HLLAPI_QUERY_SESSION_STATUS, 18, 18}, Case{HLLAPI_QUERY_SYSTEM, 35, 35}}) {
+    Answer a = call(k.function, "A", k.length);
+    EXPECT_EQ(a.rc, HLLAPI_RC_BAD_PARAMETER) << k.function << " " << k.length;
+    EXPECT_EQ(a.result, HLLAPI_RC_BAD_PARAMETER) << k.function << " " << k.length;
+    EXPECT_EQ(a.length, k.lengthAfter) << k.function << " " << k.length;
+    EXPECT_EQ(text(0, 40), "A" + std::string(39, ' ')) << k.function << " " << k.length;
+  }
+}
+
+TEST_F(EnhancedEntryTest, QuerySessionStatusGivesTwentyBytesAndTheExtrasAfterThem) {
+  Answer a = call(HLLAPI_QUERY_SESSION_STATUS, "B", 20);
+  ASSERT_EQ(a.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(a.length, 20);
+  // 27 rows, 132 columns, host code page 1141.
+  EXPECT_EQ(text(0, 21), std::string("B   BIGSCRN D\x00\x1B\x00\x84\x00\x75\x04 ", 21));
+  // A longer buffer: the LU (none, the session is not open) and the security byte.
+  a = call(HLLAPI_QUERY_SESSION_STATUS, "A", 29);
+  ASSERT_EQ(a.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(text(0, 30),
+            std::string("A   TSO     D\x80\x18\x00\x50\x00\x25\x00", 20) + std::string(10, ' '));
+}
+
+TEST_F(EnhancedEntryTest, QuerySystemGivesThirtySixBytesWithTheCodePageOnAnEvenOffset) {
+  Answer a = call(HLLAPI_QUERY_SYSTEM, "", 36);
+  ASSERT_EQ(a.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(text(0, 3), "101");
+  EXPECT_EQ(text(29, 7), std::string(" \x33\x03\0\0\0\0", 7));  // 819, then zeros
+}
+
+TEST_F(EnhancedEntryTest, OtherFunctionsTakeIntWords) {
+  // The length word comes back as an int where the function sets it, and keeps a value past
+  // the 16-bit range where it does not.
+  Answer a = call(HLLAPI_CONVERT_POS_ROW_COL, "AP", 7, 81);  // row 2, column 1
+  EXPECT_EQ(a.rc, 1);
+  EXPECT_EQ(a.length, 2);
+  a = call(HLLAPI_RESET_SYSTEM, "", 100000);
+  EXPECT_EQ(a.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(a.length, 100000);
+  for (int function : {-1, 65536 + HLLAPI_QUERY_SYSTEM}) {
+    a = call(function, "", 36);
+    EXPECT_EQ(a.rc, HLLAPI_RC_UNSUPPORTED) << function;
+    EXPECT_EQ(a.result, HLLAPI_RC_UNSUPPORTED) << function;
+  }
+  int fn = HLLAPI_QUERY_SYSTEM, length = 36;
+  EXPECT_EQ(hllapi(&fn, data_, &length, nullptr), HLLAPI_RC_BAD_PARAMETER);
+}
+
+TEST_F(EnhancedEntryTest, TheStandardConventionIsHllapiByteForByte) {
+  struct Case {
+    std::uint16_t function, length;
+  };
+  for (Case k : {Case{HLLAPI_QUERY_SESSIONS, 240}, Case{HLLAPI_QUERY_SESSION_STATUS, 27},
+                 Case{HLLAPI_QUERY_SYSTEM, 35}}) {
+    char classic[HLLAPI_CLASSIC_CAPACITY];
+    std::memset(classic, ' ', sizeof classic);
+    std::memset(data_, ' ', sizeof data_);
+    classic[0] = data_[0] = 'B';
+    std::uint16_t fn = k.function, length = k.length, position = 0;
+    HLLAPI(&fn, classic, &length, &position);
+    std::uint16_t fn2 = k.function, length2 = k.length, position2 = 0;
+    EXPECT_EQ(hllapiStandard(&fn2, data_, &length2, &position2), position);
+    EXPECT_EQ(position2, position) << k.function;
+    EXPECT_EQ(length2, length) << k.function;
+    EXPECT_EQ(std::memcmp(classic, data_, sizeof data_), 0) << k.function;
+  }
+}
+
+}  // namespace

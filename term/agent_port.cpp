@@ -77,6 +77,19 @@ bool attachLink(const AttachRequest& request, std::unique_ptr<agent::Link>* link
 
 }  // namespace
 
+std::string programsOn(char session, const agent::Listing& listing) {
+  std::string text;
+  for (const agent::SessionEntry& s : listing.sessions) {
+    if (s.session != session) continue;
+    for (const agent::ClientEntry& c : s.clients) {
+      if (c.role != agent::Role::Program) continue;
+      text += (text.empty() ? "" : ", ") + (c.program.empty() ? std::string("?") : c.program) +
+              "[" + std::to_string(c.pid) + "]";
+    }
+  }
+  return text;
+}
+
 AgentPort::AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link,
                      std::unique_ptr<agent::RegionReader> region)
     : request_(std::move(request)), link_(std::move(link)), region_(std::move(region)) {}
@@ -202,6 +215,14 @@ std::string AgentPort::describe() {
       request_.session,
       named.empty() ? request_.longName : shownName(named, *last_.snapshot.codePage), *listing,
       static_cast<uint32_t>(::getpid()));
+}
+
+std::string AgentPort::programsUsing() {
+  std::string error;
+  std::optional<agent::Message> answer = link_->request(agent::List{}, &error);
+  const agent::Listing* listing =
+      answer ? std::get_if<agent::Listing>(&*answer) : static_cast<const agent::Listing*>(nullptr);
+  return listing == nullptr ? std::string() : programsOn(request_.session, *listing);
 }
 
 void AgentPort::leave() {

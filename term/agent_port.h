@@ -31,6 +31,9 @@ struct AttachRequest {
 std::string describeShared(char session, const std::string& name, const agent::Listing& listing,
                            uint32_t ownPid);
 
+// The programs attached to the session, by name and pid: "talvor[4123], rexx[4200]".
+std::string programsOn(char session, const agent::Listing& listing);
+
 class AgentPort : public SessionPort {
  public:
   // Connects to the agent (starting it when none runs) and attaches; the agent opens the
@@ -45,6 +48,7 @@ class AgentPort : public SessionPort {
   tn3270::InputStatus type(std::string_view text) override;
   bool readOnly() const override { return request_.readOnly; }
   std::string describe() override;
+  std::string programsUsing() override;
   // Programs attach and leave without changing the screen.
   int statusRefreshMs() const override { return 1000; }
   void leave() override;

@@ -122,6 +122,7 @@ constexpr KeyBinding kBindings[] = {
     {true, ch(U'g'), local(ActionKind::HandBack), "hand back to programs"},
     {true, ch(U'o'), local(ActionKind::Reconnect), "open the session again"},
     {true, ch(U'v'), local(ActionKind::ShowStatus), "show the OIA and status line a while"},
+    {true, ch(U'p'), local(ActionKind::PrintText), "print the screen (lp)"},
 };
 
 // The terminal's own actions by the names term.conf gives them.
@@ -141,6 +142,7 @@ constexpr LocalName kLocalNames[] = {
     {ActionKind::HandBack, "HandBack"},
     {ActionKind::Reconnect, "Reconnect"},
     {ActionKind::ShowStatus, "ShowStatus"},
+    {ActionKind::PrintText, "PrintText"},
 };
 
 bool sameName(std::string_view a, const char* b) {

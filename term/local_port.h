@@ -25,6 +25,7 @@ class LocalPort : public SessionPort {
   tn3270::InputStatus type(std::string_view text) override { return session_->type(text); }
   bool readOnly() const override { return false; }
   std::string describe() override { return where_; }
+  std::string programsUsing() override { return {}; }
   int statusRefreshMs() const override { return -1; }
   void leave() override { session_->close(); }
   bool closeSession(std::string*) override {

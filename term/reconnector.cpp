@@ -14,7 +14,7 @@ std::optional<std::string> Reconnector::observe(const tn3270::Oia& oia, int64_t 
   if (!port_.endedOnPurpose()) plan_.lost(nowMs);
   const std::string why =
       oia.disconnectReason.empty() ? std::string("not connected") : oia.disconnectReason;
-  return why + " " + next();
+  return why + " " + whatNext();
 }
 
 bool Reconnector::attempt(int64_t nowMs, std::string* message) {
@@ -34,11 +34,11 @@ bool Reconnector::attempt(int64_t nowMs, std::string* message) {
   if (automatic_ && !plan_.pending()) {
     *message += "; " + std::to_string(ReconnectPlan::kTries) + " tries made";
   }
-  *message += " " + next();
+  *message += " " + whatNext();
   return false;
 }
 
-std::string Reconnector::next() const {
+std::string Reconnector::whatNext() const {
   if (!plan_.pending()) return "(" + keyLabel_ + " opens it again)";
   return "(retry " + std::to_string(plan_.tryNumber()) + "/" +
          std::to_string(ReconnectPlan::kTries) + " in " +

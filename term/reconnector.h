@@ -31,11 +31,11 @@ class Reconnector {
   int msUntilDue(int64_t nowMs) const { return plan_.msUntilDue(nowMs); }
   // One try now; true when the session is open again. *message says how it went.
   bool attempt(int64_t nowMs, std::string* message);
+  // What opens the session again: "(^a o opens it again)", or, while a try is planned, when
+  // it comes.
+  std::string whatNext() const;
 
  private:
-  // "(^a o opens it again)", or when a try is planned, when it comes.
-  std::string next() const;
-
   SessionPort& port_;
   ReconnectPlan plan_;
   bool automatic_;

@@ -10,8 +10,13 @@ void appendUtf8(std::string& out, char32_t glyph) {
   } else if (c < 0x800) {
     byte(0xC0 | (c >> 6));
     byte(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     byte(0xE0 | (c >> 12));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    byte(0xF0 | (c >> 18));
+    byte(0x80 | ((c >> 12) & 0x3F));
     byte(0x80 | ((c >> 6) & 0x3F));
     byte(0x80 | (c & 0x3F));
   }

@@ -10,7 +10,8 @@ namespace term {
 
 std::string screenText(const ScreenImage& image);
 
-// Appends a glyph of the Basic Multilingual Plane (every glyph a screen has) in UTF-8.
+// Appends a character in UTF-8 (a screen's glyphs are all of the Basic Multilingual Plane; a
+// name typed may have any); nothing for a value past U+10FFFF.
 void appendUtf8(std::string& out, char32_t glyph);
 
 }  // namespace term

@@ -43,6 +43,10 @@ class SessionPort {
   // How often the status line is asked again with nothing else happening (-1: never).
   virtual int statusRefreshMs() const = 0;
 
+  // The programs attached to a shared session, as "talvor[4123], rexx[4200]"; empty when none
+  // is, and for a session of its own.
+  virtual std::string programsUsing() = 0;
+
   // The quit key: a session of its own ends; a shared one is left running, and the state
   // stays as it was last (the close key of a read-only terminal, which then goes on).
   virtual void leave() = 0;

@@ -25,8 +25,9 @@ struct TermSettings {
   bool typeahead = true;
   // A paste of several lines presses Enter between them.
   bool pasteEnter = true;
-  // Where the screen is appended as text (relative to the working directory).
-  std::string screenFile = kDefaultScreenFile;
+  // Where the screen is appended as text (relative to the working directory); empty: the
+  // write-screen key asks, offering kDefaultScreenFile.
+  std::string screenFile;
 };
 
 }  // namespace term

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/log_file.h"
 #include "platform/poll_wait.h"
 #include "platform/terminal_signals.h"
 #include "term/curses_display.h"
@@ -18,22 +17,18 @@
 #include "term/key_names.h"
 #include "term/key_sender.h"
 #include "term/layout.h"
+#include "term/line_prompt.h"
 #include "term/notice.h"
 #include "term/oia_line.h"
 #include "term/paste_reader.h"
 #include "term/reconnector.h"
+#include "term/screen_output.h"
 #include "term/screen_text.h"
 #include "term/status_line.h"
 
 namespace term {
 
 namespace {
-
-int64_t steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 constexpr int kStandardInput = 0;
 constexpr int kEmptyReadsOfAHangUp = 8;
@@ -75,7 +70,8 @@ class Terminal {
       alarmsHeard_ = shot.alarms;
       display.bell();
     }
-    if (std::optional<std::string> ended = reconnector_.observe(shot.oia, steadyMs())) {
+    if (std::optional<std::string> ended =
+            reconnector_.observe(shot.oia, platform::monotonicMs())) {
       message_ = *ended;
     }
     if (showHelp_) {
@@ -105,7 +101,7 @@ class Terminal {
         StatusInfo{port_.describe(),        shownMessage(shot.oia),     keys_.prefixPending(),
                    state.takenHere,         port_.readOnly(),           prefixKey(settings_.keys),
                    keyOf(ActionKind::Help), keyOf(ActionKind::HandBack)};
-    facts.statusWanted = keys_.prefixPending() || now < statusUntil_;
+    facts.statusWanted = keys_.prefixPending() || prompt_.has_value() || now < statusUntil_;
     display.drawScreen(image, bottomLines(fit, display.rows(), display.cols(), image.rows, facts));
   }
 
@@ -126,6 +122,7 @@ class Terminal {
 
   // False when the key ends the terminal.
   bool input(CursesDisplay& display, const ReadInput& in) {
+    if (prompt_) return answer(display, in);
     if (showHelp_ && !in.pasted && !keys_.prefixPending() && turnsHelpPage(in.key)) return true;
     return act(display, in.pasted ? in.action : keys_.read(in.key));
   }
@@ -161,19 +158,29 @@ class Terminal {
         if (port_.readOnly()) {
           port_.leave();
           // The detach ends the connection shown here: this says why, not the reason drawn.
-          reconnector_.observe(port_.state().snapshot.oia, steadyMs());
+          reconnector_.observe(port_.state().snapshot.oia, platform::monotonicMs());
           message_ = std::string("read-only: detached, the session stays open (") +
                      keyOf(ActionKind::Quit) + " quits)";
           return true;
         }
-        std::string why;
-        if (port_.closeSession(&why)) return false;
-        message_ = "the session stays open: " + why;
-        display.bell();
-        return true;
+        // Programs that use a shared session lose it too: the person says so first.
+        if (const std::string programs = port_.programsUsing(); !programs.empty()) {
+          ask(Question::Close,
+              LinePrompt::yesNo("close the session? programs use it: " + programs + " (y/n)"));
+          return true;
+        }
+        return close(display);
       }
       case ActionKind::WriteScreen:
-        writeScreen();
+        if (settings_.screenFile.empty()) {
+          ask(Question::ScreenFile,
+              LinePrompt::text("append the screen to (Esc: no):", kDefaultScreenFile));
+        } else {
+          writeScreen(display, settings_.screenFile);
+        }
+        return true;
+      case ActionKind::PrintText:
+        printScreen(display);
         return true;
       case ActionKind::TakeOver:
       case ActionKind::HandBack:
@@ -231,10 +238,10 @@ class Terminal {
 
   // A try to open the session again that --reconnect has planned for now.
   void reconnectWhenDue(CursesDisplay& display) {
-    if (reconnector_.due(steadyMs())) reconnect(display);
+    if (reconnector_.due(platform::monotonicMs())) reconnect(display);
   }
   // How long the loop may sleep before the next planned try; -1: no try is planned.
-  int msUntilReconnect() const { return reconnector_.msUntilDue(steadyMs()); }
+  int msUntilReconnect() const { return reconnector_.msUntilDue(platform::monotonicMs()); }
 
   // Sends the keys typed ahead that the keyboard takes now.
   void sendTypeahead(CursesDisplay& display) {
@@ -246,17 +253,18 @@ class Terminal {
   }
 
  private:
-  // The latest message; else, while keys wait for the host, how many; else, once the
-  // connection has ended, why.
+  // The question asked; else the latest message; else, while keys wait for the host, how
+  // many; else, once the connection has ended, why and what opens it again.
   std::string shownMessage(const tn3270::Oia& oia) const {
+    if (prompt_) return prompt_->shown();
     if (!message_.empty()) return message_;
     if (sender_.waiting() != 0)
       return std::to_string(sender_.waiting()) + (sender_.waiting() == 1 ? " key" : " keys") +
              " typed ahead, sent when the host answers";
-    if (oia.connection == tn3270::ConnectionState::Disconnected) return oia.disconnectReason;
+    if (oia.connection == tn3270::ConnectionState::Disconnected)
+      return oia.disconnectReason + " " + reconnector_.whatNext();
     return "";
   }
-
   // PgDn, Space and Down turn the help screen's page on, PgUp and Up back; false for any
   // other key, which leaves the help.
   bool turnsHelpPage(KeyInput key) {
@@ -268,11 +276,75 @@ class Terminal {
     return (next && helpPageCount_ > 1) || (back && helpPageCount_ > 1);
   }
 
+  // The questions the status line asks, and what their answers do.
+  enum class Question : uint8_t { ScreenFile, Close };
+
+  void ask(Question question, LinePrompt prompt) {
+    question_ = question;
+    prompt_ = std::move(prompt);
+  }
+
+  bool answer(CursesDisplay& display, const ReadInput& in) {
+    PromptOutcome outcome = PromptOutcome::Asking;
+    if (!in.pasted) {
+      outcome = prompt_->key(in.key);
+    } else if (in.action.kind == ActionKind::Type) {
+      prompt_->paste(in.action.character);
+    }
+    if (outcome == PromptOutcome::Asking) return true;
+    const std::string answer = prompt_->answer();
+    prompt_.reset();
+    const bool yes = outcome == PromptOutcome::Accepted;
+    switch (question_) {
+      case Question::ScreenFile:
+        if (yes && !answer.empty()) {
+          writeScreen(display, answer);
+        } else {
+          message_ = "the screen is not written";
+        }
+        return true;
+      case Question::Close:
+        if (yes) return close(display);
+        message_ = "the session stays open";
+        return true;
+    }
+    return true;
+  }
+
+  // False once the session is closed, which ends the terminal.
+  bool close(CursesDisplay& display) {
+    std::string why;
+    if (port_.closeSession(&why)) return false;
+    message_ = "the session stays open: " + why;
+    display.bell();
+    return true;
+  }
+
+  std::string screenAsText() {
+    tn3270::Snapshot shot = port_.state().snapshot;
+    return screenText(drawScreen(shot.screen, *shot.codePage, colourModel_));
+  }
+
+  void writeScreen(CursesDisplay& display, const std::string& file) {
+    const ScreenOutput out = appendScreen(screenAsText(), file);
+    message_ = out.message;
+    if (!out.done) display.bell();
+  }
+
+  // lp may take a moment: the status line says it is under way.
+  void printScreen(CursesDisplay& display) {
+    message_ = "printing the screen ...";
+    draw(display);
+    const ScreenOutput out = term::printScreen(screenAsText());
+    message_ = out.message;
+    if (!out.done) display.bell();
+  }
+
   // Opening the session may take up to its connect time-out: the status line says so first.
   void reconnect(CursesDisplay& display) {
     message_ = "opening the session again ...";
     draw(display);
-    if (reconnector_.attempt(steadyMs(), &message_)) {
+    if (reconnector_.attempt(platform::monotonicMs(), &message_)) {
       sender_.clear();
       alarmsHeard_ = port_.state().snapshot.alarms;
       return;
@@ -339,18 +411,6 @@ class Terminal {
     display.bell();
   }
 
-  void writeScreen() {
-    tn3270::Snapshot shot = port_.state().snapshot;
-    std::string why;
-    const std::string& name = settings_.screenFile;
-    std::unique_ptr<platform::LogFile> file = platform::LogFile::open(name, 0, &why);
-    const bool written =
-        file &&
-        file->append(screenText(drawScreen(shot.screen, *shot.codePage, colourModel_)) + '\n');
-    message_ = written ? "screen appended to " + name
-                       : "cannot write " + name + (why.empty() ? "" : ": ") + why;
-  }
-
   SessionPort& port_;
   bool colourModel_;
   const TermSettings& settings_;
@@ -363,6 +423,8 @@ class Terminal {
   // Until when the folded status line shows where the terminal has no row for it: from the
   // start, and after the status key.
   Notice::Clock::time_point statusUntil_ = Notice::Clock::now() + Notice::kLasts;
+  std::optional<LinePrompt> prompt_;  // the question the status line asks
+  Question question_ = Question::ScreenFile;
   std::string title_;  // the title the terminal was given
   bool showHelp_ = false;
   size_t helpPage_ = 0, helpPageCount_ = 1;

@@ -41,6 +41,23 @@ TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals
   EXPECT_EQ(describeShared('C', "X", listing, 1), "C X");
 }
 
+TEST(ProgramsOn, NamesTheProgramsOfTheSessionAndNoTerminal) {
+  agent::SessionEntry a;
+  a.session = 'A';
+  a.clients.push_back(client(4123, "talvor", agent::Role::Program, agent::Sharing::WriteSuper));
+  a.clients.push_back(client(77, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
+  a.clients.push_back(client(4200, "", agent::Role::Program, agent::Sharing::SuperWrite));
+  agent::SessionEntry b;
+  b.session = 'B';
+  b.clients.push_back(client(9, "other", agent::Role::Program, agent::Sharing::WriteSuper));
+  b.clients.push_back(client(78, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
+  agent::Listing listing{{b, a}};
+  EXPECT_EQ(programsOn('A', listing), "talvor[4123], ?[4200]");
+  listing.sessions[0].clients.erase(listing.sessions[0].clients.begin());
+  EXPECT_EQ(programsOn('B', listing), "");
+  EXPECT_EQ(programsOn('C', listing), "");
+}
+
 TEST(DescribeShared, NamesTheTerminalThatHasTakenOverFirst) {
   agent::SessionEntry a;
   a.session = 'A';

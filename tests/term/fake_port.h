@@ -17,6 +17,7 @@ class FakePort : public SessionPort {
   tn3270::InputStatus type(std::string_view) override { return tn3270::InputStatus::Ok; }
   bool readOnly() const override { return false; }
   std::string describe() override { return {}; }
+  std::string programsUsing() override { return {}; }
   int statusRefreshMs() const override { return -1; }
   void leave() override {}
   bool closeSession(std::string*) override { return true; }

@@ -114,6 +114,8 @@ case $case_name in
     "$agent_program" --list | grep -qF "$program_pid  talvor  WRITE_SUPER  CLOSE INTERCEPT" ||
       fail "the listing does not show the close intercept: $("$agent_program" --list)"
     keys C-a x
+    wait_for "close the session? programs use it: talvor[$program_pid] (y/n)"
+    keys y
     wait_for "the session stays open: talvor[$program_pid] intercepts the close"
     send '42 "A" 1' '42 "A" 1'
     wait_reply "EHLLAPI return code is 26"
@@ -127,6 +129,8 @@ case $case_name in
     wait_reply "EHLLAPI return code is 8, for command: 42"
     "$agent_program" --list | grep -qF "CLOSE INTERCEPT" && fail "the close intercept stays listed"
     keys C-a x
+    wait_for "(y/n)"
+    keys y
     wait_exit
     [ "$(cat "$work/status")" = 0 ] || fail "close ended with $(cat "$work/status")"
     end_program

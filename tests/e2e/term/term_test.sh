@@ -137,7 +137,9 @@ case $case_name in
     wait_for "TALVOR DEMONSTRATION HOST"
     # The screen as text, appended to a file; the hidden field stays hidden there too.
     keys Tab hidden C-a w
-    wait_for "screen appended to talvor-screen.txt"
+    wait_for "append the screen to (Esc: no): talvor-screen.txt_"
+    keys Enter
+    wait_for "screen appended to $work/talvor-screen.txt"
     grep -q "TALVOR DEMONSTRATION HOST" "$work/talvor-screen.txt" || fail "no screen in the file"
     grep -q "hidden" "$work/talvor-screen.txt" && fail "the file shows the hidden field"
     [ "$(stat -c %a "$work/talvor-screen.txt")" = 600 ] || fail "the screen file is not private"
@@ -145,7 +147,7 @@ case $case_name in
     echo theirs >"$work/theirs"
     rm "$work/talvor-screen.txt"
     ln -s "$work/theirs" "$work/talvor-screen.txt"
-    keys C-a w
+    keys C-a w Enter
     wait_for "cannot write talvor-screen.txt: a symbolic link (not followed)"
     [ "$(cat "$work/theirs")" = theirs ] || fail "the screen went through the link"
     ;;
@@ -201,10 +203,10 @@ case $case_name in
     row_shows 23 "4A"
     eventually eval '! screen_row 23 | grep -qF "keys: ^a ?"' || fail "the status stayed"
     # A message shows over the last row, and leaves after a few seconds.
-    keys C-a w
-    wait_for "screen appended to talvor-screen.txt"
-    row_shows 23 "screen appended to talvor-screen.txt"
-    wait_gone "screen appended to talvor-screen.txt"
+    keys C-a w Escape
+    wait_for "the screen is not written"
+    row_shows 23 "the screen is not written"
+    wait_gone "the screen is not written"
     keys C-a q
     wait_exit
     ;;
@@ -217,11 +219,11 @@ case $case_name in
     eventually eval 'screen_row 24 | grep -qF "TN3270E  LU DEMOLU"' ||
       fail "no OIA on row 25: $(screen_row 24)"
     row_shows 24 "4A"
-    keys C-a w
-    wait_for "screen appended to talvor-screen.txt"
-    row_shows 24 "screen appended to talvor-screen.txt"
+    keys C-a w Escape
+    wait_for "the screen is not written"
+    row_shows 24 "the screen is not written"
     row_shows 24 "4A"
-    wait_gone "screen appended to talvor-screen.txt"
+    wait_gone "the screen is not written"
     row_shows 24 "TN3270E  LU DEMOLU"
     keys "echo hello" Enter
     wait_for_line "hello"
@@ -497,6 +499,87 @@ RUN
     wait_for "READY"
     "$agent_program" --close A >/dev/null || fail "talvor-agent --close failed"
     wait_for "closed by talvor-agent --close (^a o opens it again)"
+    ;;
+
+  write_print)
+    # The write-screen key asks for the file's name, offering talvor-screen.txt; the print key
+    # sends the screen to lp (here a stand-in on PATH that keeps what it is given), and says
+    # so where there is none. PATH holds only what the test's own scripts need besides.
+    mkdir -p "$work/tools" "$work/print"
+    for tool in sh stty mv cat; do ln -s "$(command -v $tool)" "$work/tools/$tool"; done
+    cat >"$work/print/lp" <<LP
+#!/bin/sh
+echo "\$@" >"$work/lp.args"
+cat >"$work/lp.in"
+echo "request id is fake-1 (1 file(s))"
+LP
+    chmod +x "$work/print/lp"
+    printf '#!/bin/sh\nPATH=%s exec %s "$@"\n' "$work/print:$work/tools" "$term_program" \
+      >"$work/talvor-term"
+    chmod +x "$work/talvor-term"
+    term_program=$work/talvor-term
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    keys C-a w
+    wait_for "append the screen to (Esc: no): talvor-screen.txt_"
+    keys C-u "nodir/saved.txt" Enter
+    wait_for "cannot write nodir/saved.txt: "
+    # Named from the working directory; the status line says where it went.
+    keys C-a w C-u "saved.txt" Enter
+    wait_for "screen appended to $work/saved.txt"
+    grep -q "TALVOR DEMONSTRATION HOST" "$work/saved.txt" || fail "no screen in the file"
+    keys C-a w Escape
+    wait_for "the screen is not written"
+    [ -e "$work/talvor-screen.txt" ] && fail "a file was written after Esc"
+    keys C-a p
+    wait_for "screen sent to lp: request id is fake-1 (1 file(s))"
+    grep -q "^ *User id  . . ." "$work/lp.in" || fail "lp was not given the screen: $(cat "$work/lp.in")"
+    [ "$(cat "$work/lp.args")" = "" ] || fail "lp was given arguments: $(cat "$work/lp.args")"
+    # A print system that refuses: its reason is shown, with the bell.
+    cat >"$work/print/lp" <<'LP'
+#!/bin/sh
+cat >/dev/null
+echo "lp: Error - no default destination available." >&2
+exit 1
+LP
+    keys C-a p
+    wait_for "not printed: lp: Error - no default destination available."
+    wait_bells 1
+    # None at all.
+    rm "$work/print/lp"
+    keys C-a p
+    wait_for "no print system: lp is not installed"
+    wait_bells 2
+    ;;
+
+  close_confirm)
+    # The close key of a shared session that a program uses asks first; n keeps it open.
+    start_host
+    shared_setup
+    start_term 80 27 A
+    logon
+    mkfifo "$work/commands"
+    "$talvor_program" <"$work/commands" >"$work/program.out" 2>&1 &
+    talvor_pid=$!
+    exec 7>"$work/commands"
+    printf '1 A\r\n' >&7
+    wait_for "talvor[$talvor_pid] WRITE_SUPER"
+    keys C-a x
+    wait_for "close the session? programs use it: talvor[$talvor_pid] (y/n)"
+    keys n
+    wait_for "the session stays open"
+    agent_holds_a || fail "the session was closed: $("$agent_program" --list)"
+    keys C-a x
+    wait_for "(y/n)"
+    keys y
+    wait_exit
+    [ "$(cat "$work/status")" = 0 ] || fail "close ended with $(cat "$work/status")"
+    agent_holds_a && fail "the session is still open"
+    printf 'EXIT\r\n' >&7
+    exec 7>&-
+    wait "$talvor_pid"
     ;;
 
   *)

@@ -41,17 +41,8 @@ tn3270::Cell unpackCell(std::uint64_t w) {
 
 // The state word: the connection, the keyboard lock and the operator error a byte each, then
 // insert mode (bit 24), TLS (32), TLS abandoned (33) and the take-over flag (40). A reader
-// takes a byte past an enum's last member as its last.
-struct StateWord {
-  tn3270::ConnectionState connection = tn3270::ConnectionState::Disconnected;
-  tn3270::Lock lock = tn3270::Lock::None;
-  tn3270::OperatorError error = tn3270::OperatorError::None;
-  bool insertMode = false;
-  bool tls = false;
-  bool tlsAbandoned = false;
-  bool takenOver = false;
-};
-
+// takes a byte past an enum's last member as its last. Each field decodes on its own, so that
+// a copy of the text decodes only what its header needs.
 std::uint64_t packState(const tn3270::Oia& oia, bool takenOver) {
   return std::uint64_t(oia.connection) | std::uint64_t(oia.lock) << 8 |
          std::uint64_t(oia.error) << 16 | std::uint64_t(oia.insertMode) << 24 |
@@ -59,22 +50,28 @@ std::uint64_t packState(const tn3270::Oia& oia, bool takenOver) {
          std::uint64_t(takenOver) << 40;
 }
 
-template <typename Enum>
-Enum byteAt(std::uint64_t w, int shift, Enum last) {
-  return static_cast<Enum>(std::min<std::uint64_t>((w >> shift) & 0xFF, std::uint64_t(last)));
-}
+class StateWord {
+ public:
+  explicit StateWord(std::uint64_t word) : word_(word) {}
+  tn3270::ConnectionState connection() const {
+    return byteAt(0, tn3270::ConnectionState::Tn3270eLuLu);
+  }
+  tn3270::Lock lock() const { return byteAt(8, tn3270::Lock::NotConnected); }
+  tn3270::OperatorError error() const { return byteAt(16, tn3270::OperatorError::MinusFunction); }
+  bool insertMode() const { return bit(24); }
+  bool tls() const { return bit(32); }
+  bool tlsAbandoned() const { return bit(33); }
+  bool takenOver() const { return bit(40); }
 
-StateWord unpackState(std::uint64_t w) {
-  StateWord s;
-  s.connection = byteAt(w, 0, tn3270::ConnectionState::Tn3270eLuLu);
-  s.lock = byteAt(w, 8, tn3270::Lock::NotConnected);
-  s.error = byteAt(w, 16, tn3270::OperatorError::MinusFunction);
-  s.insertMode = ((w >> 24) & 1) != 0;
-  s.tls = ((w >> 32) & 1) != 0;
-  s.tlsAbandoned = ((w >> 33) & 1) != 0;
-  s.takenOver = ((w >> 40) & 1) != 0;
-  return s;
-}
+ private:
+  template <typename Enum>
+  Enum byteAt(int shift, Enum last) const {
+    return static_cast<Enum>(std::min<std::uint64_t>((word_ >> shift) & 0xFF, std::uint64_t(last)));
+  }
+  bool bit(int at) const { return ((word_ >> at) & 1) != 0; }
+
+  std::uint64_t word_;
+};
 
 template <std::size_t N>
 void storeText(std::atomic<std::uint64_t> (&words)[N], std::string_view text) {
@@ -306,17 +303,17 @@ bool RegionReader::read(RegionState* state) const {
   shot.alternateRows = static_cast<std::uint16_t>(c.modelSizes >> 32);
   shot.alternateCols = static_cast<std::uint16_t>(c.modelSizes >> 48);
   tn3270::Oia& oia = shot.oia;
-  const StateWord word = unpackState(c.state);
-  oia.connection = word.connection;
-  oia.lock = word.lock;
-  oia.error = word.error;
-  oia.insertMode = word.insertMode;
-  oia.tls = word.tls;
-  oia.tlsAbandoned = word.tlsAbandoned;
+  const StateWord word(c.state);
+  oia.connection = word.connection();
+  oia.lock = word.lock();
+  oia.error = word.error();
+  oia.insertMode = word.insertMode();
+  oia.tls = word.tls();
+  oia.tlsAbandoned = word.tlsAbandoned();
   oia.luName = textOf(c.luName);
   oia.deviceType = textOf(c.deviceType);
   oia.disconnectReason = textOf(c.disconnectReason);
-  state->holders.takenOver = word.takenOver;
+  state->holders.takenOver = word.takenOver();
   state->holders.reservePid = static_cast<std::uint32_t>(c.holders);
   state->holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
   state->holders.terminals = static_cast<std::uint32_t>(c.terminals);
@@ -336,20 +333,18 @@ std::optional<tn3270::ImageHeader> RegionReader::copyText(std::uint16_t from,
                                                           std::span<char> out) const {
   const RegionLayout& l = *layout_;
   tn3270::ImageHeader h;
+  std::uint64_t stateWord = 0;
   for (;;) {
     const std::optional<std::uint32_t> settled = settledSequence();
     if (!settled) return std::nullopt;
     const std::uint32_t before = *settled;
     const std::uint64_t geometry = l.geometry.load(kRelaxed);
-    const StateWord state = unpackState(l.state.load(kRelaxed));
+    stateWord = l.state.load(kRelaxed);
     h.screenUpdates = l.screenUpdates.load(kRelaxed);
     h.oiaUpdates = l.oiaUpdates.load(kRelaxed);
     h.rows = static_cast<std::uint16_t>(geometry);
     h.cols = static_cast<std::uint16_t>(geometry >> 16);
     h.cursor = static_cast<std::uint16_t>(geometry >> 32);
-    h.connection = state.connection;
-    h.lock = state.lock;
-    h.insertMode = state.insertMode;
     std::size_t positions = std::size_t(h.rows) * h.cols;
     if (positions == 0 || positions > kRegionCells) {  // never published yet
       h.rows = 24;
@@ -361,8 +356,13 @@ std::optional<tn3270::ImageHeader> RegionReader::copyText(std::uint16_t from,
       copyImage(l, from, end, out.data());
     }
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (l.sequence.load(kRelaxed) == before) return h;
+    if (l.sequence.load(kRelaxed) == before) break;
   }
+  const StateWord state(stateWord);
+  h.connection = state.connection();
+  h.lock = state.lock();
+  h.insertMode = state.insertMode();
+  return h;
 }
 
 void RegionReader::waitForChange(std::uint32_t seen, int timeoutMs) const {

@@ -111,14 +111,19 @@ void CursesDisplay::resize(uint16_t rows, uint16_t cols) {
   clearok(curscr, TRUE);
 }
 
-short CursesDisplay::pairFor(Colour foreground, Colour background) {
+short CursesDisplay::pairFor(Colour hostForeground, Colour hostBackground) {
+  return pairOf(colourMap_[static_cast<size_t>(hostForeground)],
+                colourMap_[static_cast<size_t>(hostBackground)]);
+}
+
+short CursesDisplay::pairOf(Colour foreground, Colour background) {
   if (!colours_ || (foreground == Colour::Default && background == Colour::Default)) return 0;
   auto found = pairs_.find({foreground, background});
   if (found != pairs_.end()) return found->second;
   short next = static_cast<short>(pairs_.size() + 1);
   if (next >= COLOR_PAIRS) {
     // Out of pairs: the foreground alone, which a terminal with few pairs still has.
-    return background == Colour::Default ? 0 : pairFor(foreground, Colour::Default);
+    return background == Colour::Default ? 0 : pairOf(foreground, Colour::Default);
   }
   init_pair(next, cursesColour(foreground), cursesColour(background));
   pairs_[{foreground, background}] = next;

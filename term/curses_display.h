@@ -12,6 +12,7 @@
 #include "term/key_map.h"
 #include "term/layout.h"
 #include "term/screen_image.h"
+#include "term/term_settings.h"
 
 namespace term {
 
@@ -26,6 +27,9 @@ class CursesDisplay {
   // Back to the shell's modes, and the terminal's title back as it was; safe to call twice.
   void stop();
   ~CursesDisplay() { stop(); }
+
+  // What each colour of the screen is drawn as (term.conf's colour settings).
+  void setColours(const ColourMap& colours) { colourMap_ = colours; }
 
   uint16_t rows() const;
   uint16_t cols() const;
@@ -48,13 +52,17 @@ class CursesDisplay {
   std::optional<KeyInput> nextKey();
 
  private:
-  short pairFor(Colour foreground, Colour background);
+  // The pair for colours as the host gives them, drawn as the colour map says.
+  short pairFor(Colour hostForeground, Colour hostBackground);
+  // The pair for the terminal's colours.
+  short pairOf(Colour foreground, Colour background);
 
   bool started_ = false;
   bool colours_ = false;
   bool titles_ = false;  // the terminal takes a title
   bool titled_ = false;  // and has been given one
   std::map<std::pair<Colour, Colour>, short> pairs_;
+  ColourMap colourMap_ = sameColours();
 };
 
 }  // namespace term

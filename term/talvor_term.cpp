@@ -11,6 +11,7 @@
 #include "term/agent_port.h"
 #include "term/curses_display.h"
 #include "term/local_port.h"
+#include "term/term_conf_file.h"
 #include "term/term_options.h"
 #include "term/terminal_app.h"
 #include "tn3270/session.h"
@@ -51,6 +52,17 @@ int main(int argc, char** argv) {
     std::fputs(term::termUsage(), stdout);
     return 0;
   }
+  // Bad lines of term.conf are said before the screen is taken, and the first again on the
+  // status line.
+  term::LoadedConf conf = term::loadTermConf();
+  for (const std::string& e : conf.errors) std::fprintf(stderr, "talvor-term: %s\n", e.c_str());
+  std::string firstMessage;
+  if (!conf.errors.empty()) {
+    firstMessage = conf.errors[0] + " (ignored";
+    if (conf.errors.size() > 1)
+      firstMessage += "; and " + std::to_string(conf.errors.size() - 1) + " more";
+    firstMessage += ")";
+  }
   if (!term::haveTerminal(&error)) {
     std::fprintf(stderr, "talvor-term: %s\n", error.c_str());
     return 1;
@@ -78,6 +90,6 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  const term::TermSettings settings;
-  return term::runTerminal(*port, colour, settings, options.reconnect, signals.fd);
+  return term::runTerminal(*port, colour, conf.settings, options.reconnect, firstMessage,
+                           signals.fd);
 }

@@ -120,6 +120,9 @@ class Terminal {
     return waitMs < 0 ? due : std::min(due, waitMs);
   }
 
+  // A message for the status line, as if a key had given it.
+  void say(const std::string& text) { message_ = text; }
+
   // False when the key ends the terminal.
   bool input(CursesDisplay& display, const ReadInput& in) {
     if (prompt_) return answer(display, in);
@@ -440,7 +443,7 @@ void resizeToTerminal(CursesDisplay& display) {
 }  // namespace
 
 int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect,
-                int signalFd) {
+                const std::string& firstMessage, int signalFd) {
   CursesDisplay display;
   std::string error;
   int status = 0;
@@ -449,7 +452,9 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       std::fprintf(stderr, "talvor-term: %s\n", error.c_str());
       return 1;
     }
+    display.setColours(settings.colours);
     Terminal terminal(port, colourModel, settings, reconnect);
+    terminal.say(firstMessage);
     PasteReader paste(settings.pasteEnter);
     std::vector<ReadInput> inputs;
     bool running = true;

@@ -3,6 +3,8 @@
 // modes.
 #pragma once
 
+#include <string>
+
 #include "term/session_port.h"
 #include "term/term_settings.h"
 
@@ -10,8 +12,9 @@ namespace term {
 
 // Exit statuses besides 0: 128 + the signal number after a signal (SIGHUP also for a
 // terminal that went away). `colourModel` is false for a 3278; `reconnect` opens the session
-// again on its own after the host has closed it (term/reconnect_plan.h).
+// again on its own after the host has closed it (term/reconnect_plan.h); `firstMessage` is
+// the status line's first news (empty for none).
 int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect,
-                int signalFd);
+                const std::string& firstMessage, int signalFd);
 
 }  // namespace term

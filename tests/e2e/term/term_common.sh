@@ -7,6 +7,8 @@ set -uo pipefail
 
 term_program=$1 host_program=$2 case_name=$3 agent_program=${4:-} talvor_program=${5:-}
 work=$(mktemp -d)
+# The terminal's settings file is this run's own (term.conf under $work/config).
+export XDG_CONFIG_HOME="$work/config"
 socket="talvor-term-test-$$"
 host_pid="" agent_used=""
 cleanup() {

@@ -231,6 +231,42 @@ case $case_name in
     wait_exit
     ;;
 
+  conf)
+    # A settings file: a key rebound, a colour changed, the screen file named; a bad line is
+    # reported with its number and changes nothing.
+    mkdir -p "$work/config/talvor"
+    cat >"$work/config/talvor/term.conf" <<'CONF'
+# PF3 on F9 too
+key F9 = PF3
+key F10 = Fly
+colour blue = red
+screen-file = shots.txt
+CONF
+    start_host
+    # Wide enough for the file's name and the error on one line.
+    start_term 132 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    status_shows "$work/config/talvor/term.conf:3: no action is named \"Fly\" (ignored)"
+    # The labels, blue to the host, are drawn red.
+    tmux -L "$socket" capture-pane -p -e -t t >"$work/colours"
+    grep -q $'\e\\[31mUser id' "$work/colours" || fail "the label is not red: $(grep 'User id' "$work/colours" | od -c | head)"
+    keys C-a w
+    wait_for "screen appended to $work/shots.txt"
+    grep -q "TALVOR DEMONSTRATION HOST" "$work/shots.txt" || fail "no screen in shots.txt"
+    keys C-a '?'
+    wait_for "talvor-term keys ("
+    screen | grep -qE "(^| )F9 +PF3 " || fail "the help does not show F9 as PF3"
+    shows "F1..F8"
+    shows "F10..F12"
+    keys x
+    wait_gone "talvor-term keys ("
+    # F10 kept its meaning (PF10: the logon panel refuses it); F9 is PF3, which ends it.
+    wait_cursor "16,7"
+    keys F9
+    wait_for "X Not connected"
+    status_shows "the host closed the connection"
+    ;;
+
   help_wide)
     # At 132 columns the help screen shows every entry whole; at 80x24 it has two pages.
     start_host

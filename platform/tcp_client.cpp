@@ -73,6 +73,12 @@ struct Lookup {
 
 int resolve(const std::string& host, const std::string& service,
             std::chrono::steady_clock::time_point deadline, addrinfo** result, std::string* why) {
+  // An address literal needs no name server: it is converted here, without a thread.
+  addrinfo numeric{};
+  numeric.ai_family = AF_UNSPEC;
+  numeric.ai_socktype = SOCK_STREAM;
+  numeric.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &numeric, result) == 0) return 0;
   auto lookup = std::make_shared<Lookup>();
   std::thread([lookup, host, service] {
     addrinfo hints{};

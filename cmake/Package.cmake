@@ -1,5 +1,6 @@
 # `cpack` in a build tree makes the Debian package talvor_VERSION_ARCH.deb of everything that
-# `cmake --install` puts in place, under /usr; its Depends: come from dpkg-shlibdeps.
+# `cmake --install` puts in place, under /usr; its Depends: come from dpkg-shlibdeps, and
+# libssl's from below.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talvor)
 set(CPACK_PACKAGE_CONTACT "talvor maintainers <talvor@localhost>")
@@ -16,4 +17,15 @@ get_target_property(ehllapi_soversion ehllapi SOVERSION)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package/shlibs
      CONTENT "libehllapi ${ehllapi_soversion} talvor (>= ${PROJECT_VERSION})\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/shlibs)
+# libssl is loaded at run time (only TLS sessions need it), so dpkg-shlibdeps does not see it:
+# the package that holds the libssl found is named here, as the one that holds the library.
+find_package(OpenSSL REQUIRED)
+get_filename_component(libssl_file ${OPENSSL_SSL_LIBRARY} REALPATH)
+execute_process(COMMAND dpkg-query -S ${libssl_file} OUTPUT_VARIABLE libssl_owners
+                RESULT_VARIABLE libssl_found ERROR_QUIET)
+string(REGEX MATCH "^[^:,]+" libssl_package "${libssl_owners}")
+if(libssl_found EQUAL 0 AND libssl_package)
+  string(REGEX MATCH "^[0-9]+" libssl_major "${OPENSSL_VERSION}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libssl_package} (>= ${libssl_major}.0.0)")
+endif()
 include(CPack)

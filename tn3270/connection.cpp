@@ -1,13 +1,10 @@
 #include "tn3270/connection.h"
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-
 #include "platform/poll_wait.h"
 #include "platform/secret_file.h"
 #include "platform/tcp_client.h"
 #include "tn3270/proxy.h"
+#include "tn3270/tls_library.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,18 +13,6 @@
 namespace tn3270 {
 
 namespace {
-
-std::string sslErrors() {
-  std::string s;
-  unsigned long e;
-  while ((e = ERR_get_error()) != 0) {
-    char buf[256];
-    ERR_error_string_n(e, buf, sizeof buf);
-    if (!s.empty()) s += "; ";
-    s += buf;
-  }
-  return s.empty() ? "unknown TLS error" : s;
-}
 
 std::string plainUrl(const Target& target) {
   const bool literal6 = target.host.find(':') != std::string::npos;
@@ -128,15 +113,6 @@ bool throughProxy(int fd, const ProxySettings& proxy, const Target& target,
   return true;
 }
 
-// OpenSSL is set up once, without its own clean-up at exit: that would run before the
-// program's sessions are closed (static objects made earlier are destroyed later) and leave
-// each session thread's OpenSSL state behind. Freed with the sessions instead.
-void initTls() {
-  static const bool done =
-      OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_LOAD_SSL_STRINGS, nullptr) == 1;
-  (void)done;
-}
-
 // Hands OpenSSL the passphrase of an encrypted private key.
 int givePassphrase(char* buffer, int size, int /*rwflag*/, void* userdata) {
   const std::string& pass = *static_cast<const std::string*>(userdata);
@@ -147,7 +123,8 @@ int givePassphrase(char* buffer, int size, int /*rwflag*/, void* userdata) {
 
 // Loads the client certificate and its key, decrypting the key with the passphrase of the
 // keypass file when one is named.
-bool useClientCertificate(SSL_CTX* ctx, const TlsOptions& t, std::string* error) {
+bool useClientCertificate(const TlsLibrary& ssl, SSL_CTX* ctx, const TlsOptions& t,
+                          std::string* error) {
   const std::string& key = t.keyFile.empty() ? t.certFile : t.keyFile;
   std::string pass;
   if (!t.keyPassFile.empty()) {
@@ -155,17 +132,17 @@ bool useClientCertificate(SSL_CTX* ctx, const TlsOptions& t, std::string* error)
       *error = "keypass: " + *error;
       return false;
     }
-    SSL_CTX_set_default_passwd_cb(ctx, givePassphrase);
-    SSL_CTX_set_default_passwd_cb_userdata(ctx, &pass);
+    ssl.SSL_CTX_set_default_passwd_cb(ctx, givePassphrase);
+    ssl.SSL_CTX_set_default_passwd_cb_userdata(ctx, &pass);
   }
-  bool ok = SSL_CTX_use_certificate_chain_file(ctx, t.certFile.c_str()) == 1 &&
-            SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
-            SSL_CTX_check_private_key(ctx) == 1;
-  SSL_CTX_set_default_passwd_cb(ctx, nullptr);
-  SSL_CTX_set_default_passwd_cb_userdata(ctx, nullptr);
+  bool ok = ssl.SSL_CTX_use_certificate_chain_file(ctx, t.certFile.c_str()) == 1 &&
+            ssl.SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+            ssl.SSL_CTX_check_private_key(ctx) == 1;
+  ssl.SSL_CTX_set_default_passwd_cb(ctx, nullptr);
+  ssl.SSL_CTX_set_default_passwd_cb_userdata(ctx, nullptr);
   platform::wipeSecret(pass);
   if (!ok) {
-    *error = "cannot use client certificate " + t.certFile + ": " + sslErrors() +
+    *error = "cannot use client certificate " + t.certFile + ": " + tlsErrors(ssl) +
              (t.keyPassFile.empty() ? "" : " (does keypass= hold the key's passphrase?)");
   }
   return ok;
@@ -175,10 +152,12 @@ bool useClientCertificate(SSL_CTX* ctx, const TlsOptions& t, std::string* error)
 
 class Connection::Tls {
  public:
+  explicit Tls(const TlsLibrary& library) : lib(library) {}
   ~Tls() {
-    if (ssl) SSL_free(ssl);
-    if (ctx) SSL_CTX_free(ctx);
+    if (ssl) lib.SSL_free(ssl);
+    if (ctx) lib.SSL_CTX_free(ctx);
   }
+  const TlsLibrary& lib;
   SSL_CTX* ctx = nullptr;
   SSL* ssl = nullptr;
 };
@@ -186,7 +165,7 @@ class Connection::Tls {
 Connection::Connection(int fd, std::unique_ptr<Tls> tls) : fd_(fd), tls_(std::move(tls)) {}
 
 Connection::~Connection() {
-  if (tls_) SSL_shutdown(tls_->ssl);  // best effort close_notify; non-blocking
+  if (tls_) tls_->lib.SSL_shutdown(tls_->ssl);  // best effort close_notify; non-blocking
   tls_.reset();
   platform::closeFd(fd_);
 }
@@ -201,51 +180,57 @@ std::unique_ptr<Connection> Connection::adopt(int fd) {
 std::unique_ptr<Connection::Tls> Connection::handshake(
     int fd, const Target& target, const TlsOptions& t,
     std::chrono::steady_clock::time_point deadline, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::unique_ptr<Tls> {
-    *error = "TLS with " + target.host + ": " + why;
+  std::string why;
+  const TlsLibrary* library = tlsLibrary(&why);
+  auto fail = [&](const std::string& reason) -> std::unique_ptr<Tls> {
+    *error = "TLS with " + target.host + ": " + reason;
     // The thread's OpenSSL error queue is left empty: a session thread that ends after a
     // failed START_TLS must not leave it behind.
-    ERR_clear_error();
+    if (library) library->ERR_clear_error();
     return nullptr;
   };
-  initTls();
-  auto tls = std::make_unique<Tls>();
-  tls->ctx = SSL_CTX_new(TLS_client_method());
-  if (!tls->ctx) return fail(sslErrors());
-  SSL_CTX_set_min_proto_version(tls->ctx, t.tls13Only ? TLS1_3_VERSION : TLS1_2_VERSION);
+  if (!library) return fail(why);
+  const TlsLibrary& ssl = *library;
+  auto tls = std::make_unique<Tls>(ssl);
+  tls->ctx = ssl.SSL_CTX_new(ssl.TLS_client_method());
+  if (!tls->ctx) return fail(tlsErrors(ssl));
+  ssl.SSL_CTX_ctrl(tls->ctx, SSL_CTRL_SET_MIN_PROTO_VERSION,
+                   t.tls13Only ? TLS1_3_VERSION : TLS1_2_VERSION, nullptr);
   if (t.verify) {
-    SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
+    ssl.SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_PEER, nullptr);
     bool own = !t.caFile.empty() || !t.caDir.empty();
-    int ok =
-        own ? SSL_CTX_load_verify_locations(tls->ctx, t.caFile.empty() ? nullptr : t.caFile.c_str(),
-                                            t.caDir.empty() ? nullptr : t.caDir.c_str())
-            : SSL_CTX_set_default_verify_paths(tls->ctx);
+    int ok = own ? ssl.SSL_CTX_load_verify_locations(tls->ctx,
+                                                     t.caFile.empty() ? nullptr : t.caFile.c_str(),
+                                                     t.caDir.empty() ? nullptr : t.caDir.c_str())
+                 : ssl.SSL_CTX_set_default_verify_paths(tls->ctx);
     if (ok != 1)
       return fail("cannot load CA certificates" +
                   (own ? " from " + (t.caFile.empty() ? t.caDir : t.caFile) : std::string()) +
-                  ": " + sslErrors());
+                  ": " + tlsErrors(ssl));
   } else {
-    SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_NONE, nullptr);
+    ssl.SSL_CTX_set_verify(tls->ctx, SSL_VERIFY_NONE, nullptr);
   }
-  std::string why;
-  if (!t.certFile.empty() && !useClientCertificate(tls->ctx, t, &why)) return fail(why);
-  tls->ssl = SSL_new(tls->ctx);
-  if (!tls->ssl || SSL_set_fd(tls->ssl, fd) != 1) return fail(sslErrors());
+  if (!t.certFile.empty() && !useClientCertificate(ssl, tls->ctx, t, &why)) return fail(why);
+  tls->ssl = ssl.SSL_new(tls->ctx);
+  if (!tls->ssl || ssl.SSL_set_fd(tls->ssl, fd) != 1) return fail(tlsErrors(ssl));
   // The name the certificate must carry: accept-hostname= for a host reached by address or
   // alias, else the target's own. SNI names it too, unless it is an address.
   const std::string& name = t.acceptHostname.empty() ? target.host : t.acceptHostname;
-  if (!isIpLiteral(name)) SSL_set_tlsext_host_name(tls->ssl, name.c_str());
+  if (!isIpLiteral(name)) {
+    ssl.SSL_ctrl(tls->ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                 const_cast<char*>(name.c_str()));
+  }
   if (t.verify) {
-    X509_VERIFY_PARAM* param = SSL_get0_param(tls->ssl);
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    int ok = isIpLiteral(name) ? X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str())
-                               : X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
+    X509_VERIFY_PARAM* param = ssl.SSL_get0_param(tls->ssl);
+    ssl.X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    int ok = isIpLiteral(name) ? ssl.X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str())
+                               : ssl.X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
     if (ok != 1) return fail("cannot check the name " + name);
   }
   while (true) {
-    int rc = SSL_connect(tls->ssl);
+    int rc = ssl.SSL_connect(tls->ssl);
     if (rc == 1) break;
-    int e = SSL_get_error(tls->ssl, rc);
+    int e = ssl.SSL_get_error(tls->ssl, rc);
     if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
@@ -258,15 +243,15 @@ std::unique_ptr<Connection::Tls> Connection::handshake(
       }
       continue;
     }
-    long verify = SSL_get_verify_result(tls->ssl);
+    long verify = ssl.SSL_get_verify_result(tls->ssl);
     if (verify != X509_V_OK) {
-      ERR_clear_error();
+      ssl.ERR_clear_error();
       return fail(std::string("certificate not accepted: ") +
-                  X509_verify_cert_error_string(verify) + certificateRemedy(verify));
+                  ssl.X509_verify_cert_error_string(verify) + certificateRemedy(verify));
     }
-    const bool plain = looksLikePlainPort(ERR_peek_error());
+    const bool plain = looksLikePlainPort(ssl.ERR_peek_error());
     const std::string queue =
-        ERR_peek_error() == 0 ? "the host closed the connection" : sslErrors();
+        ssl.ERR_peek_error() == 0 ? "the host closed the connection" : tlsErrors(ssl);
     return fail("handshake failed: " + queue +
                 (plain ? "; the host does not talk TLS there: use " + plainUrl(target) : ""));
   }
@@ -312,10 +297,11 @@ platform::IoResult Connection::read(std::span<uint8_t> into) {
     if (r.status == IoStatus::Failed) error_ = std::strerror(r.error.number);
     return r;
   }
+  const TlsLibrary& ssl = tls_->lib;
   size_t got = 0;
-  int rc = SSL_read_ex(tls_->ssl, into.data(), into.size(), &got);
+  int rc = ssl.SSL_read_ex(tls_->ssl, into.data(), into.size(), &got);
   if (rc == 1) return {IoStatus::Done, got};
-  switch (SSL_get_error(tls_->ssl, rc)) {
+  switch (ssl.SSL_get_error(tls_->ssl, rc)) {
     case SSL_ERROR_WANT_READ:
       return {IoStatus::WouldBlock};
     case SSL_ERROR_WANT_WRITE:
@@ -324,11 +310,11 @@ platform::IoResult Connection::read(std::span<uint8_t> into) {
     case SSL_ERROR_ZERO_RETURN:
       return {IoStatus::Closed};
     case SSL_ERROR_SYSCALL:
-      if (ERR_peek_error() == 0) return {IoStatus::Closed};
-      error_ = sslErrors();
+      if (ssl.ERR_peek_error() == 0) return {IoStatus::Closed};
+      error_ = tlsErrors(ssl);
       return {IoStatus::Failed};
     default:
-      error_ = sslErrors();
+      error_ = tlsErrors(ssl);
       return {IoStatus::Failed};
   }
 }
@@ -343,23 +329,24 @@ platform::IoResult Connection::write(std::span<const uint8_t> from) {
     wantWrite_ = r.status == IoStatus::WouldBlock;
     return r;
   }
+  const TlsLibrary& ssl = tls_->lib;
   size_t put = 0;
-  int rc = SSL_write_ex(tls_->ssl, from.data(), from.size(), &put);
+  int rc = ssl.SSL_write_ex(tls_->ssl, from.data(), from.size(), &put);
   if (rc == 1) return {IoStatus::Done, put};
-  switch (SSL_get_error(tls_->ssl, rc)) {
+  switch (ssl.SSL_get_error(tls_->ssl, rc)) {
     case SSL_ERROR_WANT_WRITE:
       wantWrite_ = true;
       return {IoStatus::WouldBlock};
     case SSL_ERROR_WANT_READ:
       return {IoStatus::WouldBlock};
     default:
-      error_ = sslErrors();
+      error_ = tlsErrors(ssl);
       return {IoStatus::Failed};
   }
 }
 
 bool Connection::hasPending() const {
-  return tls_ && SSL_pending(tls_->ssl) > 0;
+  return tls_ && tls_->lib.SSL_pending(tls_->ssl) > 0;
 }
 
 }  // namespace tn3270

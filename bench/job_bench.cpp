@@ -4,8 +4,8 @@
 //     floor, one raw 16 KiB request and short response per record on a loopback TCP
 //     connection;
 //   - whole processes: a talvor command file that logs on, the same logon as an s3270
-//     script, and /bin/true; two searches with wait strings for texts already on the logon
-//     panel, against the same two searches without them.
+//     script, `talvor --version`, and /bin/true; two searches with wait strings for texts already
+//     on the logon panel, against the same two searches without them.
 //
 //   build-bench/bench/job_bench      (scripts/bench builds and runs it)
 #include <benchmark/benchmark.h>
@@ -13,12 +13,17 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -165,6 +170,12 @@ void talvorLogon(benchmark::State& state) {
   }
 }
 
+void talvorVersion(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!runProgram({TALVOR, "--version"}, "/dev/null")) state.SkipWithError("talvor failed");
+  }
+}
+
 void talvorWaitsShown(benchmark::State& state) {
   for (auto _ : state) {
     if (!runProgram({TALVOR, path("waits.tal")}, "/dev/null")) state.SkipWithError("talvor failed");
@@ -198,6 +209,7 @@ void registerAll() {
       {"raw: 16 KiB record + response, 20 MiB", rawRecords, 1},
       {"process: /bin/true", trueProcess, 0},
       {"process: talvor logon job", talvorLogon, 0},
+      {"process: talvor --version", talvorVersion, 0},
       {"process: s3270 logon job", s3270Logon, 0},
       {"process: talvor, two wait strings already shown", talvorWaitsShown, 0},
       {"process: talvor, the same two searches unwaited", talvorSearches, 0},
@@ -252,13 +264,98 @@ const std::vector<bench::Ratio> kRatios = {
      {"process: talvor logon job"},
      {"process: s3270 logon job"},
      0},
-    {"talvor logon job / /bin/true", {"process: talvor logon job"}, {"process: /bin/true"}, 0},
+    {"talvor logon job / /bin/true", {"process: talvor logon job"}, {"process: /bin/true"}, 3},
+    {"talvor --version / /bin/true", {"process: talvor --version"}, {"process: /bin/true"}, 2.5},
     // Each wait string costs one search; a pause of 208 ms before it would show here.
     {"two shown wait strings / the searches alone",
      {"process: talvor, two wait strings already shown"},
      {"process: talvor, the same two searches unwaited"},
      0},
 };
+
+// Memory: talvor's resident set with one private session open and with kMoreSessions more,
+// each on a TCP connection of its own to the demo host. talvor reads its commands from a
+// FIFO, so that it is still running, its sessions open, when the figure is taken.
+constexpr int kMoreSessions = 20;
+constexpr double kSessionTargetKb = 48;
+
+// talvor's VmRSS in KB once it has opened `sessions` sessions (A, B, ...) and searched the
+// last one's screen; -1 when it did not get there within 30 s.
+long residentKbWith(int sessions) {
+  const std::string fifo = path("commands.fifo");
+  ::unlink(fifo.c_str());
+  if (::mkfifo(fifo.c_str(), 0600) != 0) return -1;
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string program = TALVOR;
+  char* argv[] = {program.data(), const_cast<char*>(fifo.c_str()), nullptr};
+  pid_t pid;
+  bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (!started) {
+    ::close(out[0]);
+    return -1;
+  }
+  int commands = ::open(fifo.c_str(), O_WRONLY);
+  std::string text = "-A\r\n";
+  for (int i = 0; i < sessions; ++i) text += std::string("1 ") + char('A' + i) + "\r\n";
+  text += "6 DEMONSTRATION\r\n";
+  bool sent = commands >= 0 && ::write(commands, text.data(), text.size()) == ssize_t(text.size());
+  // The search's answer says that every session before it is open.
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sent && seen.find("returned length data") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) continue;
+    char buffer[512];
+    ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, std::size_t(n));
+  }
+  long kb = -1;
+  if (seen.find("returned length data") != std::string::npos) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) kb = std::stol(line.substr(6));
+    }
+  }
+  if (commands >= 0) ::close(commands);  // the end of the commands ends talvor
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return kb;
+}
+
+// The median of five rounds, each taking both figures, so that a busy moment touches both.
+void reportMemory() {
+  std::string table;
+  for (int i = 0; i <= kMoreSessions; ++i) {
+    table += std::string(1, char('A' + i)) + " S" + char('A' + i) + " tn3270://" + host->address() +
+             "\n";
+  }
+  if (!host->useSessions(table)) return;
+  std::vector<double> perSession;
+  for (int round = 0; round < 5; ++round) {
+    long one = residentKbWith(1), more = residentKbWith(1 + kMoreSessions);
+    if (one < 0 || more < 0) {
+      std::printf("\nmemory: talvor did not open its sessions\n");
+      return;
+    }
+    perSession.push_back(double(more - one) / kMoreSessions);
+  }
+  std::sort(perSession.begin(), perSession.end());
+  const double kb = perSession[perSession.size() / 2];
+  std::printf("\n%-58s %9s %7s\n", "memory (KB)", "figure", "target");
+  std::printf("%-58s %9.0f %7.0f  %s\n", "talvor RSS per further private session", kb,
+              kSessionTargetKb, kb <= kSessionTargetKb ? "met" : "NOT met");
+}
 
 }  // namespace
 
@@ -268,5 +365,6 @@ int main(int argc, char** argv) {
   host = &demo;
   if (!prepare()) return 1;
   bench::runBenchmarks(argc, argv, registerAll, "figure (ours / floor or peer)", kRatios);
+  reportMemory();
   return 0;
 }

@@ -1,0 +1,196 @@
+#include "s3270/actions.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "s3270/query_action.h"
+#include "s3270/screen_text.h"
+#include "s3270/string_escapes.h"
+#include "s3270/wait_action.h"
+
+namespace s3270 {
+
+namespace {
+
+using tn3270::InputStatus;
+using tn3270::Key;
+
+void fail(Reply& reply, std::string text) {
+  reply.data.push_back(std::move(text));
+  reply.ok = false;
+}
+
+bool argCount(const Action& a, size_t n, Reply& reply) {
+  if (a.args.size() == n) return true;
+  fail(reply, a.name + "() requires " + std::to_string(n) + (n == 1 ? " argument" : " arguments"));
+  return false;
+}
+
+// What a refused key answers.
+void refused(InputStatus status, Reply& reply) {
+  if (status == InputStatus::NotConnected) return fail(reply, "Not connected");
+  fail(reply, "Keyboard locked");
+}
+
+// Types text; a character refused by the field rules is an operator error, which s3270
+// reports after saying that it locked the keyboard (when it was not locked already).
+void typeText(tn3270::Session& s, const std::string& text, Reply& reply) {
+  bool wasInError = s.header().lock == tn3270::Lock::OperatorError;
+  InputStatus status = s.type(text);
+  if (status == InputStatus::Ok) return;
+  if (status == InputStatus::Inhibited && s.header().lock == tn3270::Lock::OperatorError) {
+    if (!wasInError) reply.data.push_back("Keyboard locked");
+    return fail(reply, "Operator error");
+  }
+  refused(status, reply);
+}
+
+// Keys pressed while no host is connected do nothing, and answer ok as s3270's do. A standing
+// operator error is reset first: a script has no operator to press Reset.
+void press(Emulator& em, Key key, Reply& reply) {
+  tn3270::Session* s = em.session();
+  if (s == nullptr || !em.connected()) return;
+  if (s->header().lock == tn3270::Lock::OperatorError) s->press(Key::Reset);
+  InputStatus status = s->press(key);
+  if (status != InputStatus::Ok) return refused(status, reply);
+  if (!tn3270::aidOf(key)) return;
+  // As in s3270, an AID key's action ends when the host gives the keyboard back (or the
+  // connection ends).
+  s->waitUntilUnlocked(std::chrono::hours(24 * 365));
+}
+
+void keyAction(Emulator& em, const Action& a, Reply& reply, Key key) {
+  if (argCount(a, 0, reply)) press(em, key, reply);
+}
+
+// PF(n) and PA(n).
+void numberedKey(Emulator& em, const Action& a, Reply& reply, Key first, int last) {
+  if (!argCount(a, 1, reply)) return;
+  const std::string& arg = a.args[0];
+  char* end = nullptr;
+  long n = std::strtol(arg.c_str(), &end, 10);
+  if (arg.empty() || *end != '\0' || n < 1 || n > last)
+    return fail(reply, a.name + "(): Invalid argument '" + arg + "'");
+  press(em, static_cast<Key>(static_cast<int>(first) + n - 1), reply);
+}
+
+void connectAction(Emulator& em, const Action& a, Reply& reply) {
+  if (!argCount(a, 1, reply)) return;
+  if (em.connected()) return fail(reply, "Already connected");
+  std::string error;
+  std::optional<HostName> name = parseHostName(a.args[0], em.defaultPort(), &error);
+  if (name && em.connect(*name, &error)) return;
+  fail(reply, "Connection failed:");
+  reply.data.push_back(error);
+}
+
+void disconnectAction(Emulator& em, const Action& a, Reply& reply) {
+  if (argCount(a, 0, reply)) em.disconnect();
+}
+
+// The answer shows the session as it was; the program ends the session after answering.
+void quitAction(Emulator&, const Action&, Reply& reply) {
+  reply.quit = true;
+}
+
+void stringAction(Emulator& em, const Action& a, Reply& reply) {
+  tn3270::Session* s = em.session();
+  for (const std::string& arg : a.args) {
+    StringSteps parsed = parseStringText(arg);
+    for (const StringStep& step : parsed.steps) {
+      if (s == nullptr || !em.connected()) return fail(reply, "Canceled");
+      if (step.isKey) {
+        press(em, step.key, reply);
+        if (!reply.ok) return;
+        continue;
+      }
+      typeText(*s, step.text, reply);
+      if (!reply.ok) return;
+    }
+    if (!parsed.error.empty()) return fail(reply, parsed.error);
+  }
+}
+
+void moveCursorAction(Emulator& em, const Action& a, Reply& reply) {
+  if (a.args.size() != 1 && a.args.size() != 2)
+    return fail(reply, a.name + "() requires 1 or 2 arguments");
+  std::optional<tn3270::Snapshot> shot = em.snapshot();
+  if (!shot || !em.connected()) return;
+  int rows = shot->screen.rows(), cols = shot->screen.cols();
+  int address;
+  if (a.args.size() == 1) {
+    address = std::atoi(a.args[0].c_str()) % (rows * cols);
+    if (address < 0) address += rows * cols;
+  } else {
+    int row = std::clamp(std::atoi(a.args[0].c_str()), 0, rows - 1);
+    int col = std::clamp(std::atoi(a.args[1].c_str()), 0, cols - 1);
+    address = row * cols + col;
+  }
+  em.session()->moveCursor(static_cast<uint16_t>(address));
+}
+
+void asciiAction(Emulator& em, const Action& a, Reply& reply) {
+  size_t n = a.args.size();
+  if (n != 0 && n != 1 && n != 3 && n != 4)
+    return fail(reply, "Ascii requires 0, 1, 3 or 4 arguments");
+  // Before the first connection the screen is blank, 24 by 80.
+  std::optional<tn3270::Snapshot> shot = em.snapshot();
+  if (!shot) shot.emplace();
+  std::array<int, 4> v{};
+  for (size_t i = 0; i < n; ++i) v[i] = std::atoi(a.args[i].c_str());
+  const tn3270::Screen& screen = shot->screen;
+  std::optional<std::vector<std::string>> lines;
+  if (n == 0) lines = screenRegion(*shot, 0, 0, screen.rows(), screen.cols());
+  if (n == 1)
+    lines =
+        screenSpan(*shot, screen.cursor() / screen.cols(), screen.cursor() % screen.cols(), v[0]);
+  if (n == 3) lines = screenSpan(*shot, v[0], v[1], v[2]);
+  if (n == 4) lines = screenRegion(*shot, v[0], v[1], v[2], v[3]);
+  if (!lines) return fail(reply, "Ascii: Invalid argument");
+  for (std::string& line : *lines) reply.data.push_back(std::move(line));
+  em.outputSeen = shot->screenUpdates;
+}
+
+struct ActionEntry {
+  const char* name;
+  void (*run)(Emulator&, const Action&, Reply&);
+};
+
+// Every action talvor-s3270 knows; names match without regard to case.
+constexpr ActionEntry kActions[] = {
+    {"Ascii", asciiAction},
+    {"BackTab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::BackTab); }},
+    {"Clear", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Clear); }},
+    {"Connect", connectAction},
+    {"Disconnect", disconnectAction},
+    {"Enter", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Enter); }},
+    {"Exit", quitAction},
+    {"Home", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Home); }},
+    {"MoveCursor", moveCursorAction},
+    {"PA", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PA1, 3); }},
+    {"PF", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PF1, 24); }},
+    {"Query", queryAction},
+    {"Quit", quitAction},
+    {"String", stringAction},
+    {"Tab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Tab); }},
+    {"Wait", waitAction},
+};
+
+}  // namespace
+
+void runAction(Emulator& emulator, const Action& action, Reply& reply) {
+  for (const ActionEntry& entry : kActions) {
+    if (strcasecmp(entry.name, action.name.c_str()) == 0) {
+      Action named = action;
+      named.name = entry.name;
+      entry.run(emulator, named, reply);
+      return;
+    }
+  }
+  fail(reply, "Unknown action: " + action.name);
+}
+
+}  // namespace s3270

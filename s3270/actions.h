@@ -1,0 +1,21 @@
+// The actions talvor-s3270 knows, in one table, and what running one answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "s3270/action_line.h"
+#include "s3270/emulator.h"
+
+namespace s3270 {
+
+struct Reply {
+  std::vector<std::string> data;  // each written as "data: " and the line
+  bool ok = true;
+  bool quit = false;  // Quit or Exit: end after this action
+};
+
+// Runs one action; an unknown name answers s3270's "Unknown action: NAME".
+void runAction(Emulator& emulator, const Action& action, Reply& reply);
+
+}  // namespace s3270

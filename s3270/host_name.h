@@ -1,0 +1,29 @@
+// The host names Connect and the command line take, as s3270 writes them:
+// [L:][N:][LU@]host[:port], an IPv6 address in brackets, and demo: for the built-in demo
+// host. L: asks for TLS, N: for classic TN3270 (no TN3270E). No I/O.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace s3270 {
+
+struct HostName {
+  bool demo = false;
+  bool tls = false;
+  bool tn3270e = true;
+  std::string lu;
+  std::string host;  // as the status line's connection field shows it
+  uint16_t port = 23;
+};
+
+// defaultPort serves a name without one. On failure nothing, and the reason in *error.
+std::optional<HostName> parseHostName(std::string_view text, uint16_t defaultPort,
+                                      std::string* error);
+
+// A port number 1 to 65535; nothing otherwise.
+std::optional<uint16_t> parsePort(std::string_view text);
+
+}  // namespace s3270

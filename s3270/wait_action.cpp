@@ -1,0 +1,105 @@
+#include "s3270/wait_action.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace s3270 {
+
+namespace {
+
+using tn3270::ConnectionState;
+using tn3270::Snapshot;
+using tn3270::WaitResult;
+
+bool in3270(ConnectionState s) {
+  return s == ConnectionState::Tn3270 || s == ConnectionState::Tn3270eLuLu ||
+         s == ConnectionState::Tn3270eSscpLu;
+}
+
+enum class Condition { InputField, NvtMode, Mode3270, Output, Seconds, Disconnect, Unlock };
+
+struct ConditionName {
+  const char* name;
+  Condition condition;
+};
+
+// The conditions, in the order s3270's message lists them.
+constexpr ConditionName kConditions[] = {
+    {"InputField", Condition::InputField}, {"NVTMode", Condition::NvtMode},
+    {"3270Mode", Condition::Mode3270},     {"Output", Condition::Output},
+    {"Seconds", Condition::Seconds},       {"Disconnect", Condition::Disconnect},
+    {"Unlock", Condition::Unlock},
+};
+
+const char kBadParameter[] =
+    "Wait(): Parameter must be inputfield, nvtmode, 3270mode, output, seconds, disconnect or "
+    "unlock";
+const char kBadCount[] = "Too many arguments to Wait ()or invalid timeout value";
+
+void fail(Reply& reply, std::string text) {
+  reply.data.push_back(std::move(text));
+  reply.ok = false;
+}
+
+}  // namespace
+
+void waitAction(Emulator& em, const Action& a, Reply& reply) {
+  if (a.args.size() > 2) return fail(reply, kBadCount);
+  std::optional<std::chrono::milliseconds> timeout;
+  if (a.args.size() == 2) {
+    char* end = nullptr;
+    double seconds = std::strtod(a.args[0].c_str(), &end);
+    if (a.args[0].empty() || *end != '\0' || seconds < 0 || seconds > 1e7)
+      return fail(reply, kBadCount);
+    timeout = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+  }
+  Condition condition = Condition::InputField;
+  if (!a.args.empty()) {
+    const std::string& word = a.args.back();
+    const ConditionName* found = nullptr;
+    for (const ConditionName& c : kConditions)
+      if (strcasecmp(c.name, word.c_str()) == 0) found = &c;
+    if (found == nullptr) return fail(reply, kBadParameter);
+    condition = found->condition;
+  }
+  if (condition == Condition::Seconds) {
+    if (!timeout) return fail(reply, kBadParameter);
+    std::this_thread::sleep_for(*timeout);
+    return;
+  }
+  tn3270::Session* s = em.session();
+  // With no host, these hold at once, as in s3270.
+  bool holdsUnconnected = condition == Condition::Disconnect || condition == Condition::Unlock ||
+                          condition == Condition::Output;
+  if (holdsUnconnected && !em.connected()) return;
+  if (s == nullptr || !em.connected()) return fail(reply, "Wait(): Not connected");
+  uint64_t outputSeen = em.outputSeen;
+  auto holds = [&](const Snapshot& shot) {
+    const tn3270::Oia& oia = shot.oia;
+    switch (condition) {
+      case Condition::InputField:
+      case Condition::Unlock:
+        return in3270(oia.connection) && oia.lock == tn3270::Lock::None;
+      case Condition::NvtMode:
+        return oia.connection == ConnectionState::Nvt;
+      case Condition::Mode3270:
+        return in3270(oia.connection);
+      case Condition::Output:
+        return shot.screenUpdates > outputSeen;
+      case Condition::Disconnect:
+        return oia.connection == ConnectionState::Disconnected;
+      case Condition::Seconds:
+        break;
+    }
+    return false;
+  };
+  // Without a time-out the wait lasts until the condition holds or the connection ends.
+  WaitResult r = s->waitUntil(holds, timeout.value_or(std::chrono::hours(24 * 365)));
+  if (r == WaitResult::Satisfied) return;
+  if (r == WaitResult::Disconnected && condition == Condition::Disconnect) return;
+  fail(reply, r == WaitResult::TimedOut ? "Wait(): Timed out" : "Wait(): Not connected");
+}
+
+}  // namespace s3270

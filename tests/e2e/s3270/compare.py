@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Runs every action script of a table through s3270 (an emulator written elsewhere) and
+through talvor-s3270 against one talvor-host, and compares what they answer: standard output
+byte for byte, status lines field by field, standard error and the exit status.
+
+    compare.py TALVOR_HOST TALVOR_S3270 SCRIPTS [CASE...]
+
+The table: a line "== NAME: ARGS" starts a script (ARGS go to both programs), the action
+lines follow. {port} stands for talvor-host's port, {down} for a loopback port nobody
+listens on. Each program reads the script on standard input and ends at its end."""
+import difflib
+import re
+import shutil
+import socket
+import subprocess
+import sys
+
+# The places where the two programs must differ, and why; nothing else may.
+# Status line fields (0-based) that are not compared.
+UNCOMPARED_STATUS_FIELDS = {11: "the command's time"}
+# s3270 prints the reason of a failed connection as stray bytes (of any length) after
+# "Connection failed:"; talvor-s3270 gives the reason there as a data line (standard output)
+# or a line (standard error). What follows it up to the status line is dropped.
+DROPPED_AFTER = ("data: Connection failed:", "Connection failed:")
+# The usage line names the program as it was started.
+PROGRAM_NAMES = {"Usage: s3270 ": "Usage: talvor-s3270 "}
+# Cases whose answer differs on purpose, with the part that differs and why.
+KNOWN_DIFFERENCES = {
+    "bad model": ("exit status", "s3270 goes on with its default model; talvor-s3270 ends, "
+                  "status 1, rather than run a script on a model it did not ask for"),
+    "two hosts": ("standard error", "s3270 tries to connect to one of them; talvor-s3270 "
+                  "refuses the extra argument with its usage lines"),
+}
+
+STATUS = re.compile(r"^[ULE] [FU] [PU] (N|C\(.*\)) [ILCPN] \d \d+ \d+ \d+ \d+ 0x[0-9a-f]+ \d+\.\d{3}$")
+
+
+def normalised(text):
+    lines = text.split("\n")
+    out = []
+    drop = False
+    for line in lines:
+        if drop and not STATUS.match(line):
+            continue
+        drop = False
+        if line in DROPPED_AFTER:
+            drop = True
+        for theirs, ours in PROGRAM_NAMES.items():
+            if line.startswith(theirs):
+                line = ours + line[len(theirs):]
+        if STATUS.match(line):
+            fields = line.split(" ")
+            for index in UNCOMPARED_STATUS_FIELDS:
+                fields[index] = "*"
+            line = " ".join(fields)
+        out.append(line)
+    return "\n".join(out)
+
+
+def read_table(path):
+    cases = []
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            line = line.rstrip("\n")
+            if line.startswith("#") or (not line and not cases):
+                continue
+            if line.startswith("== "):
+                name, _, args = line[3:].partition(":")
+                cases.append((name.strip(), args.split(), []))
+            else:
+                cases[-1][2].append(line)
+    # The blank lines between scripts belong to none (a blank line is an action line).
+    for _, _, actions in cases:
+        while actions and not actions[-1]:
+            actions.pop()
+    return cases
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run(program, args, script):
+    try:
+        done = subprocess.run([program] + args, input=script.encode(), capture_output=True,
+                              timeout=120)
+    except subprocess.TimeoutExpired:
+        return None
+    return (done.returncode, done.stdout.decode("utf-8", "replace"),
+            done.stderr.decode("utf-8", "replace"))
+
+
+def main():
+    host_program, talvor_s3270, table = sys.argv[1:4]
+    wanted = set(sys.argv[4:])
+    s3270 = shutil.which("s3270")
+    host = subprocess.Popen([host_program, "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    failures = 0
+    try:
+        first = host.stdout.readline().strip()
+        match = re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)", first)
+        if not match:
+            print(f"FAIL: talvor-host said {first!r}")
+            return 1
+        values = {"port": match.group(1), "down": str(free_port())}
+        for name, args, actions in read_table(table):
+            if wanted and name not in wanted:
+                continue
+            args = [a.format(**values) for a in args]
+            script = "".join(a.format(**values) + "\n" for a in actions)
+            answers = {}
+            for label, program in (("s3270", s3270), ("talvor-s3270", talvor_s3270)):
+                answers[label] = run(program, args, script)
+            theirs, ours = answers["s3270"], answers["talvor-s3270"]
+            if ours is None:
+                print(f"FAIL {name}: talvor-s3270 did not end")
+                failures += 1
+                continue
+            if theirs is None:
+                print(f"FAIL {name}: s3270 did not end; the script needs mending")
+                failures += 1
+                continue
+            parts = ("exit status", "standard output", "standard error")
+            for part, a, b in zip(parts, theirs, ours):
+                if part != "exit status":
+                    a, b = normalised(a), normalised(b)
+                if a != b and KNOWN_DIFFERENCES.get(name, ("",))[0] == part:
+                    print(f"differs as intended: {name}: the {part}")
+                    continue
+                if a != b:
+                    failures += 1
+                    print(f"FAIL {name}: the {part} differs")
+                    if part == "exit status":
+                        print(f"s3270 {a}, talvor-s3270 {b}")
+                    else:
+                        print("\n".join(difflib.unified_diff(
+                            a.split("\n"), b.split("\n"), "s3270", "talvor-s3270", lineterm=""))
+                        )
+                    break
+            else:
+                print(f"same: {name}")
+    finally:
+        host.terminate()
+        host.wait()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

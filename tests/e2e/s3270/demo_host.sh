@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# talvor-s3270 logs on to the built-in demo host (demo:), from the command line and by Connect,
+# through the same driver as s3270.
+#
+#   demo_host.sh TALVOR_S3270
+set -euo pipefail
+
+export S3270_PROGRAM=$1
+source "$(dirname "$0")/../../support/s3270_driver.sh"
+cleanup() { [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- last screen:" >&2; printf '%s\n' "$screen" >&2
+  exit 1
+}
+status=""
+# Runs one action and keeps its status line in $status.
+acts() {
+  echo "$1" >&"${S3270[1]}"
+  screen="" status=""
+  local reply
+  while IFS= read -r -t 120 reply <&"${S3270[0]}"; do
+    case "$reply" in
+      ok) return 0 ;;
+      error) return 1 ;;
+      data:*) screen+="${reply#data: }"$'\n' ;;
+      *) status=$reply ;;
+    esac
+  done
+  fail "no answer to $1"
+}
+
+s3270_start -model 2 demo:
+must "Wait(30,InputField)"
+must "Ascii()"
+shows "TALVOR DEMONSTRATION HOST"
+acts "Query(Host)" || fail "Query(Host) failed"
+acts "Enter()" || fail "Enter failed"
+[[ "$status" == "U F U C(demo) I 2 24 80 "* ]] || fail "status line: $status"
+must 'String("DEMO\tDEMO\n")'
+must "Ascii(1,0,7)"
+shows "READY"
+must "Disconnect()"
+acts "Query(Host)" && [[ "$status" == "L F U N N "* ]] || fail "after Disconnect: $status"
+must "Connect(demo:)"
+must "Ascii(0,0,30)"
+shows "TALVOR DEMONSTRATION HOST"
+s3270_quit
+echo "demo host walk complete"

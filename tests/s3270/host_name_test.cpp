@@ -1,0 +1,38 @@
+#include "s3270/host_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "demo tls tn3270e lu host port" of a parsed name, or "!" and the error.
+std::string describe(std::string_view text) {
+  std::string error;
+  std::optional<s3270::HostName> n = s3270::parseHostName(text, 23, &error);
+  if (!n) return "!" + error;
+  return std::to_string(n->demo) + " " + std::to_string(n->tls) + " " + std::to_string(n->tn3270e) +
+         " " + (n->lu.empty() ? "-" : n->lu) + " " + n->host + " " + std::to_string(n->port);
+}
+
+TEST(HostName, TakesS3270sForms) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mvs.example.com", "0 0 1 - mvs.example.com 23"},
+      {"127.0.0.1:3270", "0 0 1 - 127.0.0.1 3270"},
+      {"L:host:992", "0 1 1 - host 992"},
+      {"N:host", "0 0 0 - host 23"},
+      {"n:l:host", "0 1 0 - host 23"},
+      {"LU01@host:3270", "0 0 1 LU01 host 3270"},
+      {"N:LU01@[::1]:3270", "0 0 0 LU01 ::1 3270"},
+      {"[::1]", "0 0 1 - ::1 23"},
+      {"demo:", "1 0 1 - demo 23"},
+      {"host:0", "!Invalid port '0'"},
+      {"host:x", "!Invalid port 'x'"},
+      {"host:", "!Invalid port ''"},
+      {"", "!Missing host name"},
+      {"LU@", "!Missing host name"},
+      {"[::1", "!Missing ']' in host name"},
+      {"Z:host", "!Unsupported host prefix 'Z:'"},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(describe(text), want) << text;
+}
+
+}  // namespace

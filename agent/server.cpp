@@ -365,16 +365,17 @@ bool Server::input(ClientState& client, const Message& request) {
   // The person who has taken the session over types to the host, intercepted or not.
   if (divertKey(client, request)) return answer(client, Typed{tn3270::InputStatus::Ok, false});
   tn3270::Session& s = *found->second.hosted->session();
-  tn3270::InputStatus status = tn3270::InputStatus::NotConnected;
-  if (const Type* t = std::get_if<Type>(&request)) {
-    status = s.type(t->text);
-  } else if (const Press* p = std::get_if<Press>(&request)) {
-    status = s.press(p->key);
-  } else if (const MoveCursor* m = std::get_if<MoveCursor>(&request)) {
-    status = s.moveCursor(m->address);
-  } else if (const PutText* put = std::get_if<PutText>(&request)) {
-    status = put->field ? s.putField(put->address, put->text) : s.putText(put->address, put->text);
-  }
+  const tn3270::InputStatus status = std::visit(
+      Overloaded{
+          [&](const Type& m) { return s.type(m.text); },
+          [&](const Press& m) { return s.press(m.key); },
+          [&](const MoveCursor& m) { return s.moveCursor(m.address); },
+          [&](const PutText& m) {
+            return m.field ? s.putField(m.address, m.text) : s.putText(m.address, m.text);
+          },
+          [](const auto&) { return tn3270::InputStatus::NotConnected; },
+      },
+      request);
   // The session published the input as it took it: the client's next read sees it.
   return answer(client, Typed{status, false});
 }

@@ -3,6 +3,22 @@
 #include <variant>
 
 namespace agent {
+namespace {
+
+// Offers a terminal's input to the intercepting program's queue: whether the queue took it.
+struct KeyOffer {
+  KeyQueue& keys;
+  bool operator()(const Press& m) const { return keys.offerKey(m.key); }
+  bool operator()(const Type& m) const {
+    bool taken = false;
+    for (char c : m.text) taken = keys.offerCharacter(static_cast<std::uint8_t>(c));
+    return taken;
+  }
+  // A cursor move or a text put at an address goes to the host.
+  bool operator()(const auto&) const { return false; }
+};
+
+}  // namespace
 
 std::optional<Answer> SessionState::connectRefusal(const Party& caller, const Attach& request,
                                                    std::span<const Party> others) {
@@ -96,13 +112,7 @@ Answer SessionState::postIntercept(const Party& caller, bool accepted) {
 
 bool SessionState::divertKey(const Party& caller, const Message& request) {
   if (takeOver_ || caller.role != Role::Terminal || !keys_) return false;
-  bool taken = false;
-  if (const Press* p = std::get_if<Press>(&request)) {
-    taken = keys_->offerKey(p->key);
-  } else if (const Type* t = std::get_if<Type>(&request)) {
-    for (char c : t->text) taken = keys_->offerCharacter(static_cast<std::uint8_t>(c));
-  }
-  return taken;
+  return std::visit(KeyOffer{*keys_}, request);
 }
 
 void SessionState::watchClose(const Party& caller, bool held) {

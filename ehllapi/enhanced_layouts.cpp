@@ -1,5 +1,6 @@
-// The layouts of QUERY_SESSIONS, QUERY_SYSTEM and QUERY_SESSION_STATUS in both conventions,
-// as the PC emulators' EHLLAPI references give them, and the copies between them.
+// The layouts that differ between the conventions, as the PC emulators' EHLLAPI references
+// give them, and the copies between them. A function whose data string is a PSID alone, or
+// text, has none: its bytes are the same in both.
 #include "ehllapi/enhanced_layouts.h"
 
 #include <algorithm>
@@ -37,14 +38,44 @@ constexpr LayoutField kSessionStatus[] = {
     {15, 18, 2},  // host code page, binary
 };
 
-constexpr Layout kLayouts[] = {
-    {HLLAPI_QUERY_SESSIONS, 12, 16, true, kSessionEntry},
-    {HLLAPI_QUERY_SYSTEM, 35, 36, false, kSystem},
-    {HLLAPI_QUERY_SESSION_STATUS, 18, 20, false, kSessionStatus},
+// 7 bytes standard, 16 enhanced: START_HOST_NOTIFY's and START_KEY_INTERCEPT's.
+constexpr LayoutField kStartWithHandle[] = {
+    {0, 0, 1},   // PSID
+    {1, 4, 1},   // option (P, O, B; D, L; A or M for an asynchronous mode)
+    {2, 8, 4},   // the handle of an asynchronous mode
+    {6, 12, 1},  // the option proper under an asynchronous mode
 };
 
+// 8 bytes standard, 12 enhanced.
+constexpr LayoutField kKeyRecord[] = {
+    {0, 0, 1},  // PSID
+    {1, 4, 1},  // type: A, M or S
+    {2, 5, 6},  // the character or the mnemonic
+};
+
+// 2 bytes standard, 8 enhanced: POST_INTERCEPT_STATUS's and CONVERT_POS_ROW_COL's.
+constexpr LayoutField kPsidAndOption[] = {
+    {0, 0, 1},  // PSID
+    {1, 4, 1},  // A or R; P or R
+};
+
+constexpr Layout kLayouts[] = {
+    {HLLAPI_QUERY_SESSIONS, 12, 16, LengthWord::Sessions, kSessionEntry},
+    {HLLAPI_QUERY_SYSTEM, 35, 36, LengthWord::Size, kSystem},
+    {HLLAPI_QUERY_SESSION_STATUS, 18, 20, LengthWord::Size, kSessionStatus},
+    {HLLAPI_START_HOST_NOTIFY, 7, 16, LengthWord::Number, kStartWithHandle},
+    {HLLAPI_START_KEY_INTERCEPT, 7, 16, LengthWord::Number, kStartWithHandle},
+    {HLLAPI_GET_KEY, 8, 12, LengthWord::Number, kKeyRecord},
+    {HLLAPI_POST_INTERCEPT_STATUS, 2, 8, LengthWord::Number, kPsidAndOption},
+    {HLLAPI_CONVERT_POS_ROW_COL, 2, 8, LengthWord::Number, kPsidAndOption},
+};
+
+bool perSession(const Layout& layout) {
+  return layout.length == LengthWord::Sessions;
+}
+
 std::size_t entriesIn(const Layout& layout, std::size_t enhancedLength) {
-  return layout.perSession ? enhancedLength / layout.enhancedSize : 1;
+  return perSession(layout) ? enhancedLength / layout.enhancedSize : 1;
 }
 
 }  // namespace
@@ -56,9 +87,13 @@ const Layout* findLayout(std::uint16_t function) {
   return nullptr;
 }
 
+std::size_t enhancedLength(const Layout& layout, std::size_t lengthWord, std::size_t capacity) {
+  return std::min(layout.length == LengthWord::Number ? layout.enhancedSize : lengthWord, capacity);
+}
+
 std::uint16_t standardLength(const Layout& layout, std::size_t enhancedLength) {
   std::size_t length = 0;
-  if (layout.perSession) {
+  if (perSession(layout)) {
     length = enhancedLength / layout.enhancedSize * layout.standardSize;
   } else if (enhancedLength >= layout.enhancedSize) {
     length = layout.standardSize + (enhancedLength - layout.enhancedSize);
@@ -76,7 +111,7 @@ void toStandard(const Layout& layout, const char* enhanced, std::size_t enhanced
                   enhanced + i * layout.enhancedSize + field.enhanced, field.size);
     }
   }
-  if (!layout.perSession) {
+  if (!perSession(layout)) {
     std::memcpy(standard + layout.standardSize, enhanced + layout.enhancedSize,
                 enhancedLength - layout.enhancedSize);
   }
@@ -84,7 +119,7 @@ void toStandard(const Layout& layout, const char* enhanced, std::size_t enhanced
 
 void toEnhanced(const Layout& layout, const char* standard, std::size_t standardLength,
                 std::size_t entries, char* enhanced, std::size_t enhancedCapacity) {
-  if (!layout.perSession) entries = standardLength >= layout.standardSize ? 1 : 0;
+  if (!perSession(layout)) entries = standardLength >= layout.standardSize ? 1 : 0;
   for (std::size_t i = 0; i < entries; ++i) {
     if ((i + 1) * layout.enhancedSize > enhancedCapacity) return;
     if ((i + 1) * layout.standardSize > standardLength) return;
@@ -93,7 +128,7 @@ void toEnhanced(const Layout& layout, const char* standard, std::size_t standard
                   standard + i * layout.standardSize + field.standard, field.size);
     }
   }
-  if (!layout.perSession && entries == 1) {
+  if (!perSession(layout) && entries == 1) {
     const std::size_t extra =
         std::min(standardLength - layout.standardSize,
                  enhancedCapacity - std::min<std::size_t>(enhancedCapacity, layout.enhancedSize));

@@ -18,23 +18,38 @@ struct LayoutField {
   std::uint8_t size;
 };
 
+// What the length word of a function with a layout of its own holds.
+enum class LengthWord : std::uint8_t {
+  // The size of the data string: one entry, and bytes past the standard size (a longer
+  // buffer's extras) follow the enhanced size in the same order.
+  Size,
+  // The size of the data string, one entry per session as many as it has room for; the
+  // function puts the count of sessions in it.
+  Sessions,
+  // A number of the function's own (a queue size, a row): the data string is one entry.
+  Number,
+};
+
 struct Layout {
   std::uint16_t function;
   std::uint8_t standardSize;
   std::uint8_t enhancedSize;
-  // One entry per session, as many as the length word has room for; the function puts the
-  // count of sessions in the length word. Else one entry, and bytes past the standard size
-  // (a longer buffer's extras) follow the enhanced size in the same order.
-  bool perSession;
+  LengthWord length;
   std::span<const LayoutField> fields;
 };
 
 // The row of a function whose enhanced layout differs, or null.
 const Layout* findLayout(std::uint16_t function);
 
-// The standard length word for an enhanced one: whole entries for a per-session layout; for
-// one entry, 0 (a length the function refuses) when it is shorter than the enhanced size.
+// How many bytes of the data string the standard form of enhancedLength has: whole entries
+// for a per-session layout; for one entry given by size, 0 (a length the function refuses)
+// when it is shorter than the enhanced size; the standard size where the length word is a
+// number.
 std::uint16_t standardLength(const Layout& layout, std::size_t enhancedLength);
+
+// How many bytes of the caller's data string the enhanced form of a call has, given the
+// length word and the data buffer's capacity.
+std::size_t enhancedLength(const Layout& layout, std::size_t lengthWord, std::size_t capacity);
 
 // Copies the fields of enhancedLength bytes of the enhanced string into the standard one,
 // which has room for standardLength(layout, enhancedLength) bytes.

@@ -131,18 +131,28 @@ void runEnhanced(std::uint16_t function, char* data, std::size_t capacity, int* 
     if (word != toWord(*length)) *length = word;
     return;
   }
-  const std::size_t given = std::min<std::size_t>(word, capacity);
+  const std::size_t given = ehllapi::enhancedLength(*layout, word, capacity);
   std::array<char, HLLAPI_CLASSIC_CAPACITY> standard{};
-  std::uint16_t standardWord = ehllapi::standardLength(*layout, given);
-  const std::size_t standardGiven = standardWord;
+  const std::uint16_t standardGiven = ehllapi::standardLength(*layout, given);
+  std::uint16_t standardWord = layout->length == ehllapi::LengthWord::Number ? word : standardGiven;
   ehllapi::toStandard(*layout, data, given, standard.data());
   run(function, standard.data(), standard.size(), &standardWord, position);
-  if (*position == ehllapi::kRcOk) {
-    ehllapi::toEnhanced(*layout, standard.data(), std::min(standardGiven, standard.size()),
-                        standardWord, data, given);
+  // The count of sessions comes back with 0 and with 2, for a buffer too small.
+  const bool counted = layout->length == ehllapi::LengthWord::Sessions &&
+                       (*position == ehllapi::kRcOk || *position == ehllapi::kRcBadParameter);
+  // Fields the function left alone go back as they came.
+  ehllapi::toEnhanced(*layout, standard.data(), standardGiven, counted ? standardWord : 0, data,
+                      given);
+  switch (layout->length) {
+    case ehllapi::LengthWord::Size:
+      break;
+    case ehllapi::LengthWord::Sessions:
+      if (counted) *length = standardWord;
+      break;
+    case ehllapi::LengthWord::Number:
+      if (standardWord != word) *length = standardWord;
+      break;
   }
-  // A per-session layout's length word comes back as the count of sessions.
-  if (layout->perSession) *length = standardWord;
 }
 
 }  // namespace

@@ -96,12 +96,46 @@ TEST_F(EnhancedEntryTest, QuerySystemGivesThirtySixBytesWithTheCodePageOnAnEvenO
   EXPECT_EQ(text(29, 7), std::string(" \x33\x03\0\0\0\0", 7));  // 819, then zeros
 }
 
+TEST_F(EnhancedEntryTest, QuerySessionsAnswersNineAndKeepsTheLengthWithNoSession) {
+  std::ofstream(dir_ / "sessions.conf", std::ios::binary) << "# no sessions yet\n";
+  ASSERT_EQ(call(HLLAPI_RESET_SYSTEM, "", 0).rc, HLLAPI_RC_OK);
+  Answer a = call(HLLAPI_QUERY_SESSIONS, "", 16 * 26);
+  EXPECT_EQ(a.rc, HLLAPI_RC_SYSTEM_ERROR);
+  EXPECT_EQ(a.length, 16 * 26);
+  EXPECT_EQ(text(0, 16 * 26), std::string(16 * 26, ' '));
+}
+
+// The functions whose data string is a PSID and an option take the option from byte 4, after
+// the three reserved bytes, and leave the reserved bytes alone.
+TEST_F(EnhancedEntryTest, TheOptionFollowsThreeReservedBytes) {
+  struct Case {
+    int function;
+    std::string data;
+    int length, position;
+    int rc, lengthAfter;
+  };
+  for (const Case& k : {
+           Case{HLLAPI_CONVERT_POS_ROW_COL, "A...P", 7, 81, 1, 2},   // row 2, column 1
+           Case{HLLAPI_CONVERT_POS_ROW_COL, "A...R", 2, 1, 81, 2},   // position 81
+           Case{HLLAPI_CONVERT_POS_ROW_COL, "AP", 7, 81, 9999, 7},   // the standard layout
+           Case{HLLAPI_START_HOST_NOTIFY, "A...B", 16, 0, 0, 16},    // PS and OIA
+           Case{HLLAPI_START_HOST_NOTIFY, "AB", 16, 0, 2, 16},       // no option at byte 4
+           Case{HLLAPI_POST_INTERCEPT_STATUS, "A...A", 8, 0, 8, 8},  // no START_KEY_INTERCEPT
+       }) {
+    Answer a = call(k.function, k.data, k.length, k.position);
+    EXPECT_EQ(a.rc, k.rc) << k.function << " " << k.data;
+    EXPECT_EQ(a.length, k.lengthAfter) << k.function << " " << k.data;
+    EXPECT_EQ(text(0, 16), k.data + std::string(16 - k.data.size(), ' '))
+        << k.function << " " << k.data;
+  }
+}
+
 TEST_F(EnhancedEntryTest, OtherFunctionsTakeIntWords) {
   // The length word comes back as an int where the function sets it, and keeps a value past
   // the 16-bit range where it does not.
-  Answer a = call(HLLAPI_CONVERT_POS_ROW_COL, "AP", 7, 81);  // row 2, column 1
-  EXPECT_EQ(a.rc, 1);
-  EXPECT_EQ(a.length, 2);
+  Answer a = call(HLLAPI_QUERY_CURSOR_LOC, "", 100000);
+  EXPECT_EQ(a.rc, HLLAPI_RC_NOT_CONNECTED);
+  EXPECT_EQ(a.length, 100000);
   a = call(HLLAPI_RESET_SYSTEM, "", 100000);
   EXPECT_EQ(a.rc, HLLAPI_RC_OK);
   EXPECT_EQ(a.length, 100000);

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     std::fputs(term::termUsage(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs("talvor-term " TALVOR_VERSION "\n", stdout);
+    return 0;
+  }
   // Bad lines of term.conf are said before the screen is taken, and the first again on the
   // status line.
   term::LoadedConf conf = term::loadTermConf();

@@ -1,5 +1,6 @@
 #include "term/term_options.h"
 
+#include <cctype>
 #include <optional>
 
 #include "ehllapi/session_table.h"
@@ -14,6 +15,10 @@ bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      return true;
+    }
+    if (arg == "--version") {
+      options.version = true;
       return true;
     }
     if (arg == "-r") {
@@ -67,8 +72,9 @@ bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options
     }
     haveTarget = true;
     options.where = arg;
-    if (arg.size() == 1 && arg[0] >= 'A' && arg[0] <= 'Z') {
-      options.shared = arg[0];
+    // A session's letter in either case, as EHLLAPI takes it.
+    if (arg.size() == 1 && ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z'))) {
+      options.shared = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[0])));
       continue;
     }
     std::optional<tn3270::Target> target = tn3270::parseTarget(arg, &error);
@@ -130,6 +136,7 @@ std::string usageText() {
          "  --verify no      do not check the host's certificate\n" +
          sessionOptionsHelp() +
          "  --help           show this text\n"
+         "  --version        show the version\n"
          "Keys: Ctrl-a ? shows them all; Ctrl-a q quits (a shared session runs on),\n"
          "Ctrl-a x closes the session.\n";
 }

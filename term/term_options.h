@@ -22,6 +22,7 @@ struct TermOptions {
   tn3270::Target target;
   tn3270::SessionOptions session;
   bool help = false;
+  bool version = false;  // --version: say it and end
 };
 
 // args excludes the program name. False with `error` on the first bad argument.

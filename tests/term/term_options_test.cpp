@@ -34,7 +34,7 @@ TEST(TermOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--model", "3279-4", "A"},
        "session A takes its options from the session table, not from the command line"},
       {{"-r", "tn3270://h"}, "-r is for a session of the table, which the agent holds"},
-      {{"a"}, "not a tn3270:// or tn3270s:// address: a"},
+      {{"1"}, "not a tn3270:// or tn3270s:// address: 1"},
       {{"A", "B"}, "one session only, not also \"B\""},
       {{"--model", "3279-9", "tn3270://h"},
        "--model: unknown model \"3279-9\" (3278-2 ... 3279-5, optionally -E)"},
@@ -81,11 +81,28 @@ TEST(TermOptions, ReconnectIsForBothKindsOfSession) {
   }
 }
 
-TEST(TermOptions, HelpNeedsNoSession) {
+TEST(TermOptions, HelpAndVersionNeedNoSession) {
   TermOptions o;
   std::string error;
   ASSERT_TRUE(parseTermOptions({"--help"}, o, error));
   EXPECT_TRUE(o.help);
+  TermOptions v;
+  ASSERT_TRUE(parseTermOptions({"--version"}, v, error)) << error;
+  EXPECT_TRUE(v.version);
+}
+
+// A small letter names the same session, as EHLLAPI takes it.
+TEST(TermOptions, ASmallLetterIsTheSession) {
+  for (const char* letter : {"a", "A"}) {
+    TermOptions o;
+    std::string error;
+    ASSERT_TRUE(parseTermOptions({"-r", letter}, o, error)) << error;
+    EXPECT_EQ(o.shared, 'A') << letter;
+  }
+  TermOptions z;
+  std::string error;
+  ASSERT_TRUE(parseTermOptions({"z"}, z, error)) << error;
+  EXPECT_EQ(z.shared, 'Z');
 }
 
 }  // namespace

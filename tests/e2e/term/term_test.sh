@@ -350,6 +350,8 @@ RUN
   command_line)
     "$term_program" --help >"$work/out" 2>&1 || fail "--help failed"
     grep -q "^usage: talvor-term" "$work/out" || fail "--help shows no usage"
+    "$term_program" --version >"$work/out" 2>&1 || fail "--version failed: $(cat "$work/out")"
+    grep -qx "talvor-term [0-9][0-9.]*" "$work/out" || fail "--version says: $(cat "$work/out")"
     "$term_program" --model 3279-7 tn3270://127.0.0.1:1 >"$work/out" 2>"$work/err"
     [ $? = 2 ] || fail "a bad model did not end with 2"
     grep -q 'talvor-term: --model: unknown model "3279-7"' "$work/err" || fail "no message: $(cat "$work/err")"
@@ -432,7 +434,8 @@ RUN
     shared_setup
     start_term 80 27 A
     logon
-    second_term 80 27 -r A
+    # A small letter is the same session, as EHLLAPI takes it.
+    second_term 80 27 -r a
     wait_for_in_second "READY"
     # It says from the start that it only watches.
     wait_for_in_second "read-only  keys: ^a ?"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 
 #include "s3270/query_action.h"
@@ -21,6 +22,12 @@ using tn3270::Key;
 void fail(Reply& reply, std::string text) {
   reply.data.push_back(std::move(text));
   reply.ok = false;
+}
+
+// A number argument read as s3270 reads it: leading digits, 0 without any; clamped to int.
+int numberArg(const std::string& arg) {
+  long long value = std::strtoll(arg.c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 bool argCount(const Action& a, size_t n, Reply& reply) {
@@ -122,11 +129,11 @@ void moveCursorAction(Emulator& em, const Action& a, Reply& reply) {
   int rows = shot->screen.rows(), cols = shot->screen.cols();
   int address;
   if (a.args.size() == 1) {
-    address = std::atoi(a.args[0].c_str()) % (rows * cols);
+    address = numberArg(a.args[0]) % (rows * cols);
     if (address < 0) address += rows * cols;
   } else {
-    int row = std::clamp(std::atoi(a.args[0].c_str()), 0, rows - 1);
-    int col = std::clamp(std::atoi(a.args[1].c_str()), 0, cols - 1);
+    int row = std::clamp(numberArg(a.args[0]), 0, rows - 1);
+    int col = std::clamp(numberArg(a.args[1]), 0, cols - 1);
     address = row * cols + col;
   }
   em.session()->moveCursor(static_cast<uint16_t>(address));
@@ -140,7 +147,7 @@ void asciiAction(Emulator& em, const Action& a, Reply& reply) {
   std::optional<tn3270::Snapshot> shot = em.snapshot();
   if (!shot) shot.emplace();
   std::array<int, 4> v{};
-  for (size_t i = 0; i < n; ++i) v[i] = std::atoi(a.args[i].c_str());
+  for (size_t i = 0; i < n; ++i) v[i] = numberArg(a.args[i]);
   const tn3270::Screen& screen = shot->screen;
   std::optional<std::vector<std::string>> lines;
   if (n == 0) lines = screenRegion(*shot, 0, 0, screen.rows(), screen.cols());

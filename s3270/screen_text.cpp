@@ -28,8 +28,9 @@ std::string visibleText(const tn3270::Snapshot& shot) {
 std::optional<std::vector<std::string>> screenSpan(const tn3270::Snapshot& shot, int row, int col,
                                                    int length) {
   int rows = shot.screen.rows(), cols = shot.screen.cols();
+  // In 64 bits: a length near the largest int must not wrap past the check.
   if (row < 0 || row >= rows || col < 0 || col >= cols || length < 0 ||
-      row * cols + col + length > rows * cols)
+      int64_t{row} * cols + col + length > int64_t{rows} * cols)
     return std::nullopt;
   std::string text = visibleText(shot);
   std::vector<std::string> lines(1);
@@ -43,7 +44,8 @@ std::optional<std::vector<std::string>> screenSpan(const tn3270::Snapshot& shot,
 std::optional<std::vector<std::string>> screenRegion(const tn3270::Snapshot& shot, int row, int col,
                                                      int rows, int cols) {
   int allRows = shot.screen.rows(), allCols = shot.screen.cols();
-  if (row < 0 || col < 0 || rows < 0 || cols < 0 || row + rows > allRows || col + cols > allCols)
+  if (row < 0 || col < 0 || rows < 0 || cols < 0 || int64_t{row} + rows > allRows ||
+      int64_t{col} + cols > allCols)
     return std::nullopt;
   std::string text = visibleText(shot);
   std::vector<std::string> lines;

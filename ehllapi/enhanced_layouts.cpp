@@ -59,6 +59,12 @@ constexpr LayoutField kPsidAndOption[] = {
     {1, 4, 1},  // A or R; P or R
 };
 
+// 17 bytes standard, 20 enhanced: QUERY_WINDOW_COORDS's.
+constexpr LayoutField kWindowCoords[] = {
+    {0, 0, 1},   // PSID
+    {1, 4, 16},  // left, bottom, right, top: 32-bit words
+};
+
 constexpr Layout kLayouts[] = {
     {HLLAPI_QUERY_SESSIONS, 12, 16, LengthWord::Sessions, kSessionEntry},
     {HLLAPI_QUERY_SYSTEM, 35, 36, LengthWord::Size, kSystem},
@@ -68,6 +74,7 @@ constexpr Layout kLayouts[] = {
     {HLLAPI_GET_KEY, 8, 12, LengthWord::Number, kKeyRecord},
     {HLLAPI_POST_INTERCEPT_STATUS, 2, 8, LengthWord::Number, kPsidAndOption},
     {HLLAPI_CONVERT_POS_ROW_COL, 2, 8, LengthWord::Number, kPsidAndOption},
+    {HLLAPI_QUERY_WINDOW_COORDS, 17, 20, LengthWord::Number, kWindowCoords},
 };
 
 bool perSession(const Layout& layout) {

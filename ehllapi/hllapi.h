@@ -24,8 +24,9 @@
  * hllapi takes unsigned short words and the data strings have the layouts of HLLAPI (it is
  * hllapiStandard). The enhanced layouts differ for QUERY_SESSIONS (16 bytes a session),
  * QUERY_SYSTEM (36 bytes), QUERY_SESSION_STATUS (20 bytes), START_HOST_NOTIFY,
- * START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS and CONVERT_POS_ROW_COL: a PSID followed
- * by three reserved bytes, binary words on even offsets. libehllapi(3) has the table of both.
+ * START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS, CONVERT_POS_ROW_COL and
+ * QUERY_WINDOW_COORDS: a PSID followed by three reserved bytes, binary words on even offsets.
+ * libehllapi(3) has the table of both.
  *
  * The sessions are the lines of the session table: the file $TALVOR_SESSIONS names, else
  * $XDG_CONFIG_HOME/talvor/sessions.conf, else ~/.config/talvor/sessions.conf. With no table

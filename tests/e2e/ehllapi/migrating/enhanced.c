@@ -98,6 +98,23 @@ int main(void) {
   const unsigned codePage = (unsigned char)system[30] | (unsigned char)system[31] << 8;
   if (!check("system: the PC code page at bytes 31-32", codePage == 819)) return 1;
 
+  /* The window's coordinates: four 32-bit words after the PSID's reserved bytes. */
+  struct WindowCoordinates { /* 20 bytes */
+    char shortName;
+    char reserved[3];
+    unsigned int left, bottom, right, top;
+  } coordinates;
+  if (!check("CONNECT_PM_SRVCS", call(101, "A", 4) == 0)) return 1;
+  memset(&coordinates, 0, sizeof coordinates);
+  coordinates.shortName = 'A';
+  function = 103, length = sizeof coordinates, rc = -1;
+  hllapi(&function, (char*)&coordinates, &length, &rc);
+  if (!check("QUERY_WINDOW_COORDS answers 0", rc == 0)) return 1;
+  if (!check("window: 640 by 480", coordinates.right - coordinates.left == 640 &&
+                                       coordinates.top - coordinates.bottom == 480))
+    return 1;
+  call(102, "A", 4);
+
   call(2, "", 0);
   printf("enhanced: logged on, %c has %u rows of %u\n", status.shortName, status.rows,
          status.columns);

@@ -112,6 +112,43 @@ case $case_name in
     not_shows "echo oneecho"
     ;;
 
+  typeahead_off)
+    # With typeahead = no, a key typed while the host has the keyboard is refused, with the
+    # bell, and never reaches it.
+    mkdir -p "$work/config/talvor"
+    printf 'typeahead = no\n' >"$work/config/talvor/term.conf"
+    start_host --delay 2000
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    keys demo Tab DEMO Enter
+    wait_for "X clock"
+    keys z
+    wait_for "keyboard locked: the key was not sent"
+    wait_bells 1
+    wait_for "READY"
+    wait_gone "X clock"
+    not_shows "z"
+    ;;
+
+  paste_form)
+    # With paste-enter = no, pasted lines fill a form: each line end is New Line, to the next
+    # row's input field, and nothing is entered until the person presses Enter.
+    mkdir -p "$work/config/talvor"
+    printf 'paste-enter = no\n' >"$work/config/talvor/term.conf"
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    wait_for "TALVOR DEMONSTRATION HOST"
+    wait_cursor "16,7"
+    tmux -L "$socket" set-buffer "$(printf 'demo\nDEMO')"
+    tmux -L "$socket" paste-buffer -p -t t
+    wait_cursor "20,8"
+    row_shows 7 "User id  . . . demo"
+    not_shows "DEMO005I"
+    keys Enter
+    wait_for "DEMO005I DEMO logged on at"
+    ;;
+
   operator_errors)
     start_host
     start_term 80 27 "tn3270://127.0.0.1:$port"

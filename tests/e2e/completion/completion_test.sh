@@ -45,6 +45,7 @@ cases=(
   "$table|talvor-term |A B Q tn3270:// tn3270s://|Z"
   "$table|talvor-term Q|Q|A B"
   "$table|talvor-term -r |A B Q|-r"
+  "$table|talvor-term --reconnect |A B Q|--reconnect"
   "$table|talvor-term --tr|--trace --tracesize|--share --tn3270e"
   "$table|talvor-term -|-r --help --model --codepage --lu --cafile --verify --accept-hostname --proxy --timeout|--share"
   "$table|talvor-term --cafile $work/c|$work/ca.pem $work/cb.pem|A"

@@ -76,7 +76,7 @@
 
 namespace agent {
 
-inline constexpr std::uint16_t kProtocolVersion = 3;
+inline constexpr std::uint16_t kProtocolVersion = 4;
 // How long a program waits for a person's hand-back before its held write answers busy.
 inline constexpr std::chrono::seconds kHandBackWait{60};
 inline constexpr std::size_t kMaxMessage = 65536;

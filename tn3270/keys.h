@@ -7,6 +7,8 @@
 
 namespace tn3270 {
 
+// The agent's messages carry a key as its number here: a key added anywhere but at the end
+// changes the numbers after it, and with them the agent's protocol version.
 enum class Key : uint8_t {
   // AID keys: each sends an inbound record and locks the keyboard until the host restores it.
   Enter,

@@ -23,13 +23,13 @@ namespace tn3270 {
 // The session's state lives here, guarded by one mutex: the protocol core, the bytes waiting
 // to go to the host, and the screen image kept up to date after every change of the screen
 // (copies and searches read it; a snapshot is taken from the protocol core when asked for).
-// The socket is read under the lock, by one reader at a time: the connection thread, or on a
-// plain TCP connection a caller that waits (the host's answer then wakes that caller itself,
-// not the connection thread, which would have to wake it in turn). On a plain TCP connection
-// the application's calls send their bytes themselves when nothing else is on its way, else
-// they queue them and wake the thread. Each wait's condition is checked by whoever makes a
-// change, under the lock; the waiters are woken, after the lock is released, only when one of
-// them holds or the connection is down.
+// The socket is read under the lock into the session's one read buffer, by one reader at a
+// time: the connection thread, or on a plain TCP connection a caller that waits (the host's
+// answer then wakes that caller itself, not the connection thread, which would have to wake
+// it in turn). On a plain TCP connection the application's calls send their bytes themselves
+// when nothing else is on its way, else they queue them and wake the thread. Each wait's
+// condition is checked by whoever makes a change, under the lock; the waiters are woken, after
+// the lock is released, only when one of them holds or the connection is down.
 class Session::Impl {
  public:
   Impl(const Target& target, const SessionOptions& options, std::unique_ptr<Connection> connection,
@@ -48,6 +48,7 @@ class Session::Impl {
     protocol_.setTrace(trace_.get());
     protocol_.connected(connection_->isTls());
     textTable_ = textTable(*protocol_.terminal().codePage);
+    sizeReadBufferLocked();
     refreshImage(true);
     events_->watch(wake_.fd(), true, false);
     thread_ = std::thread([this] { run(); });
@@ -143,12 +144,14 @@ class Session::Impl {
     if (transfer_ != nullptr) return false;
     transfer_ = transfer;
     protocol_.setTransfer(transfer);
+    sizeReadBufferLocked();
     return true;
   }
   void detachTransfer() {
     std::lock_guard<std::mutex> lock(mutex_);
     transfer_ = nullptr;
     protocol_.setTransfer(nullptr);
+    sizeReadBufferLocked();
   }
   void cancelTransfer() {
     transferCall([](FileTransfer& t) { t.cancel(); });
@@ -238,6 +241,19 @@ class Session::Impl {
 
   bool downLocked() const { return image_.header.connection == ConnectionState::Disconnected; }
 
+  // The read buffer holds one record of what the session expects: a screen's write, or while
+  // a transfer runs one of its records (the DFT buffer, and its Telnet framing). A longer
+  // record takes more than one read. Not cleared: a read writes what it returns.
+  void sizeReadBufferLocked() {
+    const size_t want = transfer_ != nullptr
+                            ? std::max<size_t>(kRecordBytes, options_.dftBufferSize + kFramingBytes)
+                            : kRecordBytes;
+    if (want == readSize_) return;
+    readBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(want);
+    readSize_ = want;
+  }
+  std::span<uint8_t> readBufferLocked() { return {readBuffer_.get(), readSize_}; }
+
   WaitResult waitLocked(std::unique_lock<std::mutex>& lock, Waiter& w,
                         std::chrono::steady_clock::time_point deadline) {
     auto holds = [&] { return w.satisfied || w.holds(); };
@@ -274,19 +290,19 @@ class Session::Impl {
     reader_ = &w;
     watchLocked();
     const int fd = connection_->fd();
-    readerBuffer_.resize(kReadSize);
     std::optional<WaitResult> result;
     bool handedBack = false;
     // A read that did not fill the buffer has emptied the socket: the next step waits.
     bool drained = false;
     while (true) {
+      const std::span<uint8_t> buffer = readBufferLocked();
       platform::IoResult r = drained ? platform::IoResult(platform::IoStatus::WouldBlock)
-                                     : platform::readSome(fd, readerBuffer_);
-      drained = r.status == platform::IoStatus::Done && r.count < readerBuffer_.size();
+                                     : platform::readSome(fd, buffer);
+      drained = r.status == platform::IoStatus::Done && r.count < buffer.size();
       if (r.status == platform::IoStatus::Done) {
         std::vector<uint8_t>& out = readerOut_;
         out.clear();
-        Read got = applyLocked(std::span(readerBuffer_.data(), r.count), out);
+        Read got = applyLocked(buffer.first(r.count), out);
         bool queued = !out.empty() && !sendNowLocked(out);
         if (transfer_ != nullptr) transfer_->fileWork();
         got.wake.reader = false;  // that is this thread
@@ -544,7 +560,7 @@ class Session::Impl {
 
   // Reads once for the connection thread: what a caller handed back, else the socket unless
   // a caller reads it (WouldBlock then).
-  Read readForThread(std::vector<uint8_t>& buffer) {
+  Read readForThread() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (handback_) {
       Read got = std::move(*handback_);
@@ -552,10 +568,9 @@ class Session::Impl {
       return got;
     }
     if (reader_ != nullptr) return {};
+    const std::span<uint8_t> buffer = readBufferLocked();
     platform::IoResult r = connection_->read(buffer);
-    if (r.status == platform::IoStatus::Done) {
-      return applyLocked(std::span(buffer.data(), r.count), outgoing_);
-    }
+    if (r.status == platform::IoStatus::Done) return applyLocked(buffer.first(r.count), outgoing_);
     Read got;
     got.status = r.status;
     if (r.status == platform::IoStatus::Failed) got.lost = connection_->lastError();
@@ -563,7 +578,6 @@ class Session::Impl {
   }
 
   void run() {
-    std::vector<uint8_t> buffer(kReadSize);
     std::vector<uint8_t> sending;
     while (true) {
       {
@@ -580,7 +594,7 @@ class Session::Impl {
         threadSending_ = false;
         if (transfer_ != nullptr) transfer_->fileWork();
       }
-      Read got = readForThread(buffer);
+      Read got = readForThread();
       if (got.status == platform::IoStatus::Done) {
         changed(got.wake);
         if (!got.failure.empty()) {
@@ -624,7 +638,9 @@ class Session::Impl {
   std::atomic<ChangeListener*> listener_{nullptr};
 
  private:
-  static constexpr size_t kReadSize = 65536;  // a whole 16 KiB transfer record and more
+  static constexpr size_t kRecordBytes = 16384;
+  // A transfer record's Telnet framing: the TN3270E header, IAC EOR and a share of doubled IACs.
+  static constexpr size_t kFramingBytes = 512;
   // A reading caller's longest sleep on the socket at once; a longer wait sleeps again.
   static constexpr int64_t kLongestPollMs = 60000;
   // How long a reading caller looks at the socket before it sleeps while a transfer runs.
@@ -664,7 +680,10 @@ class Session::Impl {
   bool stopping_ = false;
   bool dropping_ = false;     // the connection is being taken away: a reading caller lets go
   Waiter* reader_ = nullptr;  // the wait whose caller reads the socket; null: the thread does
-  std::vector<uint8_t> readerBuffer_;
+  // What the socket is read into, by the reading caller or the connection thread, under the
+  // lock; sized by sizeReadBufferLocked().
+  std::unique_ptr<uint8_t[]> readBuffer_;
+  size_t readSize_ = 0;
   std::vector<uint8_t> readerOut_;  // the answers to what the reading caller read
   // During a transfer: the host's last answer came within kTransferSpin of the wait.
   bool hostAnswersFast_ = true;

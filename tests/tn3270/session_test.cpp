@@ -117,6 +117,31 @@ TEST_F(SessionTest, WaitUntilSeesTextArrive) {
       WaitResult::Satisfied);
 }
 
+// A write longer than a read of the socket takes comes in pieces and is applied whole: every
+// byte once, in order (the screen holds the last 1920 characters, wrapped).
+TEST_F(SessionTest, AWriteLongerThanOneReadIsAppliedWhole) {
+  open();
+  logonPanel();
+  ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::vector<uint8_t> ebcdic = hex("C1C2C3C4C5C6C7C8C9 D1D2D3D4D5D6D7D8D9 E2E3E4E5E6E7E8E9");
+  constexpr size_t kCharacters = 40000;
+  std::vector<uint8_t> write = hex("F5 C3");
+  std::string screen(1920, ' ');
+  for (size_t i = 0; i < kCharacters; ++i) {
+    write.push_back(ebcdic[i % 26]);
+    screen[i % 1920] = letters[i % 26];
+  }
+  write.insert(write.end(), {0xFF, 0xEF});
+  ASSERT_TRUE(host->send(write));
+  auto whole = [&](const Snapshot& s) {
+    std::string text;
+    for (int row = 0; row < 24; ++row) text += s.screen.rowText(row, *s.codePage);
+    return text == screen;
+  };
+  EXPECT_EQ(session->waitUntil(whole, 30s), WaitResult::Satisfied);
+}
+
 // The text image follows the host's writes and the application's typing, and always matches
 // the snapshot's screen.
 TEST_F(SessionTest, ScreenImageFollowsHostWritesAndTyping) {

@@ -1,11 +1,17 @@
 #include "demohost/embedded.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "demohost/server.h"
 #include "platform/socket_io.h"
 
 namespace demohost {
+namespace {
+
+constexpr size_t kEmbeddedNames = 256;
+
+}  // namespace
 
 EmbeddedHost::EmbeddedHost(const HostConfig& config, int hostFd, int clientFd, LogSink log)
     : clientFd_(clientFd) {
@@ -17,6 +23,9 @@ EmbeddedHost::EmbeddedHost(const HostConfig& config, int hostFd, int clientFd, L
   // The one client is this process itself: it may leave the session idle as long as it likes.
   HostConfig served = config;
   served.idleMs = 0;
+  // It serves one connection: a pool of the names of a full host would be built at every start
+  // for nothing. The names of a 256-session host stay, so that a table's lu= keeps its meaning.
+  served.maxSessions = std::min(served.maxSessions, kEmbeddedNames);
   thread_ = std::thread([served, hostFd, stopFd, log] {
     Server server(served, log);
     server.addConnection(hostFd, "embedded");

@@ -34,7 +34,9 @@ TEST(HelpPages, EveryEntryWholeAtAnySize) {
   } cases[] = {{24, 80, 2}, {30, 132, 1}, {50, 200, 1}, {24, 40, 0}};  // 0: pages unchecked
   for (const Case& c : cases) {
     HelpPages help = helpPages(entries, "talvor-term keys", c.rows, c.cols);
-    if (c.pages != 0) EXPECT_EQ(help.pages.size(), c.pages) << c.rows << "x" << c.cols;
+    if (c.pages != 0) {
+      EXPECT_EQ(help.pages.size(), c.pages) << c.rows << "x" << c.cols;
+    }
     expectShape(help, c.rows, c.cols);
     if (c.cols < 80) continue;
     // At 80 columns and more, each meaning is on the line of its keys.

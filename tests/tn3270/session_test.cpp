@@ -136,7 +136,7 @@ TEST_F(SessionTest, AWriteLongerThanOneReadIsAppliedWhole) {
   ASSERT_TRUE(host->send(write));
   auto whole = [&](const Snapshot& s) {
     std::string text;
-    for (int row = 0; row < 24; ++row) text += s.screen.rowText(row, *s.codePage);
+    for (uint16_t row = 0; row < 24; ++row) text += s.screen.rowText(row, *s.codePage);
     return text == screen;
   };
   EXPECT_EQ(session->waitUntil(whole, 30s), WaitResult::Satisfied);

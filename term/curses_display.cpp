@@ -151,7 +151,7 @@ void CursesDisplay::drawScreen(const ScreenImage& image, const std::vector<Botto
     putText(line.row, 0, line.text, line.reverse ? A_REVERSE : A_NORMAL);
   }
   move(image.cursorRow, image.cursorCol);
-  curs_set(1);
+  curs_set(image.cursorShown ? 1 : 0);
   refresh();
 }
 

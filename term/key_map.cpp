@@ -33,7 +33,8 @@ constexpr uint32_t kEscape = 0x1B;
 
 // c3270's default map, where talvor-term has the function: its prefix key Ctrl-a with the
 // same keys after it, ^c ^d ^f ^r ^u ^l, Backspace erasing to the left, Insert toggling
-// insert mode and ^a i setting it. The rest are talvor-term's own; Esc is a second prefix
+// insert mode and ^a i setting it, PgUp and PgDn scrolling over the screens the host wrote
+// over. The rest are talvor-term's own; Esc is a second prefix
 // (also what a terminal sends for Alt with a key).
 constexpr KeyBinding kBindings[] = {
     {false, fn(KEY_F(1)), host(Key::PF1), "PF1"},
@@ -73,8 +74,8 @@ constexpr KeyBinding kBindings[] = {
     {false, fn(KEY_F(22)), host(Key::PF22), "PF22"},
     {false, fn(KEY_F(23)), host(Key::PF23), "PF23"},
     {false, fn(KEY_F(24)), host(Key::PF24), "PF24"},
-    {false, fn(KEY_PPAGE), host(Key::PF7), "PF7 (page back)"},
-    {false, fn(KEY_NPAGE), host(Key::PF8), "PF8 (page forward)"},
+    {false, fn(KEY_PPAGE), local(ActionKind::ScrollBack), "scroll back over earlier screens"},
+    {false, fn(KEY_NPAGE), local(ActionKind::ScrollForward), "scroll forward to the screen"},
     {true, ch(U'1'), host(Key::PA1), "PA1"},
     {true, ch(U'2'), host(Key::PA2), "PA2"},
     {true, ch(U'3'), host(Key::PA3), "PA3"},
@@ -143,6 +144,8 @@ constexpr LocalName kLocalNames[] = {
     {ActionKind::Reconnect, "Reconnect"},
     {ActionKind::ShowStatus, "ShowStatus"},
     {ActionKind::PrintText, "PrintText"},
+    {ActionKind::ScrollBack, "ScrollBack"},
+    {ActionKind::ScrollForward, "ScrollForward"},
 };
 
 bool sameName(std::string_view a, const char* b) {

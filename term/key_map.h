@@ -27,20 +27,22 @@ struct KeyInput {
 };
 
 enum class ActionKind : uint8_t {
-  None,         // a key with no meaning (refused with the bell)
-  Type,         // type the character
-  Host,         // a 3270 key for the session
-  Prefix,       // the next key is read with the prefix
-  Help,         // show the key help screen
-  Redraw,       // draw the whole terminal again
-  WriteScreen,  // append the screen as text to a file (asking for its name)
-  Quit,         // end the terminal; a shared session runs on
-  Close,        // close the session, for every terminal and program
-  TakeOver,     // take the keyboard from the programs of a shared session
-  HandBack,     // give it back to them
-  Reconnect,    // open the session again after its connection has ended
-  ShowStatus,   // show the OIA and the status line a while where they have no row of their own
-  PrintText,    // send the screen as text to the print system (lp)
+  None,           // a key with no meaning (refused with the bell)
+  Type,           // type the character
+  Host,           // a 3270 key for the session
+  Prefix,         // the next key is read with the prefix
+  Help,           // show the key help screen
+  Redraw,         // draw the whole terminal again
+  WriteScreen,    // append the screen as text to a file (asking for its name)
+  Quit,           // end the terminal; a shared session runs on
+  Close,          // close the session, for every terminal and program
+  TakeOver,       // take the keyboard from the programs of a shared session
+  HandBack,       // give it back to them
+  Reconnect,      // open the session again after its connection has ended
+  ShowStatus,     // show the OIA and the status line a while where they have no row of their own
+  PrintText,      // send the screen as text to the print system (lp)
+  ScrollBack,     // show the screens the host wrote over, half a screen further back
+  ScrollForward,  // half a screen nearer the live screen again
 };
 
 struct Action {

@@ -40,7 +40,7 @@ std::vector<BottomLine> bottomLines(const Fit& fit, uint16_t terminalRows, uint1
   };
   switch (fit.room) {
     case Room::Both:
-      add(oiaLine(f.oia, f.hold, f.cursorRow, f.cursorCol, terminalCols), false);
+      add(oiaLine(f.oia, f.hold, f.cursorRow, f.cursorCol, terminalCols, f.scrolled), false);
       for (const std::string& s : statusLines(f.status, terminalCols)) add(s, true);
       break;
     case Room::OiaOnly:
@@ -49,7 +49,7 @@ std::vector<BottomLine> bottomLines(const Fit& fit, uint16_t terminalRows, uint1
       if (folded && !f.statusWanted && f.status.message.empty() && !waitsForThePerson(f.oia)) break;
       const std::string news = f.statusWanted ? statusText(f.status) : f.status.message;
       std::vector<std::string> texts =
-          oiaWithNews(f.oia, f.hold, f.cursorRow, f.cursorCol, terminalCols, news);
+          oiaWithNews(f.oia, f.hold, f.cursorRow, f.cursorCol, terminalCols, news, f.scrolled);
       for (size_t i = 0; i < texts.size(); ++i) add(texts[i], folded || i + 1 < texts.size());
       break;
     }

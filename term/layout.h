@@ -47,6 +47,7 @@ struct BottomFacts {
   uint16_t cursorRow = 0, cursorCol = 0;
   StatusInfo status;          // its message empty when there is no news
   bool statusWanted = false;  // the status key was pressed lately, or the prefix waits for a key
+  uint32_t scrolled = 0;      // steps back over earlier screens
 };
 
 // One line drawn at a row of the terminal, exactly the terminal's width.

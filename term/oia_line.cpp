@@ -57,10 +57,10 @@ void put(std::string& line, uint16_t column, const std::string& text) {
 constexpr uint16_t kPositionWidth = 7;  // "007/016"
 
 // The line without its protocol and LU, nor the cursor position.
-std::string oiaFrame(const tn3270::Oia& oia, Hold hold, uint16_t width) {
+std::string oiaFrame(const tn3270::Oia& oia, Hold hold, uint16_t width, uint32_t scrolled) {
   std::string line(width, ' ');
   put(line, 0, readyText(oia.connection));
-  put(line, kOiaLockColumn, lockText(oia, hold));
+  put(line, kOiaLockColumn, lockText(oia, hold, scrolled));
   if (oia.insertMode) put(line, kOiaInsertColumn, "Ins");
   return line;
 }
@@ -76,7 +76,8 @@ void putPosition(std::string& line, uint16_t cursorRow, uint16_t cursorCol) {
 
 }  // namespace
 
-std::string lockText(const tn3270::Oia& oia, Hold hold) {
+std::string lockText(const tn3270::Oia& oia, Hold hold, uint32_t scrolled) {
+  if (scrolled > 0) return "X Scrolled " + std::to_string(scrolled);
   switch (oia.lock) {
     case tn3270::Lock::None:
       switch (hold) {
@@ -111,8 +112,8 @@ std::string lockText(const tn3270::Oia& oia, Hold hold) {
 }
 
 std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint16_t cursorCol,
-                    uint16_t width) {
-  std::string line = oiaFrame(oia, hold, width);
+                    uint16_t width, uint32_t scrolled) {
+  std::string line = oiaFrame(oia, hold, width, scrolled);
   std::string connection = protocolText(oia.connection);
   if (!connection.empty() && oia.tls) connection += " TLS";
   if (!connection.empty() && oia.tlsAbandoned) connection += " NOT SECURE";
@@ -123,8 +124,9 @@ std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint1
 }
 
 std::vector<std::string> oiaWithNews(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow,
-                                     uint16_t cursorCol, uint16_t width, const std::string& news) {
-  const std::string oiaRow = oiaLine(oia, hold, cursorRow, cursorCol, width);
+                                     uint16_t cursorCol, uint16_t width, const std::string& news,
+                                     uint32_t scrolled) {
+  const std::string oiaRow = oiaLine(oia, hold, cursorRow, cursorCol, width, scrolled);
   if (news.empty()) return {oiaRow};
   // From column 36 to a blank before the position.
   const size_t room = width > kOiaConnectionColumn + kPositionWidth + 1
@@ -132,7 +134,7 @@ std::vector<std::string> oiaWithNews(const tn3270::Oia& oia, Hold hold, uint16_t
                           : 0;
   if (columns(news) <= room) {
     // The frame is ASCII: the news goes in by bytes, and the position after it.
-    std::string line = oiaFrame(oia, hold, width);
+    std::string line = oiaFrame(oia, hold, width, scrolled);
     std::string tail = line.substr(kOiaConnectionColumn + room);
     putPosition(tail, cursorRow, cursorCol);
     return {line.substr(0, kOiaConnectionColumn) + fitColumns(news, room) + tail};

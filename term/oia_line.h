@@ -29,18 +29,21 @@ enum class Hold : uint8_t {
 
 // What the keyboard lock shows ("X clock"); empty while the keyboard is free. A hold shows
 // ("X Reserved", "X Taken") when the host leaves the keyboard free.
-std::string lockText(const tn3270::Oia& oia, Hold hold);
+// `scrolled` steps back over earlier screens shows "X Scrolled 2", as c3270 does: keys for the
+// host are refused until the live screen is back.
+std::string lockText(const tn3270::Oia& oia, Hold hold, uint32_t scrolled = 0);
 
 // The whole line, exactly `width` characters (cursor row and column are 0-based here, shown
 // from 1).
 std::string oiaLine(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow, uint16_t cursorCol,
-                    uint16_t width);
+                    uint16_t width, uint32_t scrolled = 0);
 
 // The OIA line carrying news (a message, or the whole status line) in place of its protocol
 // and LU, between column 36 and the cursor position. News too long for that place goes on
 // lines of its own above, word-wrapped at the whole width, and the OIA keeps its protocol and
 // LU. The last line is the OIA's; each is exactly `width` characters.
 std::vector<std::string> oiaWithNews(const tn3270::Oia& oia, Hold hold, uint16_t cursorRow,
-                                     uint16_t cursorCol, uint16_t width, const std::string& news);
+                                     uint16_t cursorCol, uint16_t width, const std::string& news,
+                                     uint32_t scrolled = 0);
 
 }  // namespace term

@@ -28,6 +28,7 @@ struct ScreenImage {
   std::vector<DrawnCell> cells;  // row by row
   uint16_t cursorRow = 0;
   uint16_t cursorCol = 0;
+  bool cursorShown = true;  // false while the cursor's row is out of sight (scrolled back)
 
   const DrawnCell& at(uint16_t row, uint16_t col) const { return cells[row * cols + col]; }
 };

@@ -24,6 +24,7 @@
 #include "term/reconnector.h"
 #include "term/screen_output.h"
 #include "term/screen_text.h"
+#include "term/scroll_back.h"
 #include "term/status_line.h"
 
 namespace term {
@@ -92,6 +93,9 @@ class Terminal {
       return;
     }
     ScreenImage image = drawScreen(shot.screen, *shot.codePage, colourModel_);
+    scrollBack_.shown(image, shot.screenUpdates != screenUpdatesSeen_);
+    screenUpdatesSeen_ = shot.screenUpdates;
+    image = scrollBack_.view(image);
     BottomFacts facts;
     facts.oia = shot.oia;
     facts.hold = hold_;
@@ -102,6 +106,7 @@ class Terminal {
                    state.takenHere,         port_.readOnly(),           prefixKey(settings_.keys),
                    keyOf(ActionKind::Help), keyOf(ActionKind::HandBack)};
     facts.statusWanted = keys_.prefixPending() || prompt_.has_value() || now < statusUntil_;
+    facts.scrolled = scrollBack_.steps();
     display.drawScreen(image, bottomLines(fit, display.rows(), display.cols(), image.rows, facts));
   }
 
@@ -148,6 +153,12 @@ class Terminal {
         return true;
       case ActionKind::ShowStatus:
         statusUntil_ = Notice::Clock::now() + Notice::kLasts;
+        return true;
+      case ActionKind::ScrollBack:
+        if (!scrollBack_.back(port_.state().snapshot.screen.rows())) display.bell();
+        return true;
+      case ActionKind::ScrollForward:
+        if (!scrollBack_.forward()) display.bell();
         return true;
       case ActionKind::Redraw:
         display.redrawAll();
@@ -202,6 +213,13 @@ class Terminal {
       display.bell();
       return true;
     }
+    if (scrollBack_.steps() > 0) {
+      // As in c3270: the live screen first.
+      message_ = "scrolled back: key not sent (" + keyOf(ActionKind::ScrollForward) +
+                 " goes forward to the screen)";
+      display.bell();
+      return true;
+    }
     if (port_.readOnly()) {
       message_ = "read-only: key not sent";
       display.bell();
@@ -213,6 +231,7 @@ class Terminal {
       return true;
     }
     message_.clear();
+    if (action.kind == ActionKind::Host && action.key == tn3270::Key::Clear) scrollBack_.clearing();
     TypedKey typed = TypedKey::host(action.key);
     if (action.kind == ActionKind::Type) {
       std::optional<uint8_t> local = localCharacter(action.character);
@@ -423,6 +442,8 @@ class Terminal {
   Reconnector reconnector_;
   std::string message_;
   Notice notice_;
+  ScrollBack scrollBack_;
+  uint64_t screenUpdatesSeen_ = 0;
   // Until when the folded status line shows where the terminal has no row for it: from the
   // start, and after the status key.
   Notice::Clock::time_point statusUntil_ = Notice::Clock::now() + Notice::kLasts;

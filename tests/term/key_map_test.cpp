@@ -59,8 +59,9 @@ TEST(KeyMap, KeysAloneAsC3270Has) {
       {fn(KEY_RIGHT), host(Key::Right)},
       {fn(KEY_UP), host(Key::Up)},
       {fn(KEY_DOWN), host(Key::Down)},
-      {fn(KEY_PPAGE), host(Key::PF7)},
-      {fn(KEY_NPAGE), host(Key::PF8)},
+      // PgUp and PgDn scroll over the screens the host wrote over, as in c3270.
+      {fn(KEY_PPAGE), local(ActionKind::ScrollBack)},
+      {fn(KEY_NPAGE), local(ActionKind::ScrollForward)},
       {ch(0x0C), local(ActionKind::Redraw)},
       {ch('a'), Action{ActionKind::Type, Key::Enter, U'a'}},
       {ch(0xE4), Action{ActionKind::Type, Key::Enter, U'\u00e4'}},

@@ -304,6 +304,31 @@ CONF
     status_shows "the host closed the connection"
     ;;
 
+  scroll)
+    # PgUp shows the screens the host wrote over, as c3270's scroll keys do; nothing goes to
+    # the host while scrolled back; PgDn comes back to the live screen.
+    start_host
+    start_term 80 27 "tn3270://127.0.0.1:$port"
+    logon
+    keys "echo one" Enter
+    wait_for_line "one"
+    keys C-c
+    wait_gone "echo one"
+    keys "echo two" Enter
+    wait_for_line "two"
+    keys PgUp
+    wait_for "X Scrolled 1"
+    wait_for_line "one"
+    keys x
+    wait_bells 1
+    status_shows "scrolled back: key not sent (PgDn goes forward to the screen)"
+    keys PgDn
+    wait_gone "X Scrolled"
+    screen_has_line one && fail "the live screen still shows the old one"
+    keys "echo three" Enter
+    wait_for_line "three"
+    ;;
+
   help_wide)
     # At 132 columns the help screen shows every entry whole; at 80x24 it has two pages.
     start_host

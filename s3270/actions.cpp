@@ -84,6 +84,32 @@ void numberedKey(Emulator& em, const Action& a, Reply& reply, Key first, int las
   press(em, static_cast<Key>(static_cast<int>(first) + n - 1), reply);
 }
 
+// DeleteWord as s3270 has it: the word before the cursor and the blanks between them go, the
+// field closes up, and the cursor moves to where the word began.
+void deleteWordAction(Emulator& em, const Action& a, Reply& reply) {
+  if (!argCount(a, 0, reply)) return;
+  std::optional<tn3270::Snapshot> shot = em.snapshot();
+  if (!shot || !em.connected()) return;
+  const tn3270::Screen& screen = shot->screen;
+  uint16_t cursor = screen.cursor();
+  if (!screen.isInputPosition(cursor)) return press(em, Key::WordDelete, reply);
+  auto blank = [&](uint16_t at) {
+    uint8_t c = screen.cell(at).value;
+    return c == 0 || c == 0x40;
+  };
+  uint16_t start = cursor;
+  while (screen.isInputPosition(screen.previous(start)) && start != screen.next(cursor) &&
+         blank(screen.previous(start)))
+    start = screen.previous(start);
+  while (screen.isInputPosition(screen.previous(start)) && start != screen.next(cursor) &&
+         !blank(screen.previous(start)))
+    start = screen.previous(start);
+  if (start == cursor) return;
+  em.session()->moveCursor(start);
+  for (uint16_t at = start; at != cursor && reply.ok; at = screen.next(at))
+    press(em, Key::Delete, reply);
+}
+
 void connectAction(Emulator& em, const Action& a, Reply& reply) {
   if (!argCount(a, 1, reply)) return;
   if (em.connected()) return fail(reply, "Already connected");
@@ -126,6 +152,8 @@ void moveCursorAction(Emulator& em, const Action& a, Reply& reply) {
     return fail(reply, a.name + "() requires 1 or 2 arguments");
   std::optional<tn3270::Snapshot> shot = em.snapshot();
   if (!shot || !em.connected()) return;
+  // As in s3270, the cursor stays put while an operator error holds the keyboard.
+  if (shot->oia.lock == tn3270::Lock::OperatorError) return;
   int rows = shot->screen.rows(), cols = shot->screen.cols();
   int address;
   if (a.args.size() == 1) {
@@ -169,20 +197,43 @@ struct ActionEntry {
 // Every action talvor-s3270 knows; names match without regard to case.
 constexpr ActionEntry kActions[] = {
     {"Ascii", asciiAction},
+    {"Attn", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Attn); }},
+    {"BackSpace",
+     [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Backspace); }},
     {"BackTab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::BackTab); }},
     {"Clear", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Clear); }},
     {"Connect", connectAction},
+    {"Delete", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Delete); }},
+    {"DeleteField",
+     [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::EraseField); }},
+    {"DeleteWord", deleteWordAction},
     {"Disconnect", disconnectAction},
+    {"Down", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Down); }},
     {"Enter", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Enter); }},
+    {"Erase",
+     [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::DestructiveBackspace); }},
+    {"EraseEOF", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::EraseEof); }},
+    {"EraseInput",
+     [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::EraseInput); }},
     {"Exit", quitAction},
+    {"FieldEnd", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::End); }},
     {"Home", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Home); }},
+    {"Insert", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Insert); }},
+    {"Left", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Left); }},
     {"MoveCursor", moveCursorAction},
+    {"Newline", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::NewLine); }},
     {"PA", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PA1, 3); }},
     {"PF", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PF1, 24); }},
     {"Query", queryAction},
     {"Quit", quitAction},
+    {"Reset", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Reset); }},
+    {"Right", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Right); }},
     {"String", stringAction},
+    {"SysReq", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::SysReq); }},
     {"Tab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Tab); }},
+    {"ToggleInsert",
+     [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::InsertToggle); }},
+    {"Up", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Up); }},
     {"Wait", waitAction},
 };
 

@@ -42,7 +42,9 @@ std::string formatStatus(const StatusInput& in) {
     col = screen.cursor() % cols;
     if (connected) {
       keyboard = in.snapshot->oia.lock == Lock::None ? 'U' : 'L';
-      if (screen.isFormatted() && !screen.isInputPosition(screen.cursor())) protection = 'P';
+      // The field that holds the cursor, its attribute position included, as s3270 shows it.
+      std::optional<tn3270::Field> field = screen.fieldAt(screen.cursor());
+      if (field && field->isProtected()) protection = 'P';
       connection = "C(" + in.host + ")";
       mode = modeField(in.snapshot->oia.connection);
     }

@@ -30,6 +30,9 @@ KNOWN_DIFFERENCES = {
                   "status 1, rather than run a script on a model it did not ask for"),
     "two hosts": ("standard error", "s3270 tries to connect to one of them; talvor-s3270 "
                   "refuses the extra argument with its usage lines"),
+    "sysreq": ("standard output", "s3270 sends SysReq and at once shows a blank screen of "
+               "its own in SSCP-LU mode; talvor-s3270 sends it and shows what the host sends "
+               "back (talvor-host answers nothing on the logon screen)"),
 }
 
 STATUS = re.compile(r"^[ULE] [FU] [PU] (N|C\(.*\)) [ILCPN] \d \d+ \d+ \d+ \d+ 0x[0-9a-f]+ \d+\.\d{3}$")

@@ -31,8 +31,9 @@ TEST(StatusLine, GivesTheTwelveFields) {
        "L F P C(mvs) I 4 24 80 0 50 0x0 1.250"},
       {screenWith(ConnectionState::Tn3270, Lock::OperatorError, 50),
        "L F P C(mvs) I 4 24 80 0 50 0x0 1.250"},
+      // The input field's own attribute position: its field is unprotected, as s3270 shows it.
       {screenWith(ConnectionState::Negotiating, Lock::SystemWait, 100),
-       "L F P C(mvs) P 4 24 80 1 20 0x0 1.250"},
+       "L F U C(mvs) P 4 24 80 1 20 0x0 1.250"},
       {screenWith(ConnectionState::Nvt, Lock::None, 105), "U F U C(mvs) C 4 24 80 1 25 0x0 1.250"},
       // After the end the screen and cursor stay; the connection fields say none.
       {screenWith(ConnectionState::Disconnected, Lock::NotConnected, 50),

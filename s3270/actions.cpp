@@ -147,7 +147,9 @@ void stringAction(Emulator& em, const Action& a, Reply& reply) {
   }
 }
 
-void moveCursorAction(Emulator& em, const Action& a, Reply& reply) {
+// MoveCursor counts rows and columns from 0, MoveCursor1 from 1; a lone offset counts from 0
+// in both, as in s3270.
+void moveCursorFrom(Emulator& em, const Action& a, Reply& reply, int origin) {
   if (a.args.size() != 1 && a.args.size() != 2)
     return fail(reply, a.name + "() requires 1 or 2 arguments");
   std::optional<tn3270::Snapshot> shot = em.snapshot();
@@ -160,31 +162,59 @@ void moveCursorAction(Emulator& em, const Action& a, Reply& reply) {
     address = numberArg(a.args[0]) % (rows * cols);
     if (address < 0) address += rows * cols;
   } else {
-    int row = std::clamp(numberArg(a.args[0]), 0, rows - 1);
-    int col = std::clamp(numberArg(a.args[1]), 0, cols - 1);
+    int row = std::clamp(numberArg(a.args[0]) - origin, 0, rows - 1);
+    int col = std::clamp(numberArg(a.args[1]) - origin, 0, cols - 1);
     address = row * cols + col;
   }
   em.session()->moveCursor(static_cast<uint16_t>(address));
 }
 
-void asciiAction(Emulator& em, const Action& a, Reply& reply) {
+// Ascii counts rows and columns from 0, Ascii1 from 1. Ascii1 answers its one-argument form
+// (a length from the cursor) as an invalid argument, as s3270 does.
+void asciiFrom(Emulator& em, const Action& a, Reply& reply, int origin) {
   size_t n = a.args.size();
   if (n != 0 && n != 1 && n != 3 && n != 4)
-    return fail(reply, "Ascii requires 0, 1, 3 or 4 arguments");
+    return fail(reply, a.name + " requires 0, 1, 3 or 4 arguments");
   // Before the first connection the screen is blank, 24 by 80.
   std::optional<tn3270::Snapshot> shot = em.snapshot();
   if (!shot) shot.emplace();
   std::array<int, 4> v{};
   for (size_t i = 0; i < n; ++i) v[i] = numberArg(a.args[i]);
+  // Shifted in 64 bits and clamped, so that the smallest int does not wrap.
+  auto from = [origin](int value) {
+    return static_cast<int>(std::max<int64_t>(int64_t{value} - origin, INT_MIN));
+  };
   const tn3270::Screen& screen = shot->screen;
   std::optional<std::vector<std::string>> lines;
   if (n == 0) lines = screenRegion(*shot, 0, 0, screen.rows(), screen.cols());
-  if (n == 1)
+  if (n == 1 && origin == 0)
     lines =
         screenSpan(*shot, screen.cursor() / screen.cols(), screen.cursor() % screen.cols(), v[0]);
-  if (n == 3) lines = screenSpan(*shot, v[0], v[1], v[2]);
-  if (n == 4) lines = screenRegion(*shot, v[0], v[1], v[2], v[3]);
-  if (!lines) return fail(reply, "Ascii: Invalid argument");
+  if (n == 3) lines = screenSpan(*shot, from(v[0]), from(v[1]), v[2]);
+  if (n == 4) lines = screenRegion(*shot, from(v[0]), from(v[1]), v[2], v[3]);
+  if (!lines) return fail(reply, a.name + ": Invalid argument");
+  for (std::string& line : *lines) reply.data.push_back(std::move(line));
+  em.outputSeen = shot->screenUpdates;
+}
+
+// The text of the field under the cursor, one data line per screen row it touches.
+void asciiFieldAction(Emulator& em, const Action& a, Reply& reply) {
+  if (!argCount(a, 0, reply)) return;
+  std::optional<tn3270::Snapshot> shot = em.snapshot();
+  if (!shot) shot.emplace();
+  const tn3270::Screen& screen = shot->screen;
+  std::optional<tn3270::Field> field = screen.fieldAt(screen.cursor());
+  if (!field) return fail(reply, a.name + "(): Screen is not formatted");
+  int cols = screen.cols(), first = field->firstData(screen.size());
+  // A field that wraps past the end of the screen goes on from the top.
+  int head = std::min<int>(field->length, screen.size() - first);
+  std::optional<std::vector<std::string>> lines =
+      screenSpan(*shot, first / cols, first % cols, head);
+  if (lines && head < field->length) {
+    std::optional<std::vector<std::string>> rest = screenSpan(*shot, 0, 0, field->length - head);
+    if (rest) lines->insert(lines->end(), rest->begin(), rest->end());
+  }
+  if (!lines) return fail(reply, a.name + "(): Invalid argument");
   for (std::string& line : *lines) reply.data.push_back(std::move(line));
   em.outputSeen = shot->screenUpdates;
 }
@@ -196,7 +226,9 @@ struct ActionEntry {
 
 // Every action talvor-s3270 knows; names match without regard to case.
 constexpr ActionEntry kActions[] = {
-    {"Ascii", asciiAction},
+    {"Ascii", [](Emulator& e, const Action& a, Reply& r) { asciiFrom(e, a, r, 0); }},
+    {"Ascii1", [](Emulator& e, const Action& a, Reply& r) { asciiFrom(e, a, r, 1); }},
+    {"AsciiField", asciiFieldAction},
     {"Attn", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Attn); }},
     {"BackSpace",
      [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Backspace); }},
@@ -220,7 +252,8 @@ constexpr ActionEntry kActions[] = {
     {"Home", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Home); }},
     {"Insert", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Insert); }},
     {"Left", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Left); }},
-    {"MoveCursor", moveCursorAction},
+    {"MoveCursor", [](Emulator& e, const Action& a, Reply& r) { moveCursorFrom(e, a, r, 0); }},
+    {"MoveCursor1", [](Emulator& e, const Action& a, Reply& r) { moveCursorFrom(e, a, r, 1); }},
     {"Newline", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::NewLine); }},
     {"PA", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PA1, 3); }},
     {"PF", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PF1, 24); }},

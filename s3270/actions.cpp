@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "s3270/keysyms.h"
 #include "s3270/query_action.h"
 #include "s3270/screen_text.h"
 #include "s3270/string_escapes.h"
@@ -108,6 +109,24 @@ void deleteWordAction(Emulator& em, const Action& a, Reply& reply) {
   em.session()->moveCursor(start);
   for (uint16_t at = start; at != cursor && reply.ok; at = screen.next(at))
     press(em, Key::Delete, reply);
+}
+
+// Key(name, ...) types each named character in turn, up to a name it does not know.
+// Characters below a blank and those the code page
+// lacks type nothing, as in s3270. A refused character answers "Keyboard locked"; so does one
+// typed while an operator error stands, where s3270 answers ok and drops it.
+void keyNameAction(Emulator& em, const Action& a, Reply& reply) {
+  for (const std::string& arg : a.args) {
+    KeyName key = parseKeyName(arg);
+    if (!key.known) return fail(reply, "Key(): Nonexistent or invalid name: " + arg);
+    tn3270::Session* s = em.session();
+    if (s == nullptr || !em.connected()) continue;
+    std::optional<uint8_t> local = s->snapshot().codePage->localOf(key.character);
+    if (key.character < 0x20 || !local) continue;
+    const char text[] = {static_cast<char>(*local), '\0'};
+    if (s->header().lock == tn3270::Lock::OperatorError || s->type(text) != InputStatus::Ok)
+      return fail(reply, "Keyboard locked");
+  }
 }
 
 void connectAction(Emulator& em, const Action& a, Reply& reply) {
@@ -251,6 +270,7 @@ constexpr ActionEntry kActions[] = {
     {"FieldEnd", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::End); }},
     {"Home", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Home); }},
     {"Insert", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Insert); }},
+    {"Key", keyNameAction},
     {"Left", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Left); }},
     {"MoveCursor", [](Emulator& e, const Action& a, Reply& r) { moveCursorFrom(e, a, r, 0); }},
     {"MoveCursor1", [](Emulator& e, const Action& a, Reply& r) { moveCursorFrom(e, a, r, 1); }},

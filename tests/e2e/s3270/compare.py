@@ -33,6 +33,9 @@ KNOWN_DIFFERENCES = {
     "sysreq": ("standard output", "s3270 sends SysReq and at once shows a blank screen of "
                "its own in SSCP-LU mode; talvor-s3270 sends it and shows what the host sends "
                "back (talvor-host answers nothing on the logon screen)"),
+    "a key typed while the keyboard is locked": (
+        "standard output", "s3270 answers ok to a Key typed while an operator error holds "
+        "the keyboard, and types nothing; talvor-s3270 answers Keyboard locked"),
 }
 
 STATUS = re.compile(r"^[ULE] [FU] [PU] (N|C\(.*\)) [ILCPN] \d \d+ \d+ \d+ \d+ 0x[0-9a-f]+ \d+\.\d{3}$")

@@ -2,6 +2,8 @@
 // TCP port: session A lives in this process, session B (share=yes) in the session agent that
 // the benchmark starts on demand, as a program would.
 //   - COPY_PS of the full screen: private, and shared (read from the agent's shared screen);
+//   - QUERY_CURSOR_LOC and QUERY_HOST_UPDATE, which need only the screen's state: private, and
+//     shared (the shared screen's header, not its cells);
 //   - SENDKEY @E + WAIT: private, and shared (the key over the agent's socket, the wait on the
 //     shared screen's futex word);
 //   - the floor of one SEQPACKET round trip, which a shared SENDKEY may add to a private one;
@@ -39,6 +41,23 @@ void copyPs(benchmark::State& state, const char* session) {
   for (auto _ : state) {
     if (library.call(HLLAPI_COPY_PS, " ") != 0) state.SkipWithError("COPY_PS failed");
   }
+  library.call(HLLAPI_DISCONNECT_PS, " ");
+}
+
+// A read of the screen's state alone, after START_HOST_NOTIFY (which QUERY_HOST_UPDATE needs).
+// QUERY_HOST_UPDATE answers 21, 22 or 23 after an update, 0 without one.
+void stateRead(benchmark::State& state, const char* session, std::uint16_t function) {
+  bench::Library library;
+  if (!connect(library, session) || library.call(HLLAPI_START_HOST_NOTIFY, " B") != 0) {
+    state.SkipWithError("no logon");
+    return;
+  }
+  for (auto _ : state) {
+    const std::uint16_t rc = library.call(function, " ");
+    if (rc != 0 && (function != HLLAPI_QUERY_HOST_UPDATE || rc < 21 || rc > 23))
+      state.SkipWithError("the read failed");
+  }
+  library.call(HLLAPI_STOP_HOST_NOTIFY, " ");
   library.call(HLLAPI_DISCONNECT_PS, " ");
 }
 
@@ -107,6 +126,14 @@ void registerAll() {
   const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
       {"private: COPY_PS full screen", [](benchmark::State& s) { copyPs(s, "A"); }},
       {"shared: COPY_PS full screen", [](benchmark::State& s) { copyPs(s, "B"); }},
+      {"private: QUERY_CURSOR_LOC",
+       [](benchmark::State& s) { stateRead(s, "A", HLLAPI_QUERY_CURSOR_LOC); }},
+      {"shared: QUERY_CURSOR_LOC",
+       [](benchmark::State& s) { stateRead(s, "B", HLLAPI_QUERY_CURSOR_LOC); }},
+      {"private: QUERY_HOST_UPDATE",
+       [](benchmark::State& s) { stateRead(s, "A", HLLAPI_QUERY_HOST_UPDATE); }},
+      {"shared: QUERY_HOST_UPDATE",
+       [](benchmark::State& s) { stateRead(s, "B", HLLAPI_QUERY_HOST_UPDATE); }},
       {"private: SENDKEY @E + WAIT", [](benchmark::State& s) { enterWait(s, "A"); }},
       {"shared: SENDKEY @E + WAIT", [](benchmark::State& s) { enterWait(s, "B"); }},
       {"raw SEQPACKET round trip", seqpacketRoundTrip},
@@ -124,6 +151,14 @@ const std::vector<bench::Ratio> kRatios = {
      {"shared: COPY_PS full screen"},
      {"private: COPY_PS full screen"},
      1.5},
+    {"QUERY_CURSOR_LOC shared / private",
+     {"shared: QUERY_CURSOR_LOC"},
+     {"private: QUERY_CURSOR_LOC"},
+     1.2},
+    {"QUERY_HOST_UPDATE shared / private",
+     {"shared: QUERY_HOST_UPDATE"},
+     {"private: QUERY_HOST_UPDATE"},
+     1.2},
     {"SENDKEY @E + WAIT shared / (private + SEQPACKET round trip)",
      {"shared: SENDKEY @E + WAIT"},
      {"private: SENDKEY @E + WAIT", "raw SEQPACKET round trip"},

@@ -69,18 +69,27 @@ std::optional<char> Application::namedSession(char byte) {
   return shortName;
 }
 
+HostSession* Application::live(char shortName, tn3270::ImageHeader* head) {
+  auto found = sessions_.find(shortName);
+  if (found == sessions_.end()) return nullptr;
+  const tn3270::ImageHeader taken = found->second->header();
+  if (head != nullptr) *head = taken;
+  if (taken.connection != tn3270::ConnectionState::Disconnected) return found->second.get();
+  // The reason the connection ended is in the full state.
+  tn3270::Snapshot last;
+  return live(shortName, &last);
+}
+
 HostSession* Application::live(char shortName, tn3270::Snapshot* shot) {
+  // Without a copy asked for, the image's state is enough to judge by.
+  if (shot == nullptr) return live(shortName, static_cast<tn3270::ImageHeader*>(nullptr));
   auto found = sessions_.find(shortName);
   if (found == sessions_.end()) return nullptr;
   HostSession* session = found->second.get();
-  // Without a copy asked for, the image's state is enough to judge by.
-  if (shot == nullptr && session->header().connection != tn3270::ConnectionState::Disconnected) {
-    return session;
-  }
   tn3270::Snapshot taken = session->snapshot();
   bool up = taken.oia.connection != tn3270::ConnectionState::Disconnected;
   std::string reason = taken.oia.disconnectReason.empty() ? "closed" : taken.oia.disconnectReason;
-  if (shot != nullptr) *shot = std::move(taken);
+  *shot = std::move(taken);
   if (up) return session;
   if (lossReported_.insert(shortName).second) {
     reportProblem(std::string("session ") + shortName + ": the host connection ended: " + reason);
@@ -99,6 +108,12 @@ SharedSession* Application::agentSession(char shortName) {
 
 HostSession* Application::connectedSession(ReturnCode* rc, tn3270::Snapshot* shot) {
   HostSession* session = connected == 0 ? nullptr : live(connected, shot);
+  if (session == nullptr) *rc = kRcNotConnected;
+  return session;
+}
+
+HostSession* Application::connectedSession(ReturnCode* rc, tn3270::ImageHeader* head) {
+  HostSession* session = connected == 0 ? nullptr : live(connected, head);
   if (session == nullptr) *rc = kRcNotConnected;
   return session;
 }

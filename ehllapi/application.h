@@ -68,6 +68,10 @@ class Application {
   // The live host connection of a session, or nullptr when it is not open or was lost. The
   // state it was judged by goes to *shot when asked for (one consistent copy per call).
   HostSession* live(char shortName, tn3270::Snapshot* shot = nullptr);
+  // The same judged by the image's state alone, which goes to *head: for the functions that
+  // need nothing else (the cursor, the keyboard, the update counters), as a shared session
+  // reads it without decoding the screen.
+  HostSession* live(char shortName, tn3270::ImageHeader* head);
   // The live session as the agent holds it, for the functions that reach the people at its
   // terminals; nullptr when it is not open, was lost, or is a session in this process.
   SharedSession* agentSession(char shortName);
@@ -76,6 +80,7 @@ class Application {
   bool ended(char shortName);
   // The host-connected PS's live connection; *rc gets 1 when there is none.
   HostSession* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
+  HostSession* connectedSession(ReturnCode* rc, tn3270::ImageHeader* head);
   // Opens the session's host connection when it is not open (or was lost): in this process,
   // or by joining it in the session agent (ehllapi/shared_session.h).
   ReturnCode open(char shortName, HostSession** session);

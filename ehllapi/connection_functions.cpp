@@ -23,13 +23,13 @@ ReturnCode connectPs(Application& app, Call& call) {
   if (rc != kRcOk) return rc;
   // A connection lost since it was opened (or before this call) is reported as a failure,
   // not as a keyboard state.
-  tn3270::Snapshot shot;
-  if (app.live(shortName, &shot) == nullptr) return kRcSystemError;
+  tn3270::ImageHeader head;
+  if (app.live(shortName, &head) == nullptr) return kRcSystemError;
   rc = app.applyTraceMode(shortName, *session);
   if (rc != kRcOk) return rc;
   app.connected = shortName;
   // While a person has taken the session over its keyboard is not the program's.
-  return session->takenOver() ? kRcInhibited : keyboardState(shot.oia);
+  return session->takenOver() ? kRcInhibited : keyboardState(head.lock);
 }
 
 ReturnCode disconnectPs(Application& app, Call&) {

@@ -5,19 +5,19 @@ namespace ehllapi {
 
 ReturnCode queryCursorLoc(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Snapshot shot;
-  if (app.connectedSession(&rc, &shot) == nullptr) return rc;
-  call.length = positionAt(shot.screen.cursor());
+  tn3270::ImageHeader head;
+  if (app.connectedSession(&rc, &head) == nullptr) return rc;
+  call.length = positionAt(head.cursor);
   return kRcOk;
 }
 
 ReturnCode setCursor(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Snapshot shot;
-  HostSession* session = app.connectedSession(&rc, &shot);
+  tn3270::ImageHeader head;
+  HostSession* session = app.connectedSession(&rc, &head);
   if (session == nullptr) return rc;
-  if (!onScreen(shot.screen, call.position)) return kRcBadPosition;
-  if (shot.oia.isBusy()) return kRcBusy;
+  if (!ScreenGeometry{head.rows, head.cols}.validPosition(call.position)) return kRcBadPosition;
+  if (keyboardState(head.lock) == kRcBusy) return kRcBusy;
   switch (session->moveCursor(addressOf(call.position))) {
     case tn3270::InputStatus::Ok:
       return kRcOk;

@@ -95,7 +95,7 @@ ReturnCode sendKey(Application& app, Call& call) {
     bool pressedKey = !keys[at].isCharacter;
     at = end;
     // A key that gave the keyboard to the host: the rest waits until the host gives it back.
-    if (pressedKey && at < keys.size() && session->snapshot().oia.isBusy()) {
+    if (pressedKey && at < keys.size() && keyboardState(session->header().lock) == kRcBusy) {
       WaitResult waited = session->waitUntilUnlocked(kTimedWait);
       if (waited == WaitResult::Disconnected) {
         app.live(app.connected);  // reports the loss
@@ -128,9 +128,9 @@ ReturnCode wait(Application& app, Call&) {
       return kRcBusy;
     }
   }
-  tn3270::Snapshot shot = session->snapshot();
-  if (shot.oia.connection == tn3270::ConnectionState::Disconnected) return kRcNotConnected;
-  return keyboardState(shot.oia);
+  const tn3270::ImageHeader head = session->header();
+  if (head.connection == tn3270::ConnectionState::Disconnected) return kRcNotConnected;
+  return keyboardState(head.lock);
 }
 
 ReturnCode pause(Application& app, Call& call) {

@@ -12,9 +12,9 @@ struct Counters {
 };
 
 Counters counters(Application& app, char psid) {
-  tn3270::Snapshot shot;
-  if (app.live(psid, &shot) == nullptr) return {};
-  return {shot.screenUpdates, shot.oiaUpdates};
+  tn3270::ImageHeader head;
+  if (app.live(psid, &head) == nullptr) return {};
+  return {head.screenUpdates, head.oiaUpdates};
 }
 
 }  // namespace

@@ -196,7 +196,9 @@ TEST(Layout, TheHostScreenFitsWithTwoOneOrNoRowsUnderIt) {
   for (const Case& c : cases) {
     Fit fit = fitScreen(c.termRows, c.termCols, c.screenRows, c.screenCols);
     EXPECT_EQ(fit.fits, c.fits) << c.termRows << "x" << c.termCols;
-    if (fit.fits) EXPECT_EQ(fit.room, c.room) << c.termRows << "x" << c.termCols;
+    if (fit.fits) {
+      EXPECT_EQ(fit.room, c.room) << c.termRows << "x" << c.termCols;
+    }
   }
   EXPECT_EQ(tooSmallText(20, 60, fitScreen(20, 60, 24, 80), "^a q"),
             "Terminal too small: 60x20, the host screen needs 80x24. Make it larger, or press "

@@ -34,10 +34,13 @@ ReturnCode queryHostUpdate(Application& app, Call& call) {
   if (!psid) return kRcNotConnected;
   auto found = app.hostNotify.find(*psid);
   if (found == app.hostNotify.end()) return kRcNoPriorStart;
+  // One look at the header gives both whether the connection is up and its counters.
+  tn3270::ImageHeader head;
+  const bool up = app.live(*psid, &head) != nullptr;
   // Updates of a connection that has ended no longer come.
-  if (app.ended(*psid)) return kRcNotConnected;
+  if (!up && app.ended(*psid)) return kRcNotConnected;
   HostNotify& notify = found->second;
-  Counters now = counters(app, *psid);
+  const Counters now = up ? Counters{head.screenUpdates, head.oiaUpdates} : Counters{};
   // A connection opened again starts its counters afresh.
   if (now.screen < notify.screenSeen || now.oia < notify.oiaSeen)
     notify.screenSeen = notify.oiaSeen = 0;

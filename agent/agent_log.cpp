@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "agent/link.h"
 #include "platform/log_file.h"
 #include "platform/printable_text.h"
 #include "platform/process_info.h"
@@ -33,15 +34,20 @@ Sink& sink() {
 
 }  // namespace
 
-std::string agentLogPath(const char* xdgStateHome, const char* home) {
+std::string agentLogPath(const char* xdgStateHome, const char* home, std::string_view name) {
+  const std::string file =
+      name == kDefaultAgentName ? "agent.log" : "agent-" + std::string(name) + ".log";
   if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
-    return std::string(xdgStateHome) + "/talvor/agent.log";
+    return std::string(xdgStateHome) + "/talvor/" + file;
   if (home == nullptr || home[0] != '/') return "";
-  return std::string(home) + "/.local/state/talvor/agent.log";
+  return std::string(home) + "/.local/state/talvor/" + file;
 }
 
 std::string agentLogPath() {
-  return agentLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  // A name that cannot name an agent names no file either.
+  const std::string name = agentName();
+  return agentLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"),
+                      agentNameProblem(name).empty() ? name : kDefaultAgentName);
 }
 
 std::string journalRecord(LogPriority priority, std::string_view text) {

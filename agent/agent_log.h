@@ -18,9 +18,10 @@ namespace agent {
 enum class LogPriority : int { Error = 3, Warning = 4, Notice = 5, Info = 6 };
 
 // $XDG_STATE_HOME/talvor/agent.log (an absolute XDG_STATE_HOME only), else
-// HOME/.local/state/talvor/agent.log; "" without an absolute home.
-std::string agentLogPath(const char* xdgStateHome, const char* home);
-// The same for this process's environment.
+// HOME/.local/state/talvor/agent.log; "" without an absolute home. An agent of another name
+// than the default keeps agent-NAME.log there.
+std::string agentLogPath(const char* xdgStateHome, const char* home, std::string_view name);
+// The same for this process's environment and agent name.
 std::string agentLogPath();
 
 // One record as the journal takes it on standard error, and as the file keeps it.

@@ -9,6 +9,7 @@
 #include "platform/local_socket.h"
 #include "platform/pipe_directory.h"
 #include "platform/poll_wait.h"
+#include "platform/printable_text.h"
 #include "platform/program_start.h"
 
 namespace agent {
@@ -23,17 +24,42 @@ bool noAgentThere(int error) {
 
 }  // namespace
 
+std::string agentName() {
+  const char* set = std::getenv("TALVOR_AGENT_NAME");
+  return set != nullptr && *set != '\0' ? set : std::string(kDefaultAgentName);
+}
+
+std::string agentNameProblem(std::string_view name) {
+  if (name.empty()) return "it is empty";
+  if (name.size() > kMaxAgentNameLength)
+    return "it is longer than " + std::to_string(kMaxAgentNameLength) + " characters";
+  for (const char c : name) {
+    if (c == '/') return "it holds a '/'";
+    if (c <= ' ' || c > '~') return "it holds a space or a character that cannot be printed";
+  }
+  if (name.find("..") != std::string_view::npos) return "it holds \"..\"";
+  return "";
+}
+
 bool agentPaths(AgentPaths* paths, std::string* error, bool create) {
+  const std::string name = agentName();
+  if (const std::string problem = agentNameProblem(name); !problem.empty()) {
+    *error =
+        "TALVOR_AGENT_NAME \"" + platform::printable(name) + "\" cannot name an agent: " + problem;
+    return false;
+  }
   std::string directory = platform::pipeDirectoryName();
   if (create && platform::pipeDirectory(&directory) != platform::kNoError) {
     *error = "the private pipe directory " + directory + " cannot be used";
     return false;
   }
-  // A pipe's files are its encoded name (never with a '.') and that name with ".lock": these
-  // three never meet one.
-  paths->socket = directory + "/talvor-agent.sock";
-  paths->startLock = directory + "/talvor-agent.start";
-  paths->runLock = directory + "/talvor-agent.run";
+  // A pipe's files are its encoded name (never with a '.') and that name with ".lock": an
+  // agent's, ending in ".sock", ".start" and ".run", never meet one.
+  const std::string base =
+      directory + "/talvor-agent" + (name == kDefaultAgentName ? "" : "-" + name);
+  paths->socket = base + ".sock";
+  paths->startLock = base + ".start";
+  paths->runLock = base + ".run";
   return true;
 }
 

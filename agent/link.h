@@ -10,10 +10,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "agent/protocol.h"
 
 namespace agent {
+
+// Which of the user's agents a client means: $TALVOR_AGENT_NAME, or the default name when it
+// is unset or empty. Each name is an agent of its own (its socket, its sessions, its listing);
+// the default one's files carry no name.
+constexpr std::string_view kDefaultAgentName = "default";
+constexpr std::size_t kMaxAgentNameLength = 32;
+std::string agentName();
+// Why name cannot name an agent ("it holds a '/'"), or "" when it can: 1 to 32 printable
+// characters other than space and '/', without "..".
+std::string agentNameProblem(std::string_view name);
 
 // The agent's files in the user's private pipe directory.
 struct AgentPaths {
@@ -21,8 +32,9 @@ struct AgentPaths {
   std::string startLock;  // held by a client while it starts the agent
   std::string runLock;    // held by the running agent for its whole life
 };
-// With create, the directory is made when missing (and refused when unsafe); without, its
-// files are only named, for a look whether an agent runs.
+// The files of the agent agentName() names. With create, the directory is made when missing
+// (and refused when unsafe); without, its files are only named, for a look whether an agent
+// runs. False with a reason for an unusable directory or name.
 bool agentPaths(AgentPaths* paths, std::string* error, bool create = true);
 
 enum class Start { Never, IfNone };

@@ -16,19 +16,22 @@
 #include "agent/server.h"
 #include "platform/detached_start.h"
 #include "platform/local_socket.h"
+#include "platform/printable_text.h"
 #include "platform/process_info.h"
 #include "platform/socket_activation.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: talvor-agent [--list | --close X | --stop | --log | --help | --version]\n";
+    "usage: talvor-agent [-L NAME] [--list | --close X | --stop | --log | --help | --version]\n";
 
 std::string helpText() {
   return std::string(kUsage) +
          "Holds the shared host sessions of one user (the session table's share=yes lines):\n"
          "the programs start it when they need it, and it ends once it holds no session and\n"
          "no program is attached. Without an option it runs the agent.\n"
+         "  -L NAME      the agent of that name, one of several of the user's, each with its\n"
+         "               own socket, sessions and log (as TALVOR_AGENT_NAME=NAME does)\n"
          "  --list       show its sessions and the programs attached\n"
          "  --close X    close session X, whatever the programs hold\n"
          "  --stop       close every session and end the agent\n"
@@ -90,6 +93,12 @@ int showLog() {
   return 0;
 }
 
+// How the messages name the agent meant: "talvor-agent", or "talvor-agent -L farm".
+std::string agentLabel() {
+  const std::string name = agent::agentName();
+  return name == agent::kDefaultAgentName ? "talvor-agent" : "talvor-agent -L " + name;
+}
+
 int control(const agent::Message& request) {
   std::string error;
   bool none = false;
@@ -97,10 +106,10 @@ int control(const agent::Message& request) {
                                    agent::Start::Never, &error, &none);
   if (!link) {
     if (none && std::holds_alternative<agent::List>(request)) {
-      std::fputs("talvor-agent is not running\n", stdout);
+      std::printf("%s is not running\n", agentLabel().c_str());
       return 0;
     }
-    return fail(none ? "talvor-agent is not running" : error);
+    return fail(none ? agentLabel() + " is not running" : error);
   }
   std::optional<agent::Message> answer = link->request(request, &error);
   if (!answer) return fail(error);
@@ -119,11 +128,32 @@ int control(const agent::Message& request) {
   return 0;
 }
 
+// A name that cannot name an agent, refused before anything is named after it.
+int refuseName(const char* given, const std::string& name, const std::string& problem) {
+  std::fprintf(stderr, "talvor-agent: %s \"%s\" cannot name an agent: %s\n", given,
+               platform::printable(name).c_str(), problem.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // -L NAME chooses the agent for this process and for the sessions it starts, as the
+  // environment does.
+  if (argc >= 3 && std::strcmp(argv[1], "-L") == 0) {
+    if (const std::string problem = agent::agentNameProblem(argv[2]); !problem.empty())
+      return refuseName("-L", argv[2], problem);
+    ::setenv("TALVOR_AGENT_NAME", argv[2], 1);
+    argv += 2;
+    argc -= 2;
+  }
+  const std::string option = argc > 1 ? argv[1] : "";
+  if (option != "--help" && option != "-h" && option != "--version") {
+    const std::string name = agent::agentName();
+    if (const std::string problem = agent::agentNameProblem(name); !problem.empty())
+      return refuseName("TALVOR_AGENT_NAME", name, problem);
+  }
   if (argc == 1) return runAgent();
-  const std::string option = argv[1];
   if (option == "--list" && argc == 2) return control(agent::List{});
   if (option == "--stop" && argc == 2) return control(agent::Stop{});
   if (option == "--log" && argc == 2) return showLog();

@@ -11,18 +11,22 @@ TEST(AgentLog, PathFollowsTheStateFolder) {
   struct Case {
     const char* xdgStateHome;
     const char* home;
+    const char* name;
     const char* path;
   };
   for (const Case& c : {
-           Case{"/state", "/home/ann", "/state/talvor/agent.log"},
-           Case{nullptr, "/home/ann", "/home/ann/.local/state/talvor/agent.log"},
-           Case{"", "/home/ann", "/home/ann/.local/state/talvor/agent.log"},
-           Case{"relative", "/home/ann", "/home/ann/.local/state/talvor/agent.log"},
-           Case{nullptr, nullptr, ""},
-           Case{nullptr, "relative", ""},
+           Case{"/state", "/home/ann", "default", "/state/talvor/agent.log"},
+           Case{nullptr, "/home/ann", "default", "/home/ann/.local/state/talvor/agent.log"},
+           Case{"", "/home/ann", "default", "/home/ann/.local/state/talvor/agent.log"},
+           Case{"relative", "/home/ann", "default", "/home/ann/.local/state/talvor/agent.log"},
+           Case{nullptr, nullptr, "default", ""},
+           Case{nullptr, "relative", "default", ""},
+           Case{"/state", "/home/ann", "farm2", "/state/talvor/agent-farm2.log"},
+           Case{nullptr, "/home/ann", "farm2", "/home/ann/.local/state/talvor/agent-farm2.log"},
        }) {
-    EXPECT_EQ(agentLogPath(c.xdgStateHome, c.home), c.path)
-        << (c.xdgStateHome ? c.xdgStateHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(agentLogPath(c.xdgStateHome, c.home, c.name), c.path)
+        << (c.xdgStateHome ? c.xdgStateHome : "(unset)") << " " << (c.home ? c.home : "(unset)")
+        << " " << c.name;
   }
 }
 

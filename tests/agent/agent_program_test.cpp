@@ -241,7 +241,8 @@ TEST_F(AgentProgram, ListCloseAndStop) {
   EXPECT_EQ(run("--close B", &status), "talvor-agent: talvor-agent holds no session B\n");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(run("--close", &status),
-            "usage: talvor-agent [--list | --close X | --stop | --log | --help | --version]\n");
+            "usage: talvor-agent [-L NAME] [--list | --close X | --stop | --log | --help | "
+            "--version]\n");
   EXPECT_EQ(status, 2);
   EXPECT_EQ(run("--stop", &status), "");
   EXPECT_EQ(status, 0);

@@ -80,11 +80,11 @@ class SharedSessions : public testing::Test {
     return e2e::runProgram(options);
   }
 
-  e2e::RunResult agent(std::vector<std::string> args) {
+  e2e::RunResult agent(std::vector<std::string> args, std::vector<std::string> env = {}) {
     e2e::RunOptions options;
     options.program = AGENT_PROGRAM;
     options.args = std::move(args);
-    options.environment = environment();
+    options.environment = environment(std::move(env));
     return e2e::runProgram(options);
   }
 
@@ -663,6 +663,66 @@ TEST_F(SharedSessions, ListCloseAndStop) {
   // A share=yes session starts the agent again.
   talvor("1 A\r\n");
   EXPECT_NE(agent({"--list"}).standardOutput.find("A  A DEMO demo: share=yes"), std::string::npos);
+}
+
+TEST_F(SharedSessions, ASecondAgentNameIsASeparateAgent) {
+  const std::string farm = "TALVOR_AGENT_NAME=farm-2.b";
+  e2e::RunResult logon = talvor(kLogon, {farm});
+  EXPECT_EQ(logon.exitCode, 0) << logon.standardError;
+  EXPECT_EQ(agent({"--list"}).standardOutput, "talvor-agent is not running\n");
+  const std::string held = "A  A DEMO demo: share=yes  (connected)\n     no program attached\n";
+  EXPECT_EQ(agent({"-L", "farm-2.b", "--list"}).standardOutput, held);
+  EXPECT_EQ(agent({"--list"}, {farm}).standardOutput, held);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "pipes" / "talvor-agent-farm-2.b.sock"));
+
+  // The default agent's session A is another one: it opens at the logon panel.
+  e2e::RunResult other = talvor("1 A\r\n6 READY\r\n");
+  EXPECT_NE(other.standardOutput.find("EHLLAPI return code is 24"), std::string::npos)
+      << other.standardOutput;
+  EXPECT_EQ(agent({"-L", "default", "--list"}).standardOutput,
+            "A  A DEMO demo: share=yes  (connected)\n     no program attached\n");
+  e2e::RunResult again = talvor("1 A\r\n6 READY\r\n", {farm});
+  EXPECT_EQ(again.standardOutput, "EHLLAPI returned length data: 82\r\n");
+
+  // Stopping one leaves the other.
+  EXPECT_EQ(agent({"-L", "farm-2.b", "--stop"}).exitCode, 0);
+  EXPECT_EQ(agent({"-L", "farm-2.b", "--list"}).standardOutput,
+            "talvor-agent -L farm-2.b is not running\n");
+  EXPECT_NE(agent({"--list"}).standardOutput.find("A  A DEMO demo: share=yes"), std::string::npos);
+}
+
+TEST_F(SharedSessions, ANameThatCannotNameAnAgentIsRefused) {
+  struct Case {
+    std::string name;
+    std::string shown;
+    std::string problem;
+  };
+  const std::string unprintable = "it holds a space or a character that cannot be printed";
+  for (const Case& c : {
+           Case{"a/b", "a/b", "it holds a '/'"},
+           Case{"..", "..", "it holds \"..\""},
+           Case{"x..y", "x..y", "it holds \"..\""},
+           Case{"two words", "two words", unprintable},
+           Case{"\x1b[2J", "?[2J", unprintable},
+           Case{std::string(33, 'n'), std::string(33, 'n'), "it is longer than 32 characters"},
+       }) {
+    e2e::RunResult byOption = agent({"-L", c.name, "--list"});
+    EXPECT_EQ(byOption.exitCode, 2) << c.name;
+    const std::string shown = "\"" + c.shown + "\" cannot name an agent: ";
+    EXPECT_EQ(byOption.standardError, "talvor-agent: -L " + shown + c.problem + "\n");
+    e2e::RunResult byName = agent({"--list"}, {"TALVOR_AGENT_NAME=" + c.name});
+    EXPECT_EQ(byName.standardError, "talvor-agent: TALVOR_AGENT_NAME " + shown + c.problem + "\n");
+    // A program on a share=yes session says why, and nothing starts.
+    e2e::RunResult run = talvor("1 A\r\n", {"TALVOR_AGENT_NAME=" + c.name});
+    EXPECT_NE(run.standardError.find("HLLAPERR: session A: TALVOR_AGENT_NAME " + shown + c.problem),
+              std::string::npos)
+        << run.standardError;
+  }
+  EXPECT_EQ(agent({"-L", "", "--list"}).standardError,
+            "talvor-agent: -L \"\" cannot name an agent: it is empty\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "pipes"),
+                          std::filesystem::directory_iterator()),
+            0);
 }
 
 }  // namespace

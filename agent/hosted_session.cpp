@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ehllapi/background_file.h"
-#include "ehllapi/transfer_wait.h"
 #include "platform/socket_io.h"
+#include "sessions/background_file.h"
+#include "sessions/transfer_wait.h"
 
 namespace agent {
 
@@ -18,7 +18,7 @@ HostedSession::~HostedSession() {
   shutDown();
   if (transferThread_.joinable()) transferThread_.join();
   // The session's thread ends here, while everything it may still publish into lives.
-  connection_ = ehllapi::HostConnection{};
+  connection_ = sessions::HostConnection{};
 }
 
 bool HostedSession::sameDefinition(const std::string& line, const std::string& directory) const {
@@ -28,8 +28,8 @@ bool HostedSession::sameDefinition(const std::string& line, const std::string& d
 void HostedSession::startOpen(platform::Waker* done) {
   openFinished_ = false;
   openThread_ = std::thread([this, done] {
-    ehllapi::SessionTable table =
-        ehllapi::parseSessionTable(tableLine_, "the table line", directory_);
+    sessions::SessionTable table =
+        sessions::parseSessionTable(tableLine_, "the table line", directory_);
     if (!table.errors.empty() || table.sessions.size() != 1 ||
         table.sessions[0].shortName != name_) {
       openError_ =
@@ -38,8 +38,8 @@ void HostedSession::startOpen(platform::Waker* done) {
       // nothing to open the session into
     } else {
       regionReady_ = true;
-      const ehllapi::SessionEntry& entry = table.sessions[0];
-      opened_ = ehllapi::connectHost(entry, &openError_);
+      const sessions::SessionEntry& entry = table.sessions[0];
+      opened_ = sessions::connectHost(entry, &openError_);
       // The keyboard stays locked until the host's first write; give the host the connect
       // time-out to send it, as a program's own session does.
       if (opened_.session) opened_.session->waitUntilUnlocked(entry.options.connectTimeout);
@@ -60,19 +60,19 @@ bool HostedSession::finishOpen(std::string* error) {
   if (first.oia.connection == tn3270::ConnectionState::Disconnected) {
     *error = "the host closed the connection before its first screen: " +
              (first.oia.disconnectReason.empty() ? "closed" : first.oia.disconnectReason);
-    opened_ = ehllapi::HostConnection{};
+    opened_ = sessions::HostConnection{};
     return false;
   }
-  ehllapi::HostConnection old;
+  sessions::HostConnection old;
   {
     // A publish under way on the old session's thread sees the new session.
     std::lock_guard<std::mutex> lock(publishLock_);
     old = std::move(connection_);
     connection_ = std::move(opened_);
-    opened_ = ehllapi::HostConnection{};
+    opened_ = sessions::HostConnection{};
   }
   if (old.session) old.session->setChangeListener(nullptr);
-  old = ehllapi::HostConnection{};
+  old = sessions::HostConnection{};
   connection_.session->setChangeListener(this);
   publish();
   return true;
@@ -154,7 +154,7 @@ TransferDone HostedSession::runTransfer(const Transfer& request, int fd) {
   tn3270::Session& session = *connection_.session;
   // The program's file, read or written by a thread of its own: the session's lock never
   // waits for it.
-  ehllapi::BackgroundFile file(fd, request.upload, [&session] { session.resumeTransfer(); });
+  sessions::BackgroundFile file(fd, request.upload, [&session] { session.resumeTransfer(); });
   platform::closeFd(fd);
   const tn3270::Snapshot shot = session.snapshot();
   tn3270::FileTransfer ft({request.upload, request.ascii, request.crlf}, *shot.codePage, file,
@@ -162,11 +162,11 @@ TransferDone HostedSession::runTransfer(const Transfer& request, int fd) {
   TransferDone result;
   if (session.attachTransfer(&ft)) {
     if (startCommand(session, request)) {
-      ehllapi::SessionParms parms;
-      parms.transferTimeout = request.timeout;
-      parms.quiet = true;  // the program writes its own lines
-      result.end = static_cast<TransferEnd>(
-          ehllapi::waitForTransfer(session, ft, parms, request.upload).ending);
+      // Quiet: the program writes its own lines.
+      result.end =
+          sessions::waitForTransfer(session, ft, sessions::transferTimeout(request.timeout), true,
+                                    request.upload)
+              .ending;
     }
     session.detachTransfer();
     // An exchange the host closed, finished or cancelled: wait for its next screen to

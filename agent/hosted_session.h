@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "agent/protocol.h"
-#include "agent/region.h"
-#include "ehllapi/host_connection.h"
-#include "ehllapi/session_table.h"
 #include "platform/poll_wait.h"
+#include "sessions/host_connection.h"
+#include "sessions/protocol.h"
+#include "sessions/region.h"
+#include "sessions/session_table.h"
 
 namespace agent {
 
@@ -70,7 +70,7 @@ class HostedSession final : public tn3270::ChangeListener {
   char name_;
   std::string tableLine_;
   std::string directory_;
-  ehllapi::HostConnection connection_;
+  sessions::HostConnection connection_;
   RegionWriter region_;
   bool regionReady_ = false;
   std::mutex publishLock_;
@@ -78,7 +78,7 @@ class HostedSession final : public tn3270::ChangeListener {
   std::atomic<bool> connected_{false};
   std::thread openThread_;
   std::atomic<bool> openFinished_{false};
-  ehllapi::HostConnection opened_;
+  sessions::HostConnection opened_;
   std::string openError_;
   // Whether a person has taken the session over, for a transfer about to type its command.
   std::mutex keyboardLock_;

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "agent/protocol.h"
+#include "sessions/protocol.h"
 
 namespace agent {
 

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "agent/agent_log.h"
-#include "agent/link.h"
-#include "agent/listing.h"
 #include "agent/server.h"
 #include "platform/detached_start.h"
 #include "platform/local_socket.h"
 #include "platform/printable_text.h"
 #include "platform/process_info.h"
 #include "platform/socket_activation.h"
+#include "sessions/link.h"
+#include "sessions/listing.h"
 
 namespace {
 

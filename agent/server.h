@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "agent/hosted_session.h"
-#include "agent/link.h"
-#include "agent/protocol.h"
 #include "agent/session_state.h"
 #include "platform/descriptor_limit.h"
+#include "sessions/link.h"
+#include "sessions/protocol.h"
 
 namespace agent {
 

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "agent/key_queue.h"
-#include "agent/protocol.h"
-#include "agent/region.h"
 #include "agent/window_names.h"
+#include "sessions/protocol.h"
+#include "sessions/region.h"
 
 namespace agent {
 

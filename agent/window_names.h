@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/protocol.h"
+#include "sessions/protocol.h"
 
 namespace agent {
 

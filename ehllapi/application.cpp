@@ -5,21 +5,22 @@
 #include <string>
 
 #include "ehllapi/connect_advice.h"
-#include "ehllapi/report.h"
 #include "ehllapi/shared_session.h"
+#include "sessions/report.h"
 
 namespace ehllapi {
 
 namespace {
 
 // Why a letter names no session: the sessions the table does name.
-std::string notInTable(char shortName, const SessionTable& table) {
+std::string notInTable(char shortName, const sessions::SessionTable& table) {
   std::string text = std::string("session ") + shortName + " is not in the session table";
   if (table.sessions.empty()) return text + ", which names no session";
   if (table.sessions.size() == 1 && table.sessions[0].line == 0)
     return text + ": with no table only session A, the built-in demo host, exists";
   text += ", which names";
-  for (const SessionEntry& entry : table.sessions) text += std::string(" ") + entry.shortName;
+  for (const sessions::SessionEntry& entry : table.sessions)
+    text += std::string(" ") + entry.shortName;
   return text;
 }
 
@@ -36,22 +37,23 @@ void showWindowNames(HostSession& session, const WindowRecord& record) {
 // when it opens the session, that what it sends crosses unencrypted.
 void reportIfNotSecure(char shortName, const tn3270::Oia& oia) {
   if (!oia.tlsAbandoned) return;
-  reportProblem(std::string("session ") + shortName +
-                ": the session is not secure: the host offered START_TLS and went on in plain "
-                "text without it");
+  sessions::reportProblem(
+      std::string("session ") + shortName +
+      ": the session is not secure: the host offered START_TLS and went on in plain "
+      "text without it");
 }
 
 }  // namespace
 
-const SessionTable& Application::table() {
+const sessions::SessionTable& Application::table() {
   if (!table_) {
-    table_ = loadSessionTable();
-    for (const std::string& problem : table_->errors) reportProblem(problem);
+    table_ = sessions::loadSessionTable();
+    for (const std::string& problem : table_->errors) sessions::reportProblem(problem);
   }
   return *table_;
 }
 
-const SessionEntry* Application::entry(char shortName) {
+const sessions::SessionEntry* Application::entry(char shortName) {
   return table().find(shortName);
 }
 
@@ -92,7 +94,8 @@ HostSession* Application::live(char shortName, tn3270::Snapshot* shot) {
   *shot = std::move(taken);
   if (up) return session;
   if (lossReported_.insert(shortName).second) {
-    reportProblem(std::string("session ") + shortName + ": the host connection ended: " + reason);
+    sessions::reportProblem(std::string("session ") + shortName +
+                            ": the host connection ended: " + reason);
   }
   return nullptr;
 }
@@ -119,10 +122,10 @@ HostSession* Application::connectedSession(ReturnCode* rc, tn3270::ImageHeader* 
 }
 
 ReturnCode Application::open(char shortName, HostSession** session) {
-  const SessionEntry* configured = entry(shortName);
+  const sessions::SessionEntry* configured = entry(shortName);
   if (configured == nullptr) {
     if (!table().errors.empty()) return kRcSystemError;
-    reportProblem(notInTable(shortName, table()));
+    sessions::reportProblem(notInTable(shortName, table()));
     return kRcNotConnected;
   }
   *session = live(shortName);
@@ -141,9 +144,9 @@ ReturnCode Application::open(char shortName, HostSession** session) {
       return kRcOk;
     }
     std::string error;
-    HostConnection opened = connectHost(*configured, &error);
+    sessions::HostConnection opened = sessions::connectHost(*configured, &error);
     if (!opened.session) {
-      reportProblem(std::string("session ") + shortName + ": " + error);
+      sessions::reportProblem(std::string("session ") + shortName + ": " + error);
       return kRcSystemError;
     }
     // The keyboard stays locked until the host's first write; give the host the connect
@@ -154,20 +157,20 @@ ReturnCode Application::open(char shortName, HostSession** session) {
     tn3270::Oia oia = opened.session->snapshot().oia;
     if (first == tn3270::WaitResult::Disconnected ||
         oia.connection == tn3270::ConnectionState::Disconnected) {
-      reportProblem(std::string("session ") + shortName +
-                    ": the connection ended before the host's first screen: " +
-                    (oia.disconnectReason.empty() ? "closed" : oia.disconnectReason));
+      sessions::reportProblem(std::string("session ") + shortName +
+                              ": the connection ended before the host's first screen: " +
+                              (oia.disconnectReason.empty() ? "closed" : oia.disconnectReason));
       return kRcSystemError;
     }
     // A host still negotiating when the time-out is over (it talks something else than
     // TN3270, or a START_TLS handshake never came) gives no session to use either.
     if (oia.connection == tn3270::ConnectionState::Negotiating ||
         oia.connection == tn3270::ConnectionState::Nvt) {
-      reportProblem(std::string("session ") + shortName + ": no TN3270 session within " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                       configured->options.connectTimeout)
-                                       .count()) +
-                    " s: " + noTn3270Advice(configured->target, oia.firstBytes));
+      sessions::reportProblem(std::string("session ") + shortName + ": no TN3270 session within " +
+                              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                 configured->options.connectTimeout)
+                                                 .count()) +
+                              " s: " + noTn3270Advice(configured->target, oia.firstBytes));
       return kRcSystemError;
     }
     reportIfNotSecure(shortName, oia);
@@ -186,20 +189,20 @@ ReturnCode Application::applyTraceMode(char shortName, HostSession& host) {
   std::string error;
   if (!session->setTracing(parms.trace == TraceMode::On,
                            std::string("talvor-") + shortName + ".trc", &error)) {
-    reportProblem(std::string("session ") + shortName + ": " + error);
+    sessions::reportProblem(std::string("session ") + shortName + ": " + error);
     return kRcSystemError;
   }
   return kRcOk;
 }
 
-ScreenGeometry Application::configuredGeometry(const SessionEntry& entry) const {
+ScreenGeometry Application::configuredGeometry(const sessions::SessionEntry& entry) const {
   return {entry.options.model.alternateRows(), entry.options.model.alternateCols()};
 }
 
 ScreenGeometry Application::geometry(char shortName) {
   tn3270::Snapshot shot;
   if (live(shortName, &shot) != nullptr) return {shot.screen.rows(), shot.screen.cols()};
-  const SessionEntry* configured = entry(shortName);
+  const sessions::SessionEntry* configured = entry(shortName);
   return configured != nullptr ? configuredGeometry(*configured) : ScreenGeometry{};
 }
 

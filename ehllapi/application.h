@@ -15,7 +15,7 @@
 #include "ehllapi/position.h"
 #include "ehllapi/return_codes.h"
 #include "ehllapi/session_parms.h"
-#include "ehllapi/session_table.h"
+#include "sessions/session_table.h"
 #include "tn3270/session.h"
 
 namespace ehllapi {
@@ -54,8 +54,8 @@ class Application {
   SessionParms parms;
 
   // The table, read once; a problem with it is reported on standard error once.
-  const SessionTable& table();
-  const SessionEntry* entry(char shortName);
+  const sessions::SessionTable& table();
+  const sessions::SessionEntry* entry(char shortName);
 
   // A PSID from a data string: the letter in upper case, or the host-connected PS for a
   // blank or NUL; nothing when there is none.
@@ -95,7 +95,7 @@ class Application {
 
   // The size a session has now, or the configured size of its model when it is not open.
   ScreenGeometry geometry(char shortName);
-  ScreenGeometry configuredGeometry(const SessionEntry& entry) const;
+  ScreenGeometry configuredGeometry(const sessions::SessionEntry& entry) const;
 
   std::map<char, HostNotify> hostNotify;
   std::map<char, CloseIntercept> closeIntercept;
@@ -107,7 +107,7 @@ class Application {
   void reset();
 
  private:
-  std::optional<SessionTable> table_;
+  std::optional<sessions::SessionTable> table_;
   std::map<char, std::unique_ptr<HostSession>> sessions_;
   std::set<char> lossReported_;
 };

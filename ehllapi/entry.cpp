@@ -12,8 +12,8 @@
 #include "ehllapi/functions.h"
 #include "ehllapi/hllapi.h"
 #include "ehllapi/oia_image.h"
-#include "ehllapi/report.h"
 #include "ehllapi/return_code_meanings.h"
+#include "sessions/report.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ extern "C" __attribute__((visibility("default"))) void hllapiExplained(std::uint
   if (function == nullptr || length == nullptr || position == nullptr) return;
   if (data == nullptr) capacity = 0;
   std::lock_guard<std::mutex> lock(callMutex);
-  const std::uint64_t reportedBefore = ehllapi::problemsReported();
+  const std::uint64_t reportedBefore = sessions::problemsReported();
   run(*function, data, capacity, length, position);
   const ehllapi::FunctionFacts* row = ehllapi::findFunction(*function);
   if (row != nullptr && row->succeeded(*position)) return;
@@ -184,8 +184,8 @@ extern "C" __attribute__((visibility("default"))) void hllapiExplained(std::uint
   if (app.parms.quiet) return;
   const ehllapi::FailureState state = failureState(app, *position);
   // A line the call wrote itself says more than its code.
-  if (ehllapi::problemsReported() != reportedBefore) return;
-  ehllapi::reportProblem(ehllapi::explainReturnCode(*function, *position, state));
+  if (sessions::problemsReported() != reportedBefore) return;
+  sessions::reportProblem(ehllapi::explainReturnCode(*function, *position, state));
 }
 
 extern "C" __attribute__((visibility("default"))) void HLLAPI(std::uint16_t* function, char* data,

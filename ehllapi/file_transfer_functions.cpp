@@ -8,21 +8,21 @@
 // which takes the target's name only when the host reports success. A local file that is not
 // a regular file is refused, but for a pipe with the PIPE option, which is read or written as
 // it is (a receive first waits for a reader). The file is read and written by a thread of its
-// own (ehllapi/background_file.h): a pipe that stays silent holds up nothing but the transfer,
+// own (sessions/background_file.h): a pipe that stays silent holds up nothing but the transfer,
 // which its TIMEOUT ends.
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "ehllapi/background_file.h"
 #include "ehllapi/file_transfer_args.h"
 #include "ehllapi/functions.h"
-#include "ehllapi/report.h"
-#include "ehllapi/transfer_wait.h"
 #include "platform/printable_text.h"
 #include "platform/socket_io.h"
 #include "platform/transfer_files.h"
 #include "platform/transfer_pipes.h"
+#include "sessions/background_file.h"
+#include "sessions/report.h"
+#include "sessions/transfer_wait.h"
 #include "tn3270/file_transfer.h"
 
 namespace ehllapi {
@@ -59,21 +59,22 @@ class LocalFile {
     switch (platform::fileKind(args.localFile)) {
       case platform::FileKind::Pipe:
         if (!args.options.pipe) {
-          reportProblem(std::string(name) + ": " + shown +
-                        " is a pipe, not a regular file; the PIPE option transfers through one");
+          sessions::reportProblem(
+              std::string(name) + ": " + shown +
+              " is a pipe, not a regular file; the PIPE option transfers through one");
           return nullptr;
         }
         file->pipe_ = upload ? platform::openPipeToRead(args.localFile, &error)
                              : platform::openPipeToWrite(args.localFile, pipeWait, &error);
         if (file->pipe_ >= 0) return file;
         if (error == platform::kTimeout) {
-          reportProblem(std::string(name) + ": nobody opened the pipe " + shown +
-                        " for reading within " + std::to_string(pipeWait.count()) + " s");
+          sessions::reportProblem(std::string(name) + ": nobody opened the pipe " + shown +
+                                  " for reading within " + std::to_string(pipeWait.count()) + " s");
           *rc = kRcCancelled;
         }
         return nullptr;
       case platform::FileKind::Other:
-        reportProblem(std::string(name) + ": " + shown + " is not a regular file");
+        sessions::reportProblem(std::string(name) + ": " + shown + " is not a regular file");
         return nullptr;
       case platform::FileKind::Regular:
       case platform::FileKind::Missing:
@@ -117,7 +118,8 @@ ReturnCode pickSession(Application& app, const FileTransferArgs& args, const cha
   ReturnCode rc = kRcOk;
   *session = app.connectedSession(&rc);
   if (*session != nullptr) return kRcOk;
-  reportProblem(std::string(name) + ": no session named and no host-connected presentation space");
+  sessions::reportProblem(std::string(name) +
+                          ": no session named and no host-connected presentation space");
   return kRcSystemError;
 }
 
@@ -136,16 +138,19 @@ bool startCommand(tn3270::Session& session, const SessionParms& parms, const std
   if (shot.oia.isInhibited() && parms.autoReset) session.press(tn3270::Key::Reset);
   tn3270::WaitResult waited = session.waitUntilUnlocked(kKeyboardWait);
   if (waited == tn3270::WaitResult::Disconnected) {
-    reportProblem("file transfer: the host connection ended; \"" + command + "\" not sent");
+    sessions::reportProblem("file transfer: the host connection ended; \"" + command +
+                            "\" not sent");
     return false;
   }
   if (waited != tn3270::WaitResult::Satisfied) {
-    reportProblem("file transfer: the keyboard stays locked; \"" + command + "\" not sent");
+    sessions::reportProblem("file transfer: the keyboard stays locked; \"" + command +
+                            "\" not sent");
     return false;
   }
   if (session.type(command) != tn3270::InputStatus::Ok ||
       session.press(tn3270::Key::Enter) != tn3270::InputStatus::Ok) {
-    reportProblem("file transfer: the host screen does not take \"" + command + "\" at the cursor");
+    sessions::reportProblem("file transfer: the host screen does not take \"" + command +
+                            "\" at the cursor");
     return false;
   }
   return true;
@@ -161,24 +166,25 @@ ReturnCode hostResult(const tn3270::TransferOutcome& o) {
 
 // The return code for how the transfer ended, with the line that explains a failure; a
 // received file is committed when the host reports success.
-ReturnCode resultOf(TransferEnding ending, const tn3270::TransferOutcome& outcome, LocalFile& file,
-                    const char* name, const std::string& command) {
+ReturnCode resultOf(sessions::TransferEnding ending, const tn3270::TransferOutcome& outcome,
+                    LocalFile& file, const char* name, const std::string& command) {
   switch (ending) {
-    case TransferEnding::Disconnected:
-      reportProblem(std::string(name) + ": the host connection ended during the transfer");
+    case sessions::TransferEnding::Disconnected:
+      sessions::reportProblem(std::string(name) +
+                              ": the host connection ended during the transfer");
       return kRcSystemError;
-    case TransferEnding::NotStarted:
+    case sessions::TransferEnding::NotStarted:
       return kRcSystemError;
-    case TransferEnding::Refused:
-      reportProblem(std::string(name) + ": the host did not start IND$FILE for \"" + command +
-                    "\"");
+    case sessions::TransferEnding::Refused:
+      sessions::reportProblem(std::string(name) + ": the host did not start IND$FILE for \"" +
+                              command + "\"");
       return kRcSystemError;
-    case TransferEnding::Silent:
-      reportProblem(std::string(name) + ": the host stopped answering");
+    case sessions::TransferEnding::Silent:
+      sessions::reportProblem(std::string(name) + ": the host stopped answering");
       return kRcSystemError;
-    case TransferEnding::TimedOut:
+    case sessions::TransferEnding::TimedOut:
       return kRcCancelled;
-    case TransferEnding::Finished:
+    case sessions::TransferEnding::Finished:
       break;
   }
   if (outcome.localReadFailed || outcome.localWriteFailed) {
@@ -202,18 +208,19 @@ ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
   std::string error;
   std::optional<agent::TransferDone> done = host.remoteTransfer(request, file.descriptor(), &error);
   if (!done) {
-    reportProblem(std::string(name) + ": " + error);
+    sessions::reportProblem(std::string(name) + ": " + error);
     // Taken over by a person for the whole minute it waited: the keyboard was busy.
     return host.takenOver() ? kRcBusy : kRcSystemError;
   }
-  if (done->end == agent::TransferEnd::NotStarted) {
+  if (done->end == sessions::TransferEnding::NotStarted) {
     // The agent waited a minute for the keyboard; a person holding it all along makes it busy.
     const bool takenOver = host.takenOver();
-    reportProblem(takenOver ? "file transfer: the session stayed taken over by a person; \"" +
-                                  command + "\" not sent"
-                            : "file transfer: the keyboard stayed locked or the screen did not "
-                              "take \"" +
-                                  command + "\"; not sent");
+    sessions::reportProblem(takenOver
+                                ? "file transfer: the session stayed taken over by a person; \"" +
+                                      command + "\" not sent"
+                                : "file transfer: the keyboard stayed locked or the screen did not "
+                                  "take \"" +
+                                      command + "\"; not sent");
     return takenOver ? kRcBusy : kRcSystemError;
   }
   tn3270::TransferOutcome outcome;
@@ -225,8 +232,8 @@ ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
   outcome.cancelled = done->cancelled;
   file.setError(done->localError);
   if (!app.parms.quiet && outcome.messageReceived)
-    reportProgress(platform::printable(outcome.message));
-  return resultOf(static_cast<TransferEnding>(done->end), outcome, file, name, command);
+    sessions::reportProgress(platform::printable(outcome.message));
+  return resultOf(done->end, outcome, file, name, command);
 }
 
 ReturnCode transfer(Application& app, Call& call, bool upload) {
@@ -236,8 +243,8 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   std::optional<FileTransferArgs> args = parseFileTransferArgs(*text, upload);
   if (!args) return kRcBadParameter;
   ReturnCode opened = kRcOk;
-  std::unique_ptr<LocalFile> file =
-      LocalFile::open(*args, upload, name, transferLimit(app.parms.transferTimeout), &opened);
+  std::unique_ptr<LocalFile> file = LocalFile::open(
+      *args, upload, name, sessions::transferLimit(app.parms.transferTimeout), &opened);
   if (!file) return opened;
   HostSession* host = nullptr;
   if (ReturnCode rc = pickSession(app, *args, name, &host); rc != kRcOk) return rc;
@@ -247,20 +254,25 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   std::string command = commandFor(o, page);
   tn3270::Session* session = host->engine();
   if (session == nullptr) return sharedTransfer(app, *host, *file, o, upload, command, name);
-  BackgroundFile background(file->descriptor(), upload, [session] { session->resumeTransfer(); });
+  sessions::BackgroundFile background(file->descriptor(), upload,
+                                      [session] { session->resumeTransfer(); });
   tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, background,
                           session->snapshot().dftBufferSize);
   if (!session->attachTransfer(&ft)) return kRcSystemError;
-  TransferEnding ending = startCommand(*session, app.parms, command)
-                              ? waitForTransfer(*session, ft, app.parms, upload).ending
-                              : TransferEnding::NotStarted;
+  sessions::TransferEnding ending =
+      startCommand(*session, app.parms, command)
+          ? sessions::waitForTransfer(*session, ft,
+                                      sessions::transferTimeout(app.parms.transferTimeout),
+                                      app.parms.quiet, upload)
+                .ending
+          : sessions::TransferEnding::NotStarted;
   session->detachTransfer();
   // An exchange the host closed, finished or cancelled: its next screen gives the keyboard
   // back, and the program's next command waits for that.
   if (ft.finished()) session->waitUntilUnlocked(kKeyboardWait);
   const tn3270::TransferOutcome& outcome = ft.outcome();
   if (!app.parms.quiet && outcome.messageReceived)
-    reportProgress(platform::printable(outcome.message));
+    sessions::reportProgress(platform::printable(outcome.message));
   file->setError(background.error());
   return resultOf(ending, outcome, *file, name, command);
 }

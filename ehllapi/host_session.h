@@ -9,9 +9,9 @@
 #include <span>
 #include <string_view>
 
-#include "agent/protocol.h"
-#include "ehllapi/host_connection.h"
 #include "ehllapi/return_codes.h"
+#include "sessions/host_connection.h"
+#include "sessions/protocol.h"
 #include "tn3270/session.h"
 
 namespace ehllapi {
@@ -70,7 +70,7 @@ class HostSession {
 // A session in this process.
 class LocalSession final : public HostSession {
  public:
-  explicit LocalSession(HostConnection connection) : connection_(std::move(connection)) {}
+  explicit LocalSession(sessions::HostConnection connection) : connection_(std::move(connection)) {}
 
   tn3270::Snapshot snapshot() const override { return connection_.session->snapshot(); }
   tn3270::ImageHeader header() const override { return connection_.session->header(); }
@@ -107,7 +107,7 @@ class LocalSession final : public HostSession {
   bool takenOver() const override { return false; }
 
  private:
-  HostConnection connection_;
+  sessions::HostConnection connection_;
 };
 
 }  // namespace ehllapi

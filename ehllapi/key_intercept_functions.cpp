@@ -8,9 +8,9 @@
 
 #include "ehllapi/functions.h"
 #include "ehllapi/keystrokes.h"
-#include "ehllapi/report.h"
 #include "ehllapi/shared_session.h"
 #include "ehllapi/waits.h"
+#include "sessions/report.h"
 
 namespace ehllapi {
 namespace {
@@ -33,7 +33,8 @@ std::optional<agent::InterceptedKey> waitForKey(SharedSession& session, WaitMode
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      if (mode == WaitMode::Long) reportProblem("GET_KEY (LWAIT) gave up after 10 minutes");
+      if (mode == WaitMode::Long)
+        sessions::reportProblem("GET_KEY (LWAIT) gave up after 10 minutes");
       return key;
     }
     session.region().waitForChange(seen, static_cast<int>(std::min(left, kKeyCheck).count()));
@@ -53,7 +54,7 @@ ReturnCode startKeyIntercept(Application& app, Call& call) {
   if (SharedSession* session = app.agentSession(*psid)) {
     std::string why;
     if (session->interceptKeys(option == 'L', call.length, &why) != kRcOk) {
-      reportProblem(std::string("session ") + *psid + ": " + why);
+      sessions::reportProblem(std::string("session ") + *psid + ": " + why);
       return kRcSystemError;
     }
     intercept.inAgent = true;

@@ -4,8 +4,8 @@
 
 #include "ehllapi/functions.h"
 #include "ehllapi/keystrokes.h"
-#include "ehllapi/report.h"
 #include "ehllapi/waits.h"
+#include "sessions/report.h"
 
 namespace ehllapi {
 namespace {
@@ -70,9 +70,9 @@ ReturnCode sendKey(Application& app, Call& call) {
   if (!text || text->empty() || text->size() > kMaxKeystrokes) return kRcBadParameter;
   KeystrokeParse parse = parseKeystrokes(*text, app.parms.escape);
   if (!parse.valid) {
-    reportProblem("SENDKEY: unknown mnemonic \"" +
-                  mnemonicAt(*text, parse.errorOffset, app.parms.escape) + "\" at offset " +
-                  std::to_string(parse.errorOffset) + "; nothing was sent");
+    sessions::reportProblem(
+        "SENDKEY: unknown mnemonic \"" + mnemonicAt(*text, parse.errorOffset, app.parms.escape) +
+        "\" at offset " + std::to_string(parse.errorOffset) + "; nothing was sent");
     return kRcInhibited;
   }
   const std::vector<Keystroke>& keys = parse.keys;
@@ -124,7 +124,8 @@ ReturnCode wait(Application& app, Call&) {
     }
     if (waited == WaitResult::TimedOut) {
       if (!timed)
-        reportProblem("WAIT (LWAIT) gave up after 10 minutes with the keyboard still locked");
+        sessions::reportProblem(
+            "WAIT (LWAIT) gave up after 10 minutes with the keyboard still locked");
       return kRcBusy;
     }
   }

@@ -21,7 +21,7 @@ void putWord(char* at, std::uint16_t value) {
 }
 
 // The long name blank-padded to 8 bytes; a session without one shows its short name.
-void putLongName(char* at, const SessionEntry& entry) {
+void putLongName(char* at, const sessions::SessionEntry& entry) {
   std::memset(at, ' ', 8);
   std::string_view name = entry.longName.empty() ? std::string_view(&entry.shortName, 1)
                                                  : std::string_view(entry.longName);
@@ -37,7 +37,7 @@ std::uint16_t localCodePage(const tn3270::CodePage& page) {
 
 // Answers 9 when the table names no session (or could not be read): "no host sessions".
 ReturnCode querySessions(Application& app, Call& call) {
-  const SessionTable& table = app.table();
+  const sessions::SessionTable& table = app.table();
   if (table.sessions.empty()) return kRcSystemError;
   std::size_t count = table.sessions.size();
   std::size_t needed = count * kSessionEntrySize;
@@ -46,7 +46,7 @@ ReturnCode querySessions(Application& app, Call& call) {
     rc = kRcBadParameter;
   } else {
     for (std::size_t i = 0; i < count; ++i) {
-      const SessionEntry& entry = table.sessions[i];
+      const sessions::SessionEntry& entry = table.sessions[i];
       char* at = call.data + i * kSessionEntrySize;
       at[0] = entry.shortName;
       putLongName(at + 1, entry);
@@ -70,7 +70,7 @@ ReturnCode querySystem(Application& app, Call& call) {
   out[13] = 'E';                   // control program type
   std::memcpy(out + 16, "10", 2);  // control program version and level
   std::memset(out + 19, 0, 10);    // system error words, model, submodel
-  const SessionEntry* connected = app.connected != 0 ? app.entry(app.connected) : nullptr;
+  const sessions::SessionEntry* connected = app.connected != 0 ? app.entry(app.connected) : nullptr;
   putWord(out + 29, localCodePage(connected != nullptr ? *connected->options.codePage
                                                        : tn3270::defaultCodePage()));
   std::memset(out + 31, 0, 4);  // monitor type, reserved
@@ -82,7 +82,7 @@ ReturnCode querySessionStatus(Application& app, Call& call) {
   char letter = call.byte(0) == '*' ? ' ' : call.byte(0);
   std::optional<char> psid = app.namedSession(letter);
   if (!psid) return kRcNotConnected;
-  const SessionEntry* entry = app.entry(*psid);
+  const sessions::SessionEntry* entry = app.entry(*psid);
   ScreenGeometry size = app.geometry(*psid);
   char* out = call.data;
   out[0] = *psid;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "agent/sharing.h"
+#include "sessions/sharing.h"
 
 namespace ehllapi {
 

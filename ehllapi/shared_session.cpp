@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ehllapi/report.h"
 #include "platform/poll_wait.h"
 #include "platform/socket_io.h"
+#include "sessions/report.h"
 
 namespace ehllapi {
 namespace {
@@ -39,7 +39,7 @@ bool agentHolds(agent::Link& link, char session, std::string* error, bool* holds
   return true;
 }
 
-ReturnCode attach(std::unique_ptr<agent::Link> link, const SessionEntry& entry,
+ReturnCode attach(std::unique_ptr<agent::Link> link, const sessions::SessionEntry& entry,
                   const SessionParms& parms, std::unique_ptr<HostSession>* joined) {
   const std::string who = std::string("session ") + entry.shortName + ": ";
   agent::Attach request{entry.shortName, entry.definition, entry.directory,
@@ -48,19 +48,20 @@ ReturnCode attach(std::unique_ptr<agent::Link> link, const SessionEntry& entry,
   int region = -1;
   std::optional<agent::Message> answer = link->request(request, &error, &region);
   if (!answer) {
-    reportProblem(who + error);
+    sessions::reportProblem(who + error);
     return kRcSystemError;
   }
   const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
   if (a == nullptr || a->status != agent::Status::Ok) {
     if (region >= 0) platform::closeFd(region);
     if (a != nullptr && a->status == agent::Status::Refused) return kRcUnavailable;
-    reportProblem(who + (a != nullptr ? a->reason : "talvor-agent answered an attach oddly"));
+    sessions::reportProblem(who +
+                            (a != nullptr ? a->reason : "talvor-agent answered an attach oddly"));
     return kRcSystemError;
   }
   auto session = std::make_unique<SharedSession>(std::move(link), std::move(request));
   if (region < 0 || !session->region().attach(region, session->linkFd(), &error)) {
-    reportProblem(who + (region < 0 ? "talvor-agent sent no screen" : error));
+    sessions::reportProblem(who + (region < 0 ? "talvor-agent sent no screen" : error));
     return kRcSystemError;
   }
   *joined = std::move(session);
@@ -69,7 +70,7 @@ ReturnCode attach(std::unique_ptr<agent::Link> link, const SessionEntry& entry,
 
 }  // namespace
 
-ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
+ReturnCode joinShared(const sessions::SessionEntry& entry, const SessionParms& parms,
                       std::unique_ptr<HostSession>* joined) {
   joined->reset();
   if (const char* share = std::getenv("TALVOR_SHARE");
@@ -84,7 +85,7 @@ ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
     bool holds = false;
     if (!agentHolds(*link, entry.shortName, &error, &holds)) {
       if (!entry.share) return kRcOk;
-      reportProblem(who + error);
+      sessions::reportProblem(who + error);
       return kRcSystemError;
     }
     if (!holds && !entry.share) return kRcOk;
@@ -93,7 +94,7 @@ ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
   if (!entry.share) return kRcOk;  // no agent, or one that cannot be used: private as ever
   if (noAgent) link = agent::Link::connect(hello(), agent::Start::IfNone, &error);
   if (!link) {
-    reportProblem(who + error);
+    sessions::reportProblem(who + error);
     return kRcSystemError;
   }
   return attach(std::move(link), entry, parms, joined);
@@ -251,9 +252,9 @@ ReturnCode SharedSession::reclaim(const SessionParms& parms) {
     readOnly_ = !agent::sharingWrites(attached_.sharing);
     return kRcOk;
   }
-  reportProblem(who + (a != nullptr ? a->reason
-                       : answer     ? "talvor-agent answered a connect oddly"
-                                    : error));
+  sessions::reportProblem(who + (a != nullptr ? a->reason
+                                 : answer     ? "talvor-agent answered a connect oddly"
+                                              : error));
   return a != nullptr && a->status == agent::Status::Refused ? kRcUnavailable : kRcSystemError;
 }
 

@@ -12,11 +12,11 @@
 #include <functional>
 #include <memory>
 
-#include "agent/link.h"
-#include "agent/region.h"
 #include "ehllapi/host_session.h"
 #include "ehllapi/session_parms.h"
-#include "ehllapi/session_table.h"
+#include "sessions/link.h"
+#include "sessions/region.h"
+#include "sessions/session_table.h"
 
 namespace ehllapi {
 
@@ -109,7 +109,7 @@ class SharedSession final : public HostSession {
 // Joins the session in the agent when it is to be shared. kRcOk with *joined empty: the
 // session stays in the process. kRcUnavailable when the sharing options forbid the connect;
 // kRcSystemError, with a line on standard error, when the agent refuses or cannot be reached.
-ReturnCode joinShared(const SessionEntry& entry, const SessionParms& parms,
+ReturnCode joinShared(const sessions::SessionEntry& entry, const SessionParms& parms,
                       std::unique_ptr<HostSession>* joined);
 
 }  // namespace ehllapi

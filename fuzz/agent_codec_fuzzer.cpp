@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "agent/protocol.h"
+#include "sessions/protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ehllapi/session_table.h"
+#include "sessions/session_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  ehllapi::SessionTable table = ehllapi::parseSessionTable(text, "fuzz.conf", "/base");
+  sessions::SessionTable table = sessions::parseSessionTable(text, "fuzz.conf", "/base");
   // A table with a problem names no session; a sound one has distinct letters A to Z.
   if (!table.errors.empty() && !table.sessions.empty()) std::abort();
   unsigned seen = 0;
-  for (const ehllapi::SessionEntry& entry : table.sessions) {
+  for (const sessions::SessionEntry& entry : table.sessions) {
     if (entry.shortName < 'A' || entry.shortName > 'Z' || entry.longName.size() > 8) std::abort();
     unsigned bit = 1u << (entry.shortName - 'A');
     if (seen & bit) std::abort();

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "agent/link.h"
-#include "agent/region.h"
 #include "platform/poll_wait.h"
+#include "sessions/link.h"
+#include "sessions/region.h"
 #include "term/session_port.h"
 
 namespace term {

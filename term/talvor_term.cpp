@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ehllapi/session_table.h"
 #include "platform/terminal_modes.h"
 #include "platform/terminal_signals.h"
+#include "sessions/session_table.h"
 #include "term/agent_port.h"
 #include "term/curses_display.h"
 #include "term/local_port.h"
@@ -21,13 +21,13 @@ namespace {
 // The session of the table, attached in the agent; nothing, with a reason, when it cannot be.
 std::unique_ptr<term::SessionPort> attachShared(const term::TermOptions& options, bool* colour,
                                                 std::string* error) {
-  ehllapi::SessionTable table = ehllapi::loadSessionTable();
+  sessions::SessionTable table = sessions::loadSessionTable();
   if (!table.errors.empty()) {
     *error = table.errors[0];
     for (std::size_t i = 1; i < table.errors.size(); ++i) *error += "; " + table.errors[i];
     return nullptr;
   }
-  const ehllapi::SessionEntry* entry = table.find(options.shared);
+  const sessions::SessionEntry* entry = table.find(options.shared);
   if (entry == nullptr) {
     *error = std::string("session ") + options.shared + " is not in the session table";
     return nullptr;

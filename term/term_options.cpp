@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "ehllapi/session_table.h"
+#include "sessions/session_table.h"
 
 namespace term {
 
@@ -51,9 +51,9 @@ bool parseTermOptions(const std::vector<std::string>& args, TermOptions& options
         error = "--share belongs in the session table";
         return false;
       }
-      ehllapi::SessionEntry entry;
+      sessions::SessionEntry entry;
       entry.options = options.session;
-      std::string problem = ehllapi::parseSessionOption(name + "=" + value, entry, "");
+      std::string problem = sessions::parseSessionOption(name + "=" + value, entry, "");
       options.session = entry.options;
       if (!problem.empty()) {
         error = "--" + name + ": " + problem;
@@ -107,7 +107,7 @@ std::string sessionOptionsHelp() {
       "                   NAME=VALUE:";
   const std::string indent = "\n                  ";
   size_t column = text.size() - text.rfind('\n') - 1;
-  for (std::string_view name : ehllapi::sessionOptionNames()) {
+  for (std::string_view name : sessions::sessionOptionNames()) {
     if (name == "share") continue;
     std::string word = " --" + std::string(name);
     if (column + word.size() > 79) {

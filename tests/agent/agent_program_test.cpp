@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "agent/link.h"
-#include "agent/region.h"
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
+#include "sessions/link.h"
+#include "sessions/region.h"
 
 namespace agent {
 namespace {
@@ -378,7 +378,7 @@ TEST_F(AgentProgram, ASecondTransferWhileOneRunsIsRefusedWithAReason) {
   ASSERT_EQ(p.status, platform::PacketStatus::Done);
   std::optional<Message> done = decode({buffer.data(), p.size}, &error);
   ASSERT_TRUE(done.has_value()) << error;
-  EXPECT_EQ(std::get<TransferDone>(*done).end, TransferEnd::NotStarted);
+  EXPECT_EQ(std::get<TransferDone>(*done).end, sessions::TransferEnding::NotStarted);
 }
 
 // A host that takes its time to open one session holds up no other client.

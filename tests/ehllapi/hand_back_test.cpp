@@ -11,8 +11,8 @@
 #include <future>
 #include <thread>
 
-#include "agent/link.h"
 #include "ehllapi/shared_session.h"
+#include "sessions/link.h"
 #include "tests/support/scratch_dir.h"
 
 namespace ehllapi {

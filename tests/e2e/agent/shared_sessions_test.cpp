@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "agent/link.h"
+#include "sessions/link.h"
 #include "tests/ehllapi/scripted_host.h"
 #include "tests/support/program_run.h"
 #include "tests/support/trace_records.h"

@@ -1,4 +1,4 @@
-#include "ehllapi/session_table.h"
+#include "sessions/session_table.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace ehllapi {
+namespace sessions {
 namespace {
 
 std::vector<std::string_view> splitWords(std::string_view line) {
@@ -341,4 +341,4 @@ std::vector<std::string_view> sessionOptionNames() {
   return names;
 }
 
-}  // namespace ehllapi
+}  // namespace sessions

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent/region.h"
+#include "sessions/region.h"
 
 namespace agent {
 namespace {

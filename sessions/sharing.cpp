@@ -1,4 +1,4 @@
-#include "agent/sharing.h"
+#include "sessions/sharing.h"
 
 namespace agent {
 namespace {

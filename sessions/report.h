@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace ehllapi {
+namespace sessions {
 
 // "HLLAPERR: text"
 void reportProblem(std::string_view text);
@@ -17,4 +17,4 @@ void reportProgress(std::string_view text);
 // failed.
 std::uint64_t problemsReported();
 
-}  // namespace ehllapi
+}  // namespace sessions

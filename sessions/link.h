@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "agent/protocol.h"
+#include "sessions/protocol.h"
 
 namespace agent {
 

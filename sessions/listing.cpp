@@ -1,4 +1,4 @@
-#include "agent/listing.h"
+#include "sessions/listing.h"
 
 #include "platform/printable_text.h"
 

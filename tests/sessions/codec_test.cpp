@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "agent/protocol.h"
+#include "sessions/protocol.h"
 
 namespace agent {
 namespace {

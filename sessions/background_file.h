@@ -5,7 +5,7 @@
 // holds its answer to the host, and the thread calls `ready` once the file can go on, for
 // the session to send that answer (tn3270::Session::resumeTransfer).
 //
-//   ehllapi::BackgroundFile file(fd, true, [&session] { session.resumeTransfer(); });
+//   sessions::BackgroundFile file(fd, true, [&session] { session.resumeTransfer(); });
 //   tn3270::FileTransfer ft(mode, page, file, bufferSize);
 //   ... the transfer runs ...
 //   platform::Os2Error error = file.error();
@@ -18,7 +18,7 @@
 #include "platform/error_codes.h"
 #include "tn3270/file_transfer.h"
 
-namespace ehllapi {
+namespace sessions {
 
 class BackgroundFile final : public tn3270::TransferFile {
  public:
@@ -43,4 +43,4 @@ class BackgroundFile final : public tn3270::TransferFile {
   std::thread thread_;
 };
 
-}  // namespace ehllapi
+}  // namespace sessions

@@ -1,4 +1,4 @@
-#include "agent/link.h"
+#include "sessions/link.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The text of talvor-agent --list.
 #include <gtest/gtest.h>
 
-#include "agent/listing.h"
+#include "sessions/listing.h"
 
 namespace agent {
 namespace {

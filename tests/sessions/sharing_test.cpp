@@ -3,7 +3,7 @@
 
 #include <tuple>
 
-#include "agent/sharing.h"
+#include "sessions/sharing.h"
 
 namespace agent {
 namespace {

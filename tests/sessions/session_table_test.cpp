@@ -1,4 +1,4 @@
-#include "ehllapi/session_table.h"
+#include "sessions/session_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace ehllapi {
+namespace sessions {
 namespace {
 
 TEST(SessionTable, ParsesTheDocumentedExample) {
@@ -249,4 +249,4 @@ TEST_F(LoadTable, MalformedTableNamesItsFileAndLine) {
 }
 
 }  // namespace
-}  // namespace ehllapi
+}  // namespace sessions

@@ -31,8 +31,8 @@
 #include <span>
 #include <string>
 
-#include "agent/protocol.h"
 #include "platform/shared_memory.h"
+#include "sessions/protocol.h"
 #include "tn3270/screen_image.h"
 #include "tn3270/session.h"
 

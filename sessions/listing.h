@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "agent/protocol.h"
+#include "sessions/protocol.h"
 
 namespace agent {
 

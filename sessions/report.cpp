@@ -1,9 +1,9 @@
-#include "ehllapi/report.h"
+#include "sessions/report.h"
 
 #include <cstdio>
 #include <string>
 
-namespace ehllapi {
+namespace sessions {
 namespace {
 
 thread_local std::uint64_t problemCount = 0;
@@ -32,4 +32,4 @@ std::uint64_t problemsReported() {
   return problemCount;
 }
 
-}  // namespace ehllapi
+}  // namespace sessions

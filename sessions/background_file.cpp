@@ -1,4 +1,4 @@
-#include "ehllapi/background_file.h"
+#include "sessions/background_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include "platform/socket_io.h"
 #include "platform/stream_io.h"
 
-namespace ehllapi {
+namespace sessions {
 namespace {
 
 // What the buffer holds at most: read ahead of the transfer, or given to be written.
@@ -208,4 +208,4 @@ platform::Os2Error BackgroundFile::error() const {
   return state_->error;
 }
 
-}  // namespace ehllapi
+}  // namespace sessions

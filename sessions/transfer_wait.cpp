@@ -1,12 +1,12 @@
-#include "ehllapi/transfer_wait.h"
+#include "sessions/transfer_wait.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
-#include "ehllapi/report.h"
+#include "sessions/report.h"
 
-namespace ehllapi {
+namespace sessions {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -19,13 +19,6 @@ constexpr std::chrono::minutes kSilenceLimit{10};
 constexpr std::chrono::seconds kStartGrace{10};
 // After a cancel, how long the host has to end the exchange.
 constexpr std::chrono::seconds kCancelGrace{10};
-
-// TIMEOUT=c: 1..9 half minutes, J..N five to seven minutes in half minutes; 0 none.
-std::chrono::seconds timeoutOf(char code) {
-  if (code >= '1' && code <= '9') return std::chrono::seconds(30 * (code - '0'));
-  if (code >= 'J' && code <= 'N') return std::chrono::seconds(300 + 30 * (code - 'J'));
-  return std::chrono::seconds(0);
-}
 
 // What the wait for the host saw, copied under the session's lock.
 struct Progress {
@@ -52,15 +45,24 @@ TransferEnding cancel(tn3270::Session& session, tn3270::FileTransfer& ft) {
 
 }  // namespace
 
+std::chrono::seconds transferTimeout(char timeoutCode) {
+  if (timeoutCode >= '1' && timeoutCode <= '9')
+    return std::chrono::seconds(30 * (timeoutCode - '0'));
+  if (timeoutCode >= 'J' && timeoutCode <= 'N') {
+    return std::chrono::seconds(300 + 30 * (timeoutCode - 'J'));
+  }
+  return std::chrono::seconds(0);
+}
+
 std::chrono::seconds transferLimit(char timeoutCode) {
-  const std::chrono::seconds limit = timeoutOf(timeoutCode);
+  const std::chrono::seconds limit = transferTimeout(timeoutCode);
   return limit.count() > 0 ? limit : std::chrono::seconds(kSilenceLimit);
 }
 
 TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
-                             const SessionParms& parms, bool upload) {
-  std::chrono::seconds limit = timeoutOf(parms.transferTimeout);
-  Clock::time_point deadline = limit.count() > 0 ? Clock::now() + limit : Clock::time_point::max();
+                             std::chrono::seconds timeout, bool quiet, bool upload) {
+  Clock::time_point deadline =
+      timeout.count() > 0 ? Clock::now() + timeout : Clock::time_point::max();
   Clock::time_point heard = Clock::now();
   Clock::time_point startBy = Clock::time_point::max();
   Progress seen;
@@ -87,7 +89,7 @@ TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
     if (!now.idle) startBy = Clock::time_point::max();
     seen = now;
     if (seen.bytes >= nextMark) {
-      if (!parms.quiet) {
+      if (!quiet) {
         reportProgress(std::to_string(seen.bytes) + (upload ? " bytes sent" : " bytes received"));
       }
       while (nextMark <= seen.bytes) nextMark += kProgressStep;
@@ -104,4 +106,4 @@ TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
   }
 }
 
-}  // namespace ehllapi
+}  // namespace sessions

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "demohost/embedded.h"
-#include "ehllapi/session_table.h"
+#include "sessions/session_table.h"
 #include "tn3270/session.h"
 
-namespace ehllapi {
+namespace sessions {
 
 struct HostConnection {
   // The demo host behind a demo: session; it ends after the session has closed its end.
@@ -20,4 +20,4 @@ struct HostConnection {
 // nullptr session and a one-line reason in *error when the host cannot be reached.
 HostConnection connectHost(const SessionEntry& entry, std::string* error);
 
-}  // namespace ehllapi
+}  // namespace sessions

@@ -1,4 +1,4 @@
-#include "agent/region.h"
+#include "sessions/region.h"
 
 #include <algorithm>
 #include <array>

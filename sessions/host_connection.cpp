@@ -1,6 +1,6 @@
-#include "ehllapi/host_connection.h"
+#include "sessions/host_connection.h"
 
-namespace ehllapi {
+namespace sessions {
 
 HostConnection connectHost(const SessionEntry& entry, std::string* error) {
   HostConnection connection;
@@ -16,4 +16,4 @@ HostConnection connectHost(const SessionEntry& entry, std::string* error) {
   return connection;
 }
 
-}  // namespace ehllapi
+}  // namespace sessions

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "agent/protocol.h"
+#include "sessions/protocol.h"
 
 namespace agent {
 namespace {

@@ -2,7 +2,7 @@
 // thread is woken. It looks at the transfer when a progress mark has been passed, the keyboard
 // has come back before the transfer started, or the transfer has ended, and at no other time,
 // with QUIET as without.
-#include "ehllapi/transfer_wait.h"
+#include "sessions/transfer_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "tests/support/memory_transfer_file.h"
 #include "tn3270/file_transfer_command.h"
 
-namespace ehllapi {
+namespace sessions {
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,7 +43,6 @@ class TransferWaitTest : public testing::TestWithParam<bool> {
     session_->type("DEMO");
     session_->press(tn3270::Key::Enter);
     ASSERT_EQ(session_->waitUntilUnlocked(60s), tn3270::WaitResult::Satisfied);
-    parms_.quiet = GetParam();
   }
 
   // Runs one binary transfer of the host data set WAKE through the wait.
@@ -57,7 +56,8 @@ class TransferWaitTest : public testing::TestWithParam<bool> {
     EXPECT_TRUE(session_->attachTransfer(transfer_.get()));
     EXPECT_EQ(session_->type(tn3270::indFileCommand(options)), tn3270::InputStatus::Ok);
     EXPECT_EQ(session_->press(tn3270::Key::Enter), tn3270::InputStatus::Ok);
-    TransferWait w = waitForTransfer(*session_, *transfer_, parms_, upload);
+    TransferWait w =
+        waitForTransfer(*session_, *transfer_, std::chrono::seconds(0), GetParam(), upload);
     session_->detachTransfer();
     session_->waitUntilUnlocked(60s);
     return w;
@@ -72,7 +72,6 @@ class TransferWaitTest : public testing::TestWithParam<bool> {
   std::unique_ptr<demohost::EmbeddedHost> host_;
   std::unique_ptr<tn3270::Session> session_;
   std::unique_ptr<tn3270::FileTransfer> transfer_;
-  SessionParms parms_;
 };
 
 TEST_P(TransferWaitTest, WakesOnlyWhenTheTransferHasMoved) {
@@ -84,7 +83,7 @@ TEST_P(TransferWaitTest, WakesOnlyWhenTheTransferHasMoved) {
   EXPECT_TRUE(transfer_->outcome().success()) << transfer_->outcome().message;
   EXPECT_EQ(transfer_->bytesTransferred(), kFileSize);
   EXPECT_LE(up.wakeUps, mostWakeUps(*transfer_)) << transfer_->fieldsHandled() << " fields";
-  EXPECT_EQ(sendLines.find(" bytes sent\n") == std::string::npos, parms_.quiet) << sendLines;
+  EXPECT_EQ(sendLines.find(" bytes sent\n") == std::string::npos, GetParam()) << sendLines;
 
   testsupport::MemoryTransferFile back;
   testing::internal::CaptureStderr();
@@ -93,7 +92,7 @@ TEST_P(TransferWaitTest, WakesOnlyWhenTheTransferHasMoved) {
   ASSERT_EQ(down.ending, TransferEnding::Finished);
   EXPECT_TRUE(back.content == sent.content) << back.content.size() << " bytes back";
   EXPECT_LE(down.wakeUps, mostWakeUps(*transfer_)) << transfer_->fieldsHandled() << " fields";
-  EXPECT_EQ(receiveLines.find(" bytes received\n") == std::string::npos, parms_.quiet)
+  EXPECT_EQ(receiveLines.find(" bytes received\n") == std::string::npos, GetParam())
       << receiveLines;
 }
 
@@ -115,4 +114,4 @@ INSTANTIATE_TEST_SUITE_P(Progress, TransferWaitTest, testing::Values(false, true
                          });
 
 }  // namespace
-}  // namespace ehllapi
+}  // namespace sessions

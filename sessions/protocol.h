@@ -37,7 +37,7 @@
 //                                       its connection end, the reason naming the closer
 //   Stop                           ->   <- Answer{Ok}, then the agent closes all and ends
 //   WindowName{window|switch,      ->   <- Answer{Ok}: the attached session's window title or
-//              name | reset}            switch name, shown on its terminals (agent/region.h)
+//              name | reset}            switch name, shown on its terminals (sessions/region.h)
 //                                       while this client stays attached; BadRequest when no
 //                                       session is attached
 //   InterceptKeys{all keys or AIDs ->   <- Answer{Ok | Busy | BadRequest}: the keys people type
@@ -58,7 +58,7 @@
 // One connection holds at most one session. Closing the connection (however the client ends)
 // ends its attachment and every claim it held at once. A client that sends a message the codec
 // refuses, or does not read its answers, is dropped. Screen reads never cross the socket: the
-// region (agent/region.h) holds the screen under a sequence lock and a futex word for waits.
+// region (sessions/region.h) holds the screen under a sequence lock and a futex word for waits.
 #pragma once
 
 #include <chrono>
@@ -70,7 +70,8 @@
 #include <variant>
 #include <vector>
 
-#include "agent/sharing.h"
+#include "sessions/sharing.h"
+#include "sessions/transfer_ending.h"
 #include "tn3270/keys.h"
 #include "tn3270/oia.h"
 
@@ -227,21 +228,9 @@ struct Transfer {
   bool operator==(const Transfer&) const = default;
 };
 
-enum class TransferEnd : std::uint8_t {
-  NotStarted,    // the command could not be typed
-  Refused,       // the host did not start the transfer
-  Finished,      // the host's closing message came
-  Disconnected,  // the connection ended
-  TimedOut,      // TIMEOUT passed; the transfer was cancelled
-  Silent,        // the host stopped answering
-};
-constexpr TransferEnd lastOf(TransferEnd) {
-  return TransferEnd::Silent;
-}
-
 struct TransferDone {
   static constexpr MessageType kType = MessageType::TransferDone;
-  TransferEnd end = TransferEnd::NotStarted;
+  sessions::TransferEnding end = sessions::TransferEnding::NotStarted;
   bool messageReceived = false;
   std::string message;
   std::int32_t messageNumber = -1;

@@ -17,7 +17,7 @@
 
 #include "tn3270/session_options.h"
 
-namespace ehllapi {
+namespace sessions {
 
 struct SessionEntry {
   char shortName = 'A';
@@ -70,4 +70,4 @@ SessionTable defaultSessionTable();
 // exist; a missing file at the default place gives the built-in default.
 SessionTable loadSessionTable();
 
-}  // namespace ehllapi
+}  // namespace sessions

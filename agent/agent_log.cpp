@@ -9,11 +9,11 @@
 #include <memory>
 #include <set>
 
-#include "agent/link.h"
 #include "platform/log_file.h"
 #include "platform/printable_text.h"
 #include "platform/process_info.h"
 #include "platform/user_file.h"
+#include "sessions/link.h"
 
 namespace agent {
 namespace {

@@ -25,12 +25,11 @@ bool makeAddress(const std::string& path, sockaddr_un* address) {
   return true;
 }
 
-}  // namespace
-
-SocketResult listenLocal(const std::string& path) {
+// Binds a socket of the type at path with mode 0600, and listens.
+SocketResult listenAt(const std::string& path, int type) {
   sockaddr_un address;
   if (!makeAddress(path, &address)) return {-1, {"bind", ENAMETOOLONG}};
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {-1, lastOsError("socket")};
   const mode_t oldMask = ::umask(0177);
   const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
@@ -42,6 +41,16 @@ SocketResult listenLocal(const std::string& path) {
     return {-1, failed};
   }
   return {fd, {}};
+}
+
+}  // namespace
+
+SocketResult listenLocal(const std::string& path) {
+  return listenAt(path, SOCK_SEQPACKET);
+}
+
+SocketResult listenLocalStream(const std::string& path) {
+  return listenAt(path, SOCK_STREAM);
 }
 
 SocketResult connectLocal(const std::string& path) {

@@ -21,6 +21,8 @@ namespace platform {
 
 // Binds and listens at path (mode 0600, non-blocking, close-on-exec). The path must not exist.
 SocketResult listenLocal(const std::string& path);
+// The same for a byte stream (SOCK_STREAM), as programs that read lines speak.
+SocketResult listenLocalStream(const std::string& path);
 
 // A blocking, close-on-exec connection to path.
 SocketResult connectLocal(const std::string& path);

@@ -20,6 +20,10 @@ pid_t parentProcess() {
   return ::getppid();
 }
 
+pid_t thisProcess() {
+  return ::getpid();
+}
+
 bool journalStreamNames(const char* journalStream, dev_t device, ino_t inode) {
   if (journalStream == nullptr) return false;
   const std::string expected = std::to_string(device) + ":" + std::to_string(inode);

@@ -14,8 +14,9 @@ namespace platform {
 // process is not there (or not to be seen).
 std::string processName(pid_t pid);
 
-// The parent of this process.
+// The parent of this process, and this process.
 pid_t parentProcess();
+pid_t thisProcess();
 
 // True when standard error is the stream systemd connected to the journal: $JOURNAL_STREAM
 // names its device and inode ("DEVICE:INODE"), and the descriptor is that file.

@@ -42,6 +42,7 @@ bool Emulator::connect(const HostName& name, std::string* error) {
   host_ = name.host;
   port_ = name.port;
   outputSeen = 0;
+  newConnection_ = true;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "demohost/embedded.h"
 #include "s3270/host_name.h"
@@ -32,6 +33,8 @@ class Emulator {
   uint16_t defaultPort() const { return defaultPort_; }
   const std::string& hostShown() const { return host_; }
   uint16_t portShown() const { return port_; }
+  // True once after each connection that came up (for the login macro).
+  bool takeNewConnection() { return std::exchange(newConnection_, false); }
 
   // Wait(Output) waits for host output since the screen was last read (Ascii) or, before
   // that, since the connection began.
@@ -44,6 +47,7 @@ class Emulator {
   std::unique_ptr<tn3270::Session> session_;
   std::string host_;
   uint16_t port_ = 0;
+  bool newConnection_ = false;
 };
 
 }  // namespace s3270

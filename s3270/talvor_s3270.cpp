@@ -1,14 +1,18 @@
-// talvor-s3270: s3270's scripting protocol on standard input and output. Each input line
-// holds one or more actions; the answer is their data lines, the status line, and ok or error.
-#include <chrono>
+// talvor-s3270: s3270's scripting protocol on standard input and output, or on the script
+// connections of -scriptport, one at a time.
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/locale_charset.h"
+#include "platform/process_info.h"
 #include "platform/signals.h"
-#include "s3270/actions.h"
+#include "platform/socket_io.h"
 #include "s3270/s3270_options.h"
-#include "s3270/status_line.h"
+#include "s3270/script_loop.h"
+#include "s3270/script_port.h"
 
 namespace {
 
@@ -18,15 +22,36 @@ std::string baseName(const char* path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-void answer(s3270::Emulator& em, const s3270::Reply& reply, double seconds) {
-  for (const std::string& line : reply.data) std::cout << "data: " << line << '\n';
-  std::optional<tn3270::Snapshot> shot = em.snapshot();
-  s3270::StatusInput status;
-  status.snapshot = shot ? &*shot : nullptr;
-  status.host = em.hostShown();
-  status.model = em.options().model.number;
-  status.seconds = seconds;
-  std::cout << s3270::formatStatus(status) << '\n' << (reply.ok ? "ok" : "error") << std::endl;
+// Serves script connections one after another until one asks to quit, or, with once, until
+// the first has closed. Status 1 when the port cannot be had.
+int serveScriptPort(s3270::Emulator& emulator, const s3270::Options& options,
+                    const s3270::ScriptSettings& settings) {
+  const s3270::ScriptPortAddress& address = *options.scriptPort;
+  s3270::ScriptListener listener = s3270::listenForScripts(address);
+  if (listener.fd < 0) {
+    std::cerr << "script socket " << listener.error << '\n';
+    return 1;
+  }
+  int status = 0;
+  for (;;) {
+    int fd = s3270::acceptScript(listener.fd);
+    if (fd < 0) {
+      std::cerr << "script socket: accept failed\n";
+      status = 1;
+      break;
+    }
+    // As s3270's -scriptportonce, nobody else is let in after the first.
+    if (options.scriptPortOnce) platform::closeFd(std::exchange(listener.fd, -1));
+    s3270::SocketStream stream(fd);
+    if (s3270::runScript(emulator, stream, settings) == s3270::ScriptEnd::Quit) break;
+    if (options.scriptPortOnce) break;
+  }
+  if (listener.fd >= 0) platform::closeFd(listener.fd);
+  if (!address.path.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(address.path, ignored);
+  }
+  return status;
 }
 
 }  // namespace
@@ -40,8 +65,13 @@ int main(int argc, char** argv) {
     for (const std::string& line : errors) std::cerr << line << '\n';
     return 1;
   }
-  tn3270::SessionOptions sessionOptions;
-  sessionOptions.model = options->model;
+  for (const std::string& line : options->warnings) std::cerr << line << '\n';
+  tn3270::SessionOptions sessionOptions = options->session;
+  if (options->trace) {
+    sessionOptions.traceFile = !options->traceFile.empty()
+                                   ? options->traceFile
+                                   : "/tmp/x3trc." + std::to_string(platform::thisProcess());
+  }
   s3270::Emulator emulator(sessionOptions, options->port);
   if (options->host) {
     std::string error;
@@ -52,25 +82,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    auto start = std::chrono::steady_clock::now();
-    s3270::Reply reply;
-    size_t pos = 0;
-    while (reply.ok && !reply.quit) {
-      s3270::ParseStep step = s3270::parseNextAction(line, pos);
-      if (step.kind == s3270::ParseStep::End) break;
-      if (step.kind == s3270::ParseStep::Error) {
-        reply.data.push_back(step.error);
-        reply.ok = false;
-        break;
-      }
-      s3270::runAction(emulator, step.action, reply);
-    }
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    answer(emulator, reply, took.count());
-    if (reply.quit) break;
+  s3270::ScriptSettings settings;
+  settings.utf8 = options->utf8 || platform::localeIsUtf8();
+  settings.loginMacro = options->loginMacro;
+  int status = 0;
+  if (options->scriptPort) {
+    status = serveScriptPort(emulator, *options, settings);
+  } else {
+    s3270::StandardStream stream;
+    s3270::runScript(emulator, stream, settings);
   }
   emulator.disconnect();
-  return 0;
+  return status;
 }

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "ehllapi/session_table.h"
 #include "s3270/host_name.h"
 #include "s3270/xrm_resources.h"
+#include "sessions/session_table.h"
 
 namespace s3270 {
 
@@ -29,13 +29,13 @@ enum class Takes { Switch, Text, Number };
 // The options being built, with a scratch session table entry for the session's options.
 struct Building {
   Options options;
-  ehllapi::SessionEntry entry;
+  sessions::SessionEntry entry;
 };
 
 // Applies one session table option; an error line, or "" when it took the value.
 std::string sessionOption(Building& b, const char* option, const std::string& name,
                           const std::string& value) {
-  std::string problem = ehllapi::parseSessionOption(std::string(name) + "=" + value, b.entry, "");
+  std::string problem = sessions::parseSessionOption(std::string(name) + "=" + value, b.entry, "");
   return problem.empty() ? "" : std::string(option) + ": " + problem;
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "tn3270/dbcs_set.h"
+
 namespace tn3270 {
 namespace {
 
@@ -52,6 +54,12 @@ constexpr Alias kAliases[] = {
     {"turkish-euro", 1155},
     {"hebrew", 424},
     {"hebrew-euro", 12712},
+    {"japanese-kana", 930},
+    {"japanese-latin", 939},
+    {"simplified-chinese", 935},
+    {"chinese-gb18030", 1388},
+    {"traditional-chinese", 937},
+    {"korean", 933},
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -80,6 +88,10 @@ std::optional<uint8_t> CodePage::localOf(char32_t c) const {
   auto found = std::find(characters->begin(), characters->end(), c);
   if (found == characters->end()) return std::nullopt;
   return static_cast<uint8_t>(found - characters->begin());
+}
+
+const DoubleByteSet* CodePage::doubleByteSet() const {
+  return doubleByte ? findDoubleByteSet(number) : nullptr;
 }
 
 const CodePage& defaultCodePage() {

@@ -55,7 +55,7 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       b = {0x82, 0x00, 0x09, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x07};
       b.insert(b.end(), {0x00, 0x10, 0x00});
       put16(b, t.codePage->gcsgid);
-      put16(b, t.codePage->number);
+      put16(b, t.codePage->cpgid);
       b.insert(b.end(), {0x01, 0x00, 0xF1, 0x03, 0xC3, 0x01, 0x36});
       break;
     case ds::kQrColor:

@@ -9,7 +9,8 @@
 
 #include "s3270/keysyms.h"
 #include "s3270/query_action.h"
-#include "s3270/screen_text.h"
+#include "s3270/screen_read_action.h"
+#include "s3270/snap_action.h"
 #include "s3270/string_escapes.h"
 #include "s3270/wait_action.h"
 
@@ -188,56 +189,6 @@ void moveCursorFrom(Emulator& em, const Action& a, Reply& reply, int origin) {
   em.session()->moveCursor(static_cast<uint16_t>(address));
 }
 
-// Ascii counts rows and columns from 0, Ascii1 from 1. Ascii1 answers its one-argument form
-// (a length from the cursor) as an invalid argument, as s3270 does.
-void asciiFrom(Emulator& em, const Action& a, Reply& reply, int origin) {
-  size_t n = a.args.size();
-  if (n != 0 && n != 1 && n != 3 && n != 4)
-    return fail(reply, a.name + " requires 0, 1, 3 or 4 arguments");
-  // Before the first connection the screen is blank, 24 by 80.
-  std::optional<tn3270::Snapshot> shot = em.snapshot();
-  if (!shot) shot.emplace();
-  std::array<int, 4> v{};
-  for (size_t i = 0; i < n; ++i) v[i] = numberArg(a.args[i]);
-  // Shifted in 64 bits and clamped, so that the smallest int does not wrap.
-  auto from = [origin](int value) {
-    return static_cast<int>(std::max<int64_t>(int64_t{value} - origin, INT_MIN));
-  };
-  const tn3270::Screen& screen = shot->screen;
-  std::optional<std::vector<std::string>> lines;
-  if (n == 0) lines = screenRegion(*shot, 0, 0, screen.rows(), screen.cols());
-  if (n == 1 && origin == 0)
-    lines =
-        screenSpan(*shot, screen.cursor() / screen.cols(), screen.cursor() % screen.cols(), v[0]);
-  if (n == 3) lines = screenSpan(*shot, from(v[0]), from(v[1]), v[2]);
-  if (n == 4) lines = screenRegion(*shot, from(v[0]), from(v[1]), v[2], v[3]);
-  if (!lines) return fail(reply, a.name + ": Invalid argument");
-  for (std::string& line : *lines) reply.data.push_back(std::move(line));
-  em.outputSeen = shot->screenUpdates;
-}
-
-// The text of the field under the cursor, one data line per screen row it touches.
-void asciiFieldAction(Emulator& em, const Action& a, Reply& reply) {
-  if (!argCount(a, 0, reply)) return;
-  std::optional<tn3270::Snapshot> shot = em.snapshot();
-  if (!shot) shot.emplace();
-  const tn3270::Screen& screen = shot->screen;
-  std::optional<tn3270::Field> field = screen.fieldAt(screen.cursor());
-  if (!field) return fail(reply, a.name + "(): Screen is not formatted");
-  int cols = screen.cols(), first = field->firstData(screen.size());
-  // A field that wraps past the end of the screen goes on from the top.
-  int head = std::min<int>(field->length, screen.size() - first);
-  std::optional<std::vector<std::string>> lines =
-      screenSpan(*shot, first / cols, first % cols, head);
-  if (lines && head < field->length) {
-    std::optional<std::vector<std::string>> rest = screenSpan(*shot, 0, 0, field->length - head);
-    if (rest) lines->insert(lines->end(), rest->begin(), rest->end());
-  }
-  if (!lines) return fail(reply, a.name + "(): Invalid argument");
-  for (std::string& line : *lines) reply.data.push_back(std::move(line));
-  em.outputSeen = shot->screenUpdates;
-}
-
 struct ActionEntry {
   const char* name;
   void (*run)(Emulator&, const Action&, Reply&);
@@ -245,9 +196,12 @@ struct ActionEntry {
 
 // Every action talvor-s3270 knows; names match without regard to case.
 constexpr ActionEntry kActions[] = {
-    {"Ascii", [](Emulator& e, const Action& a, Reply& r) { asciiFrom(e, a, r, 0); }},
-    {"Ascii1", [](Emulator& e, const Action& a, Reply& r) { asciiFrom(e, a, r, 1); }},
-    {"AsciiField", asciiFieldAction},
+    {"Ascii", [](Emulator& e, const Action& a,
+                 Reply& r) { screenReadAction(e, a, 0, ScreenCoding::Ascii, r); }},
+    {"Ascii1", [](Emulator& e, const Action& a,
+                  Reply& r) { screenReadAction(e, a, 1, ScreenCoding::Ascii, r); }},
+    {"AsciiField",
+     [](Emulator& e, const Action& a, Reply& r) { fieldReadAction(e, a, ScreenCoding::Ascii, r); }},
     {"Attn", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Attn); }},
     {"BackSpace",
      [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Backspace); }},
@@ -260,6 +214,12 @@ constexpr ActionEntry kActions[] = {
     {"DeleteWord", deleteWordAction},
     {"Disconnect", disconnectAction},
     {"Down", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Down); }},
+    {"Ebcdic", [](Emulator& e, const Action& a,
+                  Reply& r) { screenReadAction(e, a, 0, ScreenCoding::Ebcdic, r); }},
+    {"Ebcdic1", [](Emulator& e, const Action& a,
+                   Reply& r) { screenReadAction(e, a, 1, ScreenCoding::Ebcdic, r); }},
+    {"EbcdicField", [](Emulator& e, const Action& a,
+                       Reply& r) { fieldReadAction(e, a, ScreenCoding::Ebcdic, r); }},
     {"Enter", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Enter); }},
     {"Erase",
      [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::DestructiveBackspace); }},
@@ -279,8 +239,10 @@ constexpr ActionEntry kActions[] = {
     {"PF", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PF1, 24); }},
     {"Query", queryAction},
     {"Quit", quitAction},
+    {"ReadBuffer", readBufferAction},
     {"Reset", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Reset); }},
     {"Right", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Right); }},
+    {"Snap", snapAction},
     {"String", stringAction},
     {"SysReq", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::SysReq); }},
     {"Tab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Tab); }},

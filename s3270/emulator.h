@@ -40,6 +40,13 @@ class Emulator {
   // that, since the connection began.
   uint64_t outputSeen = 0;
 
+  // What Snap saved last: the screen and the status line without its time.
+  struct Saved {
+    tn3270::Snapshot shot;
+    std::string status;
+  };
+  std::optional<Saved> snap;
+
  private:
   tn3270::SessionOptions options_;
   uint16_t defaultPort_;

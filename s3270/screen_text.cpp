@@ -1,5 +1,8 @@
 #include "s3270/screen_text.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace s3270 {
 
 namespace {
@@ -23,34 +26,55 @@ std::string visibleText(const tn3270::Snapshot& shot) {
   return text;
 }
 
+// Appends the positions [from, to) of one row as the coding shows them.
+void appendPositions(const tn3270::Snapshot& shot, const std::string& text, ScreenCoding coding,
+                     int from, int to, std::string& line) {
+  for (int a = from; a < to; ++a) {
+    if (coding == ScreenCoding::Ascii) {
+      line.push_back(text[static_cast<size_t>(a)]);
+      continue;
+    }
+    const tn3270::Cell& cell = shot.screen.cell(static_cast<uint16_t>(a));
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", cell.isAttribute ? 0 : cell.value);
+    if (!line.empty()) line.push_back(' ');
+    line += hex;
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> screenSpan(const tn3270::Snapshot& shot, int row, int col,
-                                                   int length) {
+                                                   int length, ScreenCoding coding) {
   int rows = shot.screen.rows(), cols = shot.screen.cols();
   // In 64 bits: a length near the largest int must not wrap past the check.
   if (row < 0 || row >= rows || col < 0 || col >= cols || length < 0 ||
       int64_t{row} * cols + col + length > int64_t{rows} * cols)
     return std::nullopt;
-  std::string text = visibleText(shot);
+  std::string text = coding == ScreenCoding::Ascii ? visibleText(shot) : std::string();
   std::vector<std::string> lines(1);
-  for (int i = 0, a = row * cols + col; i < length; ++i, ++a) {
-    if (i > 0 && a % cols == 0) lines.emplace_back();
-    lines.back().push_back(text[static_cast<size_t>(a)]);
+  int at = row * cols + col, end = at + length;
+  while (at < end) {
+    int rowEnd = std::min(end, (at / cols + 1) * cols);
+    appendPositions(shot, text, coding, at, rowEnd, lines.back());
+    at = rowEnd;
+    if (at < end) lines.emplace_back();
   }
   return lines;
 }
 
 std::optional<std::vector<std::string>> screenRegion(const tn3270::Snapshot& shot, int row, int col,
-                                                     int rows, int cols) {
+                                                     int rows, int cols, ScreenCoding coding) {
   int allRows = shot.screen.rows(), allCols = shot.screen.cols();
   if (row < 0 || col < 0 || rows < 0 || cols < 0 || int64_t{row} + rows > allRows ||
       int64_t{col} + cols > allCols)
     return std::nullopt;
-  std::string text = visibleText(shot);
+  std::string text = coding == ScreenCoding::Ascii ? visibleText(shot) : std::string();
   std::vector<std::string> lines;
-  for (int r = row; r < row + rows; ++r)
-    lines.push_back(text.substr(static_cast<size_t>(r * allCols + col), static_cast<size_t>(cols)));
+  for (int r = row; r < row + rows; ++r) {
+    lines.emplace_back();
+    appendPositions(shot, text, coding, r * allCols + col, r * allCols + col + cols, lines.back());
+  }
   return lines;
 }
 

@@ -50,6 +50,12 @@ TEST(ScreenText, SpansAndRegionsStayOnTheScreen) {
       {s3270::screenRegion(shot, 23, 0, 2, 1), "none"},
       {s3270::screenRegion(shot, 1, 1, INT_MAX, INT_MAX), "none"},
       {s3270::screenRegion(shot, INT_MAX, 0, INT_MAX, 1), "none"},
+      // In host codes: nulls and attributes as 00, non-display characters as they are.
+      {s3270::screenSpan(shot, 0, 78, 4, s3270::ScreenCoding::Ebcdic), "[c5 d3][d3 d6]"},
+      {s3270::screenSpan(shot, 1, 79, 4, s3270::ScreenCoding::Ebcdic), "[00][00 e2 c5]"},
+      {s3270::screenSpan(shot, 0, 0, 0, s3270::ScreenCoding::Ebcdic), "[]"},
+      {s3270::screenRegion(shot, 0, 76, 2, 2, s3270::ScreenCoding::Ebcdic), "[00 c8][00 00]"},
+      {s3270::screenRegion(shot, 23, 0, 2, 1, s3270::ScreenCoding::Ebcdic), "none"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(joined(cases[i].got), cases[i].want) << i;
 }

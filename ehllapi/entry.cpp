@@ -1,7 +1,8 @@
 // The entry points: look the function up, run its handler on the application's state, put
 // its answer in the position word; hllapiExplained also says on standard error why a call
 // failed, and hllapi takes the enhanced convention's int words and data layouts. Calls are
-// serialised, so a program with several threads sees one call at a time.
+// serialised, so a program with several threads sees one call at a time; CANCEL_FILE_TRANSFER
+// alone runs beside the call under way, which it is there to stop.
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -68,6 +69,7 @@ constexpr HandlerRow kHandlers[] = {
     {HLLAPI_STOP_KEY_INTERCEPT, ehllapi::stopKeyIntercept},
     {HLLAPI_SEND_FILE, ehllapi::sendFile},
     {HLLAPI_RECEIVE_FILE, ehllapi::receiveFile},
+    {HLLAPI_CANCEL_FILE_TRANSFER, ehllapi::cancelFileTransfer},
     {HLLAPI_CONVERT_POS_ROW_COL, ehllapi::convertPosRowCol},
     {HLLAPI_CONNECT_PM_SRVCS, ehllapi::connectPmServices},
     {HLLAPI_DISCONNECT_PM_SRVCS, ehllapi::disconnectPmServices},
@@ -88,6 +90,13 @@ static_assert(
     "one handler for each row of the function table, in its order");
 
 std::mutex callMutex;
+
+// The lock a call holds: callMutex, but for the functions that run beside the others.
+std::unique_lock<std::mutex> callLock(unsigned long function) {
+  const ehllapi::FunctionFacts* row = ehllapi::findFunction(function);
+  if (row != nullptr && row->besideOtherCalls()) return {};
+  return std::unique_lock<std::mutex>(callMutex);
+}
 
 // One call, under the caller's lock.
 void run(std::uint16_t function, char* data, std::size_t capacity, std::uint16_t* length,
@@ -164,7 +173,7 @@ extern "C" __attribute__((visibility("default"))) void hllapiBounded(std::uint16
                                                                      std::uint16_t* position) {
   if (function == nullptr || length == nullptr || position == nullptr) return;
   if (data == nullptr) capacity = 0;
-  std::lock_guard<std::mutex> lock(callMutex);
+  std::unique_lock<std::mutex> lock = callLock(*function);
   run(*function, data, capacity, length, position);
 }
 
@@ -175,14 +184,17 @@ extern "C" __attribute__((visibility("default"))) void hllapiExplained(std::uint
                                                                        std::uint16_t* position) {
   if (function == nullptr || length == nullptr || position == nullptr) return;
   if (data == nullptr) capacity = 0;
-  std::lock_guard<std::mutex> lock(callMutex);
+  std::unique_lock<std::mutex> lock = callLock(*function);
   const std::uint64_t reportedBefore = sessions::problemsReported();
   run(*function, data, capacity, length, position);
   const ehllapi::FunctionFacts* row = ehllapi::findFunction(*function);
   if (row != nullptr && row->succeeded(*position)) return;
+  // A call beside another reads nothing of the application's state.
+  const bool beside = row != nullptr && row->besideOtherCalls();
   Application& app = ehllapi::application();
-  if (app.parms.quiet) return;
-  const ehllapi::FailureState state = failureState(app, *position);
+  if (!beside && app.parms.quiet) return;
+  const ehllapi::FailureState state =
+      beside ? ehllapi::FailureState{} : failureState(app, *position);
   // A line the call wrote itself says more than its code.
   if (sessions::problemsReported() != reportedBefore) return;
   sessions::reportProblem(ehllapi::explainReturnCode(*function, *position, state));
@@ -210,7 +222,7 @@ extern "C" __attribute__((visibility("default"))) long hllapi(int* function, cha
     return HLLAPI_RC_BAD_PARAMETER;
   std::uint16_t word = toWord(*position);
   {
-    std::lock_guard<std::mutex> lock(callMutex);
+    std::unique_lock<std::mutex> lock = callLock(std::max(*function, 0));
     if (*function < 0 || *function > UINT16_MAX) {
       word = ehllapi::kRcUnsupported;
     } else {

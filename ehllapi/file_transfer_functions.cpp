@@ -9,13 +9,15 @@
 // a regular file is refused, but for a pipe with the PIPE option, which is read or written as
 // it is (a receive first waits for a reader). The file is read and written by a thread of its
 // own (sessions/background_file.h): a pipe that stays silent holds up nothing but the transfer,
-// which its TIMEOUT ends.
+// which its TIMEOUT ends. CANCEL_FILE_TRANSFER, from another thread, stops it as TIMEOUT does
+// (ehllapi/transfer_cancel.h).
 #include <chrono>
 #include <memory>
 #include <string>
 
 #include "ehllapi/file_transfer_args.h"
 #include "ehllapi/functions.h"
+#include "ehllapi/transfer_cancel.h"
 #include "platform/printable_text.h"
 #include "platform/socket_io.h"
 #include "platform/transfer_files.h"
@@ -253,6 +255,8 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   const tn3270::CodePage& page = *host->snapshot().codePage;
   std::string command = commandFor(o, page);
   tn3270::Session* session = host->engine();
+  const char shortName = args->session != 0 ? args->session : app.connected;
+  RunningTransfer running(shortName, session);
   if (session == nullptr) return sharedTransfer(app, *host, *file, o, upload, command, name);
   sessions::BackgroundFile background(file->descriptor(), upload,
                                       [session] { session->resumeTransfer(); });
@@ -260,10 +264,10 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
                           session->snapshot().dftBufferSize);
   if (!session->attachTransfer(&ft)) return kRcSystemError;
   sessions::TransferEnding ending =
-      startCommand(*session, app.parms, command)
+      !running.cancelled() && startCommand(*session, app.parms, command)
           ? sessions::waitForTransfer(*session, ft,
                                       sessions::transferTimeout(app.parms.transferTimeout),
-                                      app.parms.quiet, upload)
+                                      app.parms.quiet, upload, &running.cancelAsked())
                 .ending
           : sessions::TransferEnding::NotStarted;
   session->detachTransfer();
@@ -274,6 +278,9 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   if (!app.parms.quiet && outcome.messageReceived)
     sessions::reportProgress(platform::printable(outcome.message));
   file->setError(background.error());
+  // Cancelled is cancelled, even where the host's last record beat the cancel: nothing is
+  // committed and nothing answers success.
+  if (running.cancelled()) return kRcCancelled;
   return resultOf(ending, outcome, *file, name, command);
 }
 

@@ -26,6 +26,8 @@ enum FunctionFact : std::uint8_t {
   kNoAutoWait = 1 << 2,          // AutoWait makes no WAIT after it
   kStatusInPosition = 1 << 3,    // the position word carries a status, not a return code
   kTransferCodes = 1 << 4,       // 3 and 4 say the transfer finished, not that it failed
+  kBesideOtherCalls = 1 << 5,    // runs while another thread's call is under way
+  kNotInCodeList = 1 << 6,       // added by the PC emulators: the help's code list has the 45
 };
 
 struct FunctionFacts {
@@ -37,6 +39,8 @@ struct FunctionFacts {
   constexpr bool lengthCountsReturn() const { return (facts & kLengthCountsReturn) != 0; }
   constexpr bool autoWaitFollows() const { return (facts & kNoAutoWait) == 0; }
   constexpr bool statusInPosition() const { return (facts & kStatusInPosition) != 0; }
+  constexpr bool besideOtherCalls() const { return (facts & kBesideOtherCalls) != 0; }
+  constexpr bool inCodeList() const { return (facts & kNotInCodeList) == 0; }
   // The call did what it was asked: its return code is 0 or one that reports success.
   constexpr bool succeeded(std::uint16_t returnCode) const {
     if (returnCode == HLLAPI_RC_OK || statusInPosition()) return true;
@@ -46,7 +50,7 @@ struct FunctionFacts {
 };
 
 // In ascending function number.
-inline constexpr std::array<FunctionFacts, 45> kFunctions = {{
+inline constexpr std::array<FunctionFacts, 46> kFunctions = {{
     {HLLAPI_CONNECT_PS, "CONNECT_PS"},
     {HLLAPI_DISCONNECT_PS, "DISCONNECT_PS", kTakesNoData | kNoAutoWait},
     {HLLAPI_SENDKEY, "SENDKEY"},
@@ -85,6 +89,8 @@ inline constexpr std::array<FunctionFacts, 45> kFunctions = {{
     {HLLAPI_STOP_KEY_INTERCEPT, "STOP_KEY_INTERCEPT"},
     {HLLAPI_SEND_FILE, "SEND_FILE", kNoAutoWait | kTransferCodes},
     {HLLAPI_RECEIVE_FILE, "RECEIVE_FILE", kNoAutoWait | kTransferCodes},
+    {HLLAPI_CANCEL_FILE_TRANSFER, "CANCEL_FILE_TRANSFER",
+     kNoAutoWait | kBesideOtherCalls | kNotInCodeList},
     {HLLAPI_CONVERT_POS_ROW_COL, "CONVERT_POS_ROW_COL", kStatusInPosition},
     {HLLAPI_CONNECT_PM_SRVCS, "CONNECT_PM_SRVCS", kNoAutoWait},
     {HLLAPI_DISCONNECT_PM_SRVCS, "DISCONNECT_PM_SRVCS", kNoAutoWait},

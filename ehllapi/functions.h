@@ -97,4 +97,7 @@ ReturnCode storageManager(Application& app, Call& call);
 ReturnCode sendFile(Application& app, Call& call);
 ReturnCode receiveFile(Application& app, Call& call);
 
+// transfer_cancel.cpp
+ReturnCode cancelFileTransfer(Application& app, Call& call);
+
 }  // namespace ehllapi

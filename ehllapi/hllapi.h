@@ -82,6 +82,7 @@ enum {
   HLLAPI_STOP_KEY_INTERCEPT = 53,    /* stop taking keystrokes */
   HLLAPI_SEND_FILE = 90,             /* send a file to the host (IND$FILE) */
   HLLAPI_RECEIVE_FILE = 91,          /* receive a file from the host (IND$FILE) */
+  HLLAPI_CANCEL_FILE_TRANSFER = 92,  /* stop a running SEND_FILE or RECEIVE_FILE */
   HLLAPI_CONVERT_POS_ROW_COL = 99,   /* convert between a position and row and column */
   HLLAPI_CONNECT_PM_SRVCS = 101,     /* connect to the window services of a session */
   HLLAPI_DISCONNECT_PM_SRVCS = 102,  /* disconnect from them */

@@ -129,11 +129,16 @@ constexpr Meaning kMeanings[] = {
     some(HLLAPI_SEND_FILE, HLLAPI_RECEIVE_FILE, 5, "the local file cannot be read or made"),
     some(HLLAPI_SEND_FILE, HLLAPI_RECEIVE_FILE, 9, "the transfer failed"),
     some(HLLAPI_SEND_FILE, HLLAPI_RECEIVE_FILE, 27,
-         "the transfer was cancelled: its TIMEOUT= ran out"),
+         "the transfer was cancelled: its TIMEOUT= ran out, or CANCEL_FILE_TRANSFER (92) "
+         "stopped it"),
     {HLLAPI_SEND_FILE, HLLAPI_RECEIVE_FILE, 1, 299, When::Always,
      "the host ended the transfer with its message number {n}"},
     {HLLAPI_SEND_FILE, HLLAPI_RECEIVE_FILE, 300, kAny, When::Always,
      "a local file failed: OS/2 error code {os}"},
+    only(HLLAPI_CANCEL_FILE_TRANSFER, 1, "the data string's first byte is no session letter"),
+    only(HLLAPI_CANCEL_FILE_TRANSFER, 8,
+         "no SEND_FILE (90) or RECEIVE_FILE (91) of this program runs on that session: "
+         "the call comes from another thread while the transfer's call waits"),
     some(HLLAPI_CONNECT_PM_SRVCS, HLLAPI_CHANGE_WINDOW_NAME, 2, "an option is not valid"),
     only(HLLAPI_QUERY_WINDOW_COORDS, 9, "the data area is smaller than 17 bytes"),
 

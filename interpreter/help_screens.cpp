@@ -1,5 +1,7 @@
 #include "interpreter/help_screens.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -61,8 +63,24 @@ constexpr std::string_view kCodeListHeading[] = {
     " \r\n",
 };
 
+// The functions the code list shows, in the table's order: the 45 of the command language's
+// own page, without the ones the PC emulators added.
+constexpr auto kCodeList = [] {
+  std::array<const ehllapi::FunctionFacts*, 45> rows{};
+  std::size_t n = 0;
+  for (const ehllapi::FunctionFacts& row : ehllapi::kFunctions) {
+    if (row.inCodeList() && n < rows.size()) rows[n++] = &row;
+  }
+  return rows;
+}();
+static_assert(std::ranges::count_if(ehllapi::kFunctions,
+                                    [](const ehllapi::FunctionFacts& row) {
+                                      return row.inCodeList();
+                                    }) == kCodeList.size(),
+              "the code list has every function of its page");
+
 constexpr std::size_t kCodeListRows = 15;
-static_assert(ehllapi::kFunctions.size() == 3 * kCodeListRows, "three columns of functions");
+static_assert(kCodeList.size() == 3 * kCodeListRows, "three columns of functions");
 
 void writeLines(platform::Handle outputHandle, const auto& lines) {
   for (std::string_view line : lines) writeReply(outputHandle, line);
@@ -98,10 +116,9 @@ void showHelp(platform::Handle inputHandle, platform::Handle outputHandle) {
 void showCodeList(platform::Handle outputHandle) {
   writeLines(outputHandle, kCodeListHeading);
   for (std::size_t row = 0; row < kCodeListRows; ++row) {
-    writeReply(outputHandle,
-               codeListEntry(ehllapi::kFunctions[row], 21) + "  " +
-                   codeListEntry(ehllapi::kFunctions[row + kCodeListRows], 25) + "  " +
-                   codeListEntry(ehllapi::kFunctions[row + 2 * kCodeListRows], 25) + "\r\n");
+    writeReply(outputHandle, codeListEntry(*kCodeList[row], 21) + "  " +
+                                 codeListEntry(*kCodeList[row + kCodeListRows], 25) + "  " +
+                                 codeListEntry(*kCodeList[row + 2 * kCodeListRows], 25) + "\r\n");
   }
   writeReply(outputHandle, " \r\n");
 }

@@ -60,7 +60,8 @@ std::chrono::seconds transferLimit(char timeoutCode) {
 }
 
 TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
-                             std::chrono::seconds timeout, bool quiet, bool upload) {
+                             std::chrono::seconds timeout, bool quiet, bool upload,
+                             const std::atomic<bool>* cancelAsked) {
   Clock::time_point deadline =
       timeout.count() > 0 ? Clock::now() + timeout : Clock::time_point::max();
   Clock::time_point heard = Clock::now();
@@ -70,6 +71,7 @@ TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
   // or not: a mark left behind would hold the wait's condition true and make it spin.
   std::uint64_t nextMark = kProgressStep;
   std::uint64_t wakeUps = 0;
+  auto asked = [cancelAsked] { return cancelAsked != nullptr && cancelAsked->load(); };
   while (true) {
     Clock::time_point until = std::min({deadline, heard + kSilenceLimit, startBy});
     auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
@@ -80,7 +82,7 @@ TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
         [&](const tn3270::ImageHeader& h) {
           now = {ft.finished(), !ft.started() && h.lock == tn3270::Lock::None,
                  ft.bytesTransferred(), ft.fieldsHandled()};
-          return now.finished || now.bytes >= nextMark || now.idle != seen.idle;
+          return now.finished || now.bytes >= nextMark || now.idle != seen.idle || asked();
         },
         std::max(left, std::chrono::milliseconds(0)));
     ++wakeUps;
@@ -95,6 +97,7 @@ TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
       while (nextMark <= seen.bytes) nextMark += kProgressStep;
     }
     if (seen.finished) return {TransferEnding::Finished, wakeUps};
+    if (asked()) return {cancel(session, ft), wakeUps};
     if (w == tn3270::WaitResult::Disconnected) return {TransferEnding::Disconnected, wakeUps};
     if (w != tn3270::WaitResult::TimedOut) continue;
     // Which of the three limits was reached: the one the wait was given.

@@ -10,6 +10,7 @@
 //   if (w.ending == TransferEnding::Finished) ... ft.outcome() ...
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -34,8 +35,11 @@ std::chrono::seconds transferTimeout(char timeoutCode);
 std::chrono::seconds transferLimit(char timeoutCode);
 
 // ft is attached to the session and its command has been sent. timeout: zero for none. quiet:
-// no progress lines. upload names the progress lines ("bytes sent" or "bytes received").
+// no progress lines. upload names the progress lines ("bytes sent" or "bytes received"). A
+// cancel asked for (set before the session's cancelTransfer(), which wakes the wait) ends the
+// wait as the timeout does.
 TransferWait waitForTransfer(tn3270::Session& session, tn3270::FileTransfer& ft,
-                             std::chrono::seconds timeout, bool quiet, bool upload);
+                             std::chrono::seconds timeout, bool quiet, bool upload,
+                             const std::atomic<bool>* cancelAsked = nullptr);
 
 }  // namespace sessions

@@ -42,7 +42,7 @@ class EntryTest : public testing::Test {
 };
 
 TEST_F(EntryTest, UnknownFunctionNumbersAnswerTen) {
-  for (int fn : {0, 16, 19, 26, 35, 44, 54, 89, 92, 100, 107, 120, 65535}) {
+  for (int fn : {0, 16, 19, 26, 37, 44, 54, 89, 93, 100, 107, 120, 65535}) {
     EXPECT_EQ(c.call(std::uint16_t(fn), "A").rc, HLLAPI_RC_UNSUPPORTED) << fn;
   }
 }

@@ -50,7 +50,8 @@ TEST(ReturnCodeMeanings, DependOnTheFunctionAndTheStateLeftBehind) {
       {HLLAPI_RECEIVE_FILE,
        27,
        {},
-       "RECEIVE_FILE 27: the transfer was cancelled: its TIMEOUT= ran out"},
+       "RECEIVE_FILE 27: the transfer was cancelled: its TIMEOUT= ran out, or "
+       "CANCEL_FILE_TRANSFER (92) stopped it"},
       {HLLAPI_RECEIVE_FILE,
        17,
        {},

@@ -1,11 +1,17 @@
 /* A program as it was written for a PC emulator's 32-bit EHLLAPI: int words, plain function
  * numbers, the enhanced data layouts in structures of its own, the return code read from
- * hllapi's result. Only its include line names this library. It logs on to session A and
- * checks what QUERY_SESSIONS, QUERY_SESSION_STATUS and QUERY_SYSTEM say of it.
+ * hllapi's result. Only its include line names this library. It logs on to session A,
+ * checks what QUERY_SESSIONS, QUERY_SESSION_STATUS and QUERY_SYSTEM say of it, sends a file,
+ * and cancels a second transfer from another thread while it waits on a pipe nobody writes.
  * Exit status 0 when every check holds, else 1 with the failing one on standard error. */
+#include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <talvor/hllapi.h>
+#include <unistd.h>
 
 struct SessionEntry { /* 16 bytes */
   char shortName;
@@ -45,6 +51,57 @@ static long call(int function, const char* text, int length) {
 static int check(const char* what, int holds) {
   if (!holds) fprintf(stderr, "enhanced: %s\n", what);
   return holds;
+}
+
+/* Function 92 from a thread of its own, until a transfer is there to cancel. */
+static int cancelRc = -1;
+static void* cancelTransfer(void* unused) {
+  (void)unused;
+  for (int tries = 0; tries < 60000; ++tries) {
+    char psid[4] = "A";
+    int function = 92, length = 4, rc = -1;
+    hllapi(&function, psid, &length, &rc);
+    if (rc != 8) {
+      cancelRc = rc;
+      break;
+    }
+    usleep(1000);
+  }
+  return NULL;
+}
+
+static int transfers(void) {
+  char dir[] = "/tmp/enhanced-XXXXXX";
+  if (!check("a scratch folder", mkdtemp(dir) != NULL)) return 0;
+  char file[64], fifo[64], command[160];
+  snprintf(file, sizeof file, "%s/report", dir);
+  snprintf(fifo, sizeof fifo, "%s/held", dir);
+  FILE* f = fopen(file, "w");
+  if (!check("the file to send", f != NULL)) return 0;
+  fputs("line one\nline two\n", f);
+  fclose(f);
+  snprintf(command, sizeof command, "%s a:report ascii crlf", file);
+  int ok = check("SEND_FILE answers 3", call(90, command, (int)strlen(command)) == 3);
+  /* The second transfer reads a pipe that stays silent: it runs until it is cancelled. */
+  int writer = -1;
+  if (ok) ok = check("a pipe", mkfifo(fifo, 0600) == 0);
+  if (ok) ok = check("its writer", (writer = open(fifo, O_RDWR)) >= 0);
+  pthread_t canceller;
+  if (ok) ok = check("a thread", pthread_create(&canceller, NULL, cancelTransfer, NULL) == 0);
+  if (ok) {
+    snprintf(command, sizeof command, "%s a:held pipe", fifo);
+    const long rc = call(90, command, (int)strlen(command));
+    pthread_join(canceller, NULL);
+    ok = check("the cancelled SEND_FILE answers 27", rc == 27) &&
+         check("CANCEL_FILE_TRANSFER answers 0", cancelRc == 0) &&
+         check("no transfer left to cancel", call(92, "A", 4) == 8) &&
+         check("WAIT after the cancel", call(4, "", 0) == 0);
+  }
+  if (writer >= 0) close(writer);
+  unlink(fifo);
+  unlink(file);
+  rmdir(dir);
+  return ok;
 }
 
 int main(void) {
@@ -114,6 +171,8 @@ int main(void) {
                                        coordinates.top - coordinates.bottom == 480))
     return 1;
   call(102, "A", 4);
+
+  if (!transfers()) return 1;
 
   call(2, "", 0);
   printf("enhanced: logged on, %c has %u rows of %u\n", status.shortName, status.rows,

@@ -67,6 +67,17 @@ const char* usageText() {
          "  --delay=MS            wait MS milliseconds before each reply (default 0)\n"
          "  --idle=MINUTES        close a session after MINUTES without input (default 15;\n"
          "                        fractions such as 0.5 are allowed)\n"
+         "  --record=FILE         relay each client to --upstream and record the session in\n"
+         "                        FILE (the n-th client's in FILE-n); the demo application\n"
+         "                        is not served\n"
+         "  --upstream=URL        the host to relay to: tn3270://HOST:PORT or\n"
+         "                        tn3270s://HOST:PORT\n"
+         "  --upstream-cafile=FILE  trusted CA certificates for a tn3270s:// host (PEM)\n"
+         "  --upstream-verify=no  do not check the tn3270s:// host's certificate\n"
+         "  --upstream-cert=FILE  a client certificate for it (PEM), and\n"
+         "  --upstream-key=FILE   its private key (default: in the certificate's file)\n"
+         "  --record-secrets      record what is typed into non-display fields (passwords)\n"
+         "                        as typed instead of masking it\n"
          "  -h, --help            show this text\n"
          "      --version         show the version\n"
          "\n"
@@ -86,6 +97,13 @@ enum OptionId {
   kDelay,
   kIdle,
   kMaxSessions,
+  kRecord,
+  kUpstream,
+  kUpstreamCaFile,
+  kUpstreamVerify,
+  kUpstreamCert,
+  kUpstreamKey,
+  kRecordSecrets,
   kVersion
 };
 
@@ -100,10 +118,23 @@ constexpr option kLongOptions[] = {
     {"delay", required_argument, nullptr, kDelay},
     {"idle", required_argument, nullptr, kIdle},
     {"max-sessions", required_argument, nullptr, kMaxSessions},
+    {"record", required_argument, nullptr, kRecord},
+    {"upstream", required_argument, nullptr, kUpstream},
+    {"upstream-cafile", required_argument, nullptr, kUpstreamCaFile},
+    {"upstream-verify", required_argument, nullptr, kUpstreamVerify},
+    {"upstream-cert", required_argument, nullptr, kUpstreamCert},
+    {"upstream-key", required_argument, nullptr, kUpstreamKey},
+    {"record-secrets", no_argument, nullptr, kRecordSecrets},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
+
+std::string nameOf(int id) {
+  for (const option& o : kLongOptions)
+    if (o.val == id && o.name != nullptr) return std::string("--") + o.name;
+  return "?";
+}
 
 // Beyond what any open-file limit lets one process hold.
 constexpr long kMostSessions = 1000000;
@@ -167,6 +198,34 @@ bool takeValue(int id, const std::string& value, ProgramOptions& o, std::string&
       o.config.maxSessions = size_t(count);
       return true;
     }
+    case kRecord:
+      o.recordFile = value;
+      return true;
+    case kUpstream: {
+      std::optional<tn3270::Target> target = tn3270::parseTarget(value, &error);
+      if (!target) {
+        error = "--upstream: " + error;
+        return false;
+      }
+      o.upstream = *target;
+      return true;
+    }
+    case kUpstreamCaFile:
+      o.upstreamTls.caFile = value;
+      return true;
+    case kUpstreamVerify:
+      if (value != "yes" && value != "no") {
+        error = "--upstream-verify wants yes or no, not \"" + value + "\"";
+        return false;
+      }
+      o.upstreamTls.verify = value == "yes";
+      return true;
+    case kUpstreamCert:
+      o.upstreamTls.certFile = value;
+      return true;
+    case kUpstreamKey:
+      o.upstreamTls.keyFile = value;
+      return true;
   }
   return false;
 }
@@ -186,6 +245,7 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   int argc = int(words.size());
   optind = 0;
   opterr = 0;
+  std::vector<std::string> upstreamGiven;  // the options that only a relay takes
   for (;;) {
     // "+": options end at the first other argument, which is then refused.
     int id = getopt_long(argc, argv.data(), "+:h", kLongOptions, nullptr);
@@ -207,8 +267,13 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       o.version = true;
     } else if (id == kStartTls) {
       o.startTls = true;
+    } else if (id == kRecordSecrets) {
+      o.recordSecrets = true;
+      upstreamGiven.push_back(nameOf(id));
     } else if (!takeValue(id, optarg, o, error)) {
       return false;
+    } else if (id == kUpstream || (id >= kUpstreamCaFile && id <= kUpstreamKey)) {
+      upstreamGiven.push_back(nameOf(id));
     }
   }
   if (optind < argc) {
@@ -221,6 +286,18 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   }
   if (o.startTls && o.tlsCertificate.empty()) {
     error = "--starttls needs --tls-cert and --tls-key";
+    return false;
+  }
+  if (o.recordFile.empty() && !upstreamGiven.empty()) {
+    error = upstreamGiven.front() + " needs --record";
+    return false;
+  }
+  if (!o.recordFile.empty() && o.upstream.host.empty()) {
+    error = "--record needs --upstream, the host to relay to";
+    return false;
+  }
+  if (!o.recordFile.empty() && o.startTls) {
+    error = "--starttls does not go with --record (a relay cannot see into TLS it did not end)";
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demohost/host_config.h"
+#include "tn3270/session_options.h"
 
 namespace demohost {
 
@@ -20,6 +21,11 @@ struct ProgramOptions {
   std::string tlsKey;
   bool startTls = false;  // the port stays plain and offers START_TLS with the certificate
   HostConfig config;
+  // --record FILE --upstream URL: each client is relayed to the upstream host and recorded.
+  std::string recordFile;
+  tn3270::Target upstream;
+  tn3270::TlsOptions upstreamTls;  // --upstream-cafile, --upstream-cert, --upstream-key, ...
+  bool recordSecrets = false;      // non-display fields recorded as typed
   bool help = false;
   bool version = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demohost/host_options.h"
+#include "demohost/record_relay.h"
 #include "demohost/server.h"
 #include "demohost/tls_transport.h"
 #include "platform/descriptor_limit.h"
@@ -81,6 +82,13 @@ int main(int argc, char** argv) {
   std::printf("listening on %s\n", platform::localAddress(listener.value).c_str());
   std::fflush(stdout);
 
+  if (!options.recordFile.empty()) {
+    demohost::RelaySettings relay{options.recordFile, options.upstream, {}, options.recordSecrets};
+    relay.upstreamOptions.tls = options.upstreamTls;
+    demohost::RecordRelay(relay, logLine).run(listener.value, tls.get(), stop.value);
+    logLine("stopping on " + platform::takeStopSignal(stop.value));
+    return 0;
+  }
   demohost::Server server(options.config, logLine);
   server.addListener(listener.value, tls.get(), options.startTls);
   server.run(stop.value);

@@ -1,5 +1,7 @@
 #include "sessions/session_table.h"
 
+#include "recording/session_recorder.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -183,6 +185,11 @@ constexpr OptionRule kOptions[] = {
     {"share", [](const OptionInput& in, SessionEntry& e) { return yesOrNo(in, e.share); }},
     {"trace",
      [](const OptionInput& in, SessionEntry& e) { return pathInto(in, e.options.traceFile); }},
+    {"record",
+     [](const OptionInput& in, SessionEntry& e) {
+       e.options.openRecorder = &recording::openSessionRecording;
+       return pathInto(in, e.options.recordFile);
+     }},
     {"proxy",
      [](const OptionInput& in, SessionEntry& e) {
        std::string error;

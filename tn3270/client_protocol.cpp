@@ -19,6 +19,24 @@ namespace tn3270 {
 using namespace telnet;
 using namespace tn3270e;
 
+namespace {
+
+// Hands the wire tap what a call appended to `out`, on every way out of the call.
+class TapOut {
+ public:
+  TapOut(WireTap* tap, const std::vector<uint8_t>& out) : tap_(tap), out_(out), mark_(out.size()) {}
+  ~TapOut() {
+    if (tap_ && out_.size() > mark_) tap_->toHost(std::span(out_).subspan(mark_));
+  }
+
+ private:
+  WireTap* tap_;
+  const std::vector<uint8_t>& out_;
+  size_t mark_;
+};
+
+}  // namespace
+
 struct ClientProtocol::Applied {
   Verdict verdict;
   bool replied;
@@ -95,6 +113,7 @@ void ClientProtocol::disconnected(const std::string& reason) {
 }
 
 void ClientProtocol::keepAlive(std::vector<uint8_t>& out) {
+  TapOut tapped(tap_, out);
   size_t mark = out.size();
   appendCommand(out, kNop);
   if (trace_) traceTelnetToHost(*trace_, std::span(out).subspan(mark));
@@ -172,6 +191,8 @@ void ClientProtocol::updateMode() {
 }
 
 void ClientProtocol::receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
+  if (tap_) tap_->fromHost(bytes);
+  TapOut tapped(tap_, out);
   if (oia_.connection == ConnectionState::Disconnected) return;
   if (oia_.firstBytes.empty() && !bytes.empty())
     oia_.firstBytes.assign(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 64));
@@ -341,6 +362,7 @@ void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<ui
 
 void ClientProtocol::sendTransferAnswer(std::span<const uint8_t> answer,
                                         std::vector<uint8_t>& out) {
+  TapOut tapped(tap_, out);
   sendRecord(answer, out);
 }
 
@@ -375,6 +397,7 @@ InputStatus ClientProtocol::pressOnSscpLu(Key key, std::vector<uint8_t>& out) {
 }
 
 InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
+  TapOut tapped(tap_, out);
   if (sscp_ && mode_ == NegotiatedMode::Tn3270e && aidOf(key) && oia_.lock != Lock::NotConnected) {
     return pressOnSscpLu(key, out);
   }

@@ -27,6 +27,7 @@
 #include "tn3270/telnet_parser.h"
 #include "tn3270/terminal.h"
 #include "tn3270/trace.h"
+#include "tn3270/wire_tap.h"
 
 namespace tn3270 {
 
@@ -38,6 +39,8 @@ class ClientProtocol {
 
   // Not owned; may be null (no trace).
   void setTrace(Trace* trace) { trace_ = trace; }
+  // Told every byte from the host and to it (not owned; may be null).
+  void setWireTap(WireTap* tap) { tap_ = tap; }
   // The IND$FILE transfer the host's file-transfer fields go to (not owned); null when none
   // runs, and then the fields are only traced.
   void setTransfer(FileTransfer* transfer) { transfer_ = transfer; }
@@ -102,6 +105,7 @@ class ClientProtocol {
   size_t luStart_ = 0;              // the first name the next connection asks for
   std::vector<LuRefusal> refused_;  // by the hosts of the connections before this one
   Trace* trace_ = nullptr;
+  WireTap* tap_ = nullptr;
   FileTransfer* transfer_ = nullptr;
   telnet::Parser parser_;
   Negotiator negotiator_;

@@ -34,7 +34,7 @@ class Session::Impl {
  public:
   Impl(const Target& target, const SessionOptions& options, std::unique_ptr<Connection> connection,
        std::unique_ptr<Trace> trace, std::string tracePath,
-       std::unique_ptr<platform::EventSet> events)
+       std::unique_ptr<platform::EventSet> events, std::unique_ptr<WireTap> tap)
       : target_(target),
         options_(options),
         protocol_(options),
@@ -44,8 +44,10 @@ class Session::Impl {
         tracePath_(std::move(tracePath)),
         connection_(std::move(connection)),
         trace_(std::move(trace)),
-        events_(std::move(events)) {
+        events_(std::move(events)),
+        tap_(std::move(tap)) {
     protocol_.setTrace(trace_.get());
+    protocol_.setWireTap(tap_.get());
     protocol_.connected(connection_->isTls());
     textTable_ = textTable(*protocol_.terminal().codePage);
     sizeReadBufferLocked();
@@ -692,6 +694,7 @@ class Session::Impl {
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<platform::EventSet> events_;  // what the connection thread waits on
+  std::unique_ptr<WireTap> tap_;                // record=: the session's recording
   Watch watched_;
   platform::Waker wake_;        // wakes the connection thread
   platform::Waker readerWake_;  // wakes the reading caller
@@ -716,6 +719,21 @@ std::unique_ptr<Trace> openTrace(const SessionOptions& options, std::string* err
   return t;
 }
 
+// The recording the options ask for (record=); *failed when it cannot be opened.
+std::unique_ptr<WireTap> openRecording(const SessionOptions& options, std::string* error,
+                                       bool* failed) {
+  *failed = false;
+  if (options.recordFile.empty()) return nullptr;
+  std::unique_ptr<WireTap> tap;
+  if (options.openRecorder == nullptr) {
+    *error = "this program cannot record sessions (record=" + options.recordFile + ")";
+  } else {
+    tap = options.openRecorder(options.recordFile, error);
+  }
+  *failed = tap == nullptr;
+  return tap;
+}
+
 // The set the connection thread waits on; nullptr and the reason when there is none.
 std::unique_ptr<platform::EventSet> eventSet(std::string* error) {
   auto events = std::make_unique<platform::EventSet>();
@@ -738,9 +756,12 @@ std::unique_ptr<Session> Session::open(const Target& target, const SessionOption
   if (!events) return nullptr;
   std::unique_ptr<Connection> c = Connection::open(target, options, error);
   if (!c) return nullptr;
+  std::unique_ptr<WireTap> tap = openRecording(options, error, &traceFailed);
+  if (traceFailed) return nullptr;
   if (trace) trace->note("session to " + target.host + " port " + std::to_string(target.port));
-  return std::unique_ptr<Session>(new Session(std::make_unique<Impl>(
-      target, options, std::move(c), std::move(trace), tracePath(options), std::move(events))));
+  return std::unique_ptr<Session>(
+      new Session(std::make_unique<Impl>(target, options, std::move(c), std::move(trace),
+                                         tracePath(options), std::move(events), std::move(tap))));
 }
 
 std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, std::string* error) {
@@ -755,7 +776,8 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
     return nullptr;
   }
   std::unique_ptr<platform::EventSet> events = eventSet(error);
-  if (!events) {
+  std::unique_ptr<WireTap> tap = events ? openRecording(options, error, &traceFailed) : nullptr;
+  if (!events || traceFailed) {
     platform::closeFd(fd);
     return nullptr;
   }
@@ -764,7 +786,7 @@ std::unique_ptr<Session> Session::adopt(int fd, const SessionOptions& options, s
                 ")");
   return std::unique_ptr<Session>(
       new Session(std::make_unique<Impl>(Target{}, options, Connection::adopt(fd), std::move(trace),
-                                         tracePath(options), std::move(events))));
+                                         tracePath(options), std::move(events), std::move(tap))));
 }
 
 Snapshot Session::snapshot() const {

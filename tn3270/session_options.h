@@ -17,6 +17,7 @@
 #include "tn3270/codepage.h"
 #include "tn3270/file_transfer_fields.h"
 #include "tn3270/proxy.h"
+#include "tn3270/wire_tap.h"
 
 namespace tn3270 {
 
@@ -95,6 +96,10 @@ struct SessionOptions {
   // neither is set.
   std::string traceFile;
   std::uint64_t traceMaxBytes = 0;  // rotate the trace to FILE.old past this size; 0: never
+  // record=: the file the session's recording goes to; empty = none. openRecorder opens it:
+  // the recording's format belongs to the layer that parses the option.
+  std::string recordFile;
+  WireTapOpener openRecorder = nullptr;
 };
 
 }  // namespace tn3270

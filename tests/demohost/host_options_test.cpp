@@ -89,6 +89,31 @@ TEST(HostOptions, EveryOptionIsRead) {
   EXPECT_TRUE(o.help);
 }
 
+TEST(HostOptions, TheRelayOptionsAreRead) {
+  ProgramOptions o;
+  std::string error;
+  ASSERT_TRUE(
+      parseProgramOptions({"--record", "logon.rec", "--upstream=tn3270s://mvs.example.com:992",
+                           "--upstream-cafile", "ca.pem", "--upstream-verify=no", "--upstream-cert",
+                           "me.pem", "--upstream-key=me.key", "--record-secrets"},
+                          o, error))
+      << error;
+  EXPECT_EQ(o.recordFile, "logon.rec");
+  EXPECT_TRUE(o.upstream.tls);
+  EXPECT_EQ(o.upstream.host, "mvs.example.com");
+  EXPECT_EQ(o.upstream.port, 992);
+  EXPECT_EQ(o.upstreamTls.caFile, "ca.pem");
+  EXPECT_FALSE(o.upstreamTls.verify);
+  EXPECT_EQ(o.upstreamTls.certFile, "me.pem");
+  EXPECT_EQ(o.upstreamTls.keyFile, "me.key");
+  EXPECT_TRUE(o.recordSecrets);
+  ProgramOptions plain;
+  ASSERT_TRUE(parseProgramOptions({"--record=a.rec", "--upstream", "tn3270://h:23"}, plain, error));
+  EXPECT_FALSE(plain.upstream.tls);
+  EXPECT_TRUE(plain.upstreamTls.verify);
+  EXPECT_FALSE(plain.recordSecrets);
+}
+
 struct BadArgs {
   std::vector<std::string> args;
   const char* mentions;
@@ -127,7 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"-x"}, "unknown option \"-x\""},
         BadArgs{{"--l=x"}, "unknown option \"--l\""},  // --listen or --lu
         BadArgs{{"stray"}, "unexpected argument \"stray\""},
-        BadArgs{{"--", "stray"}, "unexpected argument \"stray\""}));
+        BadArgs{{"--", "stray"}, "unexpected argument \"stray\""},
+        BadArgs{{"--record", "a.rec"}, "--record needs --upstream"},
+        BadArgs{{"--upstream", "tn3270://h:23"}, "--upstream needs --record"},
+        BadArgs{{"--record-secrets"}, "--record-secrets needs --record"},
+        BadArgs{{"--upstream-cafile", "ca.pem"}, "--upstream-cafile needs --record"},
+        BadArgs{{"--record=a", "--upstream", "h:23"}, "--upstream: not a tn3270://"},
+        BadArgs{{"--record=a", "--upstream=tn3270://h:23", "--upstream-verify=maybe"},
+                "--upstream-verify wants yes or no"},
+        BadArgs{
+            {"--record=a", "--upstream=tn3270://h:23", "--tls-cert=c", "--tls-key=k", "--starttls"},
+            "--starttls does not go with --record"}));
 
 }  // namespace
 }  // namespace demohost

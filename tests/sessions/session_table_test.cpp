@@ -36,6 +36,16 @@ TEST(SessionTable, ParsesTheDocumentedExample) {
   EXPECT_EQ(table.find('C'), nullptr);
 }
 
+TEST(SessionTable, RecordNamesAFileBesideTheTableAndTheRecorder) {
+  SessionTable table =
+      parseSessionTable("A TSO tn3270://h record=tso.rec\nB X demo:\n", "t.conf", "/home/u/t");
+  ASSERT_TRUE(table.errors.empty()) << table.errors[0];
+  EXPECT_EQ(table.sessions[0].options.recordFile, "/home/u/t/tso.rec");
+  EXPECT_NE(table.sessions[0].options.openRecorder, nullptr);
+  EXPECT_TRUE(table.sessions[1].options.recordFile.empty());
+  EXPECT_EQ(table.sessions[1].options.openRecorder, nullptr);
+}
+
 TEST(SessionTable, OptionsAndAddresses) {
   SessionTable table = parseSessionTable(
       "C CICS tn3270://[::1]:2023 model=3278-4 codepage=1141 verify=no timeout=3\n"

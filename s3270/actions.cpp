@@ -46,7 +46,7 @@ void refused(InputStatus status, Reply& reply) {
 
 // Types text; a character refused by the field rules is an operator error, which s3270
 // reports after saying that it locked the keyboard (when it was not locked already).
-void typeText(tn3270::Session& s, const std::string& text, Reply& reply) {
+void typeText(HostLink& s, const std::string& text, Reply& reply) {
   bool wasInError = s.header().lock == tn3270::Lock::OperatorError;
   InputStatus status = s.type(text);
   if (status == InputStatus::Ok) return;
@@ -60,7 +60,7 @@ void typeText(tn3270::Session& s, const std::string& text, Reply& reply) {
 // Keys pressed while no host is connected do nothing, and answer ok as s3270's do. A standing
 // operator error is reset first: a script has no operator to press Reset.
 void press(Emulator& em, Key key, Reply& reply) {
-  tn3270::Session* s = em.session();
+  HostLink* s = em.session();
   if (s == nullptr || !em.connected()) return;
   if (s->header().lock == tn3270::Lock::OperatorError) s->press(Key::Reset);
   InputStatus status = s->press(key);
@@ -120,7 +120,7 @@ void keyNameAction(Emulator& em, const Action& a, Reply& reply) {
   for (const std::string& arg : a.args) {
     KeyName key = parseKeyName(arg);
     if (!key.known) return fail(reply, "Key(): Nonexistent or invalid name: " + arg);
-    tn3270::Session* s = em.session();
+    HostLink* s = em.session();
     if (s == nullptr || !em.connected()) continue;
     std::optional<uint8_t> local = s->snapshot().codePage->localOf(key.character);
     if (key.character < 0x20 || !local) continue;
@@ -150,7 +150,7 @@ void quitAction(Emulator&, const Action&, Reply& reply) {
 }
 
 void stringAction(Emulator& em, const Action& a, Reply& reply) {
-  tn3270::Session* s = em.session();
+  HostLink* s = em.session();
   for (const std::string& arg : a.args) {
     StringSteps parsed = parseStringText(arg);
     for (const StringStep& step : parsed.steps) {

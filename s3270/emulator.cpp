@@ -12,51 +12,77 @@ bool in3270(tn3270::ConnectionState state) {
 
 }  // namespace
 
-bool Emulator::connect(const HostName& name, std::string* error) {
-  disconnect();
-  tn3270::SessionOptions options = options_;
-  options.tn3270e = name.tn3270e;
-  if (!name.lu.empty()) options.lu = name.lu;
-  std::unique_ptr<tn3270::Session> session;
-  std::unique_ptr<demohost::EmbeddedHost> demo;
+std::unique_ptr<HostLink> Emulator::open(const HostName& name, tn3270::SessionOptions* used,
+                                         std::string* shown, std::string* error) {
+  if (name.session != 0) {
+    sessions::SessionTable table = sessions::loadSessionTable();
+    if (!table.errors.empty()) {
+      *error = table.errors.front();
+      return nullptr;
+    }
+    const sessions::SessionEntry* entry = table.find(name.session);
+    if (entry == nullptr) {
+      *error = std::string("The session table has no session ") + name.session;
+      return nullptr;
+    }
+    *used = entry->options;
+    *shown = entry->demo ? "demo" : entry->target.host;
+    if (std::unique_ptr<HostLink> joined = joinAgent(*entry, error)) return joined;
+    if (!error->empty()) return nullptr;
+    sessions::HostConnection connection = sessions::connectHost(*entry, error);
+    return connection.session ? localLink(std::move(connection)) : nullptr;
+  }
+  *used = options_;
+  used->tn3270e = name.tn3270e;
+  if (!name.lu.empty()) used->lu = name.lu;
+  *shown = name.host;
+  sessions::HostConnection connection;
   if (name.demo) {
-    demo = demohost::startEmbedded(demohost::HostConfig{}, *error);
-    if (!demo) return false;
-    session = tn3270::Session::adopt(demo->clientFd(), options, error);
+    connection.demoHost = demohost::startEmbedded(demohost::HostConfig{}, *error);
+    if (!connection.demoHost) return nullptr;
+    connection.session = tn3270::Session::adopt(connection.demoHost->clientFd(), *used, error);
   } else {
     tn3270::Target target{name.tls, name.host, name.port};
-    session = tn3270::Session::open(target, options, error);
+    connection.session = tn3270::Session::open(target, *used, error);
   }
-  if (!session) return false;
-  tn3270::WaitResult r = session->waitForState(
-      [](const tn3270::ImageHeader& h) {
-        return in3270(h.connection) && h.lock == tn3270::Lock::None;
+  return connection.session ? localLink(std::move(connection)) : nullptr;
+}
+
+bool Emulator::connect(const HostName& name, std::string* error) {
+  disconnect();
+  tn3270::SessionOptions used;
+  std::string shown;
+  std::unique_ptr<HostLink> link = open(name, &used, &shown, error);
+  if (!link) return false;
+  tn3270::WaitResult r = link->waitUntil(
+      [](const tn3270::Snapshot& s) {
+        return in3270(s.oia.connection) && s.oia.lock == tn3270::Lock::None;
       },
-      options.connectTimeout);
+      used.connectTimeout);
   if (r == tn3270::WaitResult::Disconnected) {
-    *error = session->snapshot().oia.disconnectReason;
+    *error = link->snapshot().oia.disconnectReason;
     return false;
   }
-  demo_ = std::move(demo);
-  session_ = std::move(session);
-  host_ = name.host;
+  link_ = std::move(link);
+  host_ = shown;
   port_ = name.port;
+  model_ = used.model.number;
   outputSeen = 0;
   newConnection_ = true;
   return true;
 }
 
 void Emulator::disconnect() {
-  if (session_) session_->close();
+  if (link_) link_->close();
 }
 
 bool Emulator::connected() const {
-  return session_ && session_->header().connection != tn3270::ConnectionState::Disconnected;
+  return link_ && link_->header().connection != tn3270::ConnectionState::Disconnected;
 }
 
 std::optional<tn3270::Snapshot> Emulator::snapshot() const {
-  if (!session_) return std::nullopt;
-  return session_->snapshot();
+  if (!link_) return std::nullopt;
+  return link_->snapshot();
 }
 
 }  // namespace s3270

@@ -1,6 +1,7 @@
 // The one host session the actions work on: opened by Connect (or the command line's host),
 // kept readable after Disconnect so that the last screen and cursor still show, as s3270 keeps
-// them.
+// them. A name of the session table opens that session, joined in the session agent when the
+// table shares it.
 #pragma once
 
 #include <chrono>
@@ -10,9 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "demohost/embedded.h"
+#include "s3270/host_link.h"
 #include "s3270/host_name.h"
-#include "tn3270/session.h"
 
 namespace s3270 {
 
@@ -27,12 +27,14 @@ class Emulator {
   void disconnect();
   bool connected() const;
 
-  tn3270::Session* session() { return session_.get(); }
+  HostLink* session() { return link_.get(); }
   std::optional<tn3270::Snapshot> snapshot() const;
   const tn3270::SessionOptions& options() const { return options_; }
   uint16_t defaultPort() const { return defaultPort_; }
   const std::string& hostShown() const { return host_; }
   uint16_t portShown() const { return port_; }
+  // The model of the session last opened (a session table's line may name its own).
+  uint8_t modelShown() const { return model_; }
   // True once after each connection that came up (for the login macro).
   bool takeNewConnection() { return std::exchange(newConnection_, false); }
 
@@ -48,12 +50,16 @@ class Emulator {
   std::optional<Saved> snap;
 
  private:
+  // The session a name opens, not yet up; nullptr and the reason when it cannot be had.
+  std::unique_ptr<HostLink> open(const HostName& name, tn3270::SessionOptions* used,
+                                 std::string* shown, std::string* error);
+
   tn3270::SessionOptions options_;
   uint16_t defaultPort_;
-  std::unique_ptr<demohost::EmbeddedHost> demo_;
-  std::unique_ptr<tn3270::Session> session_;
+  std::unique_ptr<HostLink> link_;
   std::string host_;
   uint16_t port_ = 0;
+  uint8_t model_ = options_.model.number;
   bool newConnection_ = false;
 };
 

@@ -19,6 +19,11 @@ std::optional<HostName> parseHostName(std::string_view text, uint16_t defaultPor
                                       std::string* error) {
   HostName name;
   name.port = defaultPort;
+  if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z') {
+    name.session = text[0];
+    name.host = std::string(text);
+    return name;
+  }
   if (text == "demo:") {
     name.demo = true;
     name.host = "demo";

@@ -1,6 +1,7 @@
 // The host names Connect and the command line take, as s3270 writes them:
 // [L:][N:][LU@]host[:port], an IPv6 address in brackets, and demo: for the built-in demo
-// host. L: asks for TLS, N: for classic TN3270 (no TN3270E). No I/O.
+// host. L: asks for TLS, N: for classic TN3270 (no TN3270E). A capital letter alone names a
+// session of the session table. No I/O.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 namespace s3270 {
 
 struct HostName {
+  char session = 0;  // A to Z: that session of the session table
   bool demo = false;
   bool tls = false;
   bool tn3270e = true;

@@ -100,7 +100,7 @@ std::string answer(const Emulator& em, const Reply& reply, double seconds, bool 
   StatusInput status;
   status.snapshot = shot ? &*shot : nullptr;
   status.host = em.hostShown();
-  status.model = em.options().model.number;
+  status.model = em.modelShown();
   status.seconds = seconds;
   text += formatStatus(status) + "\n" + (reply.ok ? "ok" : "error") + "\n";
   return text;

@@ -69,7 +69,7 @@ void waitAction(Emulator& em, const Action& a, Reply& reply) {
     std::this_thread::sleep_for(*timeout);
     return;
   }
-  tn3270::Session* s = em.session();
+  HostLink* s = em.session();
   // With no host, these hold at once, as in s3270.
   bool holdsUnconnected = condition == Condition::Disconnect || condition == Condition::Unlock ||
                           condition == Condition::Output;

@@ -35,4 +35,18 @@ TEST(HostName, TakesS3270sForms) {
   for (const auto& [text, want] : cases) EXPECT_EQ(describe(text), want) << text;
 }
 
+TEST(HostName, TakesACapitalLetterAloneAsASessionOfTheTable) {
+  std::string error;
+  for (const char* name : {"A", "B", "Z"}) {
+    std::optional<s3270::HostName> n = s3270::parseHostName(name, 23, &error);
+    ASSERT_TRUE(n) << name;
+    EXPECT_EQ(n->session, name[0]);
+  }
+  for (const char* host : {"a", "AB", "A.example"}) {
+    std::optional<s3270::HostName> n = s3270::parseHostName(host, 23, &error);
+    ASSERT_TRUE(n) << host;
+    EXPECT_EQ(n->session, 0) << host;
+  }
+}
+
 }  // namespace

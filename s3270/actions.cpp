@@ -254,6 +254,13 @@ constexpr ActionEntry kActions[] = {
 
 }  // namespace
 
+std::vector<std::string> actionNames() {
+  std::vector<std::string> names;
+  for (const ActionEntry& entry : kActions) names.emplace_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void runAction(Emulator& emulator, const Action& action, Reply& reply) {
   for (const ActionEntry& entry : kActions) {
     if (strcasecmp(entry.name, action.name.c_str()) == 0) {

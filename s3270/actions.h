@@ -15,6 +15,9 @@ struct Reply {
   bool quit = false;  // Quit or Exit: end after this action
 };
 
+// The names of every action, in the order of their bytes.
+std::vector<std::string> actionNames();
+
 // Runs one action; an unknown name answers s3270's "Unknown action: NAME".
 void runAction(Emulator& emulator, const Action& action, Reply& reply);
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 namespace s3270 {
 
 namespace {
@@ -53,23 +55,82 @@ std::string screenSizeCurrent(const Emulator& em) {
   return "rows " + std::to_string(s.rows) + " columns " + std::to_string(s.cols);
 }
 
+std::string connectionState(const Emulator& em) {
+  using tn3270::ConnectionState;
+  std::optional<tn3270::Snapshot> shot = em.snapshot();
+  if (!shot || !em.connected()) return "not-connected";
+  switch (shot->oia.connection) {
+    case ConnectionState::Disconnected:
+      return "not-connected";
+    case ConnectionState::Negotiating:
+      return "connected-initial";
+    case ConnectionState::Nvt:
+      return "connected-nvt";
+    case ConnectionState::Tn3270:
+      return "connected-3270";
+    case ConnectionState::Tn3270eUnbound:
+      return "connected-unbound";
+    case ConnectionState::Tn3270eSscpLu:
+      return "connected-sscp";
+    case ConnectionState::Tn3270eLuLu:
+      return "connected-tn3270e";
+  }
+  return "not-connected";
+}
+std::string codePage(const Emulator& em) {
+  const tn3270::CodePage& page = *em.options().codePage;
+  char text[80];
+  std::snprintf(text, sizeof text, "cp%03u %s gcsgid %u cpgid %u", unsigned{page.number},
+                page.doubleByte ? "dbcs" : "sbcs", unsigned{page.gcsgid}, unsigned{page.number});
+  return text;
+}
+std::string actions(const Emulator&) {
+  std::string out;
+  for (const std::string& name : actionNames()) out += (out.empty() ? "" : " ") + name + "()";
+  return out;
+}
+// The host name prefixes this program takes: L (TLS) and N (no TN3270E).
+std::string prefixes(const Emulator&) {
+  return "LN";
+}
+std::string screenSizeMax(const Emulator& em) {
+  const tn3270::Model& model = em.options().model;
+  return "rows " + std::to_string(model.alternateRows()) + " columns " +
+         std::to_string(model.alternateCols());
+}
+std::string version(const Emulator&) {
+  return "talvor-s3270 " TALVOR_VERSION;
+}
+
 struct Keyword {
   const char* name;
   std::string (*answer)(const Emulator&);
-  bool listed;  // in the answer of Query() without a keyword
+  enum Listed {
+    No,
+    Yes,
+    Elided
+  } listed;  // in the answer of Query() without a keyword, or
+             // there as "..." (long answers)
 };
 
 // The keywords, in the order Query() lists them.
 constexpr Keyword kKeywords[] = {
-    {"Cursor", cursor, false},
-    {"Cursor1", cursor1, true},
-    {"Formatted", formatted, true},
-    {"Host", host, true},
-    {"LuName", luName, true},
-    {"Model", model, false},
-    {"ScreenCurSize", screenCurSize, false},
-    {"ScreenSizeCurrent", screenSizeCurrent, true},
-    {"TerminalName", model, true},
+    {"About", version, Keyword::Elided},
+    {"Actions", actions, Keyword::Elided},
+    {"CodePage", codePage, Keyword::Yes},
+    {"ConnectionState", connectionState, Keyword::Yes},
+    {"Cursor", cursor, Keyword::No},
+    {"Cursor1", cursor1, Keyword::Yes},
+    {"Formatted", formatted, Keyword::Yes},
+    {"Host", host, Keyword::Yes},
+    {"LuName", luName, Keyword::Yes},
+    {"Model", model, Keyword::No},
+    {"Prefixes", prefixes, Keyword::Yes},
+    {"ScreenCurSize", screenCurSize, Keyword::No},
+    {"ScreenSizeCurrent", screenSizeCurrent, Keyword::Yes},
+    {"ScreenSizeMax", screenSizeMax, Keyword::Yes},
+    {"TerminalName", model, Keyword::Yes},
+    {"Version", version, Keyword::Yes},
 };
 
 }  // namespace
@@ -82,7 +143,9 @@ void queryAction(Emulator& em, const Action& a, Reply& reply) {
   }
   if (a.args.empty()) {
     for (const Keyword& k : kKeywords)
-      if (k.listed) reply.data.push_back(std::string(k.name) + ": " + k.answer(em));
+      if (k.listed != Keyword::No)
+        reply.data.push_back(std::string(k.name) + ": " +
+                             (k.listed == Keyword::Elided ? "..." : k.answer(em)));
     return;
   }
   for (const Keyword& k : kKeywords) {

@@ -33,6 +33,11 @@ KNOWN_DIFFERENCES = {
     "sysreq": ("standard output", "s3270 sends SysReq and at once shows a blank screen of "
                "its own in SSCP-LU mode; talvor-s3270 sends it and shows what the host sends "
                "back (talvor-host answers nothing on the logon screen)"),
+    "the list of keywords": (
+        "standard output", "s3270 lists keywords of its own (its build options, TLS "
+        "library, proxies, statistics, trace files) and gives its own version and host name "
+        "prefixes; talvor-s3270 lists the keywords it answers, with its version and the "
+        "prefixes L and N"),
     "a key typed while the keyboard is locked": (
         "standard output", "s3270 answers ok to a Key typed while an operator error holds "
         "the keyboard, and types nothing; talvor-s3270 answers Keyboard locked"),

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "s3270/keysyms.h"
+#include "s3270/print_text_action.h"
 #include "s3270/query_action.h"
 #include "s3270/screen_read_action.h"
 #include "s3270/snap_action.h"
@@ -237,6 +238,7 @@ constexpr ActionEntry kActions[] = {
     {"Newline", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::NewLine); }},
     {"PA", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PA1, 3); }},
     {"PF", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PF1, 24); }},
+    {"PrintText", printTextAction},
     {"Query", queryAction},
     {"Quit", quitAction},
     {"ReadBuffer", readBufferAction},

@@ -7,13 +7,15 @@ byte for byte, status lines field by field, standard error and the exit status.
 
 The table: a line "== NAME: ARGS" starts a script (ARGS go to both programs), the action
 lines follow. {port} stands for talvor-host's port, {down} for a loopback port nobody
-listens on. Each program reads the script on standard input and ends at its end."""
+listens on, {dir} for a folder of each program's own, whose files are compared after the run. Each program reads the script on standard input and ends at its end."""
 import difflib
+import os
 import re
 import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 
 # The places where the two programs must differ, and why; nothing else may.
 # Status line fields (0-based) that are not compared.
@@ -103,6 +105,15 @@ def run(program, args, script):
             done.stderr.decode("utf-8", "replace"))
 
 
+def folder_files(folder):
+    """Each file's name and contents, one listing to compare."""
+    listing = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+            listing.append(f"--- {name}\n{f.read()}")
+    return "\n".join(listing)
+
+
 def main():
     host_program, talvor_s3270, table = sys.argv[1:4]
     wanted = set(sys.argv[4:])
@@ -120,11 +131,18 @@ def main():
         for name, args, actions in read_table(table):
             if wanted and name not in wanted:
                 continue
-            args = [a.format(**values) for a in args]
-            script = "".join(a.format(**values) + "\n" for a in actions)
             answers = {}
+            files = {}
             for label, program in (("s3270", s3270), ("talvor-s3270", talvor_s3270)):
-                answers[label] = run(program, args, script)
+                with tempfile.TemporaryDirectory() as folder:
+                    named = dict(values, dir=folder)
+                    answer = run(program, [a.format(**named) for a in args],
+                                 "".join(a.format(**named) + "\n" for a in actions))
+                    if answer is not None:
+                        answer = (answer[0], answer[1].replace(folder, "{dir}"),
+                                  answer[2].replace(folder, "{dir}"))
+                    answers[label] = answer
+                    files[label] = folder_files(folder)
             theirs, ours = answers["s3270"], answers["talvor-s3270"]
             if ours is None:
                 print(f"FAIL {name}: talvor-s3270 did not end")
@@ -134,9 +152,10 @@ def main():
                 print(f"FAIL {name}: s3270 did not end; the script needs mending")
                 failures += 1
                 continue
-            parts = ("exit status", "standard output", "standard error")
-            for part, a, b in zip(parts, theirs, ours):
-                if part != "exit status":
+            parts = ("exit status", "standard output", "standard error", "files written")
+            for part, a, b in zip(parts, theirs + (files["s3270"],),
+                                  ours + (files["talvor-s3270"],)):
+                if part in ("standard output", "standard error"):
                     a, b = normalised(a), normalised(b)
                 if a != b and KNOWN_DIFFERENCES.get(name, ("",))[0] == part:
                     print(f"differs as intended: {name}: the {part}")

@@ -9,8 +9,12 @@
 
 namespace agent {
 
-HostedSession::HostedSession(char name, std::string tableLine, std::string directory)
-    : name_(name), tableLine_(std::move(tableLine)), directory_(std::move(directory)) {}
+HostedSession::HostedSession(char name, std::string tableLine, std::string directory,
+                             platform::Waker* done)
+    : name_(name),
+      tableLine_(std::move(tableLine)),
+      directory_(std::move(directory)),
+      done_(done) {}
 
 HostedSession::~HostedSession() {
   if (openThread_.joinable()) openThread_.join();
@@ -25,9 +29,9 @@ bool HostedSession::sameDefinition(const std::string& line, const std::string& d
   return line == tableLine_ && directory == directory_;
 }
 
-void HostedSession::startOpen(platform::Waker* done) {
+void HostedSession::startOpen() {
   openFinished_ = false;
-  openThread_ = std::thread([this, done] {
+  openThread_ = std::thread([this] {
     sessions::SessionTable table =
         sessions::parseSessionTable(tableLine_, "the table line", directory_);
     if (!table.errors.empty() || table.sessions.size() != 1 ||
@@ -45,7 +49,7 @@ void HostedSession::startOpen(platform::Waker* done) {
       if (opened_.session) opened_.session->waitUntilUnlocked(entry.options.connectTimeout);
     }
     openFinished_ = true;
-    done->ring();
+    done_->ring();
   });
 }
 
@@ -81,12 +85,16 @@ bool HostedSession::finishOpen(std::string* error) {
 void HostedSession::publish() {
   std::lock_guard<std::mutex> lock(publishLock_);
   if (!connection_.session) {
-    connected_ = false;
+    noteConnected(false);
     return;
   }
   const tn3270::Snapshot shot = connection_.session->snapshot();
-  connected_ = shot.oia.connection != tn3270::ConnectionState::Disconnected;
+  noteConnected(shot.oia.connection != tn3270::ConnectionState::Disconnected);
   region_.publish(shot, holders_);
+}
+
+void HostedSession::noteConnected(bool up) {
+  if (connected_.exchange(up, std::memory_order_acq_rel) && !up) done_->ring();
 }
 
 void HostedSession::setHolders(const RegionHolders& holders) {

@@ -19,8 +19,9 @@ namespace agent {
 
 class HostedSession final : public tn3270::ChangeListener {
  public:
-  // The definition as a client sent it: one table line and the table's directory.
-  HostedSession(char name, std::string tableLine, std::string directory);
+  // The definition as a client sent it: one table line and the table's directory. done (the
+  // agent's loop's) is rung when an open has ended and whenever the host connection ends.
+  HostedSession(char name, std::string tableLine, std::string directory, platform::Waker* done);
   ~HostedSession();
   HostedSession(const HostedSession&) = delete;
   HostedSession& operator=(const HostedSession&) = delete;
@@ -32,7 +33,7 @@ class HostedSession final : public tn3270::ChangeListener {
 
   // Opens (or opens again, after a loss) the host connection in a thread of its own, which
   // rings done when it has ended; finishOpen() then takes the connection (or the reason).
-  void startOpen(platform::Waker* done);
+  void startOpen();
   bool opening() const { return openThread_.joinable(); }
   bool openFinished() const { return openFinished_; }
   bool finishOpen(std::string* error);
@@ -58,6 +59,8 @@ class HostedSession final : public tn3270::ChangeListener {
   void abandonTransfer(int owner);
 
  private:
+  // Keeps whether the host connection is up, and rings done_ when it has gone down.
+  void noteConnected(bool up);
   // Closes the session and publishes its end.
   void shutDown();
   // A transfer from its command to its end, on the transfer's thread.
@@ -76,6 +79,7 @@ class HostedSession final : public tn3270::ChangeListener {
   std::mutex publishLock_;
   RegionHolders holders_;
   std::atomic<bool> connected_{false};
+  platform::Waker* done_;
   std::thread openThread_;
   std::atomic<bool> openFinished_{false};
   sessions::HostConnection opened_;

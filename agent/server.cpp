@@ -15,7 +15,10 @@
 namespace agent {
 namespace {
 
-constexpr int kIdleCheckMs = 1000;
+// How long an agent that holds nothing waits for a client before it ends (the first client is
+// on its way when it starts), and how long it stops listening at the open-file limit.
+constexpr int kIdleEndMs = 1000;
+constexpr int kListenPauseMs = 1000;
 // The clients served at once: at most this many, and no more than a share of the open-file
 // limit, so that the sessions' connections and files keep their descriptors.
 constexpr std::size_t kMaxClients = 256;
@@ -82,17 +85,37 @@ Server::~Server() {
   platform::dropFileLock(runLock_);
 }
 
+// The loop sleeps until a descriptor is ready or its next deadline is due: the end of a wait
+// for a hand-back, listening again after a pause, the end when it holds nothing. A session
+// whose host connection ends rings done_, so nothing is looked at on a clock.
+std::int64_t Server::nextDeadline(std::int64_t idleSince) const {
+  std::int64_t due = -1;
+  auto consider = [&due](std::int64_t at) { due = due < 0 ? at : std::min(due, at); };
+  if (listenPausedUntil_ != 0) consider(listenPausedUntil_);
+  if (idleSince != 0 && clients_.empty() && sessions_.empty()) consider(idleSince + kIdleEndMs);
+  const std::int64_t limit = std::chrono::milliseconds(kHandBackWait).count();
+  for (const ClientState& c : clients_)
+    if (c.waitingSinceMs != 0) consider(c.waitingSinceMs + limit);
+  return due;
+}
+
 int Server::run() {
-  // The first client is on its way (it started the agent); give it the time to connect.
+  // Since when it has held no session and served no program or terminal (0: it does). It
+  // ends once that has lasted a while and no client at all is left: a look with --list keeps
+  // no agent. The first client is on its way (it started the agent); give it the time to
+  // connect.
   std::int64_t idleSince = platform::monotonicMs();
   while (!stopping_) {
     std::vector<platform::PollEntry> entries;
-    const bool listening = platform::monotonicMs() >= listenPausedUntil_;
-    entries.push_back({listening ? listenFd_ : -1, true, false});
+    if (listenPausedUntil_ != 0 && platform::monotonicMs() >= listenPausedUntil_)
+      listenPausedUntil_ = 0;
+    entries.push_back({listenPausedUntil_ == 0 ? listenFd_ : -1, true, false});
     if (stopFd_ >= 0) entries.push_back({stopFd_, true, false});
     entries.push_back({done_.fd(), true, false});
     for (const ClientState& c : clients_) entries.push_back({c.fd, true, false});
-    platform::pollWait(entries, kIdleCheckMs);
+    const std::int64_t due = nextDeadline(idleSince);
+    platform::pollWait(
+        entries, due < 0 ? -1 : int(std::max<std::int64_t>(0, due - platform::monotonicMs())));
     const std::size_t firstClient = stopFd_ >= 0 ? 3 : 2;
     if (stopFd_ >= 0 && entries[1].readable) {
       log(LogPriority::Notice, "ends on " + platform::takeStopSignal(stopFd_));
@@ -113,9 +136,15 @@ int Server::run() {
     expireWaits();
     for (const auto& [name, held] : sessions_) noteConnection(name, held.hosted->connected());
     forgetIdleSessions();
-    if (!clients_.empty() || !sessions_.empty()) {
-      idleSince = platform::monotonicMs();
-    } else if (platform::monotonicMs() - idleSince >= kIdleCheckMs) {
+    const bool holding = !sessions_.empty() ||
+                         std::any_of(clients_.begin(), clients_.end(), [](const ClientState& c) {
+                           return c.greeted && c.hello.role != Role::Control;
+                         });
+    if (holding) {
+      idleSince = 0;
+    } else if (idleSince == 0) {
+      idleSince = platform::monotonicMs();  // a client may be on its way
+    } else if (clients_.empty() && platform::monotonicMs() - idleSince >= kIdleEndMs) {
       log(LogPriority::Notice, "ends: it holds no session and no program is attached");
       break;
     }
@@ -140,7 +169,7 @@ void Server::accept() {
       }
       if (!spare_.hold() || accepted.value < 0) {
         // Another thread took the descriptor: listen again once a client goes, or in a while.
-        listenPausedUntil_ = platform::monotonicMs() + kIdleCheckMs;
+        listenPausedUntil_ = platform::monotonicMs() + kListenPauseMs;
         return;
       }
       continue;
@@ -325,8 +354,8 @@ bool Server::attach(ClientState& client, const Attach& request) {
     return answer(client, Answer{});
   }
   if (found == sessions_.end()) {
-    auto hosted =
-        std::make_unique<HostedSession>(request.session, request.tableLine, request.directory);
+    auto hosted = std::make_unique<HostedSession>(request.session, request.tableLine,
+                                                  request.directory, &done_);
     found =
         sessions_
             .emplace(request.session, HeldSession{std::move(hosted), SessionState(request.session)})
@@ -341,7 +370,7 @@ bool Server::attach(ClientState& client, const Attach& request) {
     // Opened in a thread of its own, so that a slow host holds up no other client; the
     // answer comes once it is open.
     client.pending = request;
-    if (!hosted.opening()) hosted.startOpen(&done_);
+    if (!hosted.opening()) hosted.startOpen();
     return true;
   }
   const int region = hosted.shareRegion();

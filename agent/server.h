@@ -44,6 +44,8 @@ class Server {
   ~Server();
 
  private:
+  // When the loop must look again without an event (monotonic ms), -1 for never.
+  std::int64_t nextDeadline(std::int64_t idleSince) const;
   void accept();
   // Answers a connection it does not take with the reason, closes it, and logs the refusal on
   // standard error.
@@ -95,9 +97,11 @@ class Server {
   bool stopping_ = false;
   std::size_t maxClients_ = 0;
   platform::SpareDescriptor spare_;
-  // Until then the socket is not listened to: at the open-file limit without the spare.
+  // Until then the socket is not listened to: at the open-file limit without the spare; 0
+  // while it is.
   std::int64_t listenPausedUntil_ = 0;
-  platform::Waker done_;  // rung by a session that has opened or ended a transfer
+  // Rung by a session that has opened, ended a transfer or lost its host connection.
+  platform::Waker done_;
   std::vector<ClientState> clients_;
   // A session the agent holds: its host connection and what its clients claim of it.
   struct HeldSession {

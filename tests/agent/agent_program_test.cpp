@@ -252,6 +252,48 @@ TEST_F(AgentProgram, ListCloseAndStop) {
   EXPECT_FALSE(l->request(List{}, &error).has_value());
 }
 
+// The voluntary context switches of all the process's threads so far: each is a wake-up.
+long wakeUps(std::uint32_t pid) {
+  long sum = 0;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code gone;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+    std::ifstream status(task.path() / "status");
+    std::string word;
+    while (status >> word) {
+      if (word != "voluntary_ctxt_switches:") continue;
+      long n = 0;
+      status >> n;
+      sum += n;
+    }
+  }
+  return sum;
+}
+
+// An agent that holds a session, with its program attached and quiet, sleeps: none of its
+// threads is woken while nothing happens (no look on a clock).
+TEST_F(AgentProgram, AnIdleAgentSleeps) {
+  auto holder = link();
+  ASSERT_NE(holder, nullptr);
+  std::string error;
+  int region = -1;
+  std::optional<Message> held = holder->request(
+      Attach{'A', "A DEMO demo:", "", Sharing::WriteWrite, "", false}, &error, &region);
+  ASSERT_TRUE(held.has_value()) << error;
+  ASSERT_EQ(std::get<Answer>(*held).status, Status::Ok) << std::get<Answer>(*held).reason;
+  ::close(region);
+  // The open's last steps settle first: two looks a while apart that see the same count.
+  long before = wakeUps(holder->agentPid());
+  for (int look = 0; look < 100; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long now = wakeUps(holder->agentPid());
+    if (now == before) break;
+    before = now;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(wakeUps(holder->agentPid()), before);
+}
+
 // Names and table lines come from programs: --list and the answer to a definition that differs
 // show their control characters as '?', so that a program cannot steer another's terminal.
 TEST_F(AgentProgram, ControlCharactersOfProgramsAreShownAsQuestionMarks) {

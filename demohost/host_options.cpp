@@ -78,6 +78,14 @@ const char* usageText() {
          "  --upstream-key=FILE   its private key (default: in the certificate's file)\n"
          "  --record-secrets      record what is typed into non-display fields (passwords)\n"
          "                        as typed instead of masking it\n"
+         "  --replay=FILE         serve this recording instead of the demo application;\n"
+         "                        given again, several (the terminal's LU name or its\n"
+         "                        first input picks one)\n"
+         "  --strict              with --replay, the terminal's records must be the\n"
+         "                        recorded bytes exactly\n"
+         "  --pace=recorded       with --replay, wait as long as the recording did before\n"
+         "                        each host record (default: none, at once)\n"
+         "  --check=FILE          check a recording, show its screens, and exit\n"
          "  -h, --help            show this text\n"
          "      --version         show the version\n"
          "\n"
@@ -104,6 +112,10 @@ enum OptionId {
   kUpstreamCert,
   kUpstreamKey,
   kRecordSecrets,
+  kReplay,
+  kStrict,
+  kPace,
+  kCheck,
   kVersion
 };
 
@@ -125,6 +137,10 @@ constexpr option kLongOptions[] = {
     {"upstream-cert", required_argument, nullptr, kUpstreamCert},
     {"upstream-key", required_argument, nullptr, kUpstreamKey},
     {"record-secrets", no_argument, nullptr, kRecordSecrets},
+    {"replay", required_argument, nullptr, kReplay},
+    {"strict", no_argument, nullptr, kStrict},
+    {"pace", required_argument, nullptr, kPace},
+    {"check", required_argument, nullptr, kCheck},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -226,6 +242,19 @@ bool takeValue(int id, const std::string& value, ProgramOptions& o, std::string&
     case kUpstreamKey:
       o.upstreamTls.keyFile = value;
       return true;
+    case kReplay:
+      o.replay.push_back(value);
+      return true;
+    case kPace:
+      if (value != "recorded" && value != "none") {
+        error = "--pace wants recorded or none, not \"" + value + "\"";
+        return false;
+      }
+      o.paceRecorded = value == "recorded";
+      return true;
+    case kCheck:
+      o.check = value;
+      return true;
   }
   return false;
 }
@@ -270,6 +299,8 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     } else if (id == kRecordSecrets) {
       o.recordSecrets = true;
       upstreamGiven.push_back(nameOf(id));
+    } else if (id == kStrict) {
+      o.strict = true;
     } else if (!takeValue(id, optarg, o, error)) {
       return false;
     } else if (id == kUpstream || (id >= kUpstreamCaFile && id <= kUpstreamKey)) {
@@ -282,6 +313,18 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   }
   if (o.tlsCertificate.empty() != o.tlsKey.empty()) {
     error = "--tls-cert and --tls-key go together";
+    return false;
+  }
+  if ((o.strict || o.paceRecorded) && o.replay.empty()) {
+    error = std::string(o.strict ? "--strict" : "--pace") + " goes with --replay";
+    return false;
+  }
+  if (!o.recordFile.empty() && !o.replay.empty()) {
+    error = "--record and --replay do not go together";
+    return false;
+  }
+  if (o.startTls && !o.replay.empty()) {
+    error = "--replay serves TLS with --tls-cert and --tls-key alone, not --starttls";
     return false;
   }
   if (o.startTls && o.tlsCertificate.empty()) {
@@ -305,7 +348,8 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
 
 bool namesPassword(const std::string& arg) {
   std::string name = arg.substr(0, arg.find('='));
-  // "--p" is the shortest form getopt_long takes: no other option starts with it.
+  // "--pas" is the shortest form getopt_long takes ("--pa" could be --pace too); the shorter
+  // ambiguous ones are refused, but hidden all the same.
   return name.size() >= 3 && std::string_view("--password").starts_with(name);
 }
 

@@ -24,8 +24,12 @@ struct ProgramOptions {
   // --record FILE --upstream URL: each client is relayed to the upstream host and recorded.
   std::string recordFile;
   tn3270::Target upstream;
-  tn3270::TlsOptions upstreamTls;  // --upstream-cafile, --upstream-cert, --upstream-key, ...
-  bool recordSecrets = false;      // non-display fields recorded as typed
+  tn3270::TlsOptions upstreamTls;   // --upstream-cafile, --upstream-cert, --upstream-key, ...
+  bool recordSecrets = false;       // non-display fields recorded as typed
+  std::vector<std::string> replay;  // recordings served instead of the demo application
+  bool strict = false;              // replay wants the terminal's records byte for byte
+  bool paceRecorded = false;        // replay keeps the recorded time before each host record
+  std::string check;                // a recording to check and show, then exit
   bool help = false;
   bool version = false;
 };

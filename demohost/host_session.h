@@ -23,12 +23,13 @@
 #include "demohost/ind_file.h"
 #include "demohost/negotiation.h"
 #include "demohost/query_reply.h"
+#include "demohost/served_session.h"
 #include "demohost/start_tls_offer.h"
 #include "tn3270/telnet_parser.h"
 
 namespace demohost {
 
-class HostSession {
+class HostSession : public ServedSession {
  public:
   // The limit for negotiation; shorter when the configured idle time-out is.
   static constexpr int64_t kNegotiationTimeoutMs = 30000;
@@ -39,21 +40,17 @@ class HostSession {
   HostSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets, std::string peer,
               LogSink log, int64_t now, WallClock clock = {}, bool offerStartTls = false);
 
-  void receive(std::span<const uint8_t> bytes, int64_t now);
-  void tick(int64_t now);
-  // The next time tick() has something to do, or -1.
-  int64_t deadline() const;
+  void receive(std::span<const uint8_t> bytes, int64_t now) override;
+  void tick(int64_t now) override;
+  int64_t deadline() const override;
 
-  // Bytes to send; the caller removes what it has written.
-  std::vector<uint8_t>& output() { return out_; }
-  // The session is over; close once output() is written.
-  bool finished() const { return phase_ == Phase::Ended && !holding_; }
-  // Telnet negotiation is over (or the session ended before it was).
-  bool negotiated() const { return phase_ != Phase::Negotiating; }
-  // The client took START_TLS: once output() is written the connection must turn TLS, and
-  // then tlsStarted() begins the negotiation inside it.
-  bool tlsDue() const { return offering_ && startTls_.state() == StartTlsOffer::State::Due; }
-  void tlsStarted();
+  std::vector<uint8_t>& output() override { return out_; }
+  bool finished() const override { return phase_ == Phase::Ended && !holding_; }
+  bool negotiated() const override { return phase_ != Phase::Negotiating; }
+  bool tlsDue() const override {
+    return offering_ && startTls_.state() == StartTlsOffer::State::Due;
+  }
+  void tlsStarted() override;
 
  private:
   enum class Phase { Negotiating, Querying, Running, Ended };

@@ -42,6 +42,8 @@ class ServerNegotiation {
   ServerNegotiation& operator=(const ServerNegotiation&) = delete;
 
   void begin(std::vector<uint8_t>& out);
+  // Offers classic TN3270 (TERMINAL-TYPE) from the start instead of TN3270E.
+  void beginClassic(std::vector<uint8_t>& out) { startClassic(out); }
   // Negotiation, Subnegotiation and Command events; records and text are not its business.
   void handle(const tn3270::telnet::Event& event, std::vector<uint8_t>& out);
 

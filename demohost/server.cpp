@@ -34,10 +34,11 @@ constexpr size_t kReadyPerWait = 256;
 
 }  // namespace
 
-Server::Server(const HostConfig& config, LogSink log, WallClock clock)
+Server::Server(const HostConfig& config, LogSink log, WallClock clock, SessionMaker make)
     : config_(config),
       log_(std::move(log)),
       clock_(std::move(clock)),
+      make_(std::move(make)),
       pool_(config.luNames, config.maxSessions) {}
 
 Server::~Server() {
@@ -72,8 +73,12 @@ void Server::add(int fd, std::string peer, std::unique_ptr<Transport> transport,
   c->transport = std::move(transport);
   c->upgrade = upgrade;
   c->serial = ++serials_;
-  c->session = std::make_unique<HostSession>(config_, pool_, dataSets_, c->peer, log_,
-                                             platform::monotonicMs(), clock_, offerStartTls);
+  if (make_) {
+    c->session = make_(c->peer, platform::monotonicMs(), offerStartTls);
+  } else {
+    c->session = std::make_unique<HostSession>(config_, pool_, dataSets_, c->peer, log_,
+                                               platform::monotonicMs(), clock_, offerStartTls);
+  }
   ++negotiating_[c->address];
   if (size_t(fd) >= byFd_.size()) byFd_.resize(size_t(fd) + 1);
   byFd_[size_t(fd)] = std::move(c);

@@ -39,7 +39,11 @@ class Server {
   // event set, the stop signal, the TLS library's files).
   static constexpr size_t kDescriptorsBesideSessions = 32;
 
-  Server(const HostConfig& config, LogSink log, WallClock clock = {});
+  // Makes the session for a new connection from `peer`; by default the demo application's.
+  using SessionMaker = std::function<std::unique_ptr<ServedSession>(
+      const std::string& peer, int64_t now, bool offerStartTls)>;
+
+  Server(const HostConfig& config, LogSink log, WallClock clock = {}, SessionMaker make = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -65,7 +69,7 @@ class Server {
     std::string peer;
     std::string address;  // the peer without its port
     std::unique_ptr<Transport> transport;
-    std::unique_ptr<HostSession> session;
+    std::unique_ptr<ServedSession> session;
     std::string closeReason;              // set once the connection is to be closed
     const TlsContext* upgrade = nullptr;  // for START_TLS on a plain port
     uint64_t serial = 0;                  // tells its timers from a later user of the fd
@@ -102,6 +106,7 @@ class Server {
   HostConfig config_;
   LogSink log_;
   WallClock clock_;
+  SessionMaker make_;
   LuPool pool_;
   UserDataSets dataSets_;
   platform::EventSet events_;

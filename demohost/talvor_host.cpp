@@ -6,6 +6,8 @@
 
 #include "demohost/host_options.h"
 #include "demohost/record_relay.h"
+#include "demohost/replay_files.h"
+#include "demohost/replay_session.h"
 #include "demohost/server.h"
 #include "demohost/tls_transport.h"
 #include "platform/descriptor_limit.h"
@@ -46,6 +48,15 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("talvor-host %s\n", TALVOR_VERSION);
     return 0;
+  }
+  if (!options.check.empty()) return demohost::checkRecordingFile(options.check);
+  std::vector<demohost::ReplaySource> recordings;
+  demohost::ReplaySettings replay{
+      options.strict ? recording::MatchRule::Strict : recording::MatchRule::Loose,
+      options.paceRecorded};
+  if (!demohost::loadRecordings(options.replay, replay.rule, recordings, error)) {
+    logLine(error);
+    return 1;
   }
 
   // A descriptor per session: the soft limit goes as high as the hard one allows, and the
@@ -89,7 +100,13 @@ int main(int argc, char** argv) {
     logLine("stopping on " + platform::takeStopSignal(stop.value));
     return 0;
   }
-  demohost::Server server(options.config, logLine);
+  demohost::Server::SessionMaker replaying;
+  if (!recordings.empty()) {
+    replaying = [&](const std::string& peer, int64_t now, bool) {
+      return std::make_unique<demohost::ReplaySession>(recordings, replay, peer, logLine, now);
+    };
+  }
+  demohost::Server server(options.config, logLine, {}, replaying);
   server.addListener(listener.value, tls.get(), options.startTls);
   server.run(stop.value);
   logLine("stopping on " + platform::takeStopSignal(stop.value));

@@ -142,6 +142,7 @@ std::string RecordingWriter::line(const RecordLine& record) {
       if (!header_.secretsKept && record.marks.empty())
         shown = masked(record, screen_.terminal().screen);
       breaks = fieldBreaks(shown);
+      screen_.client(record);
       break;
   }
   std::string out = std::string(directionWord(record.direction)) + " " + timeText(record.offsetMs);

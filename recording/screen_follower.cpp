@@ -1,5 +1,6 @@
 #include "recording/screen_follower.h"
 
+#include "recording/inbound_fields.h"
 #include "recording/recording_words.h"
 #include "tn3270/screen_sizes.h"
 #include "tn3270/tn3270e_codes.h"
@@ -36,9 +37,25 @@ ScreenFollower::Applied ScreenFollower::host(const RecordLine& line) {
   a.words = words.text();
   a.verdict = r.verdict;
   a.problem = r.problem;
+  a.screenChanged = r.screenChanged;
+  a.terminalsTurn = r.restoreKeyboard || r.queryReplied || !r.reply.empty();
   // A record that holds the keyboard (the AID it answers) lets it go as the terminal would.
   if (r.restoreKeyboard) terminal_.aid = tn3270::ds::kAidNone;
   return a;
+}
+
+void ScreenFollower::client(const RecordLine& line) {
+  if (!screenData(line)) return;
+  tn3270::Screen& s = terminal_.screen;
+  InboundShape shape = inboundShape(line.bytes);
+  if (shape.cursor && *shape.cursor < s.size()) s.setCursor(*shape.cursor);
+  for (const InboundField& f : shape.fields) {
+    if (f.address >= s.size()) continue;
+    uint16_t a = f.address;
+    for (size_t i = f.begin; i < f.end; ++i, a = s.next(a)) {
+      if (!s.cell(a).isAttribute) s.cell(a).setChar(line.bytes[i]);
+    }
+  }
 }
 
 std::string screenText(const tn3270::Terminal& t) {

@@ -23,12 +23,17 @@ class ScreenFollower {
     bool screenData = false;  // a 3270 data stream record (not BIND, SSCP-LU, ...)
     tn3270::Verdict verdict = tn3270::Verdict::Ok;
     std::string problem;  // what was wrong with it, when the verdict says so
+    bool screenChanged = false;
+    // The terminal may send next: the keyboard was restored, or the host asked for a reply.
+    bool terminalsTurn = false;
   };
 
   // The model comes from the recording's terminal type (3279-2 when it names none).
   explicit ScreenFollower(const Recording& header);
 
   Applied host(const RecordLine& line);
+  // What the terminal sent was on its screen: the fields' characters and the cursor.
+  void client(const RecordLine& line);
   // Whether a terminal record carries a 3270 data stream (and not, say, a RESPONSE).
   bool screenData(const RecordLine& line) const;
   const tn3270::Terminal& terminal() const { return terminal_; }

@@ -114,6 +114,21 @@ TEST(HostOptions, TheRelayOptionsAreRead) {
   EXPECT_FALSE(plain.recordSecrets);
 }
 
+TEST(HostOptions, ReplayOptionsAreRead) {
+  ProgramOptions o;
+  std::string error;
+  ASSERT_TRUE(parseProgramOptions(
+      {"--replay", "a.rec", "--replay=b.rec", "--strict", "--pace", "recorded"}, o, error))
+      << error;
+  EXPECT_EQ(o.replay, (std::vector<std::string>{"a.rec", "b.rec"}));
+  EXPECT_TRUE(o.strict);
+  EXPECT_TRUE(o.paceRecorded);
+  ProgramOptions c;
+  ASSERT_TRUE(parseProgramOptions({"--check", "a.rec"}, c, error)) << error;
+  EXPECT_EQ(c.check, "a.rec");
+  EXPECT_FALSE(c.paceRecorded);
+}
+
 struct BadArgs {
   std::vector<std::string> args;
   const char* mentions;
@@ -162,7 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "--upstream-verify wants yes or no"},
         BadArgs{
             {"--record=a", "--upstream=tn3270://h:23", "--tls-cert=c", "--tls-key=k", "--starttls"},
-            "--starttls does not go with --record"}));
+            "--starttls does not go with --record"},
+        BadArgs{{"--strict"}, "--strict goes with --replay"},
+        BadArgs{{"--pace=recorded"}, "--pace goes with --replay"},
+        BadArgs{{"--replay=a.rec", "--pace=fast"}, "--pace wants recorded or none"},
+        BadArgs{{"--replay=a.rec", "--tls-cert=c", "--tls-key=k", "--starttls"},
+                "not --starttls"}));
 
 }  // namespace
 }  // namespace demohost

@@ -17,6 +17,7 @@
 #include "platform/printable_text.h"
 #include "platform/process_info.h"
 #include "platform/socket_activation.h"
+#include "sessions/agent_client.h"
 #include "sessions/link.h"
 #include "sessions/listing.h"
 
@@ -99,31 +100,45 @@ std::string agentLabel() {
   return name == agent::kDefaultAgentName ? "talvor-agent" : "talvor-agent -L " + name;
 }
 
-int control(const agent::Message& request) {
+// What talvor-agent --list, --stop and --close ask the running agent.
+enum class Control { List, Stop, Close };
+
+// The agent's answer to a control request: 0, or the failure said.
+int answered(const sessions::Reply& r) {
+  if (r.heard == sessions::Heard::Nothing) return fail(r.reason);
+  if (r.heard == sessions::Heard::Other) return fail("unexpected answer");
+  if (r.status != agent::Status::Ok) return fail(r.reason);
+  return 0;
+}
+
+int control(Control request, char session = 0) {
   std::string error;
   bool none = false;
-  auto link = agent::Link::connect({agent::kProtocolVersion, agent::Role::Control, "talvor-agent"},
-                                   agent::Start::Never, &error, &none);
-  if (!link) {
-    if (none && std::holds_alternative<agent::List>(request)) {
+  auto client = sessions::AgentClient::connect(
+      {agent::kProtocolVersion, agent::Role::Control, "talvor-agent"}, agent::Start::Never, &error,
+      &none);
+  if (!client) {
+    if (none && request == Control::List) {
       std::printf("%s is not running\n", agentLabel().c_str());
       return 0;
     }
     return fail(none ? agentLabel() + " is not running" : error);
   }
-  std::optional<agent::Message> answer = link->request(request, &error);
-  if (!answer) return fail(error);
-  if (const agent::Listing* l = std::get_if<agent::Listing>(&*answer)) {
-    std::fputs(agent::formatListing(*l).c_str(), stdout);
-    return 0;
-  }
-  const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
-  if (a == nullptr) return fail("unexpected answer");
-  if (a->status != agent::Status::Ok) return fail(a->reason);
-  if (std::holds_alternative<agent::Stop>(request)) {
-    // Back once the agent has closed everything and gone.
-    std::vector<std::uint8_t> buffer(agent::kMaxMessage);
-    platform::receivePacket(link->fd(), buffer, 10000);
+  switch (request) {
+    case Control::List: {
+      sessions::Answered<agent::Listing> listing = client->list();
+      if (!listing.value) return answered(listing.reply);
+      std::fputs(agent::formatListing(*listing.value).c_str(), stdout);
+      return 0;
+    }
+    case Control::Close:
+      return answered(client->close(session));
+    case Control::Stop:
+      if (const int status = answered(client->stop()); status != 0) return status;
+      // Back once the agent has closed everything and gone.
+      std::vector<std::uint8_t> buffer(agent::kMaxMessage);
+      platform::receivePacket(client->fd(), buffer, 10000);
+      return 0;
   }
   return 0;
 }
@@ -154,8 +169,8 @@ int main(int argc, char** argv) {
       return refuseName("TALVOR_AGENT_NAME", name, problem);
   }
   if (argc == 1) return runAgent();
-  if (option == "--list" && argc == 2) return control(agent::List{});
-  if (option == "--stop" && argc == 2) return control(agent::Stop{});
+  if (option == "--list" && argc == 2) return control(Control::List);
+  if (option == "--stop" && argc == 2) return control(Control::Stop);
   if (option == "--log" && argc == 2) return showLog();
   if ((option == "--help" || option == "-h") && argc == 2) {
     std::fputs(helpText().c_str(), stdout);
@@ -167,7 +182,7 @@ int main(int argc, char** argv) {
   }
   if (option == "--close" && argc == 3 && std::strlen(argv[2]) == 1) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argv[2][0])));
-    if (letter >= 'A' && letter <= 'Z') return control(agent::Close{letter});
+    if (letter >= 'A' && letter <= 'Z') return control(Control::Close, letter);
   }
   std::fputs(kUsage, stderr);
   return 2;

@@ -26,45 +26,34 @@ agent::Hello hello() {
   return {agent::kProtocolVersion, agent::Role::Program, programName()};
 }
 
-bool agentHolds(agent::Link& link, char session, std::string* error, bool* holds) {
-  std::optional<agent::Message> answer = link.request(agent::List{}, error);
-  if (!answer) return false;
-  const agent::Listing* listing = std::get_if<agent::Listing>(&*answer);
-  if (listing == nullptr) {
-    *error = "talvor-agent answered a list with something else";
+bool agentHolds(sessions::AgentClient& client, char session, std::string* error, bool* holds) {
+  sessions::Answered<agent::Listing> listing = client.list();
+  if (!listing.value) {
+    *error = listing.reply.heard == sessions::Heard::Nothing
+                 ? listing.reply.reason
+                 : "talvor-agent answered a list with something else";
     return false;
   }
-  *holds = std::any_of(listing->sessions.begin(), listing->sessions.end(),
+  *holds = std::any_of(listing.value->sessions.begin(), listing.value->sessions.end(),
                        [session](const agent::SessionEntry& s) { return s.session == session; });
   return true;
 }
 
-ReturnCode attach(std::unique_ptr<agent::Link> link, const sessions::SessionEntry& entry,
-                  const SessionParms& parms, std::unique_ptr<HostSession>* joined) {
-  const std::string who = std::string("session ") + entry.shortName + ": ";
+ReturnCode attach(std::unique_ptr<sessions::AgentClient> client,
+                  const sessions::SessionEntry& entry, const SessionParms& parms,
+                  std::unique_ptr<HostSession>* joined) {
   agent::Attach request{entry.shortName, entry.definition, entry.directory,
                         parms.sharing,   parms.sharingKey, false};
-  std::string error;
-  int region = -1;
-  std::optional<agent::Message> answer = link->request(request, &error, &region);
-  if (!answer) {
-    sessions::reportProblem(who + error);
+  sessions::AgentAttachment attached;
+  sessions::Reply r = sessions::attachSession(std::move(client), request, &attached);
+  if (r.refused(agent::Status::Refused)) return kRcUnavailable;
+  if (!r.ok()) {
+    sessions::reportProblem(
+        std::string("session ") + entry.shortName + ": " +
+        (r.heard == sessions::Heard::Other ? "talvor-agent answered an attach oddly" : r.reason));
     return kRcSystemError;
   }
-  const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
-  if (a == nullptr || a->status != agent::Status::Ok) {
-    if (region >= 0) platform::closeFd(region);
-    if (a != nullptr && a->status == agent::Status::Refused) return kRcUnavailable;
-    sessions::reportProblem(who +
-                            (a != nullptr ? a->reason : "talvor-agent answered an attach oddly"));
-    return kRcSystemError;
-  }
-  auto session = std::make_unique<SharedSession>(std::move(link), std::move(request));
-  if (region < 0 || !session->region().attach(region, session->linkFd(), &error)) {
-    sessions::reportProblem(who + (region < 0 ? "talvor-agent sent no screen" : error));
-    return kRcSystemError;
-  }
-  *joined = std::move(session);
+  *joined = std::make_unique<SharedSession>(std::move(attached), std::move(request));
   return kRcOk;
 }
 
@@ -79,25 +68,25 @@ ReturnCode joinShared(const sessions::SessionEntry& entry, const SessionParms& p
   const std::string who = std::string("session ") + entry.shortName + ": ";
   std::string error;
   bool noAgent = false;
-  std::unique_ptr<agent::Link> link =
-      agent::Link::connect(hello(), agent::Start::Never, &error, &noAgent);
-  if (link) {
+  std::unique_ptr<sessions::AgentClient> client =
+      sessions::AgentClient::connect(hello(), agent::Start::Never, &error, &noAgent);
+  if (client) {
     bool holds = false;
-    if (!agentHolds(*link, entry.shortName, &error, &holds)) {
+    if (!agentHolds(*client, entry.shortName, &error, &holds)) {
       if (!entry.share) return kRcOk;
       sessions::reportProblem(who + error);
       return kRcSystemError;
     }
     if (!holds && !entry.share) return kRcOk;
-    return attach(std::move(link), entry, parms, joined);
+    return attach(std::move(client), entry, parms, joined);
   }
   if (!entry.share) return kRcOk;  // no agent, or one that cannot be used: private as ever
-  if (noAgent) link = agent::Link::connect(hello(), agent::Start::IfNone, &error);
-  if (!link) {
+  if (noAgent) client = sessions::AgentClient::connect(hello(), agent::Start::IfNone, &error);
+  if (!client) {
     sessions::reportProblem(who + error);
     return kRcSystemError;
   }
-  return attach(std::move(link), entry, parms, joined);
+  return attach(std::move(client), entry, parms, joined);
 }
 
 tn3270::Snapshot SharedSession::snapshot() const {
@@ -116,14 +105,14 @@ tn3270::ImageHeader SharedSession::header() const {
 // snapshot): the look at the agent is theirs.
 tn3270::ImageHeader SharedSession::copyText(std::uint16_t from, std::span<char> out) const {
   if (gone_) return {};
-  std::optional<tn3270::ImageHeader> h = region_.copyText(from, out);
+  std::optional<tn3270::ImageHeader> h = region_->copyText(from, out);
   gone_ = gone_ || !h;
   return h.value_or(tn3270::ImageHeader{});
 }
 
 tn3270::Snapshot SharedSession::lost() const {
   tn3270::Snapshot shot;
-  shot.oia.disconnectReason = link_->goneReason();
+  shot.oia.disconnectReason = client_->goneReason();
   return shot;
 }
 
@@ -136,12 +125,12 @@ bool SharedSession::agentAlive() const {
 }
 
 bool SharedSession::lookAtAgent() const {
-  gone_ = gone_ || !link_->alive();
+  gone_ = gone_ || !client_->alive();
   return !gone_;
 }
 
 bool SharedSession::readRegion(agent::RegionState* state) const {
-  gone_ = gone_ || !region_.read(state);
+  gone_ = gone_ || !region_->read(state);
   return !gone_;
 }
 
@@ -158,7 +147,7 @@ WaitResult SharedSession::waitForRegion(
     const std::function<bool(const agent::RegionState&)>& condition,
     std::chrono::steady_clock::time_point deadline) const {
   for (;;) {
-    const std::uint32_t seen = region_.changes();
+    const std::uint32_t seen = region_->changes();
     agent::RegionState state;
     if (!lookAtAgent() || !readRegion(&state)) return WaitResult::Disconnected;
     if (condition(state)) return WaitResult::Satisfied;
@@ -167,7 +156,7 @@ WaitResult SharedSession::waitForRegion(
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return WaitResult::TimedOut;
-    region_.waitForChange(seen, static_cast<int>(std::min(left, kAgentCheck).count()));
+    region_->waitForChange(seen, static_cast<int>(std::min(left, kAgentCheck).count()));
   }
 }
 
@@ -180,21 +169,19 @@ bool SharedSession::waitForHandBack(std::chrono::steady_clock::time_point deadli
                        deadline) == WaitResult::Satisfied;
 }
 
-std::optional<agent::Message> SharedSession::write(const agent::Message& request,
-                                                   std::string* error, int passFd, int waitMs) {
+template <typename T>
+sessions::Answered<T> SharedSession::write(const std::function<sessions::Answered<T>()>& send) {
   const auto deadline = std::chrono::steady_clock::now() + handBackLimit_;
   for (;;) {
-    std::optional<agent::Message> answer = link_->request(request, error, nullptr, passFd, waitMs);
-    const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
+    sessions::Answered<T> answer = send();
     // The deadline also bounds the loop should the agent refuse with the flag already clear.
-    if (a == nullptr || a->status != agent::Status::TakenOver ||
+    if (!answer.reply.refused(agent::Status::TakenOver) ||
         std::chrono::steady_clock::now() >= deadline)
       return answer;
     if (!waitForHandBack(deadline)) {
       // The agent's death ends the wait as a failure, not as a keyboard still busy.
       if (lookAtAgent()) return answer;
-      *error = link_->goneReason();
-      return std::nullopt;
+      return {std::nullopt, {sessions::Heard::Nothing, agent::Status::Ok, client_->goneReason()}};
     }
   }
 }
@@ -202,14 +189,12 @@ std::optional<agent::Message> SharedSession::write(const agent::Message& request
 InputStatus SharedSession::input(const agent::Message& request) {
   // A program that only reads sends nothing.
   if (readOnly_) return InputStatus::Inhibited;
-  std::string error;
-  std::optional<agent::Message> answer = write(request, &error, -1, agent::Link::kAnswerWaitMs);
-  if (!answer) return InputStatus::NotConnected;
-  if (const agent::Typed* typed = std::get_if<agent::Typed>(&*answer)) return typed->status;
+  sessions::Answered<InputStatus> answer =
+      write<InputStatus>([&] { return client_->input(request); });
+  if (answer.value) return *answer.value;
   // Still taken over when the limit passed: the keyboard was busy all along.
-  const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
-  return a != nullptr && a->status == agent::Status::TakenOver ? InputStatus::Busy
-                                                               : InputStatus::NotConnected;
+  return answer.reply.refused(agent::Status::TakenOver) ? InputStatus::Busy
+                                                        : InputStatus::NotConnected;
 }
 
 InputStatus SharedSession::type(std::string_view text) {
@@ -231,11 +216,11 @@ InputStatus SharedSession::putField(std::uint16_t address, std::string_view text
 std::optional<agent::TransferDone> SharedSession::remoteTransfer(const agent::Transfer& request,
                                                                  int fd, std::string* error) {
   // As long as the transfer runs: its own TIMEOUT, or the host's silence, ends it.
-  std::optional<agent::Message> answer = write(request, error, fd, -1);
-  if (!answer) return std::nullopt;
-  if (const agent::TransferDone* done = std::get_if<agent::TransferDone>(&*answer)) return *done;
-  const agent::Answer* a = std::get_if<agent::Answer>(&*answer);
-  *error = a != nullptr ? a->reason : "talvor-agent answered a transfer oddly";
+  sessions::Answered<agent::TransferDone> done =
+      write<agent::TransferDone>([&] { return client_->transfer(request, fd); });
+  if (done.value) return done.value;
+  *error = done.reply.heard == sessions::Heard::Other ? "talvor-agent answered a transfer oddly"
+                                                      : done.reply.reason;
   return std::nullopt;
 }
 
@@ -244,33 +229,28 @@ ReturnCode SharedSession::reclaim(const SessionParms& parms) {
   agent::Attach request = attached_;
   request.sharing = parms.sharing;
   request.key = parms.sharingKey;
-  std::string error;
-  std::optional<agent::Message> answer = link_->request(request, &error);
-  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
-  if (a != nullptr && a->status == agent::Status::Ok) {
+  int region = -1;
+  sessions::Reply r = client_->attach(request, &region);
+  if (region >= 0) platform::closeFd(region);
+  if (r.ok()) {
     attached_ = std::move(request);
     readOnly_ = !agent::sharingWrites(attached_.sharing);
     return kRcOk;
   }
-  sessions::reportProblem(who + (a != nullptr ? a->reason
-                                 : answer     ? "talvor-agent answered a connect oddly"
-                                              : error));
-  return a != nullptr && a->status == agent::Status::Refused ? kRcUnavailable : kRcSystemError;
+  sessions::reportProblem(who + (r.heard == sessions::Heard::Other
+                                     ? "talvor-agent answered a connect oddly"
+                                     : r.reason));
+  return r.refused(agent::Status::Refused) ? kRcUnavailable : kRcSystemError;
 }
 
 ReturnCode SharedSession::claim(agent::ClaimKind kind, bool held) {
-  std::string error;
-  std::optional<agent::Message> answer = link_->request(agent::Claim{kind, held}, &error);
-  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
-  if (a == nullptr) return kRcNotConnected;
-  return a->status == agent::Status::Ok ? kRcOk : kRcInhibited;
+  sessions::Reply r = client_->claim(kind, held);
+  if (r.heard != sessions::Heard::Answer) return kRcNotConnected;
+  return r.ok() ? kRcOk : kRcInhibited;
 }
 
 ReturnCode SharedSession::nameWindow(const agent::WindowName& name) {
-  std::string error;
-  std::optional<agent::Message> answer = link_->request(name, &error);
-  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
-  return a != nullptr && a->status == agent::Status::Ok ? kRcOk : kRcSystemError;
+  return client_->nameWindow(name).ok() ? kRcOk : kRcSystemError;
 }
 
 std::optional<std::uint32_t> SharedSession::terminals() const {
@@ -278,41 +258,31 @@ std::optional<std::uint32_t> SharedSession::terminals() const {
 }
 
 ReturnCode SharedSession::interceptKeys(bool allKeys, std::uint16_t queueBytes, std::string* why) {
-  std::optional<agent::Message> answer =
-      link_->request(agent::InterceptKeys{allKeys, queueBytes}, why);
-  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
-  if (a != nullptr && a->status == agent::Status::Ok) return kRcOk;
-  if (a != nullptr) *why = a->reason;
+  sessions::Reply r = client_->interceptKeys(allKeys, queueBytes);
+  if (r.ok()) return kRcOk;
+  if (r.heard != sessions::Heard::Other) *why = r.reason;
   return kRcSystemError;
 }
 
 std::optional<agent::InterceptedKey> SharedSession::nextKey() {
-  std::string error;
-  std::optional<agent::Message> answer = link_->request(agent::NextKey{}, &error);
-  const agent::InterceptedKey* key =
-      answer ? std::get_if<agent::InterceptedKey>(&*answer) : nullptr;
-  if (key == nullptr) return std::nullopt;
-  return *key;
+  return client_->nextKey().value;
 }
 
 namespace {
 
-ReturnCode answered(const std::optional<agent::Message>& answer) {
-  const agent::Answer* a = answer ? std::get_if<agent::Answer>(&*answer) : nullptr;
-  if (a == nullptr) return kRcSystemError;
-  return a->status == agent::Status::Ok ? kRcOk : kRcNoPriorStart;
+ReturnCode answered(const sessions::Reply& r) {
+  if (r.heard != sessions::Heard::Answer) return kRcSystemError;
+  return r.ok() ? kRcOk : kRcNoPriorStart;
 }
 
 }  // namespace
 
 ReturnCode SharedSession::postIntercept(bool accepted) {
-  std::string error;
-  return answered(link_->request(agent::PostIntercept{accepted}, &error));
+  return answered(client_->postIntercept(accepted));
 }
 
 ReturnCode SharedSession::watchClose(bool held) {
-  std::string error;
-  return answered(link_->request(agent::WatchClose{held}, &error));
+  return answered(client_->watchClose(held));
 }
 
 agent::RegionHolders SharedSession::holders() const {

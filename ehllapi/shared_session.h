@@ -14,8 +14,7 @@
 
 #include "ehllapi/host_session.h"
 #include "ehllapi/session_parms.h"
-#include "sessions/link.h"
-#include "sessions/region.h"
+#include "sessions/agent_client.h"
 #include "sessions/session_table.h"
 
 namespace ehllapi {
@@ -25,16 +24,15 @@ inline constexpr std::chrono::milliseconds kHandBackLimit = agent::kHandBackWait
 
 class SharedSession final : public HostSession {
  public:
-  // attached: the request that joined the session.
-  SharedSession(std::unique_ptr<agent::Link> link, agent::Attach attached,
+  // session: attached by the request attached.
+  SharedSession(sessions::AgentAttachment session, agent::Attach attached,
                 std::chrono::milliseconds handBackLimit = kHandBackLimit)
-      : link_(std::move(link)),
+      : client_(std::move(session.client)),
+        region_(std::move(session.region)),
         attached_(std::move(attached)),
         readOnly_(!agent::sharingWrites(attached_.sharing)),
         handBackLimit_(handBackLimit) {}
-  agent::RegionReader& region() { return region_; }
-  // The link's descriptor, whose hang-up tells the region's reader that the agent has gone.
-  int linkFd() const { return link_->fd(); }
+  agent::RegionReader& region() { return *region_; }
 
   // CONNECT_PS again: this program's claim on the session takes the sharing options set since.
   // kRcUnavailable, with a line on standard error, when the others' options forbid them: the
@@ -78,8 +76,8 @@ class SharedSession final : public HostSession {
   tn3270::InputStatus input(const agent::Message& request);
   // Sends a write; while a person has taken the session over the agent refuses it, and it
   // goes again after the hand-back. The refusal is the answer once handBackLimit_ has passed.
-  std::optional<agent::Message> write(const agent::Message& request, std::string* error, int passFd,
-                                      int waitMs);
+  template <typename T>
+  sessions::Answered<T> write(const std::function<sessions::Answered<T>()>& send);
   // False when the limit passed (or the session or the agent ended) before the hand-back.
   bool waitForHandBack(std::chrono::steady_clock::time_point deadline) const;
   // Waits until the region's state meets the condition, the session or the agent ends, or the
@@ -96,9 +94,9 @@ class SharedSession final : public HostSession {
   // The state of a session whose agent has gone: disconnected, with the reason.
   tn3270::Snapshot lost() const;
 
-  std::unique_ptr<agent::Link> link_;
+  std::unique_ptr<sessions::AgentClient> client_;
+  std::unique_ptr<agent::RegionReader> region_;
   agent::Attach attached_;  // with the claim in force
-  agent::RegionReader region_;
   bool readOnly_;
   std::chrono::milliseconds handBackLimit_;
   // The calls are serialised (ehllapi/entry.cpp): plain words do.

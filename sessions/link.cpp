@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 #include "platform/detached_start.h"
 #include "platform/local_socket.h"
@@ -117,21 +119,27 @@ std::unique_ptr<Link> Link::connect(const Hello& hello, Start start, std::string
   std::unique_ptr<Link> link(new Link(c.value));
   std::optional<Message> answer = link->request(hello, error);
   if (!answer) return nullptr;
-  if (const Welcome* w = std::get_if<Welcome>(&*answer); w != nullptr) {
-    if (w->version != kProtocolVersion) {
-      *error = "talvor-agent speaks protocol version " + std::to_string(w->version) +
-               ", this program version " + std::to_string(kProtocolVersion);
-      return nullptr;
-    }
-    link->agentPid_ = w->agentPid;
-    return link;
-  }
-  if (const Answer* a = std::get_if<Answer>(&*answer); a != nullptr) {
-    *error = "talvor-agent refused the hello: " + a->reason;
-  } else {
-    *error = "talvor-agent answered the hello with something else";
-  }
-  return nullptr;
+  // A Welcome of the same version, a refusal with its reason, or something else.
+  const bool welcomed = std::visit(
+      [&](const auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, Welcome>) {
+          if (m.version == kProtocolVersion) {
+            link->agentPid_ = m.agentPid;
+            return true;
+          }
+          *error = "talvor-agent speaks protocol version " + std::to_string(m.version) +
+                   ", this program version " + std::to_string(kProtocolVersion);
+        } else if constexpr (std::is_same_v<M, Answer>) {
+          *error = "talvor-agent refused the hello: " + m.reason;
+        } else {
+          *error = "talvor-agent answered the hello with something else";
+        }
+        return false;
+      },
+      *answer);
+  if (!welcomed) return nullptr;
+  return link;
 }
 
 Link::~Link() {

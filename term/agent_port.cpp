@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <variant>
 
 #include "term/window_title.h"
 
@@ -51,28 +50,23 @@ namespace {
 
 // A link to the agent (which is started when none runs) attached to the session, and the
 // session's screen region; false with a reason when the agent refuses or cannot be reached.
-bool attachLink(const AttachRequest& request, std::unique_ptr<agent::Link>* link,
-                std::unique_ptr<agent::RegionReader>* region, std::string* error) {
+bool attachLink(const AttachRequest& request, sessions::AgentAttachment* attached,
+                std::string* error) {
   agent::Hello hello;
   hello.role = agent::Role::Terminal;
   hello.program = "talvor-term";
-  *link = agent::Link::connect(hello, agent::Start::IfNone, error);
-  if (!*link) return false;
+  std::unique_ptr<sessions::AgentClient> client =
+      sessions::AgentClient::connect(hello, agent::Start::IfNone, error);
+  if (!client) return false;
   agent::Attach a;
   a.session = request.session;
   a.tableLine = request.definition;
   a.directory = request.directory;
   a.readOnly = request.readOnly;
-  int fd = -1;
-  std::optional<agent::Message> answer = (*link)->request(a, error, &fd);
-  if (!answer) return false;
-  const agent::Answer* result = std::get_if<agent::Answer>(&*answer);
-  if (result == nullptr || result->status != agent::Status::Ok) {
-    *error = result == nullptr ? "the agent gave no answer to the attach" : result->reason;
-    return false;
-  }
-  *region = std::make_unique<agent::RegionReader>();
-  return (*region)->attach(fd, (*link)->fd(), error);
+  sessions::Reply r = sessions::attachSession(std::move(client), a, attached);
+  if (r.ok()) return true;
+  *error = r.heard == sessions::Heard::Other ? "the agent gave no answer to the attach" : r.reason;
+  return false;
 }
 
 }  // namespace
@@ -90,15 +84,15 @@ std::string programsOn(char session, const agent::Listing& listing) {
   return text;
 }
 
-AgentPort::AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link,
-                     std::unique_ptr<agent::RegionReader> region)
-    : request_(std::move(request)), link_(std::move(link)), region_(std::move(region)) {}
+AgentPort::AgentPort(AttachRequest request, sessions::AgentAttachment attached)
+    : request_(std::move(request)),
+      client_(std::move(attached.client)),
+      region_(std::move(attached.region)) {}
 
 std::unique_ptr<AgentPort> AgentPort::attach(const AttachRequest& request, std::string* error) {
-  std::unique_ptr<agent::Link> link;
-  std::unique_ptr<agent::RegionReader> region;
-  if (!attachLink(request, &link, &region, error)) return nullptr;
-  std::unique_ptr<AgentPort> port(new AgentPort(request, std::move(link), std::move(region)));
+  sessions::AgentAttachment attached;
+  if (!attachLink(request, &attached, error)) return nullptr;
+  std::unique_ptr<AgentPort> port(new AgentPort(request, std::move(attached)));
   port->startWatching();
   return port;
 }
@@ -122,13 +116,12 @@ void AgentPort::stopWatching() {
 }
 
 bool AgentPort::reopen(std::string* why) {
-  std::unique_ptr<agent::Link> link;
-  std::unique_ptr<agent::RegionReader> region;
-  if (!attachLink(request_, &link, &region, why)) return false;
+  sessions::AgentAttachment attached;
+  if (!attachLink(request_, &attached, why)) return false;
   stopWatching();
   // The old region first, as it looks at the old link; the old link's end detaches it.
-  region_ = std::move(region);
-  link_ = std::move(link);
+  region_ = std::move(attached.region);
+  client_ = std::move(attached.client);
   last_ = agent::RegionState{};
   ended_ = false;
   left_ = false;
@@ -141,7 +134,8 @@ bool AgentPort::endedOnPurpose() {
   readRegion();
   // A close names its closer ("closed by the person at talvor-term[4321]", "closed by
   // talvor-agent --close"); the host's end and a lost connection say otherwise.
-  return left_ || !link_->alive() || last_.snapshot.oia.disconnectReason.starts_with("closed by ");
+  return left_ || !client_->alive() ||
+         last_.snapshot.oia.disconnectReason.starts_with("closed by ");
 }
 
 void AgentPort::watch() {
@@ -154,7 +148,7 @@ void AgentPort::watch() {
       seen = now;
       changed_.ring();
     }
-    if (!link_->alive()) {
+    if (!client_->alive()) {
       changed_.ring();  // drawn once more, disconnected
       return;
     }
@@ -162,8 +156,8 @@ void AgentPort::watch() {
 }
 
 void AgentPort::readRegion() {
-  if (ended_ || (region_->read(&last_) && link_->alive())) return;
-  showEnded(link_->goneReason());
+  if (ended_ || (region_->read(&last_) && client_->alive())) return;
+  showEnded(client_->goneReason());
 }
 
 void AgentPort::showEnded(const std::string& reason) {
@@ -186,10 +180,9 @@ PortState AgentPort::state() {
 }
 
 tn3270::InputStatus AgentPort::send(const agent::Message& message) {
-  std::string error;
-  std::optional<agent::Message> answer = link_->request(message, &error);
-  if (!answer) return tn3270::InputStatus::NotConnected;
-  if (const agent::Typed* t = std::get_if<agent::Typed>(&*answer)) return t->status;
+  sessions::Answered<tn3270::InputStatus> typed = client_->input(message);
+  if (typed.value) return *typed.value;
+  if (typed.reply.heard == sessions::Heard::Nothing) return tn3270::InputStatus::NotConnected;
   // Refused by the agent: a program holds RESERVE, or another terminal has taken over.
   return tn3270::InputStatus::Inhibited;
 }
@@ -204,42 +197,33 @@ tn3270::InputStatus AgentPort::type(std::string_view text) {
 
 std::string AgentPort::describe() {
   if (left_) return ownName(request_.session, request_.longName);
-  std::string error;
-  std::optional<agent::Message> answer = link_->request(agent::List{}, &error);
-  const agent::Listing* listing =
-      answer ? std::get_if<agent::Listing>(&*answer) : static_cast<const agent::Listing*>(nullptr);
-  if (listing == nullptr) return std::string(1, request_.session) + " (the agent has gone)";
+  sessions::Answered<agent::Listing> listing = client_->list();
+  if (!listing.value) return std::string(1, request_.session) + " (the agent has gone)";
   readRegion();
   const std::string& named = last_.holders.switchName;
   return describeShared(
       request_.session,
-      named.empty() ? request_.longName : shownName(named, *last_.snapshot.codePage), *listing,
-      static_cast<uint32_t>(::getpid()));
+      named.empty() ? request_.longName : shownName(named, *last_.snapshot.codePage),
+      *listing.value, static_cast<uint32_t>(::getpid()));
 }
 
 std::string AgentPort::programsUsing() {
-  std::string error;
-  std::optional<agent::Message> answer = link_->request(agent::List{}, &error);
-  const agent::Listing* listing =
-      answer ? std::get_if<agent::Listing>(&*answer) : static_cast<const agent::Listing*>(nullptr);
-  return listing == nullptr ? std::string() : programsOn(request_.session, *listing);
+  sessions::Answered<agent::Listing> listing = client_->list();
+  return listing.value ? programsOn(request_.session, *listing.value) : std::string();
 }
 
 void AgentPort::leave() {
   if (left_) return;
   readRegion();
   left_ = true;
-  std::string error;
-  link_->request(agent::Detach{}, &error);
+  client_->detach();
   if (!ended_) showEnded("detached: the session stays open");
 }
 
 bool AgentPort::closeSession(std::string* why) {
-  std::optional<agent::Message> answer = link_->request(agent::Close{request_.session}, why);
-  if (!answer) return false;
-  const agent::Answer* result = std::get_if<agent::Answer>(&*answer);
-  if (result == nullptr || result->status != agent::Status::Ok) {
-    *why = result == nullptr ? "no answer" : result->reason;
+  sessions::Reply r = client_->close(request_.session);
+  if (!r.ok()) {
+    *why = r.heard == sessions::Heard::Other ? "no answer" : r.reason;
     return false;
   }
   left_ = true;
@@ -247,11 +231,9 @@ bool AgentPort::closeSession(std::string* why) {
 }
 
 bool AgentPort::takeOver(bool held, std::string* why) {
-  std::optional<agent::Message> answer = link_->request(agent::TakeOver{held}, why);
-  if (!answer) return false;
-  const agent::Answer* result = std::get_if<agent::Answer>(&*answer);
-  if (result == nullptr || result->status != agent::Status::Ok) {
-    *why = result == nullptr ? "no answer" : result->reason;
+  sessions::Reply r = client_->takeOver(held);
+  if (!r.ok()) {
+    *why = r.heard == sessions::Heard::Other ? "no answer" : r.reason;
     return false;
   }
   takenHere_ = held;

@@ -10,8 +10,7 @@
 #include <thread>
 
 #include "platform/poll_wait.h"
-#include "sessions/link.h"
-#include "sessions/region.h"
+#include "sessions/agent_client.h"
 #include "term/session_port.h"
 
 namespace term {
@@ -60,8 +59,7 @@ class AgentPort : public SessionPort {
   bool endedOnPurpose() override;
 
  private:
-  AgentPort(AttachRequest request, std::unique_ptr<agent::Link> link,
-            std::unique_ptr<agent::RegionReader> region);
+  AgentPort(AttachRequest request, sessions::AgentAttachment attached);
   // Starts the region watcher on a new attachment; stopWatching() ends it.
   void startWatching();
   void stopWatching();
@@ -74,7 +72,7 @@ class AgentPort : public SessionPort {
   void showEnded(const std::string& reason);
 
   AttachRequest request_;
-  std::unique_ptr<agent::Link> link_;
+  std::unique_ptr<sessions::AgentClient> client_;
   std::unique_ptr<agent::RegionReader> region_;
   agent::RegionState last_;
   bool ended_ = false;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "ehllapi/shared_session.h"
-#include "sessions/link.h"
+#include "sessions/agent_client.h"
 #include "tests/support/scratch_dir.h"
 
 namespace ehllapi {
@@ -49,12 +49,15 @@ class HandBack : public testsupport::PrivatePipeDirectory {
     return l;
   }
   std::unique_ptr<SharedSession> program(std::chrono::milliseconds limit) {
-    int fd = -1;
-    auto session =
-        std::make_unique<SharedSession>(attached(agent::Role::Program, &fd), kAttach, limit);
     std::string error;
-    EXPECT_TRUE(session->region().attach(fd, session->linkFd(), &error)) << error;
-    return session;
+    auto client = sessions::AgentClient::connect(
+        {agent::kProtocolVersion, agent::Role::Program, "hand-back-test"}, agent::Start::IfNone,
+        &error);
+    EXPECT_NE(client, nullptr) << error;
+    sessions::AgentAttachment attachment;
+    sessions::Reply r = sessions::attachSession(std::move(client), kAttach, &attachment);
+    EXPECT_TRUE(r.ok()) << r.reason;
+    return std::make_unique<SharedSession>(std::move(attachment), kAttach, limit);
   }
   void takeOver(agent::Link& terminal, bool held) {
     std::string error;

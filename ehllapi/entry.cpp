@@ -8,6 +8,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "ehllapi/dispatch.h"
 #include "ehllapi/enhanced_layouts.h"
 #include "ehllapi/function_table.h"
 #include "ehllapi/functions.h"
@@ -77,6 +78,7 @@ constexpr HandlerRow kHandlers[] = {
     {HLLAPI_PM_WINDOW_STATUS, ehllapi::pmWindowStatus},
     {HLLAPI_CHANGE_SWITCH_NAME, ehllapi::changeSwitchName},
     {HLLAPI_CHANGE_WINDOW_NAME, ehllapi::changeWindowName},
+    {HLLAPI_START_PLAYING_MACRO, ehllapi::startPlayingMacro},
 };
 
 static_assert(
@@ -165,6 +167,11 @@ void runEnhanced(std::uint16_t function, char* data, std::size_t capacity, int* 
 }
 
 }  // namespace
+
+void ehllapi::dispatchCall(std::uint16_t function, char* data, std::size_t capacity,
+                           std::uint16_t* length, std::uint16_t* position) {
+  run(function, data, capacity, length, position);
+}
 
 extern "C" __attribute__((visibility("default"))) void hllapiBounded(std::uint16_t* function,
                                                                      char* data,

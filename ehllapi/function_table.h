@@ -50,7 +50,7 @@ struct FunctionFacts {
 };
 
 // In ascending function number.
-inline constexpr std::array<FunctionFacts, 46> kFunctions = {{
+inline constexpr std::array<FunctionFacts, 47> kFunctions = {{
     {HLLAPI_CONNECT_PS, "CONNECT_PS"},
     {HLLAPI_DISCONNECT_PS, "DISCONNECT_PS", kTakesNoData | kNoAutoWait},
     {HLLAPI_SENDKEY, "SENDKEY"},
@@ -98,6 +98,7 @@ inline constexpr std::array<FunctionFacts, 46> kFunctions = {{
     {HLLAPI_PM_WINDOW_STATUS, "PM_WINDOW_STATUS", kNoAutoWait},
     {HLLAPI_CHANGE_SWITCH_NAME, "CHANGE_SWITCH_NAME", kNoAutoWait},
     {HLLAPI_CHANGE_WINDOW_NAME, "CHANGE_WINDOW_NAME", kNoAutoWait},
+    {HLLAPI_START_PLAYING_MACRO, "START_PLAYING_MACRO", kNotInCodeList},
 }};
 
 // The row of a function number, or nullptr.
@@ -106,6 +107,17 @@ constexpr const FunctionFacts* findFunction(unsigned long number) {
     if (row.number == number) return &row;
   }
   return nullptr;
+}
+
+// The row whose name is the longest one that text begins with (names are upper case), or
+// nullptr: the command language's name lookup.
+constexpr const FunctionFacts* findFunctionNamed(std::string_view text) {
+  const FunctionFacts* found = nullptr;
+  for (const FunctionFacts& row : kFunctions) {
+    if (text.starts_with(row.name) && (found == nullptr || row.name.size() > found->name.size()))
+      found = &row;
+  }
+  return found;
 }
 
 inline constexpr std::uint16_t kHighestFunctionNumber = kFunctions.back().number;

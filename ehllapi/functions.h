@@ -97,6 +97,9 @@ ReturnCode storageManager(Application& app, Call& call);
 ReturnCode sendFile(Application& app, Call& call);
 ReturnCode receiveFile(Application& app, Call& call);
 
+// macro_functions.cpp
+ReturnCode startPlayingMacro(Application& app, Call& call);
+
 // transfer_cancel.cpp
 ReturnCode cancelFileTransfer(Application& app, Call& call);
 

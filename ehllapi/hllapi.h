@@ -89,7 +89,8 @@ enum {
   HLLAPI_QUERY_WINDOW_COORDS = 103,  /* the window's coordinates */
   HLLAPI_PM_WINDOW_STATUS = 104,     /* set or query the window's state */
   HLLAPI_CHANGE_SWITCH_NAME = 105,   /* rename the session in the window list */
-  HLLAPI_CHANGE_WINDOW_NAME = 106    /* retitle the session's window */
+  HLLAPI_CHANGE_WINDOW_NAME = 106,   /* retitle the session's window */
+  HLLAPI_START_PLAYING_MACRO = 110   /* play a command file on the connected PS */
 };
 
 /* The return codes: what the position word holds after a call. Each function returns only

@@ -141,6 +141,9 @@ constexpr Meaning kMeanings[] = {
          "the call comes from another thread while the transfer's call waits"),
     some(HLLAPI_CONNECT_PM_SRVCS, HLLAPI_CHANGE_WINDOW_NAME, 2, "an option is not valid"),
     only(HLLAPI_QUERY_WINDOW_COORDS, 9, "the data area is smaller than 17 bytes"),
+    only(HLLAPI_START_PLAYING_MACRO, 2,
+         "the length word leaves no name after the two reserved bytes, or a macro is playing "
+         "already"),
 
     every(1, "the host connection of session {ps} has ended: CONNECT_PS (1) opens it again",
           When::HostLost),

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "ehllapi/command_split.h"
+#include "ehllapi/data_expansion.h"
 #include "ehllapi/function_table.h"
 #include "ehllapi/hllapi.h"
 #include "interpreter/automation.h"
 #include "interpreter/command_names.h"
-#include "interpreter/command_split.h"
-#include "interpreter/data_expansion.h"
 #include "interpreter/host_wait.h"
 #include "interpreter/interpreter_state.h"
 #include "interpreter/parms_in_force.h"
@@ -18,6 +18,14 @@
 #include "platform/handle_kinds.h"
 
 namespace interpreter {
+
+// The command line's language, which macros of the library read too.
+using ehllapi::DataExpansion;
+using ehllapi::expandDataString;
+using ehllapi::kExpansionCapacity;
+using ehllapi::leadingDecimal16;
+using ehllapi::SplitCommand;
+using ehllapi::splitCommandLine;
 
 namespace {
 

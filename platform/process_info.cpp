@@ -3,11 +3,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
 
 namespace platform {
+
+std::string executableFolder() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  const std::string_view whole(path, static_cast<std::size_t>(n));
+  const std::size_t slash = whole.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return std::string(whole.substr(0, slash == 0 ? 1 : slash));
+}
 
 std::string processName(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");

@@ -38,12 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"COPY_STR_TO_P", -1, "COPY_STR_TO_P"},
                       NameCase{"change_window_name", 106, "CHANGE_WINDOW_NAME"},
                       NameCase{"cancel_file_transfer", 92, "CANCEL_FILE_TRANSFER"},
+                      NameCase{"Start_Playing_Macro", 110, "START_PLAYING_MACRO"},
                       NameCase{"f\xe9o", -1, "F\xe9O"}, NameCase{"", -1, ""}));
 
 TEST(FunctionTable, HoldsTheValidFunctionNumbersAndNoOthers) {
   const std::string valid =
       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 20 21 22 23 24 25 30 31 32 33 34 40 41 42 43 "
-      "50 51 52 53 90 91 92 99 101 102 103 104 105 106 ";
+      "50 51 52 53 90 91 92 99 101 102 103 104 105 106 110 ";
   std::string found;
   for (unsigned long n = 0; n <= 200; ++n) {
     if (ehllapi::findFunction(n) != nullptr) found += std::to_string(n) + " ";

@@ -242,3 +242,29 @@ INSTANTIATE_TEST_SUITE_P(
                     NationalText{"1047", "[1047] {}"}));
 
 }  // namespace
+
+namespace {
+
+// A command file plays a macro of the user's by name: the macro's lines run on talvor's own
+// session, and a failing line of it gives START_PLAYING_MACRO's return code.
+TEST_F(TalvorSessions, StartPlayingMacroRunsACommandFileOfTheUsers) {
+  std::filesystem::create_directories(dir_ / "home/.config/talvor/macros");
+  write("home/.config/talvor/macros/LOGON", "3 \"DEMO@TDEMO@E\"\r\n4\r\n");
+  write("home/.config/talvor/macros/CHECK", "6 \"NO SUCH TEXT\"\r\n");
+  e2e::RunResult r = talvor(
+      "1 A\r\n"
+      "110 \"  LOGON\"\r\n"
+      "6 READY\r\n"
+      "start_playing_macro \"  CHECK\"\r\n");
+  EXPECT_EQ(r.exitCode, 0) << r.standardError;
+  const std::string& out = r.standardOutput;
+  EXPECT_EQ(out.find("for command: 110"), std::string::npos) << out;
+  EXPECT_EQ(out.find("for command: 6 READY"), std::string::npos) << out;
+  EXPECT_NE(out.find("EHLLAPI return code is 24, for command: start_playing_macro"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(r.standardError.find("HLLAPERR: macro CHECK line 1: SEARCH_PS 24: "), std::string::npos)
+      << r.standardError;
+}
+
+}  // namespace

@@ -1,18 +1,18 @@
-#include "interpreter/data_expansion.h"
+#include "ehllapi/data_expansion.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using interpreter::expandDataString;
-using interpreter::kExpansionCapacity;
-using interpreter::readHexNumber;
+using ehllapi::expandDataString;
+using ehllapi::kExpansionCapacity;
+using ehllapi::readHexNumber;
 
 namespace {
 
 std::string expand(std::string_view data, std::string_view parameter = "") {
   char out[kExpansionCapacity];
-  const interpreter::DataExpansion e = expandDataString(data, parameter, out);
+  const ehllapi::DataExpansion e = expandDataString(data, parameter, out);
   EXPECT_FALSE(e.tooLong) << data;
   return std::string(out, e.length);
 }

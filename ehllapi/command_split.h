@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace interpreter {
+namespace ehllapi {
 
 struct SplitCommand {
   char* fnum;
@@ -30,4 +30,4 @@ SplitCommand splitCommandLine(char* line, char delimiter);
 // it does not fit 16 bits.
 std::optional<std::uint16_t> leadingDecimal16(const char* text);
 
-}  // namespace interpreter
+}  // namespace ehllapi

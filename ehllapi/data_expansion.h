@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace interpreter {
+namespace ehllapi {
 
 inline constexpr std::size_t kExpansionCapacity = 255;
 
@@ -31,4 +31,4 @@ DataExpansion expandDataString(std::string_view data, std::string_view protected
 // beyond the 32-bit range stay at its ends.
 std::uint32_t readHexNumber(std::string_view text);
 
-}  // namespace interpreter
+}  // namespace ehllapi

@@ -1,8 +1,8 @@
-#include "interpreter/data_expansion.h"
+#include "ehllapi/data_expansion.h"
 
 #include <cstdint>
 
-namespace interpreter {
+namespace ehllapi {
 
 namespace {
 
@@ -96,4 +96,4 @@ DataExpansion expandDataString(std::string_view data, std::string_view protected
   return {false, static_cast<std::uint16_t>(length)};
 }
 
-}  // namespace interpreter
+}  // namespace ehllapi

@@ -1,6 +1,6 @@
-#include "interpreter/command_split.h"
+#include "ehllapi/command_split.h"
 
-namespace interpreter {
+namespace ehllapi {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::optional<std::uint16_t> leadingDecimal16(const char* text) {
   return static_cast<std::uint16_t>(value);
 }
 
-}  // namespace interpreter
+}  // namespace ehllapi

@@ -6,11 +6,13 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 
 #include "s3270/keysyms.h"
 #include "s3270/print_text_action.h"
 #include "s3270/query_action.h"
 #include "s3270/screen_read_action.h"
+#include "s3270/script_action.h"
 #include "s3270/snap_action.h"
 #include "s3270/string_escapes.h"
 #include "s3270/wait_action.h"
@@ -190,6 +192,21 @@ void moveCursorFrom(Emulator& em, const Action& a, Reply& reply, int origin) {
   em.session()->moveCursor(static_cast<uint16_t>(address));
 }
 
+// Bell rings nothing here: it says so, as s3270 does.
+void bellAction(Emulator&, const Action& a, Reply& reply) {
+  if (argCount(a, 0, reply)) reply.data.push_back("(ding)");
+}
+
+// Info shows its text to an operator; a script has none, so it only checks its argument.
+void infoAction(Emulator&, const Action& a, Reply& reply) {
+  argCount(a, 1, reply);
+}
+
+// Pause waits as long as s3270's unlock delay, 350 ms.
+void pauseAction(Emulator&, const Action& a, Reply& reply) {
+  if (argCount(a, 0, reply)) std::this_thread::sleep_for(std::chrono::milliseconds(350));
+}
+
 struct ActionEntry {
   const char* name;
   void (*run)(Emulator&, const Action&, Reply&);
@@ -207,6 +224,7 @@ constexpr ActionEntry kActions[] = {
     {"BackSpace",
      [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Backspace); }},
     {"BackTab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::BackTab); }},
+    {"Bell", bellAction},
     {"Clear", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Clear); }},
     {"Connect", connectAction},
     {"Delete", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Delete); }},
@@ -230,6 +248,7 @@ constexpr ActionEntry kActions[] = {
     {"Exit", quitAction},
     {"FieldEnd", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::End); }},
     {"Home", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Home); }},
+    {"Info", infoAction},
     {"Insert", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Insert); }},
     {"Key", keyNameAction},
     {"Left", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Left); }},
@@ -238,13 +257,16 @@ constexpr ActionEntry kActions[] = {
     {"Newline", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::NewLine); }},
     {"PA", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PA1, 3); }},
     {"PF", [](Emulator& e, const Action& a, Reply& r) { numberedKey(e, a, r, Key::PF1, 24); }},
+    {"Pause", pauseAction},
     {"PrintText", printTextAction},
     {"Query", queryAction},
     {"Quit", quitAction},
     {"ReadBuffer", readBufferAction},
     {"Reset", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Reset); }},
     {"Right", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Right); }},
+    {"Script", scriptAction},
     {"Snap", snapAction},
+    {"Source", sourceAction},
     {"String", stringAction},
     {"SysReq", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::SysReq); }},
     {"Tab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Tab); }},
@@ -255,6 +277,20 @@ constexpr ActionEntry kActions[] = {
 };
 
 }  // namespace
+
+void runActionLine(Emulator& emulator, std::string_view line, Reply& reply) {
+  size_t pos = 0;
+  while (reply.ok && !reply.quit) {
+    ParseStep step = parseNextAction(line, pos);
+    if (step.kind == ParseStep::End) return;
+    if (step.kind == ParseStep::Error) {
+      reply.data.push_back(step.error);
+      reply.ok = false;
+      return;
+    }
+    runAction(emulator, step.action, reply);
+  }
+}
 
 std::vector<std::string> actionNames() {
   std::vector<std::string> names;

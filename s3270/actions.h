@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "s3270/action_line.h"
@@ -17,6 +18,10 @@ struct Reply {
 
 // The names of every action, in the order of their bytes.
 std::vector<std::string> actionNames();
+
+// Runs the actions of one line into the reply, up to the first that fails (a syntax error
+// fails as an action would).
+void runActionLine(Emulator& emulator, std::string_view line, Reply& reply);
 
 // Runs one action; an unknown name answers s3270's "Unknown action: NAME".
 void runAction(Emulator& emulator, const Action& action, Reply& reply);

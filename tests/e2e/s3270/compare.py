@@ -7,7 +7,8 @@ byte for byte, status lines field by field, standard error and the exit status.
 
 The table: a line "== NAME: ARGS" starts a script (ARGS go to both programs), the action
 lines follow. {port} stands for talvor-host's port, {down} for a loopback port nobody
-listens on, {dir} for a folder of each program's own, whose files are compared after the run. Each program reads the script on standard input and ends at its end."""
+listens on, {dir} for a folder of each program's own, whose files are compared after the run,
+{fixtures} for the folder of files the scripts read. Each program reads the script on standard input and ends at its end."""
 import difflib
 import os
 import re
@@ -127,7 +128,8 @@ def main():
         if not match:
             print(f"FAIL: talvor-host said {first!r}")
             return 1
-        values = {"port": match.group(1), "down": str(free_port())}
+        values = {"port": match.group(1), "down": str(free_port()),
+                  "fixtures": os.path.join(os.path.dirname(os.path.abspath(table)), "fixtures")}
         for name, args, actions in read_table(table):
             if wanted and name not in wanted:
                 continue

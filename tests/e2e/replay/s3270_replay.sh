@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# A session recorded once is served back as a host: s3270 walks the demo host through a
-# recording relay, then walks talvor-host --replay of that recording with the demo host gone,
-# and sees every screen the same; a walk that types something else gets the departure screen,
-# and the host's log says what was expected and what came.
+# A session recorded once is served back as a host: s3270 walks the demo host through
+# talvor-host --record, then walks talvor-host --replay of that recording with the demo host
+# gone, and sees every screen the same (the passwords masked in the file and matched); a walk
+# that types something else gets the departure screen, and the host's log says what was
+# expected and what came.
 #
-#   s3270_replay.sh TALVOR_HOST RECORD_RELAY tn3270e|classic
+#   s3270_replay.sh TALVOR_HOST tn3270e|classic
 set -euo pipefail
 
-host_program=$1 relay=$2 protocol=$3
+host_program=$1 protocol=$2
 work=$(mktemp -d)
-host_pid="" relay_pid=""
+host_pid="" demo_pid=""
 source "$(dirname "$0")/../../support/s3270_driver.sh"
 cleanup() {
   [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null || true
-  [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null || true
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
   [ -n "$host_pid" ] && wait "$host_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -23,6 +24,7 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- last screen:" >&2; printf '%s\n' "$screen" >&2
   echo "--- host log:" >&2; cat "$work/host.err" >&2 || true
+  echo "--- recording:" >&2; cat "$work/walk.rec" >&2 || true
   exit 1
 }
 
@@ -51,9 +53,9 @@ walk() {
   must "Connect(${prefix}127.0.0.1:$port)"
   must "Wait(30,InputField)"
   snap
-  must 'String("demo\tnotit\n")'; must "Wait(30,Unlock)"; snap
+  must 'String("DEMO\tNOTIT\n")'; must "Wait(30,Unlock)"; snap
   must 'EraseInput()'
-  must 'String("demo\tdemo\n")'; must "Wait(30,Unlock)"; snap
+  must 'String("DEMO\tDEMO\n")'; must "Wait(30,Unlock)"; snap
   must 'String("listcat\n")'; must "Wait(30,Unlock)"; snap
   must 'String("profile\n")'; must "Wait(30,Unlock)"; snap
   must 'PF(3)'; must "Wait(30,Unlock)"; snap
@@ -65,16 +67,14 @@ walk() {
 
 # Record the walk against the demo host.
 start_host
-python3 "$relay" "$work/relay-port" 127.0.0.1 "$port" "$work/walk.rec" &
-relay_pid=$!
-for _ in $(seq 300); do [ -s "$work/relay-port" ] && break; sleep 0.1; done
-[ -s "$work/relay-port" ] || fail "the relay did not start"
-demo_port=$port
-port=$(cat "$work/relay-port")
+demo_pid=$host_pid
+start_host --record "$work/walk.rec" --upstream "tn3270://127.0.0.1:$port"
 walk "$work/live"
-wait "$relay_pid"; relay_pid=""
+for _ in $(seq 300); do grep -qF "; recording in $work/walk.rec" "$work/host.err" && break; sleep 0.1; done
 stop_host
-grep -q "^client " "$work/walk.rec" || fail "nothing recorded: $(cat "$work/walk.rec")"
+kill "$demo_pid"; wait "$demo_pid" 2>/dev/null || true; demo_pid=""
+grep -qF "READY" "$work/live/3" || fail "the walk did not log on: $(cat "$work/live/3")"
+[ "$(grep -c '^client .* \*$' "$work/walk.rec")" = 2 ] || fail "both passwords should be marks"
 
 # The recording checks sound, and its screens are the ones the walk saw.
 "$host_program" --check "$work/walk.rec" >"$work/check.out" 2>"$work/check.err" ||
@@ -100,7 +100,7 @@ must "Ascii()"
 shows "talvor-host: the terminal departed from the recording"
 shows ": field 8,17 holds something else"
 shows "At line "
-shows "Expected: Enter cursor(9,22) SBA(8,17) 'demo' SBA(9,17) (5 hidden)"
+shows "Expected: Enter cursor(9,22) SBA(8,17) 'DEMO' SBA(9,17) *"
 shows "Came: Enter cursor(9,23) SBA(8,17) 'alice' SBA(9,17) (6 hidden)"
 s3270_quit
 for _ in $(seq 300); do grep -q "departed from" "$work/host.err" && break; sleep 0.1; done

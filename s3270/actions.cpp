@@ -15,6 +15,7 @@
 #include "s3270/script_action.h"
 #include "s3270/snap_action.h"
 #include "s3270/string_escapes.h"
+#include "s3270/transfer_action.h"
 #include "s3270/wait_action.h"
 
 namespace s3270 {
@@ -272,6 +273,7 @@ constexpr ActionEntry kActions[] = {
     {"Tab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Tab); }},
     {"ToggleInsert",
      [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::InsertToggle); }},
+    {"Transfer", transferAction},
     {"Up", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Up); }},
     {"Wait", waitAction},
 };

@@ -27,7 +27,7 @@ UNCOMPARED_STATUS_FIELDS = {11: "the command's time"}
 DROPPED_AFTER = ("data: Connection failed:", "Connection failed:")
 # The usage line names the program as it was started.
 PROGRAM_NAMES = {"Usage: s3270 ": "Usage: talvor-s3270 "}
-# Cases whose answer differs on purpose, with the part that differs and why.
+# Cases whose answer differs on purpose, with the part (or parts) that differ and why.
 KNOWN_DIFFERENCES = {
     "bad model": ("exit status", "s3270 goes on with its default model; talvor-s3270 ends, "
                   "status 1, rather than run a script on a model it did not ask for"),
@@ -41,6 +41,15 @@ KNOWN_DIFFERENCES = {
         "library, proxies, statistics, trace files) and gives its own version and host name "
         "prefixes; talvor-s3270 lists the keywords it answers, with its version and the "
         "prefixes L and N"),
+    "a transfer the host refuses": (
+        ("standard output", "files written"), "s3270 answers ok to a transfer the host ended "
+        "with an error (TRANS17 here), leaving an empty local file, and a script must read the "
+        "screen to know; talvor-s3270 answers the host's message and error, and the local file "
+        "is only written once the host has said the transfer is complete"),
+    "text beyond ASCII in a transfer": (
+        "files written", "s3270 reads and writes a text transfer's local file in its locale's "
+        "encoding (UTF-8 here); talvor-s3270 in the local character set of the session's code "
+        "page (ISO-8859-1 for 037), as the rest of talvor does"),
     "a key typed while the keyboard is locked": (
         "standard output", "s3270 answers ok to a Key typed while an operator error holds "
         "the keyboard, and types nothing; talvor-s3270 answers Keyboard locked"),
@@ -159,7 +168,8 @@ def main():
                                   ours + (files["talvor-s3270"],)):
                 if part in ("standard output", "standard error"):
                     a, b = normalised(a), normalised(b)
-                if a != b and KNOWN_DIFFERENCES.get(name, ("",))[0] == part:
+                known = KNOWN_DIFFERENCES.get(name, ((),))[0]
+                if a != b and part in ((known,) if isinstance(known, str) else known):
                     print(f"differs as intended: {name}: the {part}")
                     continue
                 if a != b:

@@ -59,6 +59,16 @@ ReturnCode copyStringIn(Application& app, Call& call, Put put) {
 
 }  // namespace
 
+ReturnCode putTextAt(Application& app, std::uint16_t position, std::string_view text) {
+  ReturnCode rc = kRcOk;
+  HostSession* session = app.connectedSession(&rc);
+  if (session == nullptr) return rc;
+  if (!app.geometry(app.connected).validPosition(position)) return kRcBadPosition;
+  InputStatus status = session->putText(addressOf(position), text);
+  if (status == InputStatus::Busy && session->takenOver()) return kRcBusy;
+  return putRc(status);
+}
+
 ReturnCode copyPs(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
   CopyRules rules = copyRules(app.parms);

@@ -60,6 +60,8 @@ constexpr HandlerRow kHandlers[] = {
     {HLLAPI_FIND_FIELD_LEN, ehllapi::findFieldLen},
     {HLLAPI_COPY_STR_TO_FIELD, ehllapi::copyStrToField},
     {HLLAPI_COPY_FIELD_TO_STR, ehllapi::copyFieldToStr},
+    {HLLAPI_COPY_PS_TO_CLIPBOARD, ehllapi::copyPsToClipboard},
+    {HLLAPI_PASTE_CLIPBOARD_TO_PS, ehllapi::pasteClipboardToPs},
     {HLLAPI_SET_CURSOR, ehllapi::setCursor},
     {HLLAPI_START_CLOSE_INTERCEPT, ehllapi::startCloseIntercept},
     {HLLAPI_QUERY_CLOSE_INTERCEPT, ehllapi::queryCloseIntercept},

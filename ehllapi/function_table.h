@@ -50,7 +50,7 @@ struct FunctionFacts {
 };
 
 // In ascending function number.
-inline constexpr std::array<FunctionFacts, 47> kFunctions = {{
+inline constexpr std::array<FunctionFacts, 49> kFunctions = {{
     {HLLAPI_CONNECT_PS, "CONNECT_PS"},
     {HLLAPI_DISCONNECT_PS, "DISCONNECT_PS", kTakesNoData | kNoAutoWait},
     {HLLAPI_SENDKEY, "SENDKEY"},
@@ -79,6 +79,8 @@ inline constexpr std::array<FunctionFacts, 47> kFunctions = {{
     {HLLAPI_FIND_FIELD_LEN, "FIND_FIELD_LEN"},
     {HLLAPI_COPY_STR_TO_FIELD, "COPY_STR_TO_FIELD"},
     {HLLAPI_COPY_FIELD_TO_STR, "COPY_FIELD_TO_STR", kLengthCountsReturn},
+    {HLLAPI_COPY_PS_TO_CLIPBOARD, "COPY_PS_TO_CLIPBOARD", kTakesNoData | kNotInCodeList},
+    {HLLAPI_PASTE_CLIPBOARD_TO_PS, "PASTE_CLIPBOARD_TO_PS", kTakesNoData | kNotInCodeList},
     {HLLAPI_SET_CURSOR, "SET_CURSOR"},
     {HLLAPI_START_CLOSE_INTERCEPT, "START_CLOSE_INTERCEPT"},
     {HLLAPI_QUERY_CLOSE_INTERCEPT, "QUERY_CLOSE_INTERCEPT"},

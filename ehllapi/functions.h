@@ -46,6 +46,12 @@ ReturnCode copyOia(Application& app, Call& call);
 ReturnCode copyStrToPs(Application& app, Call& call);
 ReturnCode copyStrToField(Application& app, Call& call);
 ReturnCode copyFieldToStr(Application& app, Call& call);
+// Writes text into the connected PS from a position, as COPY_STR_TO_PS writes its string.
+ReturnCode putTextAt(Application& app, std::uint16_t position, std::string_view text);
+
+// clipboard_functions.cpp
+ReturnCode copyPsToClipboard(Application& app, Call& call);
+ReturnCode pasteClipboardToPs(Application& app, Call& call);
 
 // search_functions.cpp
 ReturnCode searchPs(Application& app, Call& call);

@@ -72,6 +72,8 @@ enum {
   HLLAPI_FIND_FIELD_LEN = 32,        /* the length of a field, in the length word */
   HLLAPI_COPY_STR_TO_FIELD = 33,     /* copy a string into a field */
   HLLAPI_COPY_FIELD_TO_STR = 34,     /* copy length bytes of a field */
+  HLLAPI_COPY_PS_TO_CLIPBOARD = 35,  /* copy length bytes of the PS to the desktop clipboard */
+  HLLAPI_PASTE_CLIPBOARD_TO_PS = 36, /* paste the clipboard's text into the PS */
   HLLAPI_SET_CURSOR = 40,            /* move the cursor */
   HLLAPI_START_CLOSE_INTERCEPT = 41, /* start noting close requests */
   HLLAPI_QUERY_CLOSE_INTERCEPT = 42, /* ask whether a close was requested */

@@ -88,6 +88,15 @@ constexpr Meaning kMeanings[] = {
          "the target is protected, or input is inhibited{lock}"),
     some(HLLAPI_COPY_STR_TO_PS, HLLAPI_COPY_STR_TO_FIELD, 6,
          "the string is longer than the room for it: what fits was copied"),
+    only(HLLAPI_COPY_PS_TO_CLIPBOARD, 2,
+         "the length is 0 or runs past the end of the presentation space"),
+    only(HLLAPI_PASTE_CLIPBOARD_TO_PS, 2, "the length is 0, or the clipboard holds no text"),
+    only(HLLAPI_PASTE_CLIPBOARD_TO_PS, 6,
+         "the clipboard's text is longer than the length or the room for it: what fits was "
+         "pasted"),
+    some(HLLAPI_COPY_PS_TO_CLIPBOARD, HLLAPI_PASTE_CLIPBOARD_TO_PS, 10,
+         "no desktop clipboard can be reached: wl-copy and wl-paste (Wayland), xclip or xsel "
+         "(X11)"),
     only(HLLAPI_QUERY_SYSTEM, 2, "the length word is below 35"),
     only(HLLAPI_QUERY_SESSION_STATUS, 2, "the length word is below 18"),
     only(HLLAPI_START_HOST_NOTIFY, 2, "the event byte is not P, O or B"),

@@ -39,7 +39,8 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
-pid_t spawn(const std::vector<std::string>& arguments, int input, int output, int* error) {
+pid_t spawn(const std::vector<std::string>& arguments, int input, int output, FedOutput kept,
+            int* error) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -48,8 +49,16 @@ pid_t spawn(const std::vector<std::string>& arguments, int input, int output, in
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_adddup2(&actions, input, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  posix_spawn_file_actions_adddup2(&actions, output, 2);
+  if (kept == FedOutput::None) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+  }
+  if (kept == FedOutput::Both) {
+    posix_spawn_file_actions_adddup2(&actions, output, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   sigset_t none, pipe;
   sigemptyset(&none);
   sigemptyset(&pipe);
@@ -66,7 +75,8 @@ pid_t spawn(const std::vector<std::string>& arguments, int input, int output, in
 
 }  // namespace
 
-FedRun feedProgram(const std::vector<std::string>& argv, std::string_view input, int timeoutMs) {
+FedRun feedProgram(const std::vector<std::string>& argv, std::string_view input, int timeoutMs,
+                   FedOutput kept) {
   FedRun run;
   Pipe in, out;
   if (argv.empty() || !in.open()) {
@@ -80,9 +90,10 @@ FedRun feedProgram(const std::vector<std::string>& argv, std::string_view input,
     return run;
   }
   int spawnError = 0;
-  const pid_t pid = spawn(argv, in.read, out.write, &spawnError);
+  const pid_t pid = spawn(argv, in.read, out.write, kept, &spawnError);
   closeFd(in.read);
   closeFd(out.write);
+  if (kept == FedOutput::None) closeFd(out.read);
   if (pid < 0) {
     closeFd(in.write);
     closeFd(out.read);
@@ -100,15 +111,17 @@ FedRun feedProgram(const std::vector<std::string>& argv, std::string_view input,
   ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &mask);
   const int64_t deadline = monotonicMs() + timeoutMs;
   bool timedOut = false;
-  while (out.read >= 0) {
+  while (out.read >= 0 || in.write >= 0) {
     const int64_t left = deadline - monotonicMs();
     if (left <= 0) {
       timedOut = true;
       break;
     }
     if (in.write >= 0 && input.empty()) closeFd(in.write);
+    if (out.read < 0 && in.write < 0) break;
+    // A descriptor of -1 is left out of the poll.
     pollfd fds[2] = {{out.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
-    if (::poll(fds, in.write >= 0 ? 2 : 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    if (::poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
     if (fds[0].revents != 0) {
       char buffer[1024];
       const ssize_t n = ::read(out.read, buffer, sizeof buffer);

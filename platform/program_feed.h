@@ -27,7 +27,17 @@ struct FedRun {
   std::string error;   // why it failed, when it did
 };
 
+// What of the program's output is kept. A program that leaves a child of its own behind (a
+// clipboard owner) holds its output open: with None it goes to /dev/null, and the run ends
+// when the program itself has ended.
+enum class FedOutput : unsigned char {
+  Both,            // standard output and standard error together
+  StandardOutput,  // standard output alone; standard error goes to /dev/null
+  None,
+};
+
 // argv[0] is the program's name.
-FedRun feedProgram(const std::vector<std::string>& argv, std::string_view input, int timeoutMs);
+FedRun feedProgram(const std::vector<std::string>& argv, std::string_view input, int timeoutMs,
+                   FedOutput output = FedOutput::Both);
 
 }  // namespace platform

@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"SENDKEY ", 3, "SENDKEY "}, NameCase{"SENDKEYS", 3, "SENDKEYS"},
                       NameCase{"copy_ps_to_str", 8, "COPY_PS_TO_STR"},
                       NameCase{"COPY_PS", 5, "COPY_PS"}, NameCase{"COPY_PSX", 5, "COPY_PSX"},
+                      NameCase{"copy_ps_to_clipboard", 35, "COPY_PS_TO_CLIPBOARD"},
+                      NameCase{"paste_clipboard_to_ps", 36, "PASTE_CLIPBOARD_TO_PS"},
                       NameCase{"QUERY_SESSION_STATUS", 22, "QUERY_SESSION_STATUS"},
                       NameCase{"query_sessions", 10, "QUERY_SESSIONS"},
                       NameCase{"CONNECT", -1, "CONNECT"},
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FunctionTable, HoldsTheValidFunctionNumbersAndNoOthers) {
   const std::string valid =
-      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 20 21 22 23 24 25 30 31 32 33 34 40 41 42 43 "
+      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 20 21 22 23 24 25 30 31 32 33 34 35 36 40 41 42 "
+      "43 "
       "50 51 52 53 90 91 92 99 101 102 103 104 105 106 110 ";
   std::string found;
   for (unsigned long n = 0; n <= 200; ++n) {

@@ -70,3 +70,23 @@ TEST(FeedProgram, TheProgramHasNoSignalBlockedNorSigpipeIgnored) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// What is kept of the output: standard output alone leaves standard error out, and with
+// nothing kept a program whose child holds its output open (as a clipboard owner does) ends
+// the run when it ends itself.
+TEST(FeedProgram, KeepsTheOutputAsked) {
+  FedRun out =
+      feedProgram({"sh", "-c", "cat; echo err >&2"}, "text", 30000, FedOutput::StandardOutput);
+  EXPECT_EQ(out.end, FedEnd::Exited) << out.error;
+  EXPECT_EQ(out.output, "text");
+  FedRun none = feedProgram({"sh", "-c", "cat >/dev/null; sleep 90 & echo gone"}, "text", 60000,
+                            FedOutput::None);
+  EXPECT_EQ(none.end, FedEnd::Exited) << none.error;
+  EXPECT_EQ(none.output, "");
+}
+
+}  // namespace
+}  // namespace platform

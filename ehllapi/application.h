@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
-#include "ehllapi/host_session.h"
 #include "ehllapi/position.h"
 #include "ehllapi/return_codes.h"
 #include "ehllapi/session_parms.h"
+#include "ehllapi/shared_session.h"
 #include "sessions/session_table.h"
 #include "tn3270/session.h"
 

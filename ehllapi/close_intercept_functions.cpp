@@ -14,7 +14,7 @@ ReturnCode startCloseIntercept(Application& app, Call& call) {
   if (!psid) return kRcNotConnected;
   CloseIntercept intercept;
   if (SharedSession* shared = app.agentSession(*psid)) {
-    if (ReturnCode rc = shared->watchClose(true); rc != kRcOk) return kRcSystemError;
+    if (interceptAnswer(shared->watchClose(true)) != kRcOk) return kRcSystemError;
     intercept.inAgent = true;
     intercept.requestsSeen = shared->holders().closeRequests;
   }

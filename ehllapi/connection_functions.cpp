@@ -14,7 +14,7 @@ ReturnCode connectPs(Application& app, Call& call) {
   // A shared session this program has joined already takes the sharing options set since; when
   // the others' options forbid them, nothing changes (11).
   if (SharedSession* joined = app.agentSession(shortName)) {
-    if (ReturnCode rc = joined->reclaim(app.parms); rc != kRcOk) return rc;
+    if (ReturnCode rc = reclaim(*joined, app.parms); rc != kRcOk) return rc;
   }
   // Connecting to another session ends the use of a shared one (and its RESERVE).
   if (app.connected != 0 && app.connected != shortName) app.endUse(app.connected);
@@ -56,13 +56,13 @@ ReturnCode setSessionParms(Application& app, Call& call) {
 ReturnCode reserve(Application& app, Call&) {
   ReturnCode rc = kRcOk;
   HostSession* session = app.connectedSession(&rc);
-  return session == nullptr ? rc : session->claim(agent::ClaimKind::Reserve, true);
+  return session == nullptr ? rc : claim(*session, agent::ClaimKind::Reserve, true);
 }
 
 ReturnCode release(Application& app, Call&) {
   ReturnCode rc = kRcOk;
   HostSession* session = app.connectedSession(&rc);
-  return session == nullptr ? rc : session->claim(agent::ClaimKind::Reserve, false);
+  return session == nullptr ? rc : claim(*session, agent::ClaimKind::Reserve, false);
 }
 
 ReturnCode resetSystem(Application& app, Call&) {

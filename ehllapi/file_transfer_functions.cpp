@@ -202,7 +202,7 @@ ReturnCode resultOf(sessions::TransferEnding ending, const tn3270::TransferOutco
 // A transfer on a session the agent holds: the agent answers the host with this program's
 // file, opened here (its permissions, its current directory); a received file is committed
 // here, as for a session of this process.
-ReturnCode sharedTransfer(Application& app, HostSession& host, LocalFile& file,
+ReturnCode sharedTransfer(Application& app, SharedSession& host, LocalFile& file,
                           const tn3270::TransferOptions& o, bool upload, const std::string& command,
                           const char* name) {
   agent::Transfer request{
@@ -257,7 +257,8 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   tn3270::Session* session = host->engine();
   const char shortName = args->session != 0 ? args->session : app.connected;
   RunningTransfer running(shortName, session);
-  if (session == nullptr) return sharedTransfer(app, *host, *file, o, upload, command, name);
+  if (session == nullptr)
+    return sharedTransfer(app, *host->agentSession(), *file, o, upload, command, name);
   sessions::BackgroundFile background(file->descriptor(), upload,
                                       [session] { session->resumeTransfer(); });
   tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, background,

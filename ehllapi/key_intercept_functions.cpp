@@ -52,9 +52,10 @@ ReturnCode startKeyIntercept(Application& app, Call& call) {
   if (call.length < agent::kMinKeyQueueBytes) return kRcBadParameter;
   KeyIntercept intercept;
   if (SharedSession* session = app.agentSession(*psid)) {
-    std::string why;
-    if (session->interceptKeys(option == 'L', call.length, &why) != kRcOk) {
-      sessions::reportProblem(std::string("session ") + *psid + ": " + why);
+    sessions::Reply r = session->interceptKeys(option == 'L', call.length);
+    if (!r.ok()) {
+      sessions::reportProblem(std::string("session ") + *psid + ": " +
+                              (r.heard == sessions::Heard::Other ? "" : r.reason));
       return kRcSystemError;
     }
     intercept.inAgent = true;
@@ -114,7 +115,7 @@ ReturnCode postInterceptStatus(Application& app, Call& call) {
   if (!found->second.inAgent) return kRcOk;
   SharedSession* session = app.agentSession(*psid);
   if (session == nullptr) return kRcNotConnected;
-  return session->postIntercept(status == 'A');
+  return interceptAnswer(session->postIntercept(status == 'A'));
 }
 
 ReturnCode stopKeyIntercept(Application& app, Call& call) {

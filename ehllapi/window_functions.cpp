@@ -84,7 +84,7 @@ ReturnCode showName(Application& app, char psid, agent::WindowNameKind kind,
                     const std::string& name) {
   HostSession* session = app.live(psid);
   if (session == nullptr) return kRcOk;
-  return session->nameWindow({kind, name.empty(), name});
+  return nameWindow(*session, {kind, name.empty(), name});
 }
 
 ReturnCode changeName(Application& app, Call& call, agent::WindowNameKind kind) {

@@ -1,6 +1,6 @@
-// A host session as the EHLLAPI functions use it: either one that lives in this process, or
-// one that the session agent holds and this program has joined (ehllapi/shared_session.h).
-// Both give the same consistent copies, waits and input.
+// A host session as a program uses it: either one that lives in this process, or one that the
+// session agent holds and this program has joined (sessions/shared_session.h). Both give the
+// same consistent copies, waits and input.
 #pragma once
 
 #include <chrono>
@@ -9,12 +9,10 @@
 #include <span>
 #include <string_view>
 
-#include "ehllapi/return_codes.h"
 #include "sessions/host_connection.h"
-#include "sessions/protocol.h"
 #include "tn3270/session.h"
 
-namespace ehllapi {
+namespace sessions {
 
 class SharedSession;
 
@@ -41,22 +39,12 @@ class HostSession {
   virtual tn3270::InputStatus putText(std::uint16_t address, std::string_view text) = 0;
   virtual tn3270::InputStatus putField(std::uint16_t address, std::string_view text) = 0;
 
-  // RESERVE and the key intercept. In the process nobody else can hold them; in the agent one
-  // program at a time does (kRcInhibited while another holds it).
-  virtual ReturnCode claim(agent::ClaimKind kind, bool held) = 0;
-
   // The engine in this process, for file transfers; nullptr for a shared session.
   virtual tn3270::Session* engine() = 0;
-  // A transfer of a shared session, run by the agent with the local file's descriptor (the
-  // caller keeps its own); nothing, with a reason, when it cannot run.
-  virtual std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer& request, int fd,
-                                                            std::string* error) = 0;
   virtual bool shared() const = 0;
 
-  // A name the program gives the session's window (or its reset), shown by the terminals
-  // attached to a shared session; kRcSystemError when the agent cannot be told. And how many
-  // terminals show the session: nothing for a session in this process, which has none.
-  virtual ReturnCode nameWindow(const agent::WindowName& name) = 0;
+  // How many terminals show the session: nothing for a session in this process, which has
+  // none.
   virtual std::optional<std::uint32_t> terminals() const = 0;
 
   // The session as the agent holds it, for the functions that reach the people at its
@@ -94,15 +82,8 @@ class LocalSession final : public HostSession {
   tn3270::InputStatus putField(std::uint16_t address, std::string_view text) override {
     return connection_.session->putField(address, text);
   }
-  ReturnCode claim(agent::ClaimKind, bool) override { return kRcOk; }
   tn3270::Session* engine() override { return connection_.session.get(); }
-  std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer&, int,
-                                                    std::string* error) override {
-    *error = "the session is not shared";
-    return std::nullopt;
-  }
   bool shared() const override { return false; }
-  ReturnCode nameWindow(const agent::WindowName&) override { return kRcOk; }
   std::optional<std::uint32_t> terminals() const override { return std::nullopt; }
   bool takenOver() const override { return false; }
 
@@ -110,4 +91,4 @@ class LocalSession final : public HostSession {
   sessions::HostConnection connection_;
 };
 
-}  // namespace ehllapi
+}  // namespace sessions

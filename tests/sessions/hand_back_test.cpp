@@ -11,11 +11,11 @@
 #include <future>
 #include <thread>
 
-#include "ehllapi/shared_session.h"
 #include "sessions/agent_client.h"
+#include "sessions/shared_session.h"
 #include "tests/support/scratch_dir.h"
 
-namespace ehllapi {
+namespace sessions {
 namespace {
 
 using tn3270::InputStatus;
@@ -50,12 +50,12 @@ class HandBack : public testsupport::PrivatePipeDirectory {
   }
   std::unique_ptr<SharedSession> program(std::chrono::milliseconds limit) {
     std::string error;
-    auto client = sessions::AgentClient::connect(
-        {agent::kProtocolVersion, agent::Role::Program, "hand-back-test"}, agent::Start::IfNone,
-        &error);
+    auto client =
+        AgentClient::connect({agent::kProtocolVersion, agent::Role::Program, "hand-back-test"},
+                             agent::Start::IfNone, &error);
     EXPECT_NE(client, nullptr) << error;
-    sessions::AgentAttachment attachment;
-    sessions::Reply r = sessions::attachSession(std::move(client), kAttach, &attachment);
+    AgentAttachment attachment;
+    Reply r = attachSession(std::move(client), kAttach, &attachment);
     EXPECT_TRUE(r.ok()) << r.reason;
     return std::make_unique<SharedSession>(std::move(attachment), kAttach, limit);
   }
@@ -112,4 +112,4 @@ TEST_F(HandBack, AWaitingWriteGoesOnceThePersonHandsBackOrTheirTerminalGoes) {
 }
 
 }  // namespace
-}  // namespace ehllapi
+}  // namespace sessions

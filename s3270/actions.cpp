@@ -13,6 +13,7 @@
 #include "s3270/query_action.h"
 #include "s3270/screen_read_action.h"
 #include "s3270/script_action.h"
+#include "s3270/set_action.h"
 #include "s3270/snap_action.h"
 #include "s3270/string_escapes.h"
 #include "s3270/transfer_action.h"
@@ -266,11 +267,13 @@ constexpr ActionEntry kActions[] = {
     {"Reset", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Reset); }},
     {"Right", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Right); }},
     {"Script", scriptAction},
+    {"Set", setAction},
     {"Snap", snapAction},
     {"Source", sourceAction},
     {"String", stringAction},
     {"SysReq", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::SysReq); }},
     {"Tab", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Tab); }},
+    {"Toggle", toggleAction},
     {"ToggleInsert",
      [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::InsertToggle); }},
     {"Transfer", transferAction},

@@ -38,7 +38,7 @@ void save(Emulator& em) {
   StatusInput status;
   status.snapshot = em.session() ? &saved.shot : nullptr;
   status.host = em.hostShown();
-  status.model = em.options().model.number;
+  status.model = em.modelShown();
   // The status line as the action answers it, without the action's time.
   std::string line = formatStatus(status);
   saved.status = line.substr(0, line.rfind(' '));

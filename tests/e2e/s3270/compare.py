@@ -50,6 +50,10 @@ KNOWN_DIFFERENCES = {
         "files written", "s3270 reads and writes a text transfer's local file in its locale's "
         "encoding (UTF-8 here); talvor-s3270 in the local character set of the session's code "
         "page (ISO-8859-1 for 037), as the rest of talvor does"),
+    "the list of settings": (
+        "standard output", "s3270 lists its own settings, most of them with no meaning on "
+        "this engine (its display, its TLS library, its proxy, its trace); talvor-s3270 lists "
+        "those it has: codePage, insertMode, model, verifyHostCert"),
     "a key typed while the keyboard is locked": (
         "standard output", "s3270 answers ok to a Key typed while an operator error holds "
         "the keyboard, and types nothing; talvor-s3270 answers Keyboard locked"),

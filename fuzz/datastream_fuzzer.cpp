@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tn3270/client_protocol.h"
+#include "tn3270/dbcs_layout.h"
+#include "tn3270/keyboard.h"
 #include "tn3270/outbound.h"
 #include "tn3270/trace_decode.h"
 
@@ -24,6 +26,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tn3270::OutboundResult r = tn3270::applyOutbound(bytes, t);
   (void)tn3270::decodeInbound(r.reply, t.screen, *t.codePage);
   if (t.screen.cursor() >= t.screen.size()) std::abort();
+
+  // Again on a double-byte page, with its layout read and a double-byte character and a
+  // single-byte one typed and deleted where the host left the cursor.
+  tn3270::Terminal d;
+  d.codePage = tn3270::findCodePage("930");
+  tn3270::OutboundResult dr = tn3270::applyOutbound(bytes, d);
+  (void)tn3270::decodeInbound(dr.reply, d.screen, *d.codePage);
+  std::vector<tn3270::CellShape> shapes = tn3270::dbcsLayout(d.screen);
+  for (uint16_t a = 0; a < d.screen.size(); ++a) {
+    (void)tn3270::shownAt(d.screen, *d.codePage, shapes, a);
+  }
+  tn3270::Oia oia;
+  oia.lock = tn3270::Lock::None;
+  oia.insertMode = (control & 0x40) != 0;
+  (void)tn3270::typeDoubleByte(d, oia, 0x4562);
+  oia.lock = tn3270::Lock::None;
+  (void)tn3270::typeChar(d, oia, 'x');
+  oia.lock = tn3270::Lock::None;
+  (void)tn3270::pressKey(d, oia, tn3270::Key::Delete);
+  (void)tn3270::pressKey(d, oia, tn3270::Key::Left);
+  if (d.screen.cursor() >= d.screen.size()) std::abort();
 
   // The same bytes through the protocol core, as a host would send them.
   tn3270::SessionOptions o;

@@ -58,6 +58,9 @@ inline constexpr uint8_t kXaFieldAttribute = 0xC0;
 inline constexpr uint8_t kXaValidation = 0xC1;
 inline constexpr uint8_t kXaOutlining = 0xC2;
 inline constexpr uint8_t kCharsetAlternate = 0xF1;
+inline constexpr uint8_t kCharsetDoubleByte = 0xF8;  // the double-byte set of a DBCS page
+inline constexpr uint8_t kShiftOut = 0x0E;           // SO: double-byte characters follow
+inline constexpr uint8_t kShiftIn = 0x0F;            // SI: back to single-byte ones
 
 // Structured field IDs (outbound) and Read Partition types.
 inline constexpr uint8_t kSfReadPartition = 0x01;
@@ -78,6 +81,7 @@ inline constexpr uint8_t kQrCharacterSets = 0x85;
 inline constexpr uint8_t kQrColor = 0x86;
 inline constexpr uint8_t kQrHighlighting = 0x87;
 inline constexpr uint8_t kQrReplyModes = 0x88;
+inline constexpr uint8_t kQrDbcsAsia = 0x91;
 inline constexpr uint8_t kQrDdm = 0x95;  // IND$FILE in DFT mode
 inline constexpr uint8_t kQrImplicitPartition = 0xA6;
 inline constexpr uint8_t kQrNull = 0xFF;

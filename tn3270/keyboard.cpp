@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tn3270/dbcs_keyboard.h"
 #include "tn3270/inbound.h"
 
 namespace tn3270 {
@@ -310,7 +311,26 @@ KeyOutcome typeChar(Terminal& t, Oia& oia, uint8_t localChar) {
   if (std::optional<InputStatus> r = refused(oia)) return KeyOutcome{*r, {}, Signal::None};
   constexpr std::string_view kNumeric = "0123456789.,-";
   bool numeric = kNumeric.find(static_cast<char>(localChar)) != std::string_view::npos;
-  return putCharacter(t, oia, t.codePage->host(localChar), numeric);
+  std::optional<uint16_t> cursorAfter;
+  if (t.codePage->doubleByte) {
+    if (std::optional<OperatorError> e =
+            makeWayForSingleByte(t.screen, oia.insertMode, cursorAfter)) {
+      return operatorError(oia, *e);
+    }
+  }
+  KeyOutcome k = putCharacter(t, oia, t.codePage->host(localChar), numeric);
+  if (k.status == InputStatus::Ok && cursorAfter) t.screen.setCursor(*cursorAfter);
+  return k;
+}
+
+KeyOutcome typeDoubleByte(Terminal& t, Oia& oia, uint16_t code) {
+  if (std::optional<InputStatus> r = refused(oia)) return KeyOutcome{*r, {}, Signal::None};
+  std::optional<Field> f = t.screen.fieldAt(t.screen.cursor());
+  if (f && f->isNumeric()) return operatorError(oia, OperatorError::NumericOnly);
+  if (std::optional<OperatorError> e = typeDoubleByteAt(t.screen, code, oia.insertMode)) {
+    return operatorError(oia, *e);
+  }
+  return {};
 }
 
 KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
@@ -364,10 +384,18 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
       break;
     case Key::Left:
     case Key::Backspace:
-      moveBy(s, -1);
+      if (t.codePage->doubleByte) {
+        moveByCharacter(s, -1);
+      } else {
+        moveBy(s, -1);
+      }
       break;
     case Key::Right:
-      moveBy(s, 1);
+      if (t.codePage->doubleByte) {
+        moveByCharacter(s, 1);
+      } else {
+        moveBy(s, 1);
+      }
       break;
     case Key::Up:
       moveBy(s, -s.cols());
@@ -394,6 +422,11 @@ KeyOutcome pressKey(Terminal& t, Oia& oia, Key key) {
       wordTab(s, false);
       break;
     case Key::Delete:
+      if (t.codePage->doubleByte) {
+        DbcsDelete d = deleteDoubleByteAt(s, at);
+        if (d == DbcsDelete::Refused) return operatorError(oia, OperatorError::ProtectedPosition);
+        if (d == DbcsDelete::Deleted) break;
+      }
       deleteAt(s, at);
       break;
     case Key::DestructiveBackspace: {

@@ -29,6 +29,9 @@ struct KeyOutcome {
 
 // Types one local code page character at the cursor.
 KeyOutcome typeChar(Terminal& terminal, Oia& oia, uint8_t localChar);
+// Types one double-byte character (its host code) at the cursor, on a DBCS page
+// (dbcs_keyboard.h has the rules).
+KeyOutcome typeDoubleByte(Terminal& terminal, Oia& oia, uint16_t code);
 KeyOutcome pressKey(Terminal& terminal, Oia& oia, Key key);
 
 }  // namespace tn3270

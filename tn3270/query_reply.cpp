@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tn3270/datastream_codes.h"
+#include "tn3270/dbcs_query_reply.h"
 
 namespace tn3270 {
 
@@ -13,6 +14,17 @@ constexpr uint8_t kSupported[] = {
     ds::kQrSummary,       ds::kQrUsableArea, ds::kQrAlphanumericPartitions,
     ds::kQrCharacterSets, ds::kQrColor,      ds::kQrHighlighting,
     ds::kQrReplyModes,    ds::kQrDdm,        ds::kQrImplicitPartition};
+// On a double-byte page, DBCS-Asia too, after Reply Modes.
+constexpr uint8_t kSupportedDoubleByte[] = {
+    ds::kQrSummary,          ds::kQrUsableArea, ds::kQrAlphanumericPartitions,
+    ds::kQrCharacterSets,    ds::kQrColor,      ds::kQrHighlighting,
+    ds::kQrReplyModes,       ds::kQrDbcsAsia,   ds::kQrDdm,
+    ds::kQrImplicitPartition};
+
+std::span<const uint8_t> supported(const Terminal& t) {
+  if (t.codePage->doubleByteSet() != nullptr) return kSupportedDoubleByte;
+  return kSupported;
+}
 
 void put16(std::vector<uint8_t>& out, size_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -50,6 +62,10 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       b.push_back(0x00);
       break;
     case ds::kQrCharacterSets:
+      if (const DoubleByteSet* set = t.codePage->doubleByteSet()) {
+        b = dbcsCharacterSetsBody(*t.codePage, *set);
+        break;
+      }
       // GE supported, CGCSGIDs present; 9x12 cells; descriptors of 7 bytes: the base set of
       // the session's code page and the alternate (APL) set 963/310 for GE.
       b = {0x82, 0x00, 0x09, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x07};
@@ -77,6 +93,9 @@ std::vector<uint8_t> body(const Terminal& t, uint8_t code, std::span<const uint8
       put16(b, t.dftBufferSize);        // LIMOUT: outbound
       b.insert(b.end(), {0x01, 0x01});  // one subset, DDM subset 1
       break;
+    case ds::kQrDbcsAsia:
+      b = dbcsAsiaBody();
+      break;
     case ds::kQrImplicitPartition:
       b = {0x00, 0x00, 0x0B, 0x01, 0x00};
       put16(b, t.defaultCols);
@@ -99,14 +118,14 @@ std::vector<uint8_t> build(const Terminal& t, std::span<const uint8_t> codes) {
 }  // namespace
 
 std::vector<uint8_t> queryReplies(const Terminal& t) {
-  return build(t, kSupported);
+  return build(t, supported(t));
 }
 
 std::vector<uint8_t> queryListReplies(const Terminal& t, uint8_t requestType,
                                       std::span<const uint8_t> codes) {
   if (requestType != 0x00) return queryReplies(t);
   std::vector<uint8_t> wanted;
-  for (uint8_t code : kSupported) {
+  for (uint8_t code : supported(t)) {
     if (std::find(codes.begin(), codes.end(), code) != codes.end()) wanted.push_back(code);
   }
   if (wanted.empty()) {

@@ -100,6 +100,11 @@ HostSession* Application::live(char shortName, tn3270::Snapshot* shot) {
   return nullptr;
 }
 
+std::uint64_t Application::connectionsOpened(char shortName) const {
+  auto found = connectionsOpened_.find(shortName);
+  return found != connectionsOpened_.end() ? found->second : 0;
+}
+
 bool Application::ended(char shortName) {
   return sessions_.contains(shortName) && live(shortName) == nullptr;
 }
@@ -141,6 +146,7 @@ ReturnCode Application::open(char shortName, HostSession** session) {
       *session = joined.get();
       sessions_[shortName] = std::move(joined);
       lossReported_.erase(shortName);
+      ++connectionsOpened_[shortName];
       return kRcOk;
     }
     std::string error;
@@ -178,6 +184,7 @@ ReturnCode Application::open(char shortName, HostSession** session) {
     *session = local.get();
     sessions_[shortName] = std::move(local);
     lossReported_.erase(shortName);
+    ++connectionsOpened_[shortName];
   }
   return kRcOk;
 }
@@ -223,6 +230,7 @@ void Application::reset() {
   hostNotify.clear();
   closeIntercept.clear();
   keyIntercept.clear();
+  commNotify.clear();
   windows.clear();
   sessions_.clear();
   lossReported_.clear();

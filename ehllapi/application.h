@@ -30,6 +30,12 @@ struct CloseIntercept {
   std::uint32_t requestsSeen = 0;  // the agent's count of close requests at the last query
 };
 
+// START_COMM_NOTIFY's record: the session's connection as the last query saw it.
+struct CommNotify {
+  bool up = false;
+  std::uint64_t opened = 0;  // connectionsOpened() then
+};
+
 struct HostNotify {
   char events = 'B';  // P presentation space, O OIA, B both
   std::uint64_t screenSeen = 0;
@@ -78,6 +84,9 @@ class Application {
   // True when the session was opened and its connection has ended since: its host closed it,
   // or the agent that held it has gone.
   bool ended(char shortName);
+  // How many host connections of the session this program has opened (or joined): a new one
+  // is a connection that came up.
+  std::uint64_t connectionsOpened(char shortName) const;
   // The host-connected PS's live connection; *rc gets 1 when there is none.
   HostSession* connectedSession(ReturnCode* rc, tn3270::Snapshot* shot = nullptr);
   HostSession* connectedSession(ReturnCode* rc, tn3270::ImageHeader* head);
@@ -98,6 +107,7 @@ class Application {
   ScreenGeometry configuredGeometry(const sessions::SessionEntry& entry) const;
 
   std::map<char, HostNotify> hostNotify;
+  std::map<char, CommNotify> commNotify;
   std::map<char, CloseIntercept> closeIntercept;
   std::map<char, KeyIntercept> keyIntercept;
   std::map<char, WindowRecord> windows;  // connected for window services
@@ -110,6 +120,7 @@ class Application {
   std::optional<sessions::SessionTable> table_;
   std::map<char, std::unique_ptr<HostSession>> sessions_;
   std::set<char> lossReported_;
+  std::map<char, std::uint64_t> connectionsOpened_;  // not reset: it only grows
 };
 
 Application& application();

@@ -38,10 +38,12 @@ constexpr LayoutField kSessionStatus[] = {
     {15, 18, 2},  // host code page, binary
 };
 
-// 7 bytes standard, 16 enhanced: START_HOST_NOTIFY's and START_KEY_INTERCEPT's.
+// 7 bytes standard, 16 enhanced: START_HOST_NOTIFY's, START_KEY_INTERCEPT's and
+// START_COMM_NOTIFY's (whose standard layout, which the references do not give, is taken to be
+// the others').
 constexpr LayoutField kStartWithHandle[] = {
     {0, 0, 1},   // PSID
-    {1, 4, 1},   // option (P, O, B; D, L; A or M for an asynchronous mode)
+    {1, 4, 1},   // option (P, O, B; D, L; C; A or M for an asynchronous mode)
     {2, 8, 4},   // the handle of an asynchronous mode
     {6, 12, 1},  // the option proper under an asynchronous mode
 };
@@ -73,6 +75,7 @@ constexpr Layout kLayouts[] = {
     {HLLAPI_START_KEY_INTERCEPT, 7, 16, LengthWord::Number, kStartWithHandle},
     {HLLAPI_GET_KEY, 8, 12, LengthWord::Number, kKeyRecord},
     {HLLAPI_POST_INTERCEPT_STATUS, 2, 8, LengthWord::Number, kPsidAndOption},
+    {HLLAPI_START_COMM_NOTIFY, 7, 16, LengthWord::Number, kStartWithHandle},
     {HLLAPI_CONVERT_POS_ROW_COL, 2, 8, LengthWord::Number, kPsidAndOption},
     {HLLAPI_QUERY_WINDOW_COORDS, 17, 20, LengthWord::Number, kWindowCoords},
 };

@@ -77,6 +77,11 @@ ReturnCode startHostNotify(Application& app, Call& call);
 ReturnCode queryHostUpdate(Application& app, Call& call);
 ReturnCode stopHostNotify(Application& app, Call& call);
 
+// comm_notify_functions.cpp
+ReturnCode startCommNotify(Application& app, Call& call);
+ReturnCode queryCommEvent(Application& app, Call& call);
+ReturnCode stopCommNotify(Application& app, Call& call);
+
 // close_intercept_functions.cpp
 ReturnCode startCloseIntercept(Application& app, Call& call);
 ReturnCode queryCloseIntercept(Application& app, Call& call);

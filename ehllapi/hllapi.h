@@ -24,7 +24,7 @@
  * hllapi takes unsigned short words and the data strings have the layouts of HLLAPI (it is
  * hllapiStandard). The enhanced layouts differ for QUERY_SESSIONS (16 bytes a session),
  * QUERY_SYSTEM (36 bytes), QUERY_SESSION_STATUS (20 bytes), START_HOST_NOTIFY,
- * START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS, CONVERT_POS_ROW_COL and
+ * START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS, START_COMM_NOTIFY, CONVERT_POS_ROW_COL and
  * QUERY_WINDOW_COORDS: a PSID followed by three reserved bytes, binary words on even offsets.
  * libehllapi(3) has the table of both.
  *
@@ -82,6 +82,9 @@ enum {
   HLLAPI_GET_KEY = 51,               /* the next intercepted keystroke */
   HLLAPI_POST_INTERCEPT_STATUS = 52, /* accept or reject an intercepted keystroke */
   HLLAPI_STOP_KEY_INTERCEPT = 53,    /* stop taking keystrokes */
+  HLLAPI_START_COMM_NOTIFY = 80,     /* start noting the host connection's ups and downs */
+  HLLAPI_QUERY_COMM_EVENT = 81,      /* whether it went down or came up since */
+  HLLAPI_STOP_COMM_NOTIFY = 82,      /* stop noting them */
   HLLAPI_SEND_FILE = 90,             /* send a file to the host (IND$FILE) */
   HLLAPI_RECEIVE_FILE = 91,          /* receive a file from the host (IND$FILE) */
   HLLAPI_CANCEL_FILE_TRANSFER = 92,  /* stop a running SEND_FILE or RECEIVE_FILE */
@@ -123,6 +126,12 @@ enum {
   HLLAPI_RC_QUEUE_OVERFLOW = 31,     /* GET_KEY: the key queue was full and keys were lost */
   /* SEND_FILE, RECEIVE_FILE: a system error, as this base plus the OS/2 error code. */
   HLLAPI_RC_TRANSFER_SYSTEM_BASE = 300
+};
+
+/* QUERY_COMM_EVENT: 21 and 22 mean something of their own there. */
+enum {
+  HLLAPI_RC_COMM_CONNECTED = 21,   /* the host connection came up since the last query */
+  HLLAPI_RC_COMM_DISCONNECTED = 22 /* it went down since the last query */
 };
 
 /* SEND_FILE, RECEIVE_FILE: 4 and 5 mean something of their own there. */

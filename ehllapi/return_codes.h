@@ -31,6 +31,8 @@ inline constexpr ReturnCode kRcNoKeys = HLLAPI_RC_NO_KEYS;
 inline constexpr ReturnCode kRcHostUpdate = HLLAPI_RC_HOST_UPDATE;
 inline constexpr ReturnCode kRcFieldLengthZero = HLLAPI_RC_FIELD_LENGTH_ZERO;
 inline constexpr ReturnCode kRcQueueOverflow = HLLAPI_RC_QUEUE_OVERFLOW;
+inline constexpr ReturnCode kRcCommConnected = HLLAPI_RC_COMM_CONNECTED;
+inline constexpr ReturnCode kRcCommDisconnected = HLLAPI_RC_COMM_DISCONNECTED;
 
 // CONVERT_POS_ROW_COL puts a status, not a return code, in the position word.
 inline constexpr ReturnCode kConvertInvalidInput = HLLAPI_CONVERT_INVALID_INPUT;

@@ -16,6 +16,7 @@
 #include "platform/socket_io.h"
 #include "tn3270/client_protocol.h"
 #include "tn3270/connection.h"
+#include "tn3270/socket_turns.h"
 #include "tn3270/trace.h"
 
 namespace tn3270 {
@@ -61,8 +62,7 @@ class Session::Impl {
   void stop(const std::string& reason) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-      if (reader_ != nullptr) readerWake_.ring();
+      if (turns_.stop()) readerWake_.ring();
     }
     wake_.ring();
     if (thread_.joinable()) thread_.join();
@@ -262,7 +262,7 @@ class Session::Impl {
     while (true) {
       if (holds()) return WaitResult::Satisfied;
       if (downLocked()) return WaitResult::Disconnected;
-      if (reader_ == nullptr && mayReadHereLocked()) {
+      if (turns_.callerMayRead(plainUpLocked())) {
         if (std::optional<WaitResult> r = readHere(lock, w, deadline)) return *r;
         continue;
       }
@@ -273,13 +273,8 @@ class Session::Impl {
     }
   }
 
-  // A caller may read the socket while it waits: a plain TCP connection that is up, with no
-  // START_TLS under way, nothing handed back to the connection thread and no end coming. One
-  // TLS object must not be used by two threads, so a TLS connection is the thread's alone.
-  bool mayReadHereLocked() const {
-    return connection_ && !connection_->isTls() && !upgrading_ && !stopping_ && !dropping_ &&
-           !handback_ && !downLocked();
-  }
+  // A plain TCP connection that is up: one a waiting caller may read, as turns_ allows.
+  bool plainUpLocked() const { return connection_ && !connection_->isTls() && !downLocked(); }
 
   // The calling thread reads and applies the host's records itself while it waits, as the
   // connection thread would, and sends the answers at once. The connection thread stops
@@ -289,7 +284,7 @@ class Session::Impl {
   // before the condition held, and the caller waits on as the others do.
   std::optional<WaitResult> readHere(std::unique_lock<std::mutex>& lock, Waiter& w,
                                      std::chrono::steady_clock::time_point deadline) {
-    reader_ = &w;
+    turns_.take(&w);
     watchLocked();
     const int fd = connection_->fd();
     std::optional<WaitResult> result;
@@ -309,8 +304,9 @@ class Session::Impl {
         if (transfer_ != nullptr) transfer_->fileWork();
         got.wake.reader = false;  // that is this thread
         if (!got.failure.empty() || got.tlsDue) {
-          handback_ = got;
-          handback_->wake = {};  // woken here
+          Read back = got;
+          back.wake = {};  // woken here
+          turns_.handBack(std::move(back));
           handedBack = true;
         }
         lock.unlock();
@@ -328,7 +324,7 @@ class Session::Impl {
         // A transfer's host asks for the next record as soon as it has the last answer.
         const bool transferring = transfer_ != nullptr;
         const std::chrono::microseconds spin =
-            transferring && hostAnswersFast_ ? kTransferSpin : kNoSpin;
+            transferring ? turns_.transferSpin(kTransferSpin) : kNoSpin;
         const auto asleep = std::chrono::steady_clock::now();
         lock.unlock();
         platform::PollEntry entries[2] = {{fd, true, false}, {readerWake_.fd(), true, false}};
@@ -338,12 +334,12 @@ class Session::Impl {
         lock.lock();
         // The next wait spins when this one would have been over within the spin.
         if (transferring)
-          hostAnswersFast_ = std::chrono::steady_clock::now() - asleep <= kTransferSpin;
+          turns_.noteTransferSleep(std::chrono::steady_clock::now() - asleep, kTransferSpin);
       } else {
         Read got;
         got.status = r.status;
         if (r.status == platform::IoStatus::Failed) got.lost = std::strerror(r.error.number);
-        handback_ = std::move(got);
+        turns_.handBack(std::move(got));
         handedBack = true;
         break;
       }
@@ -355,15 +351,14 @@ class Session::Impl {
         result = WaitResult::Disconnected;
         break;
       }
-      if (!mayReadHereLocked()) break;
+      if (!turns_.readerMayGoOn(plainUpLocked())) break;
       if (std::chrono::steady_clock::now() >= deadline) {
         result = WaitResult::TimedOut;
         break;
       }
     }
-    reader_ = nullptr;
+    turns_.release();
     watchLocked();
-    readerLeft_.notify_all();
     if (handedBack) wake_.ring();
     return result;
   }
@@ -379,7 +374,7 @@ class Session::Impl {
     refreshImage(protocol_.screenUpdates() != screenBefore);
     got.tlsDue = protocol_.tlsDue();
     got.failure = protocol_.failure();
-    upgrading_ = got.tlsDue;
+    turns_.setUpgrading(got.tlsDue);
     got.wake = worthWakingLocked();
     return got;
   }
@@ -388,7 +383,7 @@ class Session::Impl {
   // for writing when TLS needs that first.
   void watchLocked() {
     Watch want;
-    if (connection_ && reader_ == nullptr) {
+    if (connection_ && turns_.reader() == nullptr) {
       want = {connection_->fd(), !connection_->wantsWrite(), connection_->wantsWrite()};
     }
     if (want.fd == watched_.fd && want.read == watched_.read && want.write == watched_.write)
@@ -400,10 +395,7 @@ class Session::Impl {
 
   // Takes the connection away (closing it), once a caller reading it has let go.
   void dropConnectionLocked(std::unique_lock<std::mutex>& lock) {
-    dropping_ = true;
-    if (reader_ != nullptr) readerWake_.ring();
-    readerLeft_.wait(lock, [&] { return reader_ == nullptr; });
-    dropping_ = false;
+    turns_.drop(lock, [this] { readerWake_.ring(); });
     if (watched_.fd >= 0) events_->watch(watched_.fd, false, false);
     watched_ = {};
     connection_.reset();
@@ -419,7 +411,8 @@ class Session::Impl {
       if (!w->satisfied && w->holds()) w->satisfied = true;
       wake.waiters = wake.waiters || w->satisfied;
     }
-    wake.reader = reader_ != nullptr && (down || reader_->satisfied);
+    const Waiter* reader = turns_.reader();
+    wake.reader = reader != nullptr && (down || reader->satisfied);
     return wake;
   }
 
@@ -429,8 +422,7 @@ class Session::Impl {
   // connection thread only: one TLS object must not be used by two threads at once.
   bool sendNowLocked(std::span<const uint8_t> bytes) {
     size_t done = 0;
-    if (connection_ && !upgrading_ && !connection_->isTls() && outgoing_.empty() &&
-        !threadSending_ && !stopping_) {
+    if (connection_ && turns_.callerMayWrite(!connection_->isTls(), outgoing_.empty())) {
       while (done < bytes.size()) {
         platform::IoResult r = platform::writeSome(connection_->fd(), bytes.subspan(done));
         if (r.status != platform::IoStatus::Done) break;  // the thread retries, or reports
@@ -473,7 +465,7 @@ class Session::Impl {
         if (entries[1].readable) {
           wake_.drain();
           std::lock_guard<std::mutex> lock(mutex_);
-          if (stopping_) return false;
+          if (turns_.stopping()) return false;
         }
       } else {
         fail("cannot send to the host: " + connection_->lastError());
@@ -498,7 +490,7 @@ class Session::Impl {
     Wake wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      upgrading_ = false;
+      turns_.setUpgrading(false);
       if (ok) protocol_.tlsStarted();
       refreshImage(false);
       wake = worthWakingLocked();
@@ -564,12 +556,8 @@ class Session::Impl {
   // a caller reads it (WouldBlock then).
   Read readForThread() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (handback_) {
-      Read got = std::move(*handback_);
-      handback_.reset();
-      return got;
-    }
-    if (reader_ != nullptr) return {};
+    if (std::optional<Read> back = turns_.takeHandBack()) return std::move(*back);
+    if (turns_.reader() != nullptr) return {};
     const std::span<uint8_t> buffer = readBufferLocked();
     platform::IoResult r = connection_->read(buffer);
     if (r.status == platform::IoStatus::Done) return applyLocked(buffer.first(r.count), outgoing_);
@@ -584,16 +572,16 @@ class Session::Impl {
     while (true) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) return;
+        if (turns_.stopping()) return;
         sending.swap(outgoing_);
         outgoing_.clear();
-        threadSending_ = !sending.empty();
+        turns_.setThreadSending(!sending.empty());
       }
       if (!sending.empty()) {
         if (!sendAll(sending)) return;
         sending.clear();
         std::lock_guard<std::mutex> lock(mutex_);
-        threadSending_ = false;
+        turns_.setThreadSending(false);
         if (transfer_ != nullptr) transfer_->fileWork();
       }
       Read got = readForThread();
@@ -649,7 +637,8 @@ class Session::Impl {
   // Records go back and forth in lock-step, and a near host's next one comes within a few
   // microseconds, sooner than a sleeping thread is woken: spinning briefly for it halves a
   // transfer's time on loopback. A far host's answers take longer than the spin, and the
-  // reader stops spinning for them (hostAnswersFast_) rather than spend the CPU in vain.
+  // reader stops spinning for them (SocketTurns::transferSpin) rather than spend the CPU in
+  // vain.
   static constexpr std::chrono::microseconds kTransferSpin{50};
   static constexpr std::chrono::microseconds kNoSpin{0};
 
@@ -676,21 +665,14 @@ class Session::Impl {
   TextTable textTable_;
   ScreenImage image_;
   std::vector<uint8_t> outgoing_;
-  bool threadSending_ = false;    // the connection thread is sending bytes taken from outgoing_
-  bool upgrading_ = false;        // START_TLS under way: every write waits for the thread
   std::vector<Waiter*> waiting_;  // the conditions of the waits under way
-  bool stopping_ = false;
-  bool dropping_ = false;     // the connection is being taken away: a reading caller lets go
-  Waiter* reader_ = nullptr;  // the wait whose caller reads the socket; null: the thread does
+  // Who reads and writes the socket: the connection thread, or the caller of a wait.
+  SocketTurns<Waiter, Read> turns_;
   // What the socket is read into, by the reading caller or the connection thread, under the
   // lock; sized by sizeReadBufferLocked().
   std::unique_ptr<uint8_t[]> readBuffer_;
   size_t readSize_ = 0;
   std::vector<uint8_t> readerOut_;  // the answers to what the reading caller read
-  // During a transfer: the host's last answer came within kTransferSpin of the wait.
-  bool hostAnswersFast_ = true;
-  std::optional<Read> handback_;  // what a reading caller left to the connection thread
-  std::condition_variable readerLeft_;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<platform::EventSet> events_;  // what the connection thread waits on

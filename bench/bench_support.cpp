@@ -73,7 +73,8 @@ bool Library::atReady() {
 
 S3270::S3270(const std::string& address, std::vector<std::string> options) {
   int in[2], out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+  // Not inherited by the next s3270: each must see the end of its input when its own closes.
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);

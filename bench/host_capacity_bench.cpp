@@ -5,6 +5,8 @@
 //   - the probe, the library in this process on a session of its own, presses Enter and waits
 //     for the keyboard (SENDKEY @E + WAIT): alone, beside 10 000 idle sessions, and beside
 //     1 000 sessions that each press Enter ten times a second (10 000 Enters a second);
+//   - the peer: 100 s3270 processes, one a session, taken to READY, against 100 sessions of
+//     the small client;
 //   - after the cases, a fresh host's resident memory with 10 000 sessions against without.
 //
 //   build-bench/bench/host_capacity_bench   (scripts/bench builds and runs it)
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/session_fleet.h"
@@ -152,14 +156,44 @@ void sessionsToReady(benchmark::State& state) {
   }
 }
 
+// The peer: one s3270 process for each session, as a farm of s3270 scripts has, logged on to
+// READY. They connect from one address, so at most as many negotiate at once as the host
+// allows one address.
+void s3270ToReady(benchmark::State& state) {
+  constexpr std::size_t kAtOnce = 8;
+  const std::string address = "127.0.0.1:" + std::to_string(host->port());
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<bench::S3270>> processes;
+    while (processes.size() < std::size_t(state.range(0))) {
+      const std::size_t first = processes.size();
+      while (processes.size() < std::min(first + kAtOnce, std::size_t(state.range(0))))
+        processes.push_back(std::make_unique<bench::S3270>(address));
+      for (std::size_t i = first; i < processes.size(); ++i) {
+        if (!processes[i]->logOn()) {
+          state.SkipWithError("an s3270 did not log on");
+          return;
+        }
+      }
+    }
+    state.PauseTiming();
+    processes.clear();  // each ends at the end of its input
+    state.ResumeTiming();
+  }
+}
+
 void registerAll() {
   bench::addCase("probe alone: SENDKEY @E + WAIT", probeAlone);
   bench::addCase("probe beside idle sessions", probeBesideIdle)->Arg(10000);
   bench::addCase("probe beside sessions pressing Enter", probeBesideEnter)->Arg(1000);
   bench::addCase("sessions to READY", sessionsToReady)
+      ->Arg(100)
       ->Arg(1000)
       ->Arg(5000)
       ->Arg(10000)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  bench::addCase("s3270 processes to READY", s3270ToReady)
+      ->Arg(100)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
 }
@@ -178,6 +212,10 @@ const std::vector<bench::Ratio> kRatios = {
      {"sessions to READY/1000"},
      12},
     {"5 000 sessions to READY / 1 000", {"sessions to READY/5000"}, {"sessions to READY/1000"}, 0},
+    {"100 sessions to READY / 100 s3270 processes",
+     {"sessions to READY/100"},
+     {"s3270 processes to READY/100"},
+     1},
 };
 
 // A fresh host's memory for 10 000 sessions beyond its memory without them.

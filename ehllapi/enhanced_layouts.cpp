@@ -67,6 +67,13 @@ constexpr LayoutField kWindowCoords[] = {
     {1, 4, 16},  // left, bottom, right, top: 32-bit words
 };
 
+// 63 bytes standard, 68 enhanced: CHANGE_SWITCH_NAME's and CHANGE_WINDOW_NAME's.
+constexpr LayoutField kWindowName[] = {
+    {0, 0, 1},   // PSID
+    {1, 4, 1},   // X'01' change, X'02' reset
+    {2, 5, 61},  // the name, ended by a NUL; enhanced: 2 reserved bytes follow
+};
+
 constexpr Layout kLayouts[] = {
     {HLLAPI_QUERY_SESSIONS, 12, 16, LengthWord::Sessions, kSessionEntry},
     {HLLAPI_QUERY_SYSTEM, 35, 36, LengthWord::Size, kSystem},
@@ -78,6 +85,8 @@ constexpr Layout kLayouts[] = {
     {HLLAPI_START_COMM_NOTIFY, 7, 16, LengthWord::Number, kStartWithHandle},
     {HLLAPI_CONVERT_POS_ROW_COL, 2, 8, LengthWord::Number, kPsidAndOption},
     {HLLAPI_QUERY_WINDOW_COORDS, 17, 20, LengthWord::Number, kWindowCoords},
+    {HLLAPI_CHANGE_SWITCH_NAME, 63, 68, LengthWord::Size, kWindowName},
+    {HLLAPI_CHANGE_WINDOW_NAME, 63, 68, LengthWord::Size, kWindowName},
 };
 
 bool perSession(const Layout& layout) {

@@ -121,12 +121,33 @@ TEST_F(EnhancedEntryTest, TheOptionFollowsThreeReservedBytes) {
            Case{HLLAPI_START_HOST_NOTIFY, "A...B", 16, 0, 0, 16},    // PS and OIA
            Case{HLLAPI_START_HOST_NOTIFY, "AB", 16, 0, 2, 16},       // no option at byte 4
            Case{HLLAPI_POST_INTERCEPT_STATUS, "A...A", 8, 0, 8, 8},  // no START_KEY_INTERCEPT
+           Case{HLLAPI_START_COMM_NOTIFY, "A...C", 16, 0, 0, 16},
+           Case{HLLAPI_START_COMM_NOTIFY, "AC", 16, 0, 2, 16},
        }) {
     Answer a = call(k.function, k.data, k.length, k.position);
     EXPECT_EQ(a.rc, k.rc) << k.function << " " << k.data;
     EXPECT_EQ(a.length, k.lengthAfter) << k.function << " " << k.data;
     EXPECT_EQ(text(0, 16), k.data + std::string(16 - k.data.size(), ' '))
         << k.function << " " << k.data;
+  }
+}
+
+// The window names: the option at byte 4 and the name at byte 5, in 68 bytes.
+TEST_F(EnhancedEntryTest, WindowNamesFollowThreeReservedBytes) {
+  ASSERT_EQ(call(HLLAPI_CONNECT_PM_SRVCS, "A", 4).rc, HLLAPI_RC_OK);
+  struct Case {
+    int function;
+    std::string data;
+    int length, rc;
+  };
+  for (const Case& k : {
+           Case{HLLAPI_CHANGE_WINDOW_NAME, std::string("A...\x01PAYROLL\0", 13), 68, 0},
+           Case{HLLAPI_CHANGE_SWITCH_NAME, std::string("A...\x01PAYROLL\0", 13), 68, 0},
+           Case{HLLAPI_CHANGE_WINDOW_NAME, std::string("A...\x02", 5), 68, 0},
+           // The standard layout: no option at byte 4.
+           Case{HLLAPI_CHANGE_WINDOW_NAME, std::string("A\x01PAYROLL\0", 10), 68, 2},
+       }) {
+    EXPECT_EQ(call(k.function, k.data, k.length).rc, k.rc) << k.function << " " << k.data;
   }
 }
 

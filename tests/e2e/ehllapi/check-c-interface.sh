@@ -26,7 +26,7 @@ library=$(echo "$prefix"/lib*/libehllapi.so.1)
 [ -e "$library" ] || fail "no libehllapi.so.1 under $prefix"
 libdir=$(dirname "$library")
 [ -e "$prefix/include/talvor/hllapi.h" ] || fail "missing include/talvor/hllapi.h"
-for page in libehllapi HLLAPI hllapiBounded hllapiExplained; do
+for page in libehllapi HLLAPI hllapiBounded hllapiExplained hllapi hllapiStandard; do
   [ -e "$prefix/share/man/man3/$page.3.gz" ] || fail "missing share/man/man3/$page.3.gz"
 done
 

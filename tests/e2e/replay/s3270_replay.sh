@@ -81,6 +81,22 @@ grep -qF "READY" "$work/live/3" || fail "the walk did not log on: $(cat "$work/l
   fail "--check: $(cat "$work/check.err")"
 grep -qF "TALVOR DEMONSTRATION HOST" "$work/check.out" || fail "--check shows no logon panel"
 
+# A damaged copy is refused with its line, by --check and by --replay.
+awk '/^client .* 7D/ && !done { sub(/ 7D/, " 7G"); done = 1 } { print }' "$work/walk.rec" >"$work/bad.rec"
+bad_line=$(grep -n '^client .* 7G' "$work/bad.rec" | cut -d: -f1)
+"$host_program" --check "$work/bad.rec" >/dev/null 2>"$work/check.err" && fail "--check took bad.rec"
+grep -qx "talvor-host: $work/bad.rec: line $bad_line: bad hex digit 'G'" "$work/check.err" ||
+  fail "--check said: $(cat "$work/check.err")"
+"$host_program" --replay "$work/bad.rec" --listen 127.0.0.1:0 >/dev/null 2>"$work/check.err" &&
+  fail "--replay took bad.rec"
+grep -qF "$work/bad.rec: line $bad_line: bad hex digit 'G'" "$work/check.err" ||
+  fail "--replay said: $(cat "$work/check.err")"
+# Its marks cannot be matched byte for byte.
+"$host_program" --replay "$work/walk.rec" --strict --listen 127.0.0.1:0 >/dev/null \
+  2>"$work/check.err" && fail "--strict took a recording with marks"
+grep -qF "a marked field cannot be matched byte for byte (--strict)" "$work/check.err" ||
+  fail "--strict said: $(cat "$work/check.err")"
+
 # Replayed with the demo host gone: the same screens.
 start_host --replay "$work/walk.rec"
 walk "$work/replay"

@@ -7,8 +7,7 @@
 #include <iterator>
 
 #include "recording/recording_check.h"
-#include "recording/recording_parser.h"
-#include "recording/s3270_trace.h"
+#include "recording/recording_source.h"
 
 namespace demohost {
 
@@ -44,10 +43,7 @@ bool loadRecording(const std::string& path, ReplaySource& into, std::string& err
   std::string text;
   if (!readText(path, text, error)) return false;
   recording::RecordingError e;
-  bool read = recording::looksLikeS3270Trace(text)
-                  ? recording::importS3270Trace(text, into.recording, e)
-                  : recording::parseRecording(text, into.recording, e);
-  if (!read) {
+  if (!recording::readRecordingSource(text, into.recording, e)) {
     error = path + ": " + e.text();
     return false;
   }

@@ -301,6 +301,47 @@ std::string decodeOutbound(std::span<const uint8_t> record, const Terminal& term
   return words.text();
 }
 
+std::optional<uint8_t> commandFromWords(std::string_view name) {
+  // From the top down: the SNA code of a command comes before its local one.
+  for (int c = 0xFF; c >= 0; --c) {
+    const char* n = commandName(uint8_t(c));
+    if (n != nullptr && name == n) return uint8_t(c);
+  }
+  return std::nullopt;
+}
+
+std::optional<uint8_t> wccFromWords(std::string_view words) {
+  if (!words.starts_with("WCC(") || !words.ends_with(")")) return std::nullopt;
+  std::string_view list = words.substr(4, words.size() - 5);
+  uint8_t wcc = 0;
+  const uint8_t bits[] = {kWccReset, kWccStartPrinter, kWccAlarm, kWccRestore, kWccResetMdt};
+  while (!list.empty()) {
+    std::string_view word = list.substr(0, list.find(','));
+    list.remove_prefix(std::min(list.size(), word.size() + 1));
+    bool known = false;
+    for (uint8_t bit : bits) {
+      if (wccWords(bit) != "WCC(" + std::string(word) + ")") continue;
+      wcc |= bit;
+      known = true;
+    }
+    if (!known) return std::nullopt;
+  }
+  // Hosts send the WCC as a graphic, whose code always holds the reset bit.
+  return (wcc & kWccReset) ? sixBitCode(wcc & 0x3F) : wcc;
+}
+
+std::optional<uint8_t> attributeFromWords(std::string_view words) {
+  for (int a = 0; a < 0x40; ++a)
+    if (attributeWords(uint8_t(a)) == words) return sixBitCode(uint8_t(a));
+  return std::nullopt;
+}
+
+std::optional<uint8_t> aidFromWords(std::string_view name) {
+  for (int aid = 0; aid <= 0xFF; ++aid)
+    if (aidName(uint8_t(aid)) == name) return uint8_t(aid);
+  return std::nullopt;
+}
+
 std::string decodeInbound(std::span<const uint8_t> d, const Screen& s, const CodePage& page) {
   if (d.empty()) return "(empty record)";
   std::string out = aidName(d[0]);

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "tn3270/codepage.h"
 #include "tn3270/orders.h"
@@ -80,5 +82,12 @@ std::string decodeOutbound(std::span<const uint8_t> record, const Terminal& term
 // A client record; `screen` is the screen it was read from.
 std::string decodeInbound(std::span<const uint8_t> record, const Screen& screen,
                           const CodePage& page);
+
+// The trace's words read back, for importing a trace: the byte each names, or nothing for
+// words the trace never writes. Commands give their SNA codes (F5 for EraseWrite).
+std::optional<uint8_t> commandFromWords(std::string_view name);     // "EraseWrite"
+std::optional<uint8_t> wccFromWords(std::string_view words);        // "WCC(reset,restore)"
+std::optional<uint8_t> attributeFromWords(std::string_view words);  // "protected,numeric"
+std::optional<uint8_t> aidFromWords(std::string_view name);         // "PF3", "AID 3F"
 
 }  // namespace tn3270

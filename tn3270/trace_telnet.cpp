@@ -73,6 +73,15 @@ std::string describeTelnetEvent(const Event& e) {
   return "?";
 }
 
+std::optional<uint8_t> telnetCommandFromWord(std::string_view word) {
+  if (word == "command") return std::nullopt;  // the word of every command without a name
+  for (int c = kSe; c <= kIac; ++c) {
+    if (c == kSb || (c >= kWill && c <= kDont)) continue;
+    if (word == commandWord(uint8_t(c))) return uint8_t(c);
+  }
+  return std::nullopt;
+}
+
 void traceTelnetToHost(Trace& trace, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   telnet::Parser p;

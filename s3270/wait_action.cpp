@@ -3,7 +3,10 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <span>
 #include <thread>
+
+#include "s3270/wait_position.h"
 
 namespace s3270 {
 
@@ -43,24 +46,50 @@ void fail(Reply& reply, std::string text) {
   reply.ok = false;
 }
 
+// Waits for a place on the screen to show the cursor, an input field or a text.
+void waitForPosition(Emulator& em, const WaitPosition& place,
+                     std::optional<std::chrono::milliseconds> timeout, Reply& reply) {
+  HostLink* s = em.session();
+  if (s == nullptr || !em.connected()) return fail(reply, "Wait(): Not connected");
+  std::optional<uint16_t> address = waitAddress(place, s->snapshot().screen);
+  if (!address) return fail(reply, std::string("Wait(): ") + place.name + ": Invalid position");
+  WaitResult r =
+      s->waitUntil([&](const Snapshot& shot) { return waitPositionHolds(place, *address, shot); },
+                   timeout.value_or(std::chrono::hours(24 * 365)));
+  if (r == WaitResult::Satisfied) return;
+  fail(reply, r == WaitResult::TimedOut ? "Wait(): Timed out" : "Wait(): Not connected");
+}
+
+bool namesCondition(const std::string& word) {
+  for (const ConditionName& c : kConditions)
+    if (strcasecmp(c.name, word.c_str()) == 0) return true;
+  std::string ignored;
+  return parseWaitPosition(word, {}, &ignored).has_value();
+}
+
 }  // namespace
 
 void waitAction(Emulator& em, const Action& a, Reply& reply) {
-  if (a.args.size() > 2) return fail(reply, kBadCount);
+  std::span<const std::string> rest(a.args);
   std::optional<std::chrono::milliseconds> timeout;
-  if (a.args.size() == 2) {
+  // A time-out comes first, where the first of several arguments names no condition.
+  if (rest.size() >= 2 && !namesCondition(rest[0])) {
     char* end = nullptr;
-    double seconds = std::strtod(a.args[0].c_str(), &end);
-    if (a.args[0].empty() || *end != '\0' || seconds < 0 || seconds > 1e7)
+    double seconds = std::strtod(rest[0].c_str(), &end);
+    if (rest[0].empty() || *end != '\0' || seconds < 0 || seconds > 1e7)
       return fail(reply, kBadCount);
     timeout = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    rest = rest.subspan(1);
   }
   Condition condition = Condition::InputField;
-  if (!a.args.empty()) {
-    const std::string& word = a.args.back();
+  if (!rest.empty()) {
+    std::string error;
+    if (std::optional<WaitPosition> place = parseWaitPosition(rest[0], rest.subspan(1), &error))
+      return error.empty() ? waitForPosition(em, *place, timeout, reply) : fail(reply, error);
+    if (rest.size() > 1) return fail(reply, kBadCount);
     const ConditionName* found = nullptr;
     for (const ConditionName& c : kConditions)
-      if (strcasecmp(c.name, word.c_str()) == 0) found = &c;
+      if (strcasecmp(c.name, rest[0].c_str()) == 0) found = &c;
     if (found == nullptr) return fail(reply, kBadParameter);
     condition = found->condition;
   }

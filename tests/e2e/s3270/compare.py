@@ -54,6 +54,10 @@ KNOWN_DIFFERENCES = {
         "standard output", "s3270 lists its own settings, most of them with no meaning on "
         "this engine (its display, its TLS library, its proxy, its trace); talvor-s3270 lists "
         "those it has: codePage, insertMode, model, verifyHostCert"),
+    "wait forms that Debian's s3270 does not take": (
+        "standard output", "s3270 4.1 answers Wait's CursorAt, StringAt and InputFieldAt "
+        "forms as too many arguments; talvor-s3270 takes them as s3270's documentation (4.2 "
+        "and later) gives them"),
     "a key typed while the keyboard is locked": (
         "standard output", "s3270 answers ok to a Key typed while an operator error holds "
         "the keyboard, and types nothing; talvor-s3270 answers Keyboard locked"),

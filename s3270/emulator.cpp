@@ -10,6 +10,13 @@ bool in3270(tn3270::ConnectionState state) {
          state == ConnectionState::Tn3270eSscpLu || state == ConnectionState::Nvt;
 }
 
+// A session in this process; nullptr when it did not open.
+std::unique_ptr<HostLink> local(sessions::HostConnection connection) {
+  if (!connection.session) return nullptr;
+  return std::make_unique<HostLink>(
+      std::make_unique<sessions::LocalSession>(std::move(connection)));
+}
+
 }  // namespace
 
 std::unique_ptr<HostLink> Emulator::open(const HostName& name, tn3270::SessionOptions* used,
@@ -30,7 +37,7 @@ std::unique_ptr<HostLink> Emulator::open(const HostName& name, tn3270::SessionOp
     if (std::unique_ptr<HostLink> joined = joinAgent(*entry, error)) return joined;
     if (!error->empty()) return nullptr;
     sessions::HostConnection connection = sessions::connectHost(*entry, error);
-    return connection.session ? localLink(std::move(connection)) : nullptr;
+    return local(std::move(connection));
   }
   *used = options_;
   used->tn3270e = name.tn3270e;
@@ -45,7 +52,7 @@ std::unique_ptr<HostLink> Emulator::open(const HostName& name, tn3270::SessionOp
     tn3270::Target target{name.tls, name.host, name.port};
     connection.session = tn3270::Session::open(target, *used, error);
   }
-  return connection.session ? localLink(std::move(connection)) : nullptr;
+  return local(std::move(connection));
 }
 
 bool Emulator::connect(const HostName& name, std::string* error) {

@@ -38,7 +38,9 @@ Answer SessionState::claim(const Party& caller, const Claim& request) {
   if (request.kind == ClaimKind::KeyIntercept && request.held) {
     return Answer{Status::BadRequest, "a key intercept starts with InterceptKeys"};
   }
-  std::optional<Party>& holder = request.kind == ClaimKind::Reserve ? reserve_ : intercept_;
+  std::optional<Party>& holder = request.kind == ClaimKind::Reserve        ? reserve_
+                                 : request.kind == ClaimKind::KeyIntercept ? intercept_
+                                                                           : psLock_;
   if (request.held) {
     if (holder && holder->id != caller.id) return Answer{Status::Busy, "another program holds it"};
     if (request.kind == ClaimKind::Reserve && takeOver_) {
@@ -77,6 +79,10 @@ std::optional<Answer> SessionState::inputHeld(const Party& caller) const {
   if (reserve_ && caller.role == Role::Terminal) {
     return Answer{Status::Reserved,
                   reserve_->name() + " holds RESERVE on session " + std::string(1, session_)};
+  }
+  if (psLock_ && psLock_->id != caller.id && caller.role == Role::Program) {
+    return Answer{Status::Busy,
+                  psLock_->name() + " holds the PS lock on session " + std::string(1, session_)};
   }
   return std::nullopt;
 }
@@ -136,7 +142,7 @@ void SessionState::nameWindow(const Party& caller, const WindowName& request) {
 }
 
 void SessionState::release(int id) {
-  for (std::optional<Party>* holder : {&reserve_, &intercept_, &takeOver_}) {
+  for (std::optional<Party>* holder : {&reserve_, &intercept_, &psLock_, &takeOver_}) {
     if (holds(*holder, id)) holder->reset();
   }
   windowNames_.forget(id);

@@ -90,6 +90,7 @@ class SessionState {
   char session_;
   std::optional<Party> reserve_;
   std::optional<Party> intercept_;
+  std::optional<Party> psLock_;    // LOCK_PS_API: the others' input waits outside
   std::optional<Party> takeOver_;  // the terminal that has taken the session over
   WindowNames windowNames_;
   std::optional<KeyQueue> keys_;              // while a program intercepts the keys

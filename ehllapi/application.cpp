@@ -214,6 +214,7 @@ ScreenGeometry Application::geometry(char shortName) {
 }
 
 void Application::endUse(char shortName) {
+  psLocks.erase(shortName);
   auto found = sessions_.find(shortName);
   if (found == sessions_.end() || !found->second->shared()) return;
   sessions_.erase(found);
@@ -231,6 +232,7 @@ void Application::reset() {
   closeIntercept.clear();
   keyIntercept.clear();
   commNotify.clear();
+  psLocks.clear();
   windows.clear();
   sessions_.clear();
   lossReported_.clear();

@@ -94,7 +94,7 @@ class Application {
   // or by joining it in the session agent (ehllapi/shared_session.h).
   ReturnCode open(char shortName, HostSession** session);
   // Ends this program's use of a session the agent holds (its claims and intercepts with it);
-  // a session in this process stays open.
+  // a session in this process stays open. The PS lock ends with the use of either.
   void endUse(char shortName);
   // Switches the session's trace as TRON or TROFF asked (nothing until either was given); 9
   // when the trace file cannot be opened. Without a trace file of its own a session traces
@@ -108,6 +108,7 @@ class Application {
 
   std::map<char, HostNotify> hostNotify;
   std::map<char, CommNotify> commNotify;
+  std::set<char> psLocks;  // LOCK_PS_API held
   std::map<char, CloseIntercept> closeIntercept;
   std::map<char, KeyIntercept> keyIntercept;
   std::map<char, WindowRecord> windows;  // connected for window services

@@ -67,6 +67,13 @@ constexpr LayoutField kWindowCoords[] = {
     {1, 4, 16},  // left, bottom, right, top: 32-bit words
 };
 
+// 3 bytes standard, 8 enhanced: LOCK_PS_API's.
+constexpr LayoutField kPsLock[] = {
+    {0, 0, 1},  // PSID
+    {1, 4, 1},  // L or U
+    {2, 5, 1},  // R or Q
+};
+
 // 63 bytes standard, 68 enhanced: CHANGE_SWITCH_NAME's and CHANGE_WINDOW_NAME's.
 constexpr LayoutField kWindowName[] = {
     {0, 0, 1},   // PSID
@@ -82,6 +89,7 @@ constexpr Layout kLayouts[] = {
     {HLLAPI_START_KEY_INTERCEPT, 7, 16, LengthWord::Number, kStartWithHandle},
     {HLLAPI_GET_KEY, 8, 12, LengthWord::Number, kKeyRecord},
     {HLLAPI_POST_INTERCEPT_STATUS, 2, 8, LengthWord::Number, kPsidAndOption},
+    {HLLAPI_LOCK_PS_API, 3, 8, LengthWord::Number, kPsLock},
     {HLLAPI_START_COMM_NOTIFY, 7, 16, LengthWord::Number, kStartWithHandle},
     {HLLAPI_CONVERT_POS_ROW_COL, 2, 8, LengthWord::Number, kPsidAndOption},
     {HLLAPI_QUERY_WINDOW_COORDS, 17, 20, LengthWord::Number, kWindowCoords},

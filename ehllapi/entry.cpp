@@ -70,6 +70,7 @@ constexpr HandlerRow kHandlers[] = {
     {HLLAPI_GET_KEY, ehllapi::getKey},
     {HLLAPI_POST_INTERCEPT_STATUS, ehllapi::postInterceptStatus},
     {HLLAPI_STOP_KEY_INTERCEPT, ehllapi::stopKeyIntercept},
+    {HLLAPI_LOCK_PS_API, ehllapi::lockPsApi},
     {HLLAPI_START_COMM_NOTIFY, ehllapi::startCommNotify},
     {HLLAPI_QUERY_COMM_EVENT, ehllapi::queryCommEvent},
     {HLLAPI_STOP_COMM_NOTIFY, ehllapi::stopCommNotify},

@@ -50,7 +50,7 @@ struct FunctionFacts {
 };
 
 // In ascending function number.
-inline constexpr std::array<FunctionFacts, 52> kFunctions = {{
+inline constexpr std::array<FunctionFacts, 53> kFunctions = {{
     {HLLAPI_CONNECT_PS, "CONNECT_PS"},
     {HLLAPI_DISCONNECT_PS, "DISCONNECT_PS", kTakesNoData | kNoAutoWait},
     {HLLAPI_SENDKEY, "SENDKEY"},
@@ -89,6 +89,7 @@ inline constexpr std::array<FunctionFacts, 52> kFunctions = {{
     {HLLAPI_GET_KEY, "GET_KEY"},
     {HLLAPI_POST_INTERCEPT_STATUS, "POST_INTERCEPT_STATUS"},
     {HLLAPI_STOP_KEY_INTERCEPT, "STOP_KEY_INTERCEPT"},
+    {HLLAPI_LOCK_PS_API, "LOCK_PS_API", kNoAutoWait | kNotInCodeList},
     {HLLAPI_START_COMM_NOTIFY, "START_COMM_NOTIFY", kNoAutoWait | kNotInCodeList},
     {HLLAPI_QUERY_COMM_EVENT, "QUERY_COMM_EVENT", kNoAutoWait | kNotInCodeList},
     {HLLAPI_STOP_COMM_NOTIFY, "STOP_COMM_NOTIFY", kNoAutoWait | kNotInCodeList},

@@ -111,6 +111,9 @@ ReturnCode receiveFile(Application& app, Call& call);
 // macro_functions.cpp
 ReturnCode startPlayingMacro(Application& app, Call& call);
 
+// ps_lock_functions.cpp
+ReturnCode lockPsApi(Application& app, Call& call);
+
 // transfer_cancel.cpp
 ReturnCode cancelFileTransfer(Application& app, Call& call);
 

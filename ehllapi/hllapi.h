@@ -82,6 +82,7 @@ enum {
   HLLAPI_GET_KEY = 51,               /* the next intercepted keystroke */
   HLLAPI_POST_INTERCEPT_STATUS = 52, /* accept or reject an intercepted keystroke */
   HLLAPI_STOP_KEY_INTERCEPT = 53,    /* stop taking keystrokes */
+  HLLAPI_LOCK_PS_API = 60,           /* lock a PS against the other programs' input */
   HLLAPI_START_COMM_NOTIFY = 80,     /* start noting the host connection's ups and downs */
   HLLAPI_QUERY_COMM_EVENT = 81,      /* whether it went down or came up since */
   HLLAPI_STOP_COMM_NOTIFY = 82,      /* stop noting them */
@@ -124,6 +125,7 @@ enum {
   HLLAPI_RC_TRANSFER_CANCELLED = 27, /* SEND_FILE, RECEIVE_FILE: cancelled or timed out */
   HLLAPI_RC_FIELD_LENGTH_ZERO = 28,  /* FIND_FIELD_POS, FIND_FIELD_LEN: a field of length 0 */
   HLLAPI_RC_QUEUE_OVERFLOW = 31,     /* GET_KEY: the key queue was full and keys were lost */
+  HLLAPI_RC_API_LOCKED = 43,         /* LOCK_PS_API: another program holds it, or none to unlock */
   /* SEND_FILE, RECEIVE_FILE: a system error, as this base plus the OS/2 error code. */
   HLLAPI_RC_TRANSFER_SYSTEM_BASE = 300
 };

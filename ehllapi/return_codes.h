@@ -31,6 +31,7 @@ inline constexpr ReturnCode kRcNoKeys = HLLAPI_RC_NO_KEYS;
 inline constexpr ReturnCode kRcHostUpdate = HLLAPI_RC_HOST_UPDATE;
 inline constexpr ReturnCode kRcFieldLengthZero = HLLAPI_RC_FIELD_LENGTH_ZERO;
 inline constexpr ReturnCode kRcQueueOverflow = HLLAPI_RC_QUEUE_OVERFLOW;
+inline constexpr ReturnCode kRcApiLocked = HLLAPI_RC_API_LOCKED;
 inline constexpr ReturnCode kRcCommConnected = HLLAPI_RC_COMM_CONNECTED;
 inline constexpr ReturnCode kRcCommDisconnected = HLLAPI_RC_COMM_DISCONNECTED;
 

@@ -22,10 +22,12 @@
 //   Type / Press / MoveCursor /    ->
 //   PutText / PutField             <-   Typed{input status} (ReadOnly for a client that
 //                                       only reads; nothing reaches the host)
-//   Claim{Reserve|Intercept, on}   ->   <- Answer{Ok | Busy}; a key intercept starts with
-//                                       InterceptKeys and ends with Claim{Intercept, off};
+//   Claim{Reserve|Intercept|       ->   <- Answer{Ok | Busy}; a key intercept starts with
+//         PsLock, on}                   InterceptKeys and ends with Claim{Intercept, off};
 //                                       Busy for RESERVE while a person has taken the
-//                                       session over
+//                                       session over; while a program holds the PS lock, the
+//                                       other programs' input and transfers are answered
+//                                       Answer{Busy} and reach nothing
 //   Transfer{IND$FILE command,     ->   the local file's descriptor passed beside it: the agent
 //            mode, TIMEOUT}             runs the transfer on the session
 //                                  <-   TransferDone{how it ended, the host's message, local
@@ -77,7 +79,7 @@
 
 namespace agent {
 
-inline constexpr std::uint16_t kProtocolVersion = 4;
+inline constexpr std::uint16_t kProtocolVersion = 5;
 // How long a program waits for a person's hand-back before its held write answers busy.
 inline constexpr std::chrono::seconds kHandBackWait{60};
 inline constexpr std::size_t kMaxMessage = 65536;
@@ -140,9 +142,9 @@ constexpr Status lastOf(Status) {
   return Status::TakenOver;
 }
 
-enum class ClaimKind : std::uint8_t { Reserve, KeyIntercept };
+enum class ClaimKind : std::uint8_t { Reserve, KeyIntercept, PsLock };
 constexpr ClaimKind lastOf(ClaimKind) {
-  return ClaimKind::KeyIntercept;
+  return ClaimKind::PsLock;
 }
 
 struct Hello {

@@ -173,9 +173,11 @@ InputStatus SharedSession::input(const agent::Message& request) {
   if (readOnly_) return InputStatus::Inhibited;
   Answered<InputStatus> answer = write<InputStatus>([&] { return client_->input(request); });
   if (answer.value) return *answer.value;
-  // Still taken over when the limit passed: the keyboard was busy all along.
-  return answer.reply.refused(agent::Status::TakenOver) ? InputStatus::Busy
-                                                        : InputStatus::NotConnected;
+  // Still taken over when the limit passed: the keyboard was busy all along; so it is while
+  // another program holds the PS lock.
+  return answer.reply.refused(agent::Status::TakenOver) || answer.reply.refused(agent::Status::Busy)
+             ? InputStatus::Busy
+             : InputStatus::NotConnected;
 }
 
 InputStatus SharedSession::type(std::string_view text) {

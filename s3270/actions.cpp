@@ -199,6 +199,12 @@ void bellAction(Emulator&, const Action& a, Reply& reply) {
   if (argCount(a, 0, reply)) reply.data.push_back("(ding)");
 }
 
+// Help names every action (s3270 4.1 has none; c3270's shows its own help text).
+void helpAction(Emulator&, const Action& a, Reply& reply) {
+  if (!argCount(a, 0, reply)) return;
+  for (const std::string& name : actionNames()) reply.data.push_back(name + "()");
+}
+
 // Info shows its text to an operator; a script has none, so it only checks its argument.
 void infoAction(Emulator&, const Action& a, Reply& reply) {
   argCount(a, 1, reply);
@@ -249,6 +255,7 @@ constexpr ActionEntry kActions[] = {
      [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::EraseInput); }},
     {"Exit", quitAction},
     {"FieldEnd", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::End); }},
+    {"Help", helpAction},
     {"Home", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Home); }},
     {"Info", infoAction},
     {"Insert", [](Emulator& e, const Action& a, Reply& r) { keyAction(e, a, r, Key::Insert); }},

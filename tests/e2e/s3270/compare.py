@@ -58,6 +58,9 @@ KNOWN_DIFFERENCES = {
         "standard output", "s3270 4.1 answers Wait's CursorAt, StringAt and InputFieldAt "
         "forms as too many arguments; talvor-s3270 takes them as s3270's documentation (4.2 "
         "and later) gives them"),
+    "help names the actions": (
+        "standard output", "s3270 4.1 has no Help action (Unknown action: Help); "
+        "talvor-s3270 answers the name of each of its actions"),
     "a key typed while the keyboard is locked": (
         "standard output", "s3270 answers ok to a Key typed while an operator error holds "
         "the keyboard, and types nothing; talvor-s3270 answers Keyboard locked"),

@@ -46,9 +46,11 @@ recorded() {  # recorded LOG FILE
 
 enter() { must "Enter()"; must "Wait(30,Unlock)"; must "Ascii()"; }
 # s3270 logs on through the port with a wrong password, then the right one, and logs off.
-walk() {  # walk PORT
-  s3270_start -model 3279-2
-  must "Connect(127.0.0.1:$1)"
+walk() {  # walk PORT [PREFIX S3270 OPTIONS...]
+  local port=$1 prefix=${2:-}
+  shift $(($# > 1 ? 2 : 1))
+  s3270_start -model 3279-2 "$@"
+  must "Connect(${prefix}127.0.0.1:$port)"
   must "Wait(30,InputField)"
   must 'String("DEMO")'
   must "Tab()"
@@ -105,6 +107,12 @@ start_host tls --record "$work/tls.rec" --upstream "tn3270s://127.0.0.1:$port_tl
 walk "$port_tls"
 recorded "$work/tls.log" "$work/tls.rec"
 grep -q "'DEMO003I DEMO logged off\.'" "$work/tls.rec" || fail "the TLS session was not recorded"
+# The relay serves TLS to its clients as the demo host does.
+start_host tlsclients --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" \
+  --record "$work/tlsclients.rec" --upstream "tn3270://127.0.0.1:$port_demo"
+walk "$port_tlsclients" L: -cafile "$work/cert.pem"
+recorded "$work/tlsclients.log" "$work/tlsclients.rec"
+grep -q "'DEMO003I DEMO logged off\.'" "$work/tlsclients.rec" || fail "the TLS client was not recorded"
 start_host untrusted --record "$work/untrusted.rec" --upstream "tn3270s://127.0.0.1:$port_tlsdemo"
 s3270_start -model 3279-2
 act "Connect(127.0.0.1:$port_untrusted)" || true

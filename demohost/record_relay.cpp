@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "demohost/start_tls_refusal.h"
 #include "platform/socket_io.h"
 #include "recording/session_recorder.h"
 #include "tn3270/connection.h"
@@ -134,6 +135,7 @@ void RecordRelay::relay(int fd, const std::string& peer, const TlsContext* tls,
       std::to_string(settings_.upstream.port) + ", recording to " + path);
 
   Pending toClient, toHost;
+  StartTlsRefusal refusal;
   std::vector<uint8_t> buffer(kChunk);
   std::string reason;
   bool clientOpen = true, hostOpen = true;
@@ -152,11 +154,15 @@ void RecordRelay::relay(int fd, const std::string& peer, const TlsContext* tls,
       }
       std::span<const uint8_t> got(buffer.data(), r.count);
       if (fromHost) {
-        recorder->fromHost(got);
+        // What the client gets is what the recording holds.
+        size_t before = into.bytes.size();
+        if (refusal.filter(got, into.bytes, toHost.bytes) > 0)
+          log(peer + ": the host offered START_TLS; refused, so that the session can be recorded");
+        recorder->fromHost(std::span(into.bytes).subspan(before));
       } else {
         recorder->toHost(got);
+        into.bytes.insert(into.bytes.end(), got.begin(), got.end());
       }
-      into.bytes.insert(into.bytes.end(), got.begin(), got.end());
     }
   };
   for (;;) {

@@ -107,6 +107,16 @@ start_host tls --record "$work/tls.rec" --upstream "tn3270s://127.0.0.1:$port_tl
 walk "$port_tls"
 recorded "$work/tls.log" "$work/tls.rec"
 grep -q "'DEMO003I DEMO logged off\.'" "$work/tls.rec" || fail "the TLS session was not recorded"
+# A host that offers START_TLS on its plain port: the relay refuses it for the client (which
+# would take it), so that the session can be recorded, and says so.
+start_host starttlsdemo --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" --starttls
+start_host starttls --record "$work/starttls.rec" --upstream "tn3270://127.0.0.1:$port_starttlsdemo"
+walk "$port_starttls" "" -cafile "$work/cert.pem"
+recorded "$work/starttls.log" "$work/starttls.rec"
+grep -q "offered START_TLS; refused" "$work/starttls.log" || fail "the relay did not say it refused START_TLS"
+grep -q "'DEMO003I DEMO logged off\.'" "$work/starttls.rec" || fail "the session behind START_TLS was not recorded"
+grep -q "FFFD2E" "$work/starttls.rec" && fail "the recording holds the START_TLS offer"
+
 # The relay serves TLS to its clients as the demo host does.
 start_host tlsclients --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" \
   --record "$work/tlsclients.rec" --upstream "tn3270://127.0.0.1:$port_demo"

@@ -1,4 +1,6 @@
 #include "demohost/application.h"
+#include "demohost/dbcs_greeting.h"
+#include "demohost/dbcs_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -177,6 +179,9 @@ AppReply DemoApplication::logonPanel(std::string message) {
                            "Terminal " + info_.terminalType + "   Screen " +
                                std::to_string(d.rows) + "x" + std::to_string(d.columns)));
   p.fields.push_back(label(5, 0, "Enter your user id and password, then press Enter."));
+  if (const Greeting* g = greetingFor(*settings_.codePage)) {
+    p.fields.push_back(label(10, 0, mixedFromUtf8(g->greeting, *settings_.codePage)));
+  }
   p.fields.push_back(label(7, 0, "User id  . . ."));
   PanelField user = entry(7, 15, 8, kLogonUser);
   user.intensity = Intensity::Bright;
@@ -300,6 +305,9 @@ AppReply DemoApplication::command(std::string line) {
     say(argument);
   } else if (verb == "HELP") {
     say("DEMO030I Commands: TIME LISTCAT ECHO text PROFILE SCREEN IND$FILE HELP LOGOFF");
+    if (const Greeting* g = greetingFor(*settings_.codePage)) {
+      say("DEMO031I " + mixedFromUtf8(g->help, *settings_.codePage));
+    }
   } else if (verb == "PROFILE") {
     state_ = State::Profile;
     values_ = profile_;

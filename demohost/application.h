@@ -25,6 +25,10 @@ namespace demohost {
 struct AppSettings {
   std::string user = "DEMO";  // the logon pair; both can be changed by the host's options
   std::string password = "DEMO";
+  // The host code page the panels are written in; on a double-byte page the application's
+  // text holds SO, the double bytes and SI as they stand on the screen (dbcs_text.h), and the
+  // panels greet in the page's language.
+  const tn3270::CodePage* codePage = &tn3270::defaultCodePage();
 };
 
 struct SessionInfo {

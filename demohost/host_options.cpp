@@ -60,6 +60,9 @@ const char* usageText() {
          "  --starttls            with them, keep the port plain and offer START_TLS instead\n"
          "  --user=NAME           the user id the logon panel accepts (default DEMO)\n"
          "  --password=WORD       the password it accepts (default DEMO)\n"
+         "  --codepage=PAGE       the host code page (default 037); on the Japanese,\n"
+         "                        Chinese and Korean pages 930, 939, 1390, 1399, 935, 1388,\n"
+         "                        937, 933 and 1364 the panels greet in that language\n"
          "  --lu=NAME,...         the LU names handed out (default one for each session:\n"
          "                        DEMOLU01 to DEMOLU99, DEMOL100 to DEMOL999, DEMO1000...)\n"
          "  --max-sessions=N      serve at most N sessions at once (default 10000; no more\n"
@@ -116,6 +119,7 @@ enum OptionId {
   kStrict,
   kPace,
   kCheck,
+  kCodePage,
   kVersion
 };
 
@@ -141,6 +145,7 @@ constexpr option kLongOptions[] = {
     {"strict", no_argument, nullptr, kStrict},
     {"pace", required_argument, nullptr, kPace},
     {"check", required_argument, nullptr, kCheck},
+    {"codepage", required_argument, nullptr, kCodePage},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -175,6 +180,13 @@ bool takeValue(int id, const std::string& value, ProgramOptions& o, std::string&
       return true;
     case kTlsKey:
       o.tlsKey = value;
+      return true;
+    case kCodePage:
+      o.config.logon.codePage = tn3270::findCodePage(value);
+      if (o.config.logon.codePage == nullptr) {
+        error = "--codepage wants a host code page such as 037, 1140 or 930, not \"" + value + "\"";
+        return false;
+      }
       return true;
     case kUser:
       return parseLogonWord("--user", value, o.config.logon.user, error);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "demohost/bind_image.h"
+#include "demohost/dbcs_text.h"
 #include "demohost/ds_codes.h"
 #include "demohost/inbound.h"
 #include "demohost/panel_writer.h"
@@ -335,20 +336,24 @@ void HostSession::process3270(std::span<const uint8_t> data) {
     send3270(writeRestore(), Response::Always);
     return;
   }
-  const tn3270::CodePage& cp = tn3270::defaultCodePage();
+  const tn3270::CodePage& cp = *config_.logon.codePage;
   AppInput input;
   input.aid = parsed.value.aid;
   input.cursor = parsed.value.cursor;
   for (const InboundField& f : parsed.value.fields) {
     std::string text;
-    for (uint8_t b : f.data) text.push_back(char(cp.local(b)));
+    if (cp.doubleByte) {
+      text = mixedFromHost(f.data, cp);
+    } else {
+      for (uint8_t b : f.data) text.push_back(char(cp.local(b)));
+    }
     input.fields.emplace_back(f.address, std::move(text));
   }
   apply(app_->input(input));
 }
 
 void HostSession::apply(const AppReply& reply) {
-  const tn3270::CodePage& cp = tn3270::defaultCodePage();
+  const tn3270::CodePage& cp = *config_.logon.codePage;
   switch (reply.kind) {
     case AppReply::Kind::Screen:
       send3270(writePanel(reply.panel, display_, cp));

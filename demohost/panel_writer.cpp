@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "demohost/dbcs_text.h"
 #include "demohost/ds_codes.h"
 #include "demohost/screen_builder.h"
 
@@ -38,6 +39,7 @@ std::vector<ExtendedAttribute> lookPairs(Colour colour, Highlight highlight,
 }
 
 std::vector<uint8_t> toHost(std::string_view text, const tn3270::CodePage& codePage) {
+  if (codePage.doubleByte) return mixedToHost(text, codePage);
   std::vector<uint8_t> out;
   out.reserve(text.size());
   for (char c : text) out.push_back(codePage.host(uint8_t(c)));
@@ -65,15 +67,22 @@ void writeText(ScreenBuilder& b, const PanelField& f, uint16_t length, bool pad,
   if (pad) text.resize(length, ' ');
   std::vector<uint8_t> data = toHost(text, codePage);
   std::span<const uint8_t> all(data);
+  auto put = [&](std::span<const uint8_t> part) {
+    if (codePage.doubleByte) {
+      b.mixedText(part);
+    } else {
+      b.text(part);
+    }
+  };
   if (f.accent && display.colour && f.accent->offset < all.size()) {
     size_t end = std::min(all.size(), size_t(f.accent->offset) + f.accent->length);
-    b.text(all.first(f.accent->offset));
+    put(all.first(f.accent->offset));
     b.setAttribute(ds::kXaForeground, uint8_t(f.accent->colour));
-    b.text(all.subspan(f.accent->offset, end - f.accent->offset));
+    put(all.subspan(f.accent->offset, end - f.accent->offset));
     b.setAttribute(ds::kXaAll, 0x00);
-    b.text(all.subspan(end));
+    put(all.subspan(end));
   } else {
-    b.text(all);
+    put(all);
   }
 }
 
@@ -83,6 +92,9 @@ void writeField(ScreenBuilder& b, const PanelField& f, bool pad, const Display& 
   b.setBufferAddress(uint16_t(address));
   auto pairs = display.extended ? lookPairs(f.colour, f.highlight, display)
                                 : std::vector<ExtendedAttribute>{};
+  // On a double-byte page the operator may type double-byte characters into any input field.
+  if (display.extended && f.input && codePage.doubleByte)
+    pairs.emplace_back(ds::kXaInputControl, uint8_t(0x01));
   if (pairs.empty()) {
     b.startField(basicAttribute(f));
   } else {

@@ -70,6 +70,13 @@ void ScreenBuilder::text(std::span<const uint8_t> ebcdic) {
   for (uint8_t c : ebcdic) bytes_.push_back(c < 0x40 ? uint8_t(0x40) : c);
 }
 
+void ScreenBuilder::mixedText(std::span<const uint8_t> ebcdic) {
+  for (uint8_t c : ebcdic) {
+    bool shift = c == ds::kShiftOut || c == ds::kShiftIn;
+    bytes_.push_back(c < 0x40 && !shift ? uint8_t(0x40) : c);
+  }
+}
+
 std::vector<uint8_t> readPartitionQuery() {
   return {ds::kWriteStructuredField, 0x00, 0x05, ds::kSfReadPartition, 0xFF, ds::kRpQuery};
 }

@@ -38,6 +38,8 @@ class ScreenBuilder {
   // Data bytes, already in EBCDIC; order codes and other controls below 40 become blanks so
   // that text can never inject an order.
   void text(std::span<const uint8_t> ebcdic);
+  // The same on a double-byte page, where SO and SI stay as they are.
+  void mixedText(std::span<const uint8_t> ebcdic);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 

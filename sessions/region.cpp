@@ -21,15 +21,17 @@ constexpr int kWriterLookMs = 10;
 
 std::uint64_t packCell(const tn3270::Cell& c) {
   return std::uint64_t(c.value) | std::uint64_t(c.isAttribute) << 8 |
-         std::uint64_t(c.ext.highlight) << 16 | std::uint64_t(c.ext.foreground) << 24 |
-         std::uint64_t(c.ext.background) << 32 | std::uint64_t(c.ext.charset) << 40 |
-         std::uint64_t(c.ext.validation) << 48 | std::uint64_t(c.ext.outlining) << 56;
+         std::uint64_t(c.ext.inputControl == 0x01) << 9 | std::uint64_t(c.ext.highlight) << 16 |
+         std::uint64_t(c.ext.foreground) << 24 | std::uint64_t(c.ext.background) << 32 |
+         std::uint64_t(c.ext.charset) << 40 | std::uint64_t(c.ext.validation) << 48 |
+         std::uint64_t(c.ext.outlining) << 56;
 }
 
 tn3270::Cell unpackCell(std::uint64_t w) {
   tn3270::Cell c;
   c.value = static_cast<std::uint8_t>(w);
   c.isAttribute = ((w >> 8) & 1) != 0;
+  c.ext.inputControl = ((w >> 9) & 1) != 0 ? 0x01 : 0x00;
   c.ext.highlight = static_cast<std::uint8_t>(w >> 16);
   c.ext.foreground = static_cast<std::uint8_t>(w >> 24);
   c.ext.background = static_cast<std::uint8_t>(w >> 32);

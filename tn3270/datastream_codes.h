@@ -57,6 +57,7 @@ inline constexpr uint8_t kXaTransparency = 0x46;
 inline constexpr uint8_t kXaFieldAttribute = 0xC0;
 inline constexpr uint8_t kXaValidation = 0xC1;
 inline constexpr uint8_t kXaOutlining = 0xC2;
+inline constexpr uint8_t kXaInputControl = 0xFE;  // 01: SO and SI may be created in the field
 inline constexpr uint8_t kCharsetAlternate = 0xF1;
 inline constexpr uint8_t kCharsetDoubleByte = 0xF8;  // the double-byte set of a DBCS page
 inline constexpr uint8_t kShiftOut = 0x0E;           // SO: double-byte characters follow

@@ -94,7 +94,10 @@ std::optional<OperatorError> typeDoubleByteAt(Screen& s, uint16_t code, bool ins
     case CellShape::Single:
       break;
   }
-  // A new run: SO, the character, SI, on positions that hold single-byte characters only.
+  // A new run: SO, the character, SI, on positions that hold single-byte characters only, in
+  // a field whose input control lets the terminal create SO and SI.
+  std::optional<Field> field = s.fieldAt(at);
+  if (!field || field->ext.inputControl != 0x01) return OperatorError::ProtectedPosition;
   if (roomFrom(s, at) < 4) return OperatorError::Overflow;
   if (insert) {
     if (!openPositions(s, at, 4)) return OperatorError::Overflow;

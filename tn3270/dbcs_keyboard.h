@@ -1,6 +1,7 @@
 // Typing and editing on a screen with double-byte characters, as s3270 does it on a DBCS
 // page: a double-byte character is typed into a shift-out run (replacing the one there, or
-// extending the run at its SI) or into a new SO ... SI run where four positions are free;
+// extending the run at its SI) or, in a field whose input control lets the terminal create SO
+// and SI, into a new SO ... SI run where four positions are free;
 // the cursor keys, Delete and insert mode move whole characters; a key on a character's right
 // half acts on its left half; SO and SI themselves cannot be deleted or typed over by a
 // double-byte character. A single-byte character typed over a double-byte one ends the run

@@ -32,6 +32,9 @@ void applyAttributePair(ExtendedAttributes& ext, uint8_t type, uint8_t value) {
     case kXaOutlining:
       ext.outlining = value;
       break;
+    case kXaInputControl:
+      ext.inputControl = value;
+      break;
     default:
       break;  // transparency and unknown types change nothing shown
   }

@@ -26,6 +26,9 @@ struct ExtendedAttributes {
   uint8_t charset = 0;     // 00 default, F1 the alternate (APL) set
   uint8_t validation = 0;  // field validation mask (fields only)
   uint8_t outlining = 0;   // field outlining mask (fields only)
+  // Input control (fields only, double-byte pages): 01 lets the operator type double-byte
+  // characters where there is no SO ... SI run yet, the terminal putting SO and SI round them.
+  uint8_t inputControl = 0;
 
   bool operator==(const ExtendedAttributes&) const = default;
 };

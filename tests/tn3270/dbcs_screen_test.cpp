@@ -126,6 +126,34 @@ TEST_P(DbcsEditTest, AsS3270Does) {
   EXPECT_EQ(t.screen.cursor(), GetParam().cursorAfter);
 }
 
+// In a field whose input control is 01 the terminal creates SO and SI round what is typed;
+// elsewhere it does not.
+TEST(DbcsEdit, NewRunsOnlyWhereTheFieldLetsThemBeCreated) {
+  for (bool creates : {true, false}) {
+    Terminal t;
+    t.codePage = findCodePage("930");
+    std::string field = creates ? "29 02 C0 40 FE 01" : "1D 40";
+    ASSERT_EQ(applyOutbound(hex("F5 C3 11 40 40 " + field + " C1 C2 11 40 4C 1D 60"), t).verdict,
+              Verdict::Ok);
+    Oia oia;
+    oia.lock = Lock::None;
+    t.screen.setCursor(4);
+    KeyOutcome k = typeDoubleByte(t, oia, 0x4562);
+    if (!creates) {
+      EXPECT_EQ(k.status, InputStatus::Inhibited);
+      continue;
+    }
+    EXPECT_EQ(typeDoubleByte(t, oia, 0x4566).status, InputStatus::Ok);
+    EXPECT_EQ(typeChar(t, oia, 'x').status, InputStatus::Ok);
+    // As s3270: SO at 4, the two characters, SI at 9, x after it; no room for a third.
+    std::string got;
+    for (uint16_t a = 4; a < 11; ++a) got += std::to_string(t.screen.cell(a).value) + " ";
+    EXPECT_EQ(got, "14 69 98 69 102 15 183 ");
+    EXPECT_EQ(t.screen.cursor(), 11);
+    EXPECT_EQ(typeDoubleByte(t, oia, 0x48E7).status, InputStatus::Inhibited);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DbcsEditTest,
     testing::Values(

@@ -81,6 +81,18 @@ constexpr LayoutField kWindowName[] = {
     {2, 5, 61},  // the name, ended by a NUL; enhanced: 2 reserved bytes follow
 };
 
+// 14 bytes standard, 24 enhanced: GET_REQUEST_COMPLETION's; the enhanced length and return
+// code are 32-bit words.
+constexpr LayoutField kRequestCompletion[] = {
+    {0, 0, 1},       // PSID
+    {1, 4, 1},       // N or W
+    {2, 8, 2},       // the request id
+    {4, 10, 2},      // its function (returned)
+    {6, 12, 4},      // the reference's data string address: reserved here
+    {10, 16, 2, 4},  // its length (returned)
+    {12, 20, 2, 4},  // its return code (returned)
+};
+
 constexpr Layout kLayouts[] = {
     {HLLAPI_QUERY_SESSIONS, 12, 16, LengthWord::Sessions, kSessionEntry},
     {HLLAPI_QUERY_SYSTEM, 35, 36, LengthWord::Size, kSystem},
@@ -95,6 +107,7 @@ constexpr Layout kLayouts[] = {
     {HLLAPI_QUERY_WINDOW_COORDS, 17, 20, LengthWord::Number, kWindowCoords},
     {HLLAPI_CHANGE_SWITCH_NAME, 63, 68, LengthWord::Size, kWindowName},
     {HLLAPI_CHANGE_WINDOW_NAME, 63, 68, LengthWord::Size, kWindowName},
+    {HLLAPI_GET_REQUEST_COMPLETION, 14, 24, LengthWord::Size, kRequestCompletion},
 };
 
 bool perSession(const Layout& layout) {
@@ -151,8 +164,10 @@ void toEnhanced(const Layout& layout, const char* standard, std::size_t standard
     if ((i + 1) * layout.enhancedSize > enhancedCapacity) return;
     if ((i + 1) * layout.standardSize > standardLength) return;
     for (const LayoutField& field : layout.fields) {
-      std::memcpy(enhanced + i * layout.enhancedSize + field.enhanced,
-                  standard + i * layout.standardSize + field.standard, field.size);
+      char* to = enhanced + i * layout.enhancedSize + field.enhanced;
+      std::memcpy(to, standard + i * layout.standardSize + field.standard, field.size);
+      if (field.widenedTo > field.size)
+        std::memset(to + field.size, 0, field.widenedTo - field.size);
     }
   }
   if (!perSession(layout) && entries == 1) {

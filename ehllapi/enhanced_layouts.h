@@ -16,6 +16,9 @@ struct LayoutField {
   std::uint8_t standard;  // offset in the standard layout
   std::uint8_t enhanced;  // offset in the enhanced layout
   std::uint8_t size;
+  // A binary word the enhanced layout makes wider (a 16-bit word there 32 bits): its size
+  // there, its upper bytes zero; 0 when the field has the same size in both.
+  std::uint8_t widenedTo = 0;
 };
 
 // What the length word of a function with a layout of its own holds.

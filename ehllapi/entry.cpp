@@ -2,7 +2,8 @@
 // its answer in the position word; hllapiExplained also says on standard error why a call
 // failed, and hllapi takes the enhanced convention's int words and data layouts. Calls are
 // serialised, so a program with several threads sees one call at a time; CANCEL_FILE_TRANSFER
-// alone runs beside the call under way, which it is there to stop.
+// and GET_REQUEST_COMPLETION run beside the call under way, which they are there to stop or to
+// wait for. hllapiAsync runs a call on a thread of its own (ehllapi/async_requests.h).
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -85,6 +86,7 @@ constexpr HandlerRow kHandlers[] = {
     {HLLAPI_CHANGE_SWITCH_NAME, ehllapi::changeSwitchName},
     {HLLAPI_CHANGE_WINDOW_NAME, ehllapi::changeWindowName},
     {HLLAPI_START_PLAYING_MACRO, ehllapi::startPlayingMacro},
+    {HLLAPI_GET_REQUEST_COMPLETION, ehllapi::getRequestCompletion},
 };
 
 static_assert(
@@ -245,4 +247,27 @@ extern "C" __attribute__((visibility("default"))) long hllapi(int* function, cha
   }
   *position = word;
   return word;
+}
+
+extern "C" __attribute__((visibility("default"))) long hllapiAsync(int* function, char* data,
+                                                                   int* length, int* position) {
+  if (function == nullptr || length == nullptr || position == nullptr) return -1;
+  if (data == nullptr || *function < 0 || *function > UINT16_MAX ||
+      !ehllapi::runsAsynchronously(std::uint16_t(*function))) {
+    *position = HLLAPI_RC_BAD_PARAMETER;
+    return -1;
+  }
+  const int fd = ehllapi::startRequest(std::uint16_t(*function), data, length, position,
+                                       [](std::uint16_t fn, char* area, std::size_t capacity,
+                                          std::uint16_t* len, std::uint16_t* pos) {
+                                         std::unique_lock<std::mutex> lock = callLock(fn);
+                                         run(fn, area, capacity, len, pos);
+                                       });
+  if (fd < 0) *position = HLLAPI_RC_SYSTEM_ERROR;
+  return fd;
+}
+
+extern "C" __attribute__((visibility("default"))) long hllapiCancelRequest(int requestId) {
+  if (requestId <= 0 || requestId > UINT16_MAX) return HLLAPI_RC_NO_MATCHING_REQUEST;
+  return ehllapi::cancelRequest(std::uint16_t(requestId));
 }

@@ -50,7 +50,7 @@ struct FunctionFacts {
 };
 
 // In ascending function number.
-inline constexpr std::array<FunctionFacts, 53> kFunctions = {{
+inline constexpr std::array<FunctionFacts, 54> kFunctions = {{
     {HLLAPI_CONNECT_PS, "CONNECT_PS"},
     {HLLAPI_DISCONNECT_PS, "DISCONNECT_PS", kTakesNoData | kNoAutoWait},
     {HLLAPI_SENDKEY, "SENDKEY"},
@@ -105,6 +105,8 @@ inline constexpr std::array<FunctionFacts, 53> kFunctions = {{
     {HLLAPI_CHANGE_SWITCH_NAME, "CHANGE_SWITCH_NAME", kNoAutoWait},
     {HLLAPI_CHANGE_WINDOW_NAME, "CHANGE_WINDOW_NAME", kNoAutoWait},
     {HLLAPI_START_PLAYING_MACRO, "START_PLAYING_MACRO", kNotInCodeList},
+    {HLLAPI_GET_REQUEST_COMPLETION, "GET_REQUEST_COMPLETION",
+     kNoAutoWait | kBesideOtherCalls | kNotInCodeList},
 }};
 
 // The row of a function number, or nullptr.

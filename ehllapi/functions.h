@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ehllapi/application.h"
+#include "ehllapi/async_requests.h"
 #include "ehllapi/call.h"
 
 namespace ehllapi {

@@ -47,7 +47,7 @@ TEST(FunctionTable, HoldsTheValidFunctionNumbersAndNoOthers) {
   const std::string valid =
       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 20 21 22 23 24 25 30 31 32 33 34 35 36 40 41 42 "
       "43 "
-      "50 51 52 53 60 80 81 82 90 91 92 99 101 102 103 104 105 106 110 ";
+      "50 51 52 53 60 80 81 82 90 91 92 99 101 102 103 104 105 106 110 125 ";
   std::string found;
   for (unsigned long n = 0; n <= 200; ++n) {
     if (ehllapi::findFunction(n) != nullptr) found += std::to_string(n) + " ";

@@ -26,12 +26,13 @@ library=$(echo "$prefix"/lib*/libehllapi.so.1)
 [ -e "$library" ] || fail "no libehllapi.so.1 under $prefix"
 libdir=$(dirname "$library")
 [ -e "$prefix/include/talvor/hllapi.h" ] || fail "missing include/talvor/hllapi.h"
-for page in libehllapi HLLAPI hllapiBounded hllapiExplained hllapi hllapiStandard; do
+for page in libehllapi HLLAPI hllapiBounded hllapiExplained hllapi hllapiStandard hllapiAsync \
+  hllapiCancelRequest; do
   [ -e "$prefix/share/man/man3/$page.3.gz" ] || fail "missing share/man/man3/$page.3.gz"
 done
 
 exports=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$exports" = "HLLAPI hllapi hllapiBounded hllapiExplained hllapiStandard " ] || fail "libehllapi exports: $exports"
+[ "$exports" = "HLLAPI hllapi hllapiAsync hllapiBounded hllapiCancelRequest hllapiExplained hllapiStandard " ] || fail "libehllapi exports: $exports"
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 cflags=$(pkg-config --cflags libehllapi)

@@ -61,6 +61,9 @@ KNOWN_DIFFERENCES = {
     "help names the actions": (
         "standard output", "s3270 4.1 has no Help action (Unknown action: Help); "
         "talvor-s3270 answers the name of each of its actions"),
+    "a code page it does not know": (
+        ("exit status", "standard output", "standard error"), "s3270 warns and goes on with "
+        "its default code page; talvor-s3270 ends, status 1, as it does for a bad model"),
     "a key typed while the keyboard is locked": (
         "standard output", "s3270 answers ok to a Key typed while an operator error holds "
         "the keyboard, and types nothing; talvor-s3270 answers Keyboard locked"),

@@ -47,4 +47,11 @@ must "Connect(demo:)"
 must "Ascii(0,0,30)"
 shows "TALVOR DEMONSTRATION HOST"
 s3270_quit
+
+# -trace writes the data stream to the -tracefile (or s3270's /tmp/x3trc.PID).
+trace=$(mktemp)
+printf 'Wait(30,InputField)\nQuit()\n' | "$S3270_PROGRAM" -trace -tracefile "$trace" demo: >/dev/null ||
+  fail "the traced run failed"
+grep -qF "WILL TN3270E" "$trace" || { screen=$(cat "$trace"); rm -f "$trace"; fail "no trace"; }
+rm -f "$trace"
 echo "demo host walk complete"

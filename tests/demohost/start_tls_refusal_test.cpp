@@ -35,8 +35,8 @@ TEST(StartTlsRefusal, TakesOutTheOfferHoweverTheBytesAreCut) {
       std::vector<uint8_t> toClient, toHost;
       size_t refused = 0;
       for (size_t i = 0; i < in.size(); i += cut)
-        refused += refusal.filter(std::span(in).subspan(i, std::min(cut, in.size() - i)),
-                                  toClient, toHost);
+        refused += refusal.filter(std::span(in).subspan(i, std::min(cut, in.size() - i)), toClient,
+                                  toHost);
       EXPECT_EQ(toClient, hex(c.toClient)) << c.fromHost << " cut every " << cut;
       EXPECT_EQ(toHost, hex(c.toHost)) << c.fromHost << " cut every " << cut;
       EXPECT_EQ(refused, c.refused) << c.fromHost;

@@ -135,6 +135,11 @@ constexpr OptionRow kOptions[] = {
        b.options.scriptPortOnce = on(v);
        return std::string();
      }},
+    {"-socket", "socket", Takes::Switch,
+     [](Building& b, const std::string& v) {
+       b.options.socket = on(v);
+       return std::string();
+     }},
     // Scripts on standard input are what talvor-s3270 always reads.
     {"-script", nullptr, Takes::Switch,
      [](Building&, const std::string&) { return std::string(); }},

@@ -20,6 +20,7 @@ struct Options {
   tn3270::SessionOptions session;
   std::optional<ScriptPortAddress> scriptPort;
   bool scriptPortOnce = false;  // end when the first script connection closes
+  bool socket = false;          // -socket: the script port is /tmp/x3sck.PID, as s3270's
   bool utf8 = false;            // script text in UTF-8 whatever the locale says
   // -trace: trace to traceFile, or to x3trc.PID in /tmp when that is empty.
   bool trace = false;

@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (options->socket && !options->scriptPort) {
+    options->scriptPort.emplace();
+    options->scriptPort->path = "/tmp/x3sck." + std::to_string(platform::thisProcess());
+  }
   s3270::ScriptSettings settings;
   settings.utf8 = options->utf8 || platform::localeIsUtf8();
   settings.loginMacro = options->loginMacro;

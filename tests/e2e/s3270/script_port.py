@@ -2,8 +2,8 @@
 """The scripting protocol over -scriptport: one script runs through s3270 (an emulator written
 elsewhere) on TCP and through talvor-s3270 on TCP and on a Unix socket, against one
 talvor-host, and the answers are compared as compare.py compares them. Then what only the
-listener shows: -scriptportonce, one connection at a time, an address named on purpose, the
-socket file's mode, and a value that is neither form.
+listener shows: -socket, -scriptportonce, one connection at a time, an address named on
+purpose, the socket file's mode, and a value that is neither form.
 
     script_port.py TALVOR_HOST TALVOR_S3270"""
 import os
@@ -119,6 +119,21 @@ def main():
             fail("Unix socket answers differ from s3270's on TCP:\n" + ours)
         if os.path.exists(path):
             fail("the socket file is left behind")
+
+        # -socket: a Unix socket named by the process, as x3270if -p PID finds it.
+        for name in ("s3270", "talvor-s3270"):
+            program = shutil.which("s3270") if name == "s3270" else talvor_s3270
+            process = start(program, ["-socket"])
+            path = f"/tmp/x3sck.{process.pid}"
+            with dial(path) as s:
+                want = "data: 0 0\nL U U N N 4 24 80 0 0 0x0 0.000\nok\n"
+                if normalised(ask(s, "Query(Cursor)")) != normalised(want):
+                    fail(f"{name}: -socket's answer")
+                ask(s, "Quit()")
+            if ended(process) != 0:
+                fail(f"{name}: -socket did not end with status 0 after Quit")
+            if os.path.exists(path):
+                fail(f"{name}: {path} is left behind")
 
         # -scriptportonce: the first connection only; the program ends when it closes.
         for name in ("s3270", "talvor-s3270"):

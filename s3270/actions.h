@@ -14,6 +14,7 @@ struct Reply {
   std::vector<std::string> data;  // each written as "data: " and the line
   bool ok = true;
   bool quit = false;  // Quit or Exit: end after this action
+  bool utf8 = false;  // the data lines are UTF-8 already, not the code page's local characters
 };
 
 // The names of every action, in the order of their bytes.

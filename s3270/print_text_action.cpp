@@ -85,6 +85,7 @@ void printTextAction(Emulator& em, const Action& a, Reply& reply) {
   if (!shot) shot.emplace();
   std::string text = request.html ? screenHtml(*shot) : screenText(*shot);
   if (request.toData) {
+    reply.utf8 = true;
     for (size_t start = 0; start < text.size();) {
       size_t end = text.find('\n', start);
       reply.data.push_back(text.substr(start, end - start));

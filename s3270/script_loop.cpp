@@ -94,8 +94,12 @@ Reply runLine(Emulator& em, const std::string& line) {
 
 std::string answer(const Emulator& em, const Reply& reply, double seconds, bool utf8) {
   std::string text;
-  for (const std::string& line : reply.data)
-    text += "data: " + (utf8 ? utf8FromLocal(line, pageOf(em)) : line) + "\n";
+  for (const std::string& line : reply.data) {
+    std::string shown = line;
+    if (utf8 && !reply.utf8) shown = utf8FromLocal(line, pageOf(em));
+    if (!utf8 && reply.utf8) shown = localFromUtf8(line, pageOf(em));
+    text += "data: " + shown + "\n";
+  }
   std::optional<tn3270::Snapshot> shot = em.snapshot();
   StatusInput status;
   status.snapshot = shot ? &*shot : nullptr;

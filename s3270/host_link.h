@@ -49,6 +49,9 @@ class HostLink {
   // The engine in this process, for what only it does (file transfers); nullptr for a
   // session in the agent.
   tn3270::Session* engine() { return session_ ? session_->engine() : nullptr; }
+  // The session as the agent holds it, for what the agent runs (file transfers); nullptr for
+  // one in this process.
+  sessions::SharedSession* agentSession() { return session_ ? session_->agentSession() : nullptr; }
   // Ends this program's use of the session: a session of its own is closed; the agent's goes
   // on for the others.
   void close();

@@ -5,6 +5,8 @@
 #include "platform/transfer_files.h"
 #include "s3270/transfer_args.h"
 #include "sessions/background_file.h"
+#include "sessions/protocol.h"
+#include "sessions/shared_session.h"
 #include "sessions/transfer_wait.h"
 #include "tn3270/file_transfer.h"
 
@@ -76,42 +78,83 @@ bool openLocal(const TransferRequest& r, LocalFile& file, Reply& reply) {
   return false;
 }
 
+// How a transfer ended, run here or in the agent.
+struct Ran {
+  sessions::TransferEnding ending = sessions::TransferEnding::NotStarted;
+  tn3270::TransferOutcome outcome;
+  platform::Os2Error localError = platform::kNoError;
+};
+
+// On the engine in this process: the host's file-transfer fields go to the transfer while the
+// command runs.
+Ran runHere(tn3270::Session& session, const TransferRequest& request, const std::string& command,
+            const LocalFile& file) {
+  Ran ran;
+  bool upload = request.options.upload;
+  tn3270::Snapshot shot = session.snapshot();
+  sessions::BackgroundFile background(file.descriptor(), upload,
+                                      [&session] { session.resumeTransfer(); });
+  tn3270::FileTransfer ft({upload, request.options.ascii, request.options.crlf}, *shot.codePage,
+                          background, shot.dftBufferSize);
+  if (!session.attachTransfer(&ft)) return ran;
+  if (session.waitUntilUnlocked(kForever) == tn3270::WaitResult::Satisfied &&
+      session.type(command) == tn3270::InputStatus::Ok &&
+      session.press(tn3270::Key::Enter) == tn3270::InputStatus::Ok)
+    ran.ending =
+        sessions::waitForTransfer(session, ft, std::chrono::seconds(0), true, upload).ending;
+  session.detachTransfer();
+  // The host's next screen gives the keyboard back; the next action finds it so.
+  if (ft.finished()) session.waitUntilUnlocked(kForever);
+  ran.outcome = ft.outcome();
+  ran.localError = background.error();
+  return ran;
+}
+
+// On a session the agent holds: the agent runs it with this program's file.
+Ran runInAgent(sessions::SharedSession& shared, const TransferRequest& request,
+               const std::string& command, const LocalFile& file, std::string* error) {
+  Ran ran;
+  const tn3270::TransferOptions& o = request.options;
+  agent::Transfer asked{o.upload, o.ascii, o.crlf, command, '0', true};
+  std::optional<agent::TransferDone> done = shared.remoteTransfer(asked, file.descriptor(), error);
+  if (!done) return ran;
+  ran.ending = done->end;
+  ran.outcome.messageReceived = done->messageReceived;
+  ran.outcome.message = done->message;
+  ran.outcome.messageNumber = done->messageNumber;
+  ran.outcome.localReadFailed = done->localReadFailed;
+  ran.outcome.localWriteFailed = done->localWriteFailed;
+  ran.outcome.cancelled = done->cancelled;
+  ran.localError = done->localError;
+  return ran;
+}
+
 }  // namespace
 
 void transferAction(Emulator& em, const Action& a, Reply& reply) {
   HostLink* link = em.session();
   if (link == nullptr || !em.connected() || !in3270(link->header().connection))
     return fail(reply, "Transfer(): Not connected in 3270 mode");
-  tn3270::Session* session = link->engine();
-  if (session == nullptr)
-    return fail(reply, "Transfer(): not available on a session shared through the agent");
   TransferArgs args = parseTransferArgs(a.args);
   if (!args.request) return fail(reply, args.error);
   const TransferRequest& request = *args.request;
-  bool upload = request.options.upload;
-  tn3270::Snapshot shot = session->snapshot();
+  tn3270::Snapshot shot = link->snapshot();
   std::string command = tn3270::indFileCommand(request.options);
   command[kDollarAt] = static_cast<char>(shot.codePage->local(kEbcdicDollar));
   if (!commandFits(shot.screen, command.size()))
     return fail(reply, "Cannot begin transfer: input field too small");
   LocalFile file;
   if (!openLocal(request, file, reply)) return;
-
-  sessions::BackgroundFile background(file.descriptor(), upload,
-                                      [session] { session->resumeTransfer(); });
-  tn3270::FileTransfer ft({upload, request.options.ascii, request.options.crlf}, *shot.codePage,
-                          background, shot.dftBufferSize);
-  if (!session->attachTransfer(&ft)) return fail(reply, "Transfer(): a transfer is running");
-  sessions::TransferEnding ending = sessions::TransferEnding::NotStarted;
-  if (session->waitUntilUnlocked(kForever) == tn3270::WaitResult::Satisfied &&
-      session->type(command) == tn3270::InputStatus::Ok &&
-      session->press(tn3270::Key::Enter) == tn3270::InputStatus::Ok)
-    ending = sessions::waitForTransfer(*session, ft, std::chrono::seconds(0), true, upload).ending;
-  session->detachTransfer();
-  // The host's next screen gives the keyboard back; the next action finds it so.
-  if (ft.finished()) session->waitUntilUnlocked(kForever);
-  const tn3270::TransferOutcome& outcome = ft.outcome();
-  switch (ending) {
+  Ran ran;
+  if (tn3270::Session* session = link->engine()) {
+    ran = runHere(*session, request, command, file);
+  } else if (sessions::SharedSession* shared = link->agentSession()) {
+    std::string error;
+    ran = runInAgent(*shared, request, command, file, &error);
+    if (!error.empty()) return fail(reply, "Transfer(): " + error);
+  }
+  const tn3270::TransferOutcome& outcome = ran.outcome;
+  switch (ran.ending) {
     case sessions::TransferEnding::NotStarted:
       return fail(reply, "Cannot begin transfer: the keyboard or the field refused the command");
     case sessions::TransferEnding::Refused:
@@ -125,7 +168,7 @@ void transferAction(Emulator& em, const Action& a, Reply& reply) {
       break;
   }
   if (outcome.localReadFailed || outcome.localWriteFailed)
-    return fail(reply, "Local file '" + request.localFile + "': " + reason(background.error()));
+    return fail(reply, "Local file '" + request.localFile + "': " + reason(ran.localError));
   // s3270 answers ok whatever the host said; a transfer the host ended with an error answers
   // its message here, so that a script does not take a file for sent or received.
   if (!outcome.success()) return fail(reply, outcome.message);

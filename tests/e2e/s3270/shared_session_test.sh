@@ -3,7 +3,7 @@
 # script's keys show in the terminal, the person takes over (the script's next keys wait),
 # types, and hands back, and the script's keys go; Disconnect leaves the person's session up.
 # With share=yes and no agent running, the script's Connect starts one, which the terminal
-# then joins.
+# then joins. A transfer on such a session runs in the agent with the script's files.
 #
 #   shared_session_test.sh TALVOR_TERM TALVOR_HOST CASE TALVOR_AGENT TALVOR_S3270
 source "$(dirname "$0")/../term/term_common.sh" "$@"
@@ -84,6 +84,23 @@ case $case_name in
     # The agent keeps the session for the person.
     keys "echo after the script" Enter
     wait_for_line "after the script"
+    ;;
+  transfer)
+    # A transfer on the agent's session runs in the agent, with the script's files.
+    printf 'A DEMO tn3270://127.0.0.1:%s share=yes\n' "$port" >"$work/sessions.conf"
+    printf 'first line\nsecond line\n' >"$work/up.txt"
+    start_script
+    act "Connect(A)"
+    act 'String("demo\tDEMO\n")'
+    act "Transfer(Direction=send,LocalFile=$work/up.txt,HostFile=SHARED.TXT)"
+    act "Transfer(Direction=receive,LocalFile=$work/down.txt,HostFile=SHARED.TXT)"
+    cmp -s "$work/up.txt" "$work/down.txt" ||
+      fail "the file came back otherwise: $(od -c "$work/down.txt" | head -5)"
+    act "Ascii(0,0,24,80)"
+    grep -qF "TRANS03 File transfer complete" "$work/script.out" ||
+      fail "no closing message on the screen: $(tail -30 "$work/script.out")"
+    exec 7>&-
+    eventually script_ended || fail "talvor-s3270 did not end at the end of its input"
     ;;
 esac
 echo "shared session ($case_name): pass"

@@ -8,6 +8,7 @@
 
 #include "platform/poll_wait.h"
 #include "platform/socket_io.h"
+#include "tn3270/dbcs_pc_encoding.h"
 
 namespace agent {
 namespace {
@@ -200,6 +201,9 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
     tablePage_ = shot.codePage;
   }
   tn3270::renderText(screen, table_, image_);
+  if (const tn3270::DoubleByteSet* set = shot.codePage->doubleByteSet()) {
+    tn3270::renderDoubleBytes(screen, *set, image_);
+  }
   for (std::size_t i = 0; i < (count + 7) / 8; ++i) {
     std::uint64_t w = 0;
     std::memcpy(&w, image_.text + i * 8, 8);

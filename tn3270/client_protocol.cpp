@@ -1,6 +1,7 @@
 #include "tn3270/client_protocol.h"
 
 #include "tn3270/attention.h"
+#include "tn3270/dbcs_pc_encoding.h"
 #include "tn3270/keyboard.h"
 #include "tn3270/outbound.h"
 #include "tn3270/screen_sizes.h"
@@ -382,9 +383,17 @@ InputStatus ClientProtocol::gate(bool allowBusy) const {
 }
 
 InputStatus ClientProtocol::type(std::string_view text) {
-  for (char c : text) {
-    KeyOutcome k = typeChar(terminal_, oia_, static_cast<uint8_t>(c));
+  const DoubleByteSet* set = terminal_.codePage->doubleByteSet();
+  for (size_t i = 0; i < text.size(); ++i) {
+    // On a double-byte page two bytes of its PC encoding make one double-byte character.
+    std::optional<uint16_t> pair;
+    if (set != nullptr && i + 1 < text.size()) {
+      pair = doubleByteOfPc(*set, static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i + 1]));
+    }
+    KeyOutcome k = pair ? typeDoubleByte(terminal_, oia_, *pair)
+                        : typeChar(terminal_, oia_, static_cast<uint8_t>(text[i]));
     if (k.status != InputStatus::Ok) return k.status;
+    if (pair) ++i;
   }
   return InputStatus::Ok;
 }

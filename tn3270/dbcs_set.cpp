@@ -39,10 +39,13 @@ std::vector<Reverse> buildReverse(const DoubleByteSet& set) {
   return out;
 }
 
+// Built on first use and kept to the end of the process, past the destructors that may still
+// type or draw.
 const std::vector<Reverse>& reverseOf(const DoubleByteSet& set) {
   static std::once_flag once;
-  static std::vector<Reverse> tables[std::size(kSets)];
+  static std::vector<Reverse>* tables = nullptr;
   std::call_once(once, [] {
+    tables = new std::vector<Reverse>[std::size(kSets)];
     for (size_t i = 0; i < std::size(kSets); ++i) tables[i] = buildReverse(kSets[i]);
   });
   return tables[&set - kSets];

@@ -16,6 +16,7 @@
 #include "platform/socket_io.h"
 #include "tn3270/client_protocol.h"
 #include "tn3270/connection.h"
+#include "tn3270/dbcs_pc_encoding.h"
 #include "tn3270/socket_turns.h"
 #include "tn3270/trace.h"
 
@@ -214,6 +215,9 @@ class Session::Impl {
     h.insertMode = protocol_.oia().insertMode;
     if (screenChanged) {
       renderText(protocol_.terminal().screen, textTable_, image_);
+      if (const DoubleByteSet* set = protocol_.terminal().codePage->doubleByteSet()) {
+        renderDoubleBytes(protocol_.terminal().screen, *set, image_);
+      }
     } else {
       h.cursor = protocol_.terminal().screen.cursor();
     }

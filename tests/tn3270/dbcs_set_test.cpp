@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tn3270/codepage.h"
+#include "tn3270/dbcs_pc_encoding.h"
 
 namespace tn3270 {
 namespace {
@@ -155,6 +156,27 @@ TEST(CodePageTables, DoubleBytePagesByNameAndTheirHalves) {
   EXPECT_EQ(defaultCodePage().cpgid, 37);
   EXPECT_EQ(findCodePage("930")->doubleByteSet()->hostOf(U"\u65E5"), 0x4562);
   EXPECT_EQ(findCodePage("930")->doubleByteSet()->hostOf(U"A\u65E5"), std::nullopt);
+}
+
+// What an application sees of a double-byte character: the two bytes of the page's PC
+// encoding, and the same two bytes typed give the character back.
+TEST(CodePageTables, DoubleBytesAsThePcEncodingHasThem) {
+  struct Case {
+    const char* page;
+    uint16_t code;
+    uint8_t lead, trail;
+  };
+  for (Case c : {Case{"930", 0x4562, 0x93, 0xFA}, Case{"939", 0x4562, 0x93, 0xFA},
+                 Case{"935", 0x5BCF, 0xD6, 0xD0}, Case{"1388", 0x5BCF, 0xD6, 0xD0},
+                 Case{"937", 0x4C84, 0xA4, 0xA4}, Case{"933", 0xD065, 0xC7, 0xD1}}) {
+    const DoubleByteSet* set = findCodePage(c.page)->doubleByteSet();
+    std::optional<std::array<uint8_t, 2>> pc = pcBytesOf(*set, c.code);
+    ASSERT_TRUE(pc) << c.page;
+    EXPECT_EQ((*pc)[0], c.lead) << c.page;
+    EXPECT_EQ((*pc)[1], c.trail) << c.page;
+    EXPECT_EQ(doubleByteOfPc(*set, c.lead, c.trail), c.code) << c.page;
+  }
+  EXPECT_EQ(doubleByteOfPc(*findCodePage("930")->doubleByteSet(), 'A', 'B'), std::nullopt);
 }
 
 }  // namespace

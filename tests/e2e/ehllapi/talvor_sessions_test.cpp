@@ -241,6 +241,52 @@ INSTANTIATE_TEST_SUITE_P(
                     NationalText{"12712", "\xf9 5 \xc8"},     // euro where 8859-8 has no letter
                     NationalText{"1047", "[1047] {}"}));
 
+// On a double-byte page the PS holds each double-byte character as the two bytes of the
+// page's PC encoding on its two positions and SO and SI as blanks; SENDKEY types the same bytes
+// as double-byte characters. The built-in host writes in the session's page.
+struct DoubleByteText {
+  const char* codePage;
+  const char* text;      // in the page's PC encoding
+  const char* shown;     // COPY_PS's bytes for it on the host's answer row
+  const char* greeting;  // a part of the logon panel's greeting, in the PC encoding
+};
+
+class TalvorDoubleBytePages : public TalvorSessions,
+                              public testing::WithParamInterface<DoubleByteText> {};
+
+TEST_P(TalvorDoubleBytePages, TextRoundTripsThroughTheHost) {
+  write("sessions.conf", std::string("A ASIA demo: codepage=") + GetParam().codePage + "\n");
+  std::string text = GetParam().text;
+  e2e::RunResult r =
+      talvor("-A\r\n1 A\r\n5\r\n3 DEMO@TDEMO@E\r\n3 \"ECHO " + text + "@E\"\r\n5\r\n",
+             {"TALVOR_SESSIONS=" + (dir_ / "sessions.conf").string()});
+  EXPECT_EQ(r.standardError, "");
+  const std::string& out = r.standardOutput;
+  EXPECT_NE(out.find(GetParam().greeting), std::string::npos) << out;
+  std::size_t command = out.find(" ECHO ");
+  ASSERT_NE(command, std::string::npos) << out;
+  std::string shown = GetParam().shown;
+  EXPECT_EQ(out.substr(command + 80, shown.size()), shown) << "the host's answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostPages, TalvorDoubleBytePages,
+    testing::Values(
+        // 日本 A: SO, two kanji, SI, a blank, A
+        DoubleByteText{"930", "\x93\xfa\x96\x7b A", "  \x93\xfa\x96\x7b  A",
+                       "\x83\x66\x83\x82"},  // デモ
+        DoubleByteText{"939", "\x93\xfa\x96\x7b a", "  \x93\xfa\x96\x7b  a", "\x83\x66\x83\x82"},
+        // 中文 A in GB18030, the greeting's 欢迎
+        DoubleByteText{"935", "\xd6\xd0\xce\xc4 A", "  \xd6\xd0\xce\xc4  A", "\xbb\xb6\xd3\xad"},
+        DoubleByteText{"1388", "\xd6\xd0\xce\xc4 A", "  \xd6\xd0\xce\xc4  A", "\xbb\xb6\xd3\xad"},
+        // 中文 A in Big5, the greeting's 歡迎
+        DoubleByteText{"937", "\xa4\xa4\xa4\xe5 A", "  \xa4\xa4\xa4\xe5  A", "\xc5\x77\xaa\xef"},
+        // 한국 A in CP949, the greeting's 데모
+        DoubleByteText{"933", "\xc7\xd1\xb1\xb9 A", "  \xc7\xd1\xb1\xb9  A", "\xb5\xa5\xb8\xf0"}),
+    [](const testing::TestParamInfo<DoubleByteText>& i) {
+      return std::string("cp") + i.param.codePage;
+    });
+
 }  // namespace
 
 namespace {

@@ -42,15 +42,46 @@ void HostedSession::startOpen() {
       // nothing to open the session into
     } else {
       regionReady_ = true;
-      const sessions::SessionEntry& entry = table.sessions[0];
+      sessions::SessionEntry& entry = table.sessions[0];
+      entry.options.ownThread = false;  // the agent's loop drives its sessions
       opened_ = sessions::connectHost(entry, &openError_);
       // The keyboard stays locked until the host's first write; give the host the connect
       // time-out to send it, as a program's own session does.
-      if (opened_.session) opened_.session->waitUntilUnlocked(entry.options.connectTimeout);
+      if (opened_.session)
+        openedDriven_ = driveUntilUnlocked(*opened_.session, entry.options.connectTimeout);
     }
     openFinished_ = true;
     done_->ring();
   });
+}
+
+// Until the agent's loop takes it, the open's thread drives the session; whether it is still
+// to be driven.
+bool HostedSession::driveUntilUnlocked(tn3270::Session& session,
+                                       std::chrono::milliseconds timeout) {
+  const std::int64_t until = platform::monotonicMs() + timeout.count();
+  for (;;) {
+    const tn3270::Session::Service due = session.service();
+    const std::int64_t left = until - platform::monotonicMs();
+    if (!due.driven) {
+      session.waitUntilUnlocked(std::chrono::milliseconds(std::max<std::int64_t>(left, 0)));
+      return false;
+    }
+    const tn3270::ImageHeader h = session.header();
+    if (h.lock == tn3270::Lock::None || h.connection == tn3270::ConnectionState::Disconnected ||
+        left <= 0)
+      return true;
+    platform::PollEntry entry{session.eventFd(), true, false};
+    platform::pollWait({&entry, 1},
+                       int(due.timeoutMs < 0 ? left : std::min<std::int64_t>(due.timeoutMs, left)));
+  }
+}
+
+void HostedSession::service() {
+  if (!driven_ || !connection_.session) return;
+  const tn3270::Session::Service due = connection_.session->service();
+  driven_ = due.driven;
+  serviceDueMs_ = due.driven && due.timeoutMs >= 0 ? platform::monotonicMs() + due.timeoutMs : 0;
 }
 
 bool HostedSession::finishOpen(std::string* error) {
@@ -78,6 +109,9 @@ bool HostedSession::finishOpen(std::string* error) {
   if (old.session) old.session->setChangeListener(nullptr);
   old = sessions::HostConnection{};
   connection_.session->setChangeListener(this);
+  driven_ = openedDriven_;
+  serviceDueMs_ = 0;
+  service();  // what came meanwhile, and when it is due again
   publish();
   return true;
 }

@@ -41,6 +41,12 @@ class HostedSession final : public tn3270::ChangeListener {
   // the agent's loop never waits for a busy session.
   bool connected() const { return connected_.load(std::memory_order_acquire); }
   tn3270::Session* session() { return connection_.session.get(); }
+  // The agent's loop drives the session's connection: it watches eventFd() while driven()
+  // and calls service() when that is readable or serviceDueMs() (monotonic, 0: never) has come.
+  bool driven() const { return driven_ && connection_.session; }
+  int eventFd() const { return connection_.session->eventFd(); }
+  std::int64_t serviceDueMs() const { return serviceDueMs_; }
+  void service();
 
   // Publishes the current state: after every change of the session, and with new holders.
   void publish();
@@ -59,6 +65,7 @@ class HostedSession final : public tn3270::ChangeListener {
   void abandonTransfer(int owner);
 
  private:
+  static bool driveUntilUnlocked(tn3270::Session& session, std::chrono::milliseconds timeout);
   // Keeps whether the host connection is up, and rings done_ when it has gone down.
   void noteConnected(bool up);
   // Closes the session and publishes its end.
@@ -82,6 +89,9 @@ class HostedSession final : public tn3270::ChangeListener {
   platform::Waker* done_;
   std::thread openThread_;
   std::atomic<bool> openFinished_{false};
+  bool openedDriven_ = false;  // the opened session is still the loop's to drive
+  bool driven_ = false;
+  std::int64_t serviceDueMs_ = 0;
   sessions::HostConnection opened_;
   std::string openError_;
   // Whether a person has taken the session over, for a transfer about to type its command.

@@ -96,6 +96,9 @@ std::int64_t Server::nextDeadline(std::int64_t idleSince) const {
   const std::int64_t limit = std::chrono::milliseconds(kHandBackWait).count();
   for (const ClientState& c : clients_)
     if (c.waitingSinceMs != 0) consider(c.waitingSinceMs + limit);
+  for (const auto& [name, held] : sessions_)
+    if (held.hosted->driven() && held.hosted->serviceDueMs() != 0)
+      consider(held.hosted->serviceDueMs());
   return due;
 }
 
@@ -113,6 +116,14 @@ int Server::run() {
     if (stopFd_ >= 0) entries.push_back({stopFd_, true, false});
     entries.push_back({done_.fd(), true, false});
     for (const ClientState& c : clients_) entries.push_back({c.fd, true, false});
+    // The sessions' connections, which this loop drives.
+    const std::size_t firstSession = entries.size();
+    std::vector<char> driven;
+    for (const auto& [name, held] : sessions_) {
+      if (!held.hosted->driven()) continue;
+      driven.push_back(name);
+      entries.push_back({held.hosted->eventFd(), true, false});
+    }
     const std::int64_t due = nextDeadline(idleSince);
     platform::pollWait(
         entries, due < 0 ? -1 : int(std::max<std::int64_t>(0, due - platform::monotonicMs())));
@@ -120,6 +131,15 @@ int Server::run() {
     if (stopFd_ >= 0 && entries[1].readable) {
       log(LogPriority::Notice, "ends on " + platform::takeStopSignal(stopFd_));
       break;
+    }
+    // The sessions' work first: what the host sent is on the screens before the requests.
+    const std::int64_t now = platform::monotonicMs();
+    for (std::size_t i = 0; i < driven.size(); ++i) {
+      auto found = sessions_.find(driven[i]);
+      if (found == sessions_.end()) continue;
+      HostedSession& hosted = *found->second.hosted;
+      const std::int64_t dueMs = hosted.serviceDueMs();
+      if (entries[firstSession + i].readable || (dueMs != 0 && now >= dueMs)) hosted.service();
     }
     if (entries[firstClient - 1].readable) {
       done_.drain();

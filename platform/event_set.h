@@ -28,6 +28,8 @@ class EventSet {
   EventSet& operator=(const EventSet&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  // Readable while a watched descriptor is ready: a loop over many sets watches it.
+  int fd() const { return fd_; }
   // Why the set could not be made.
   const OsError& error() const { return error_; }
 

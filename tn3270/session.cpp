@@ -41,6 +41,7 @@ class Session::Impl {
         options_(options),
         protocol_(options),
         traceMaxBytes_(options.traceMaxBytes),
+        ownThread_(options.ownThread),
         nopMs_(std::chrono::milliseconds(options.nopInterval).count()),
         lastActivity_(platform::monotonicMs()),
         tracePath_(std::move(tracePath)),
@@ -55,15 +56,19 @@ class Session::Impl {
     sizeReadBufferLocked();
     refreshImage(true);
     events_->watch(wake_.fd(), true, false);
-    thread_ = std::thread([this] { run(); });
+    if (ownThread_) thread_ = std::thread([this] { run(); });
   }
 
   ~Impl() { stop(Session::kClosedByApplication); }
 
+  int eventFd() const { return events_->fd(); }
+
   void stop(const std::string& reason) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       if (turns_.stop()) readerWake_.ring();
+      // A driving loop's turn under way on another thread ends first; it takes no other.
+      serviced_.wait(lock, [this] { return !servicing_; });
     }
     wake_.ring();
     if (thread_.joinable()) thread_.join();
@@ -450,9 +455,11 @@ class Session::Impl {
     changed(wake);
   }
 
-  // Sends everything; false when the socket fails (the session is then disconnected) or the
-  // session is being closed.
-  bool sendAll(const std::vector<uint8_t>& bytes) {
+  enum class Sent { All, WouldWait, Failed };
+  // Sends everything: Failed when the socket fails (the session is then disconnected) or the
+  // session is being closed. Without mayWait, a socket that takes no more now leaves the rest
+  // in bytes (WouldWait).
+  Sent sendAll(std::vector<uint8_t>& bytes, bool mayWait = true) {
     size_t done = 0;
     while (done < bytes.size()) {
       platform::IoResult r = connection_->write(std::span(bytes).subspan(done));
@@ -460,6 +467,9 @@ class Session::Impl {
         done += r.count;
         std::lock_guard<std::mutex> lock(mutex_);
         lastActivity_ = platform::monotonicMs();
+      } else if (r.status == platform::IoStatus::WouldBlock && !mayWait) {
+        bytes.erase(bytes.begin(), bytes.begin() + long(done));
+        return Sent::WouldWait;
       } else if (r.status == platform::IoStatus::WouldBlock) {
         // A host that stops reading must not keep close() from ending this thread.
         platform::PollEntry entries[2] = {
@@ -469,14 +479,15 @@ class Session::Impl {
         if (entries[1].readable) {
           wake_.drain();
           std::lock_guard<std::mutex> lock(mutex_);
-          if (turns_.stopping()) return false;
+          if (turns_.stopping()) return Sent::Failed;
         }
       } else {
         fail("cannot send to the host: " + connection_->lastError());
-        return false;
+        return Sent::Failed;
       }
     }
-    return true;
+    bytes.clear();
+    return Sent::All;
   }
 
   // START_TLS: what is queued goes out in the clear first, then the handshake runs on this
@@ -488,7 +499,7 @@ class Session::Impl {
       std::lock_guard<std::mutex> lock(mutex_);
       sending.swap(outgoing_);
     }
-    if (!sending.empty() && !sendAll(sending)) return false;
+    if (!sending.empty() && sendAll(sending) != Sent::All) return false;
     std::string error;
     bool ok = connection_->startTls(target_, options_.tls, connectDeadline_, &error);
     Wake wake;
@@ -572,40 +583,61 @@ class Session::Impl {
   }
 
   void run() {
-    std::vector<uint8_t> sending;
+    while (true) {
+      const Service due = serviceOnce();
+      if (!due.driven) return;
+      platform::PollEntry entries[1] = {{wake_.fd(), true, false}};
+      events_->wait(entries, due.timeoutMs);
+      if (entries[0].readable) wake_.drain();
+    }
+  }
+
+ public:
+  // One turn of a session that the caller's loop drives.
+  Service service() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ownThread_ || ended_ || turns_.stopping()) return {false, -1};
+      servicing_ = true;
+    }
+    wake_.drain();
+    const Service due = serviceOnce();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      servicing_ = false;
+      ended_ = !due.driven;
+    }
+    serviced_.notify_all();
+    return due;
+  }
+
+ private:
+  // The connection's work that is due, without waiting unless the session has a thread of its
+  // own: what is queued goes to the host, its records are read and applied, a NOP goes when
+  // one is due. The time until it is due again; not driven once the connection's work is over,
+  // or once a step that waits (sending to a host that reads nothing now, START_TLS's
+  // handshake, a new connection for the next LU) took a driven session to a thread of its own.
+  Service serviceOnce() {
     while (true) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (turns_.stopping()) return;
-        sending.swap(outgoing_);
-        outgoing_.clear();
-        turns_.setThreadSending(!sending.empty());
+        if (turns_.stopping()) return {false, -1};
+        if (sending_.empty()) sending_.swap(outgoing_);
+        turns_.setThreadSending(!sending_.empty());
       }
-      if (!sending.empty()) {
-        if (!sendAll(sending)) return;
-        sending.clear();
+      if (!sending_.empty()) {
+        const Sent sent = sendAll(sending_, ownThread_);
+        if (sent == Sent::Failed) return {false, -1};
+        if (sent == Sent::WouldWait) return handOver({});
         std::lock_guard<std::mutex> lock(mutex_);
         turns_.setThreadSending(false);
         if (transfer_ != nullptr) transfer_->fileWork();
       }
       Read got = readForThread();
-      if (got.status == platform::IoStatus::Done) {
-        changed(got.wake);
-        if (!got.failure.empty()) {
-          fail(got.failure);
-          hangUp();
-          return;
-        }
-        if (got.tlsDue && !startTls()) return;
+      if (got.status != platform::IoStatus::WouldBlock) {
+        if (!ownThread_ && waitsToActOn(got)) return handOver(std::move(got));
+        if (!actOn(got)) return {false, -1};
         continue;
-      }
-      if (got.status == platform::IoStatus::Closed || got.status == platform::IoStatus::Failed) {
-        std::string reason = got.status == platform::IoStatus::Closed
-                                 ? "the host closed the connection"
-                                 : "connection lost: " + got.lost;
-        if (reconnectForNextLu(&reason)) continue;
-        fail(reason);
-        return;
       }
       if (connection_->hasPending()) continue;
       int timeout;
@@ -614,11 +646,47 @@ class Session::Impl {
         timeout = keepAliveLocked();
         watchLocked();
       }
-      if (timeout == 0) continue;
-      platform::PollEntry entries[1] = {{wake_.fd(), true, false}};
-      events_->wait(entries, timeout);
-      if (entries[0].readable) wake_.drain();
+      if (timeout != 0) return {true, timeout};
     }
+  }
+
+  // Whether acting on what was read may wait: START_TLS's handshake, or a connection again to
+  // ask for the next LU.
+  bool waitsToActOn(const Read& got) {
+    if (got.status == platform::IoStatus::Done) return got.failure.empty() && got.tlsDue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return protocol_.luRefusedByClose() && !target_.host.empty();
+  }
+
+  // Acts on one read that was not WouldBlock; false when the connection's work is over.
+  bool actOn(Read& got) {
+    if (got.status == platform::IoStatus::Done) {
+      changed(got.wake);
+      if (!got.failure.empty()) {
+        fail(got.failure);
+        hangUp();
+        return false;
+      }
+      return !got.tlsDue || startTls();
+    }
+    std::string reason = got.status == platform::IoStatus::Closed ? "the host closed the connection"
+                                                                  : "connection lost: " + got.lost;
+    if (reconnectForNextLu(&reason)) return true;
+    fail(reason);
+    return false;
+  }
+
+  // A driven session goes on in a thread of its own, first acting on what was read, if
+  // anything, then as any session's thread does.
+  Service handOver(std::optional<Read> got) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ownThread_ = true;
+    }
+    thread_ = std::thread([this, got = std::move(got)]() mutable {
+      if (!got || actOn(*got)) run();
+    });
+    return {false, -1};
   }
 
   // Wakes whom the change concerns, and tells the listener, outside the lock.
@@ -662,6 +730,14 @@ class Session::Impl {
   std::condition_variable changed_;
   ClientProtocol protocol_;
   std::uint64_t traceMaxBytes_;
+  // A thread of its own runs the connection; else the caller's loop does, through service().
+  // Set before any thread of its own starts.
+  bool ownThread_;
+  bool ended_ = false;      // a driven session's connection work is over
+  bool servicing_ = false;  // a driving loop's turn is under way (service())
+  std::condition_variable serviced_;
+  // What the connection's work sends now, taken from outgoing_ and sent before anything later.
+  std::vector<uint8_t> sending_;
   int64_t nopMs_;          // nop= in milliseconds; 0: no keepalive NOPs
   int64_t lastActivity_;   // when a byte last went to or came from the host (monotonic ms)
   std::string tracePath_;  // where the trace goes when it is on; empty until first known
@@ -851,6 +927,14 @@ void Session::resumeTransfer() {
 
 void Session::close(const std::string& reason) {
   impl_->stop(reason);
+}
+
+int Session::eventFd() const {
+  return impl_->eventFd();
+}
+
+Session::Service Session::service() {
+  return impl_->service();
 }
 
 void Session::setChangeListener(ChangeListener* listener) {

@@ -1,6 +1,7 @@
 // A connected 3270 host session: the engine's whole public face for the EHLLAPI layer.
 //
-// A Session owns its connection and a thread that keeps it alive: it reads from the host,
+// A Session owns its connection and a thread that keeps it alive (or the caller's event loop
+// does, through service(), for a program that holds many sessions): it reads from the host,
 // answers the Telnet and TN3270E negotiation, applies every host write to the presentation
 // space, answers host reads, queries and timing marks, all while the application is busy
 // elsewhere. With nop= it sends a Telnet NOP whenever the connection has been quiet that
@@ -141,6 +142,21 @@ class Session {
   // Closes the connection now; the session stays readable (Disconnected, with the reason).
   static constexpr const char* kClosedByApplication = "closed by the application";
   void close(const std::string& reason = kClosedByApplication);
+
+  // A session opened with options.ownThread false has no connection thread: the caller's
+  // event loop drives it, from one thread at a time (a close waits for a turn under way to
+  // end; later turns do nothing). eventFd() becomes readable
+  // when the session has work; service() does that work without waiting and says when it is
+  // due again (timeoutMs, -1: only when eventFd() is readable). Once driven is false the
+  // session needs no more: its connection has ended, or a step that would wait (a host that
+  // reads nothing now, START_TLS, a new connection for the next LU) took it to a thread of its
+  // own. The waits above work as ever meanwhile.
+  struct Service {
+    bool driven;
+    int timeoutMs;
+  };
+  int eventFd() const;
+  Service service();
 
   // One listener at a time, nullptr for none. A call already under way when it is replaced
   // may still finish; the session's end waits for it.

@@ -100,6 +100,9 @@ struct SessionOptions {
   // the recording's format belongs to the layer that parses the option.
   std::string recordFile;
   WireTapOpener openRecorder = nullptr;
+  // false: no connection thread; the caller's event loop drives the session (Session::service).
+  // Not a table option: the program that holds many sessions chooses it.
+  bool ownThread = true;
 };
 
 }  // namespace tn3270

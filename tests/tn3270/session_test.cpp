@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/poll_wait.h"
 #include "tests/support/fake_host.h"
 
 namespace tn3270 {
@@ -26,17 +27,27 @@ using test::FakeHost;
 using test::hex;
 using test::toHex;
 
+// How a session's connection is kept: by its own thread, or by the caller's event loop (here
+// a thread of the test's that drives it as a program holding many sessions would).
+enum class Keeper { OwnThread, CallersLoop };
+
+std::string keeperName(const testing::TestParamInfo<Keeper>& keeper) {
+  return keeper.param == Keeper::OwnThread ? "OwnThread" : "CallersLoop";
+}
+
 // A session on one end of a socketpair and a scripted host on the other, negotiated to
-// classic TN3270.
-class SessionTest : public testing::Test {
+// classic TN3270; every case runs with each keeper.
+class SessionTest : public testing::TestWithParam<Keeper> {
  protected:
   void open(SessionOptions options = {}) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     host = std::make_unique<FakeHost>(fds[0]);
     std::string error;
+    options.ownThread = GetParam() == Keeper::OwnThread;
     session = Session::adopt(fds[1], options, &error);
     ASSERT_TRUE(session) << error;
+    if (!options.ownThread) driver = std::thread([this] { drive(); });
     host->send("FF FD 18");
     EXPECT_EQ(host->readExactly(3), "FF FB 18");
     host->send("FF FA 18 01 FF F0");
@@ -52,11 +63,34 @@ class SessionTest : public testing::Test {
         "11 40 4B 13 FF EF");
   }
 
+  void TearDown() override {
+    stopDriving.ring();
+    if (driver.joinable()) driver.join();
+  }
+
+  // The caller's loop: a turn whenever the session has work or its time has come, until it
+  // needs no more turns or the case ends.
+  void drive() {
+    for (;;) {
+      const Session::Service due = session->service();
+      if (!due.driven) return;
+      platform::PollEntry ready[2] = {{session->eventFd(), true, false},
+                                      {stopDriving.fd(), true, false}};
+      platform::pollWait(ready, due.timeoutMs);
+      if (ready[1].readable) return;
+    }
+  }
+
   std::unique_ptr<FakeHost> host;
   std::unique_ptr<Session> session;
+  platform::Waker stopDriving;
+  std::thread driver;
 };
 
-TEST_F(SessionTest, LogonRoundTrip) {
+INSTANTIATE_TEST_SUITE_P(Keepers, SessionTest,
+                         testing::Values(Keeper::OwnThread, Keeper::CallersLoop), keeperName);
+
+TEST_P(SessionTest, LogonRoundTrip) {
   open();
   EXPECT_EQ(session->snapshot().oia.lock, Lock::SystemWait);
   logonPanel();
@@ -79,13 +113,13 @@ TEST_F(SessionTest, LogonRoundTrip) {
   EXPECT_EQ(session->snapshot().screen.rowText(0, defaultCodePage()).substr(0, 5), "READY");
 }
 
-TEST_F(SessionTest, TimingMarkIsAnsweredWhileTheApplicationIsIdle) {
+TEST_P(SessionTest, TimingMarkIsAnsweredWhileTheApplicationIsIdle) {
   open();
   host->send("FF FD 06");
   EXPECT_EQ(host->readExactly(3), "FF FC 06");
 }
 
-TEST_F(SessionTest, HostDroppingTheConnectionEndsAWait) {
+TEST_P(SessionTest, HostDroppingTheConnectionEndsAWait) {
   open();
   logonPanel();
   ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
@@ -101,12 +135,12 @@ TEST_F(SessionTest, HostDroppingTheConnectionEndsAWait) {
   EXPECT_EQ(session->waitUntilUnlocked(60s), WaitResult::Disconnected);  // at once
 }
 
-TEST_F(SessionTest, WaitTimesOutWhileTheHostKeepsTheKeyboard) {
+TEST_P(SessionTest, WaitTimesOutWhileTheHostKeepsTheKeyboard) {
   open();
   EXPECT_EQ(session->waitUntilUnlocked(1ms), WaitResult::TimedOut);
 }
 
-TEST_F(SessionTest, WaitUntilSeesTextArrive) {
+TEST_P(SessionTest, WaitUntilSeesTextArrive) {
   open();
   logonPanel();
   host->send("F1 C3 11 C3 F0 C4 D6 D5 C5 FF EF");  // "DONE" at row 4
@@ -119,7 +153,7 @@ TEST_F(SessionTest, WaitUntilSeesTextArrive) {
 
 // A write longer than a read of the socket takes comes in pieces and is applied whole: every
 // byte once, in order (the screen holds the last 1920 characters, wrapped).
-TEST_F(SessionTest, AWriteLongerThanOneReadIsAppliedWhole) {
+TEST_P(SessionTest, AWriteLongerThanOneReadIsAppliedWhole) {
   open();
   logonPanel();
   ASSERT_EQ(session->waitUntilUnlocked(30s), WaitResult::Satisfied);
@@ -144,7 +178,7 @@ TEST_F(SessionTest, AWriteLongerThanOneReadIsAppliedWhole) {
 
 // The text image follows the host's writes and the application's typing, and always matches
 // the snapshot's screen.
-TEST_F(SessionTest, ScreenImageFollowsHostWritesAndTyping) {
+TEST_P(SessionTest, ScreenImageFollowsHostWritesAndTyping) {
   open();
   auto imageText = [&](uint16_t from, size_t count) {
     std::string text(count, '?');
@@ -189,14 +223,14 @@ TEST_F(SessionTest, ScreenImageFollowsHostWritesAndTyping) {
   EXPECT_EQ(session->header().lock, Lock::NotConnected);
 }
 
-TEST_F(SessionTest, CloseDisconnectsAndTheHostSeesTheEnd) {
+TEST_P(SessionTest, CloseDisconnectsAndTheHostSeesTheEnd) {
   open();
   session->close();
   EXPECT_EQ(session->snapshot().oia.connection, ConnectionState::Disconnected);
   EXPECT_EQ(host->readRecord(), "");  // end of stream
 }
 
-TEST_F(SessionTest, CloseEndsEvenWhenTheHostStopsReading) {
+TEST_P(SessionTest, CloseEndsEvenWhenTheHostStopsReading) {
   open();
   // Each Read Buffer is answered with the whole screen; the host reads none of them, so the
   // socket fills and the session's writer blocks.
@@ -208,7 +242,7 @@ TEST_F(SessionTest, CloseEndsEvenWhenTheHostStopsReading) {
   EXPECT_EQ(session->snapshot().oia.connection, ConnectionState::Disconnected);
 }
 
-TEST_F(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
+TEST_P(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
   std::string path = testing::TempDir() + "tn3270_trace_" + std::to_string(::getpid()) + ".txt";
   std::remove(path.c_str());
   SessionOptions o;
@@ -241,7 +275,7 @@ TEST_F(SessionTest, TraceShowsOrdersButNeverTheNonDisplayField) {
 }
 
 // nop=1: a session left alone sends Telnet NOPs, and the trace shows them.
-TEST_F(SessionTest, AQuietSessionSendsNops) {
+TEST_P(SessionTest, AQuietSessionSendsNops) {
   std::string path = testing::TempDir() + "tn3270_nop_" + std::to_string(::getpid()) + ".txt";
   std::remove(path.c_str());
   SessionOptions o;
@@ -288,8 +322,11 @@ class WhileACallerWaits : public SessionTest {
   static constexpr const char* kReady = "F5 C3 D9 C5 C1 C4 E8 FF EF";  // "READY", restored
 };
 
+INSTANTIATE_TEST_SUITE_P(Keepers, WhileACallerWaits,
+                         testing::Values(Keeper::OwnThread, Keeper::CallersLoop), keeperName);
+
 // A timing mark is answered, and the listener hears of the write that ends the wait.
-TEST_F(WhileACallerWaits, TimingMarksAreAnsweredAndTheListenerIsTold) {
+TEST_P(WhileACallerWaits, TimingMarksAreAnsweredAndTheListenerIsTold) {
   struct Recorder : ChangeListener {
     explicit Recorder(Session& s) : session(s) {}
     void sessionChanged() override { lastSeen = session.header().screenUpdates; }
@@ -310,7 +347,7 @@ TEST_F(WhileACallerWaits, TimingMarksAreAnsweredAndTheListenerIsTold) {
 }
 
 // nop=1: the NOPs go on while a caller waits for a host that stays quiet.
-TEST_F(WhileACallerWaits, NopsGoOn) {
+TEST_P(WhileACallerWaits, NopsGoOn) {
   SessionOptions o;
   o.nopInterval = 1s;
   loggedOn(o);
@@ -323,7 +360,7 @@ TEST_F(WhileACallerWaits, NopsGoOn) {
 }
 
 // Two waits, one host write that satisfies both: whichever reads it, both end.
-TEST_F(WhileACallerWaits, AnotherWaitIsWokenByTheWriteItReads) {
+TEST_P(WhileACallerWaits, AnotherWaitIsWokenByTheWriteItReads) {
   loggedOn();
   uint64_t seen = session->header().screenUpdates;
   std::atomic<int> entered{0};
@@ -346,7 +383,7 @@ TEST_F(WhileACallerWaits, AnotherWaitIsWokenByTheWriteItReads) {
 
 // Input from another thread that satisfies the wait ends it; close() from another thread ends
 // a wait with Disconnected.
-TEST_F(WhileACallerWaits, OtherThreadsInputAndCloseEndIt) {
+TEST_P(WhileACallerWaits, OtherThreadsInputAndCloseEndIt) {
   loggedOn();
   std::promise<void> waiting;
   std::thread mover([&, entered = waiting.get_future()] {

@@ -574,30 +574,39 @@ void Server::publishHolders(char session) {
   for (const ClientState& c : clients_) {
     if (c.session == session && c.hello.role == Role::Terminal) ++terminals;
   }
-  found->second.hosted->setHolders(found->second.state.holders(terminals));
+  RegionHolders holders = found->second.state.holders(terminals);
+  // The terminals ask for the listing again when their session's line of it has changed.
+  if (SessionEntry now = entryOf(session, found->second); now != found->second.listed) {
+    found->second.listed = std::move(now);
+    ++found->second.clientChanges;
+  }
+  holders.clientChanges = found->second.clientChanges;
+  found->second.hosted->setHolders(holders);
+}
+
+SessionEntry Server::entryOf(char name, const HeldSession& held) const {
+  SessionEntry entry;
+  entry.session = name;
+  entry.tableLine = held.hosted->tableLine();
+  entry.connected = held.hosted->connected();
+  held.state.describe(entry);
+  for (const ClientState& c : clients_) {
+    if (c.session != name) continue;
+    ClientEntry client;
+    client.pid = c.pid;
+    client.program = c.hello.program;
+    client.role = c.hello.role;
+    client.sharing = c.sharing;
+    client.readOnly = c.readOnly;
+    held.state.describe(client, c.fd, c.waitingSinceMs != 0);
+    entry.clients.push_back(std::move(client));
+  }
+  return entry;
 }
 
 Listing Server::listing() const {
   Listing list;
-  for (const auto& [name, held] : sessions_) {
-    SessionEntry entry;
-    entry.session = name;
-    entry.tableLine = held.hosted->tableLine();
-    entry.connected = held.hosted->connected();
-    held.state.describe(entry);
-    for (const ClientState& c : clients_) {
-      if (c.session != name) continue;
-      ClientEntry client;
-      client.pid = c.pid;
-      client.program = c.hello.program;
-      client.role = c.hello.role;
-      client.sharing = c.sharing;
-      client.readOnly = c.readOnly;
-      held.state.describe(client, c.fd, c.waitingSinceMs != 0);
-      entry.clients.push_back(std::move(client));
-    }
-    list.sessions.push_back(std::move(entry));
-  }
+  for (const auto& [name, held] : sessions_) list.sessions.push_back(entryOf(name, held));
   return list;
 }
 

@@ -107,7 +107,11 @@ class Server {
   struct HeldSession {
     std::unique_ptr<HostedSession> hosted;
     SessionState state;
+    // The session's line of the listing as last published, and how often it changed.
+    SessionEntry listed;
+    std::uint32_t clientChanges = 0;
   };
+  SessionEntry entryOf(char name, const HeldSession& held) const;
   std::map<char, HeldSession> sessions_;
 };
 

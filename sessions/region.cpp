@@ -186,7 +186,8 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   storeText(l.luName, oia.luName);
   storeText(l.deviceType, oia.deviceType);
   storeText(l.disconnectReason, oia.disconnectReason);
-  l.terminals.store(holders.terminals, kRelaxed);
+  l.terminals.store(std::uint64_t(holders.terminals) | std::uint64_t(holders.clientChanges) << 32,
+                    kRelaxed);
   storeText(l.windowName, holders.windowName);
   storeText(l.switchName, holders.switchName);
   l.alarms.store(shot.alarms, kRelaxed);
@@ -323,6 +324,7 @@ bool RegionReader::read(RegionState* state) const {
   state->holders.reservePid = static_cast<std::uint32_t>(c.holders);
   state->holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
   state->holders.terminals = static_cast<std::uint32_t>(c.terminals);
+  state->holders.clientChanges = static_cast<std::uint32_t>(c.terminals >> 32);
   state->holders.windowName = textOf(c.windowName);
   state->holders.switchName = textOf(c.switchName);
   state->holders.rejects = static_cast<std::uint32_t>(c.events);
@@ -373,6 +375,11 @@ std::optional<tn3270::ImageHeader> RegionReader::copyText(std::uint16_t from,
 
 void RegionReader::waitForChange(std::uint32_t seen, int timeoutMs) const {
   platform::futexWait(&layout_->changes, seen, timeoutMs);
+}
+
+void RegionReader::wakeWaiters() const {
+  // A wake writes nothing: the read-only mapping serves.
+  platform::futexWakeAll(const_cast<std::atomic<std::uint32_t>*>(&layout_->changes));
 }
 
 }  // namespace agent

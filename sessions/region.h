@@ -39,7 +39,7 @@
 namespace agent {
 
 inline constexpr std::uint32_t kRegionMagic = 0x544C5653;  // "SVLT"
-inline constexpr std::uint32_t kRegionVersion = 2;
+inline constexpr std::uint32_t kRegionVersion = 3;
 inline constexpr std::size_t kRegionCells = 27 * 132;  // the largest model (5)
 inline constexpr std::size_t kRegionTextWords = 32;    // 256 bytes: the disconnect reason
 inline constexpr std::size_t kRegionImageWords = (kRegionCells + 7) / 8;
@@ -60,7 +60,7 @@ struct RegionLayout {
   std::atomic<std::uint64_t> luName[2];
   std::atomic<std::uint64_t> deviceType[4];
   std::atomic<std::uint64_t> disconnectReason[kRegionTextWords];
-  std::atomic<std::uint64_t> terminals;  // terminals attached
+  std::atomic<std::uint64_t> terminals;  // terminals attached | client changes << 32
   std::atomic<std::uint64_t> windowName[kRegionNameWords];
   std::atomic<std::uint64_t> switchName[kRegionNameWords];
   std::atomic<std::uint64_t> alarms;          // the host's alarms
@@ -85,6 +85,9 @@ struct RegionHolders {
   std::uint32_t rejects = 0;
   // Close requests a terminal made while a program intercepted the close.
   std::uint32_t closeRequests = 0;
+  // One more whenever the agent's listing of the session's clients changed (who is attached,
+  // their options and claims, the names): a terminal asks for the listing again only then.
+  std::uint32_t clientChanges = 0;
   bool operator==(const RegionHolders&) const = default;
 };
 
@@ -135,8 +138,10 @@ class RegionReader {
   // stayed under way and the writer has gone.
   std::optional<tn3270::ImageHeader> header() const;
   std::optional<tn3270::ImageHeader> copyText(std::uint16_t from, std::span<char> out) const;
-  // Sleeps until `changes` differs from seen, or timeoutMs has passed.
+  // Sleeps until `changes` differs from seen, or timeoutMs has passed (-1: no limit).
   void waitForChange(std::uint32_t seen, int timeoutMs) const;
+  // Wakes this process's threads asleep in waitForChange, as a publish would.
+  void wakeWaiters() const;
 
  private:
   // The even sequence word a copy starts from, once no write is under way; nothing when one

@@ -3,17 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "term/window_title.h"
 
 namespace term {
-
-namespace {
-
-// How long the region watcher sleeps at most before it looks whether it should stop.
-constexpr int kWatchSliceMs = 200;
-
-}  // namespace
 
 std::string describeShared(char session, const std::string& name, const agent::Listing& listing,
                            uint32_t ownPid) {
@@ -106,11 +100,18 @@ void AgentPort::startWatching() {
   // The bell rings for what happens while the terminal watches, not for earlier alarms.
   alarmsAtAttach_ = 0;
   alarmsAtAttach_ = state().snapshot.alarms;
+  watching_ = true;
   watcher_ = std::thread([this] { watch(); });
 }
 
+// The watcher sleeps on the region's futex word with no time limit: it is woken until it has
+// seen that it should stop (a wake just before its sleep would be lost).
 void AgentPort::stopWatching() {
   stopping_ = true;
+  while (watching_) {
+    region_->wakeWaiters();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (watcher_.joinable()) watcher_.join();
   stopping_ = false;
 }
@@ -123,6 +124,7 @@ bool AgentPort::reopen(std::string* why) {
   region_ = std::move(attached.region);
   client_ = std::move(attached.client);
   last_ = agent::RegionState{};
+  listedAt_.reset();
   ended_ = false;
   left_ = false;
   takenHere_ = false;
@@ -138,21 +140,20 @@ bool AgentPort::endedOnPurpose() {
          last_.snapshot.oia.disconnectReason.starts_with("closed by ");
 }
 
+// Rings the loop awake at every publish of the agent. The agent's end wakes the loop through
+// the link's hang-up (hangUpFd), not through here.
 void AgentPort::watch() {
   uint32_t seen = region_->changes();
   changed_.ring();
   while (!stopping_) {
-    region_->waitForChange(seen, kWatchSliceMs);
+    region_->waitForChange(seen, -1);
     uint32_t now = region_->changes();
     if (now != seen) {
       seen = now;
       changed_.ring();
     }
-    if (!client_->alive()) {
-      changed_.ring();  // drawn once more, disconnected
-      return;
-    }
   }
+  watching_ = false;
 }
 
 void AgentPort::readRegion() {
@@ -195,21 +196,30 @@ tn3270::InputStatus AgentPort::type(std::string_view text) {
   return send(agent::Type{std::string(text)});
 }
 
+const agent::Listing* AgentPort::listing() {
+  if (listedAt_ == last_.holders.clientChanges) return &listing_;
+  sessions::Answered<agent::Listing> fresh = client_->list();
+  if (!fresh.value) return nullptr;
+  listing_ = std::move(*fresh.value);
+  listedAt_ = last_.holders.clientChanges;
+  return &listing_;
+}
+
 std::string AgentPort::describe() {
   if (left_) return ownName(request_.session, request_.longName);
-  sessions::Answered<agent::Listing> listing = client_->list();
-  if (!listing.value) return std::string(1, request_.session) + " (the agent has gone)";
-  readRegion();
+  const agent::Listing* programs = ended_ ? nullptr : listing();
+  if (programs == nullptr) return std::string(1, request_.session) + " (the agent has gone)";
   const std::string& named = last_.holders.switchName;
   return describeShared(
       request_.session,
-      named.empty() ? request_.longName : shownName(named, *last_.snapshot.codePage),
-      *listing.value, static_cast<uint32_t>(::getpid()));
+      named.empty() ? request_.longName : shownName(named, *last_.snapshot.codePage), *programs,
+      static_cast<uint32_t>(::getpid()));
 }
 
 std::string AgentPort::programsUsing() {
-  sessions::Answered<agent::Listing> listing = client_->list();
-  return listing.value ? programsOn(request_.session, *listing.value) : std::string();
+  readRegion();
+  const agent::Listing* programs = ended_ ? nullptr : listing();
+  return programs != nullptr ? programsOn(request_.session, *programs) : std::string();
 }
 
 void AgentPort::leave() {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,13 +44,15 @@ class AgentPort : public SessionPort {
   PortState state() override;
   int changeFd() const override { return changed_.fd(); }
   void drainChanges() override { changed_.drain(); }
+  // The link to the agent, until the session has ended here.
+  int hangUpFd() const override { return ended_ ? -1 : client_->fd(); }
   tn3270::InputStatus press(tn3270::Key key) override;
   tn3270::InputStatus type(std::string_view text) override;
   bool readOnly() const override { return request_.readOnly; }
+  // From the state last read, and the agent's listing, asked for again only when the region
+  // says the session's clients have changed since.
   std::string describe() override;
   std::string programsUsing() override;
-  // Programs attach and leave without changing the screen.
-  int statusRefreshMs() const override { return 1000; }
   void leave() override;
   bool closeSession(std::string* why) override;
   bool takeOver(bool held, std::string* why) override;
@@ -70,6 +73,8 @@ class AgentPort : public SessionPort {
   // with the reason.
   void readRegion();
   void showEnded(const std::string& reason);
+  // The agent's listing as of the state last read; nullptr when the agent cannot be asked.
+  const agent::Listing* listing();
 
   AttachRequest request_;
   std::unique_ptr<sessions::AgentClient> client_;
@@ -78,7 +83,10 @@ class AgentPort : public SessionPort {
   bool ended_ = false;
   platform::Waker changed_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> watching_{false};
   std::thread watcher_;
+  agent::Listing listing_;
+  std::optional<uint32_t> listedAt_;  // the region's client changes the listing is of
   bool left_ = false;
   uint64_t alarmsAtAttach_ = 0;
   bool takenHere_ = false;

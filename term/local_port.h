@@ -21,12 +21,12 @@ class LocalPort : public SessionPort {
   PortState state() override;
   int changeFd() const override { return changed_.fd(); }
   void drainChanges() override { changed_.drain(); }
+  int hangUpFd() const override { return -1; }
   tn3270::InputStatus press(tn3270::Key key) override { return session_->press(key); }
   tn3270::InputStatus type(std::string_view text) override { return session_->type(text); }
   bool readOnly() const override { return false; }
   std::string describe() override { return where_; }
   std::string programsUsing() override { return {}; }
-  int statusRefreshMs() const override { return -1; }
   void leave() override { session_->close(); }
   bool closeSession(std::string*) override {
     session_->close();

@@ -31,6 +31,9 @@ class SessionPort {
   // Readable after the session has changed; drainChanges() empties it.
   virtual int changeFd() const = 0;
   virtual void drainChanges() = 0;
+  // A descriptor whose hang-up says the session's holder has gone, for the loop to wait on
+  // beside changeFd (-1: none).
+  virtual int hangUpFd() const = 0;
 
   virtual tn3270::InputStatus press(tn3270::Key key) = 0;
   virtual tn3270::InputStatus type(std::string_view text) = 0;
@@ -40,8 +43,6 @@ class SessionPort {
   // What the status line names: the session (for a shared one by its switch name) and, for
   // a shared one, the programs attached.
   virtual std::string describe() = 0;
-  // How often the status line is asked again with nothing else happening (-1: never).
-  virtual int statusRefreshMs() const = 0;
 
   // The programs attached to a shared session, as "talvor[4123], rexx[4200]"; empty when none
   // is, and for a session of its own.

@@ -55,6 +55,7 @@ class Terminal {
     const Notice::Clock::time_point now = Notice::Clock::now();
     PortState state = port_.state();
     const tn3270::Snapshot& shot = state.snapshot;
+    shownPage_ = shot.codePage;
     hold_ = holdOf(state);
     // A message is news for a few seconds.
     notice_.see(message_, now);
@@ -398,8 +399,11 @@ class Terminal {
   // How the key table names the key of one of the terminal's own actions.
   std::string keyOf(ActionKind kind) const { return keyFor(settings_.keys, localAction(kind)); }
 
+  // In the code page of the screen last drawn: a typed character reads no state of its own.
   std::optional<uint8_t> localCharacter(char32_t c) const {
-    return port_.state().snapshot.codePage->localOf(c);
+    const tn3270::CodePage* page =
+        shownPage_ != nullptr ? shownPage_ : port_.state().snapshot.codePage;
+    return page->localOf(c);
   }
 
   void explain(CursesDisplay& display, tn3270::InputStatus status) {
@@ -454,6 +458,7 @@ class Terminal {
   size_t helpPage_ = 0, helpPageCount_ = 1;
   bool fits_ = true;
   uint64_t alarmsHeard_ = 0;
+  const tn3270::CodePage* shownPage_ = nullptr;  // the code page of the screen last drawn
 };
 
 void resizeToTerminal(CursesDisplay& display) {
@@ -484,12 +489,12 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       terminal.reconnectWhenDue(display);
       terminal.sendTypeahead(display);
       terminal.draw(display);
-      platform::PollEntry entries[3] = {
-          {kStandardInput, true, false}, {port.changeFd(), true, false}, {signalFd, true, false}};
-      const int refresh = port.statusRefreshMs(), reconnectIn = terminal.msUntilReconnect();
-      const int wait =
-          refresh < 0 || (reconnectIn >= 0 && reconnectIn < refresh) ? reconnectIn : refresh;
-      platform::pollWait(entries, terminal.redrawInMs(wait));
+      // The session's holder going away shows as a hang-up of its descriptor.
+      platform::PollEntry entries[4] = {{kStandardInput, true, false},
+                                        {port.changeFd(), true, false},
+                                        {signalFd, true, false},
+                                        {port.hangUpFd(), false, false}};
+      platform::pollWait(entries, terminal.redrawInMs(terminal.msUntilReconnect()));
       if (entries[2].readable) {
         int signalNumber = platform::takeSignal(signalFd);
         if (signalNumber == SIGWINCH) {

@@ -580,6 +580,56 @@ long cpuTicks(pid_t pid) {
 // reason (and a line on its standard error), serves the ones it took, and sleeps: a
 // connection it cannot take does not keep it spinning. Started with a low limit, it takes no
 // more clients than a quarter of it; a limit lowered below that while it runs is met too.
+// The region counts the changes of the session's line of the listing, so that a terminal asks
+// for the listing only when it has changed: a client attaching or leaving, or a claim, moves the
+// count; typing and the host's answers do not.
+TEST_F(AgentProgram, TheRegionCountsTheListingsChangesAndNotTheScreens) {
+  std::string error;
+  auto terminal =
+      Link::connect({kProtocolVersion, Role::Terminal, "talvor-term"}, Start::IfNone, &error);
+  ASSERT_NE(terminal, nullptr) << error;
+  int fd = -1;
+  std::optional<Message> a = terminal->request(
+      Attach{'A', "A DEMO demo:", "", Sharing::SuperWrite, "", false}, &error, &fd);
+  ASSERT_TRUE(a.has_value()) << error;
+  ASSERT_EQ(std::get<Answer>(*a).status, Status::Ok);
+  RegionReader region;
+  ASSERT_TRUE(region.attach(fd, terminal->fd(), &error)) << error;
+  auto counted = [&] {
+    RegionState state;
+    EXPECT_TRUE(region.read(&state));
+    return state.holders.clientChanges;
+  };
+  // The agent publishes a change of its listing just after it answers: the count it moved to.
+  auto movedFrom = [&](std::uint32_t before) {
+    for (int i = 0; i < 100 && counted() == before; ++i)
+      region.waitForChange(region.changes(), 100);
+    EXPECT_NE(counted(), before);
+    return counted();
+  };
+  // A request whose effects on the screen have been published, and the count then.
+  auto afterInput = [&](Link& l, const Message& m) {
+    const std::uint32_t seen = region.changes();
+    EXPECT_TRUE(l.request(m, &error).has_value()) << error;
+    for (int i = 0; i < 100 && region.changes() == seen; ++i) region.waitForChange(seen, 100);
+    return counted();
+  };
+  const std::uint32_t attached = movedFrom(0);
+  EXPECT_EQ(afterInput(*terminal, Type{"X"}), attached);
+
+  auto program = link();
+  ASSERT_NE(program, nullptr);
+  a = program->request(Attach{'A', "A DEMO demo:", "", Sharing::SuperWrite, "", false}, &error);
+  ASSERT_TRUE(a.has_value()) << error;
+  const std::uint32_t joined = movedFrom(attached);
+  EXPECT_EQ(program->request(Claim{ClaimKind::Reserve, true}, &error), Message{Answer{}});
+  const std::uint32_t reserved = movedFrom(joined);
+  EXPECT_EQ(afterInput(*program, Press{tn3270::Key::Tab}), reserved);
+  // The agent sees the program go when its connection closes.
+  program.reset();
+  movedFrom(reserved);
+}
+
 TEST_F(AgentProgram, AtItsDescriptorLimitTheAgentRefusesClientsAndSleeps) {
   struct Case {
     const char* name;

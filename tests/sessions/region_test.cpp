@@ -93,8 +93,8 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   shot.alarms = 2;
   ASSERT_NE(shot.codePage, nullptr);
   // A window name of the longest kind, in the session's local set.
-  const RegionHolders holders{4123,   4200, true, 2, std::string(kMaxWindowName, '\xE9'),
-                              "Paie", 3,    5};
+  const RegionHolders holders{4123,   4200, true, 2,         std::string(kMaxWindowName, '\xE9'),
+                              "Paie", 3,    5,    0xFFFFFFF0};
   p.writer.publish(shot, holders);
 
   RegionState state;

@@ -18,7 +18,7 @@ class FakePort : public SessionPort {
   bool readOnly() const override { return false; }
   std::string describe() override { return {}; }
   std::string programsUsing() override { return {}; }
-  int statusRefreshMs() const override { return -1; }
+  int hangUpFd() const override { return -1; }
   void leave() override {}
   bool closeSession(std::string*) override { return true; }
   bool takeOver(bool, std::string*) override { return false; }

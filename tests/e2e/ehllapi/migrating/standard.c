@@ -1,12 +1,18 @@
 /* A program as it was written for a PC emulator's 16-bit EHLLAPI: unsigned short words, the
  * standard data layouts in packed structures of its own. HLLAPI_STANDARD, defined before the
- * include line, selects that convention. It logs on to session A and checks what
- * QUERY_SESSIONS and QUERY_SESSION_STATUS say of it.
+ * include line, selects that convention. It logs on to session A, checks what
+ * QUERY_SESSIONS and QUERY_SESSION_STATUS say of it, sends a file, and cancels a second
+ * transfer from another thread while it waits on a pipe nobody writes.
  * Exit status 0 when every check holds, else 1 with the failing one on standard error. */
 #define HLLAPI_STANDARD
+#include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <talvor/hllapi.h>
+#include <unistd.h>
 
 #pragma pack(push, 1)
 struct SessionEntry { /* 12 bytes */
@@ -43,6 +49,55 @@ static int check(const char* what, int holds) {
   return holds;
 }
 
+/* Function 92 from a thread of its own, until a transfer is there to cancel. */
+static int cancelRc = -1;
+static void* cancelTransfer(void* unused) {
+  (void)unused;
+  for (int tries = 0; tries < 60000; ++tries) {
+    char psid[2] = "A";
+    unsigned short function = 92, length = 1, rc = 99;
+    hllapi(&function, psid, &length, &rc);
+    if (rc != 8) {
+      cancelRc = rc;
+      break;
+    }
+    usleep(1000);
+  }
+  return NULL;
+}
+
+static int transfers(void) {
+  char dir[] = "/tmp/standard-XXXXXX";
+  if (!check("a scratch folder", mkdtemp(dir) != NULL)) return 0;
+  char file[64], fifo[64], command[160];
+  snprintf(file, sizeof file, "%s/report", dir);
+  snprintf(fifo, sizeof fifo, "%s/held", dir);
+  FILE* f = fopen(file, "w");
+  if (!check("the file to send", f != NULL)) return 0;
+  fputs("line one\n", f);
+  fclose(f);
+  snprintf(command, sizeof command, "%s a:report ascii crlf", file);
+  int ok = check("SEND_FILE answers 3", call(90, command, (unsigned short)strlen(command)) == 3);
+  int writer = -1;
+  if (ok) ok = check("a pipe", mkfifo(fifo, 0600) == 0);
+  if (ok) ok = check("its writer", (writer = open(fifo, O_RDWR)) >= 0);
+  pthread_t canceller;
+  if (ok) ok = check("a thread", pthread_create(&canceller, NULL, cancelTransfer, NULL) == 0);
+  if (ok) {
+    snprintf(command, sizeof command, "%s a:held pipe", fifo);
+    const long rc = call(90, command, (unsigned short)strlen(command));
+    pthread_join(canceller, NULL);
+    ok = check("the cancelled SEND_FILE answers 27", rc == 27) &&
+         check("CANCEL_FILE_TRANSFER answers 0", cancelRc == 0) &&
+         check("WAIT after the cancel", call(4, "", 0) == 0);
+  }
+  if (writer >= 0) close(writer);
+  unlink(fifo);
+  unlink(file);
+  rmdir(dir);
+  return ok;
+}
+
 int main(void) {
   if (!check("CONNECT_PS", call(1, "A", 1) == 0)) return 1;
   if (!check("WAIT", call(4, "", 0) == 0)) return 1;
@@ -71,6 +126,8 @@ int main(void) {
              status.shortName == 'A' && status.sessionType == 'D' && status.rows == 24 &&
                  status.columns == 80 && status.codePage == 37))
     return 1;
+
+  if (!transfers()) return 1;
 
   call(2, "", 0);
   printf("standard: logged on, %c has %u rows of %u\n", status.shortName, status.rows,

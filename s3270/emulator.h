@@ -49,6 +49,9 @@ class Emulator {
   };
   std::optional<Saved> snap;
 
+  // The local files of text transfers are in UTF-8 (as the script's text is).
+  bool utf8Files = false;
+
  private:
   // The session a name opens, not yet up; nullptr and the reason when it cannot be had.
   std::unique_ptr<HostLink> open(const HostName& name, tn3270::SessionOptions* used,

@@ -4,6 +4,7 @@
 
 #include "platform/transfer_files.h"
 #include "s3270/transfer_args.h"
+#include "s3270/utf8_text_file.h"
 #include "sessions/background_file.h"
 #include "sessions/protocol.h"
 #include "sessions/shared_session.h"
@@ -88,14 +89,17 @@ struct Ran {
 // On the engine in this process: the host's file-transfer fields go to the transfer while the
 // command runs.
 Ran runHere(tn3270::Session& session, const TransferRequest& request, const std::string& command,
-            const LocalFile& file) {
+            const LocalFile& file, bool utf8Files) {
   Ran ran;
   bool upload = request.options.upload;
   tn3270::Snapshot shot = session.snapshot();
   sessions::BackgroundFile background(file.descriptor(), upload,
                                       [&session] { session.resumeTransfer(); });
+  Utf8TextFile utf8(background, *shot.codePage);
+  tn3270::TransferFile& local =
+      utf8Files && request.options.ascii ? static_cast<tn3270::TransferFile&>(utf8) : background;
   tn3270::FileTransfer ft({upload, request.options.ascii, request.options.crlf}, *shot.codePage,
-                          background, shot.dftBufferSize);
+                          local, shot.dftBufferSize);
   if (!session.attachTransfer(&ft)) return ran;
   if (session.waitUntilUnlocked(kForever) == tn3270::WaitResult::Satisfied &&
       session.type(command) == tn3270::InputStatus::Ok &&
@@ -147,7 +151,7 @@ void transferAction(Emulator& em, const Action& a, Reply& reply) {
   if (!openLocal(request, file, reply)) return;
   Ran ran;
   if (tn3270::Session* session = link->engine()) {
-    ran = runHere(*session, request, command, file);
+    ran = runHere(*session, request, command, file, em.utf8Files);
   } else if (sessions::SharedSession* shared = link->agentSession()) {
     std::string error;
     ran = runInAgent(*shared, request, command, file, &error);

@@ -46,10 +46,6 @@ KNOWN_DIFFERENCES = {
         "with an error (TRANS17 here), leaving an empty local file, and a script must read the "
         "screen to know; talvor-s3270 answers the host's message and error, and the local file "
         "is only written once the host has said the transfer is complete"),
-    "text beyond ASCII in a transfer": (
-        "files written", "s3270 reads and writes a text transfer's local file in its locale's "
-        "encoding (UTF-8 here); talvor-s3270 in the local character set of the session's code "
-        "page (ISO-8859-1 for 037), as the rest of talvor does"),
     "the list of settings": (
         "standard output", "s3270 lists its own settings, most of them with no meaning on "
         "this engine (its display, its TLS library, its proxy, its trace); talvor-s3270 lists "

@@ -73,7 +73,7 @@ bool Emulator::connect(const HostName& name, std::string* error) {
   link_ = std::move(link);
   host_ = shown;
   port_ = name.port;
-  model_ = used.model.number;
+  model_ = used.model;
   outputSeen = 0;
   newConnection_ = true;
   return true;

@@ -33,8 +33,10 @@ class Emulator {
   uint16_t defaultPort() const { return defaultPort_; }
   const std::string& hostShown() const { return host_; }
   uint16_t portShown() const { return port_; }
-  // The model of the session last opened (a session table's line may name its own).
-  uint8_t modelShown() const { return model_; }
+  // The model of the session last opened (a session table's line may name its own), the
+  // program's before the first.
+  const tn3270::Model& model() const { return model_; }
+  uint8_t modelShown() const { return model_.number; }
   // True once after each connection that came up (for the login macro).
   bool takeNewConnection() { return std::exchange(newConnection_, false); }
 
@@ -62,7 +64,7 @@ class Emulator {
   std::unique_ptr<HostLink> link_;
   std::string host_;
   uint16_t port_ = 0;
-  uint8_t model_ = options_.model.number;
+  tn3270::Model model_ = options_.model;
   bool newConnection_ = false;
 };
 

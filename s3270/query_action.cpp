@@ -27,7 +27,7 @@ std::string host(const Emulator& em) {
   return "host " + em.hostShown() + " " + std::to_string(em.portShown());
 }
 std::string model(const Emulator& em) {
-  return em.options().model.terminalType();
+  return em.model().terminalType();
 }
 std::string cursor(const Emulator& em) {
   Shown s = shown(em);
@@ -94,7 +94,7 @@ std::string prefixes(const Emulator&) {
   return "LN";
 }
 std::string screenSizeMax(const Emulator& em) {
-  const tn3270::Model& model = em.options().model;
+  const tn3270::Model& model = em.model();
   return "rows " + std::to_string(model.alternateRows()) + " columns " +
          std::to_string(model.alternateCols());
 }

@@ -43,7 +43,7 @@ std::string setInsertMode(Emulator& em, bool on, const std::string&) {
 }
 
 std::string model(const Emulator& em) {
-  std::string type = em.options().model.terminalType();
+  std::string type = em.model().terminalType();
   return type.starts_with("IBM-") ? type.substr(4) : type;
 }
 

@@ -48,6 +48,16 @@ must "Ascii(0,0,30)"
 shows "TALVOR DEMONSTRATION HOST"
 s3270_quit
 
+# A session of the table: its line's model, not the program's.
+table=$(mktemp)
+printf 'A DEMO demo: model=3279-5\n' >"$table"
+answers=$(printf 'Connect(A)\nQuery(Model)\nQuery(ScreenCurSize)\n' |
+  TALVOR_SESSIONS="$table" TALVOR_SHARE=no "$S3270_PROGRAM" -model 2)
+rm -f "$table"
+for want in "data: IBM-3279-5" "data: 27 132" "U F U C(demo) I 5 27 132 7 16 0x0 .*"; do
+  grep -qx "$want" <<<"$answers" || { screen=$answers; fail "session A: no \"$want\""; }
+done
+
 # -trace writes the data stream to the -tracefile (or s3270's /tmp/x3trc.PID).
 trace=$(mktemp)
 printf 'Wait(30,InputField)\nQuit()\n' | "$S3270_PROGRAM" -trace -tracefile "$trace" demo: >/dev/null ||

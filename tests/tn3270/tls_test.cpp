@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/poll_wait.h"
 #include "tests/support/hex.h"
 #include "tn3270/session.h"
 
@@ -338,6 +339,41 @@ INSTANTIATE_TEST_SUITE_P(
                                  "TLS was required (starttls=require) and not started: "
                                  "the host did not offer START_TLS"}),
     [](const testing::TestParamInfo<StartTlsCase>& i) { return std::string(i.param.name); });
+
+// A session without a thread of its own, driven by a loop of the caller's: the handshake of
+// tn3270s:// is the open's and the records inside TLS are the loop's; a START_TLS upgrade,
+// whose handshake waits, takes the session to a thread of its own. Either way the host's
+// first record inside TLS is answered.
+TEST_F(Tls, ACallersLoopDrivesATlsSessionAndItsStartTls) {
+  for (const Entry entry : {Entry::Direct, Entry::StartTls}) {
+    const std::string scheme = entry == Entry::Direct ? "tn3270s" : "tn3270";
+    SCOPED_TRACE(scheme);
+    TlsServer server("good", false, 0, entry);
+    std::string error;
+    std::optional<Target> t =
+        parseTarget(scheme + "://localhost:" + std::to_string(server.port()), &error);
+    SessionOptions o;
+    o.tls.caFile = dir + "/ca.pem";
+    o.connectTimeout = 30s;
+    o.ownThread = false;
+    std::unique_ptr<Session> s = Session::open(*t, o, &error);
+    ASSERT_TRUE(s) << error;
+    platform::Waker stop;
+    std::thread loop([&] {
+      for (;;) {
+        const Session::Service due = s->service();
+        if (!due.driven) return;
+        platform::PollEntry ready[2] = {{s->eventFd(), true, false}, {stop.fd(), true, false}};
+        platform::pollWait(ready, due.timeoutMs);
+        if (ready[1].readable) return;
+      }
+    });
+    EXPECT_EQ(server.answer(), "FF FB 18");
+    EXPECT_TRUE(s->snapshot().oia.tls);
+    stop.ring();
+    loop.join();
+  }
+}
 
 TEST_F(Tls, MissingClientKeyIsReported) {
   TlsOptions tls;

@@ -376,10 +376,10 @@ bool Server::attach(ClientState& client, const Attach& request) {
   if (found == sessions_.end()) {
     auto hosted = std::make_unique<HostedSession>(request.session, request.tableLine,
                                                   request.directory, &done_);
-    found =
-        sessions_
-            .emplace(request.session, HeldSession{std::move(hosted), SessionState(request.session)})
-            .first;
+    found = sessions_
+                .emplace(request.session,
+                         HeldSession{std::move(hosted), SessionState(request.session), {}, 0})
+                .first;
   }
   HostedSession& hosted = *found->second.hosted;
   if (!hosted.connected() && hosted.transferRunning()) {

@@ -74,6 +74,7 @@ void readScreen(const tn3270::Snapshot& shot, const Action& a, int origin, Scree
   if (n == 4) lines = screenRegion(shot, from(v[0]), from(v[1]), v[2], v[3], coding);
   if (!lines) return fail(reply, a.name + ": Invalid argument");
   answer(lines, reply);
+  if (coding == ScreenCoding::Ascii && shot.codePage->doubleByte) reply.utf8 = true;
 }
 
 void readField(const tn3270::Snapshot& shot, const Action& a, ScreenCoding coding, Reply& reply) {
@@ -93,6 +94,7 @@ void readField(const tn3270::Snapshot& shot, const Action& a, ScreenCoding codin
   }
   if (!lines) return fail(reply, a.name + "(): Invalid argument");
   answer(lines, reply);
+  if (coding == ScreenCoding::Ascii && shot.codePage->doubleByte) reply.utf8 = true;
 }
 
 void readBuffer(const tn3270::Snapshot& shot, const Action& a, Reply& reply) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "s3270/dbcs_screen_text.h"
+
 namespace s3270 {
 
 namespace {
@@ -26,10 +28,16 @@ std::string visibleText(const tn3270::Snapshot& shot) {
   return text;
 }
 
-// Appends the positions [from, to) of one row as the coding shows them.
-void appendPositions(const tn3270::Snapshot& shot, const std::string& text, ScreenCoding coding,
-                     int from, int to, std::string& line) {
+// Appends the positions [from, to) of one row as the coding shows them; on a double-byte
+// page Ascii's text is UTF-8, a string a position.
+void appendPositions(const tn3270::Snapshot& shot, const std::string& text,
+                     const std::vector<std::string>& doubleByteText, ScreenCoding coding, int from,
+                     int to, std::string& line) {
   for (int a = from; a < to; ++a) {
+    if (coding == ScreenCoding::Ascii && !doubleByteText.empty()) {
+      line += doubleByteText[static_cast<size_t>(a)];
+      continue;
+    }
     if (coding == ScreenCoding::Ascii) {
       line.push_back(text[static_cast<size_t>(a)]);
       continue;
@@ -52,11 +60,14 @@ std::optional<std::vector<std::string>> screenSpan(const tn3270::Snapshot& shot,
       int64_t{row} * cols + col + length > int64_t{rows} * cols)
     return std::nullopt;
   std::string text = coding == ScreenCoding::Ascii ? visibleText(shot) : std::string();
+  std::vector<std::string> doubleBytes = coding == ScreenCoding::Ascii && shot.codePage->doubleByte
+                                             ? doubleByteScreenText(shot)
+                                             : std::vector<std::string>();
   std::vector<std::string> lines(1);
   int at = row * cols + col, end = at + length;
   while (at < end) {
     int rowEnd = std::min(end, (at / cols + 1) * cols);
-    appendPositions(shot, text, coding, at, rowEnd, lines.back());
+    appendPositions(shot, text, doubleBytes, coding, at, rowEnd, lines.back());
     at = rowEnd;
     if (at < end) lines.emplace_back();
   }
@@ -70,10 +81,14 @@ std::optional<std::vector<std::string>> screenRegion(const tn3270::Snapshot& sho
       int64_t{col} + cols > allCols)
     return std::nullopt;
   std::string text = coding == ScreenCoding::Ascii ? visibleText(shot) : std::string();
+  std::vector<std::string> doubleBytes = coding == ScreenCoding::Ascii && shot.codePage->doubleByte
+                                             ? doubleByteScreenText(shot)
+                                             : std::vector<std::string>();
   std::vector<std::string> lines;
   for (int r = row; r < row + rows; ++r) {
     lines.emplace_back();
-    appendPositions(shot, text, coding, r * allCols + col, r * allCols + col + cols, lines.back());
+    appendPositions(shot, text, doubleBytes, coding, r * allCols + col, r * allCols + col + cols,
+                    lines.back());
   }
   return lines;
 }

@@ -1,6 +1,10 @@
 #include "s3270/script_text.h"
 
+#include <array>
 #include <cstdint>
+
+#include "tn3270/dbcs_pc_encoding.h"
+#include "tn3270/dbcs_set.h"
 
 namespace s3270 {
 
@@ -50,7 +54,16 @@ std::string localFromUtf8(std::string_view text, const tn3270::CodePage& page) {
       continue;
     }
     i += length;
-    if (std::optional<uint8_t> local = page.localOf(c)) out += static_cast<char>(*local);
+    if (std::optional<uint8_t> local = page.localOf(c)) {
+      out += static_cast<char>(*local);
+    } else if (const tn3270::DoubleByteSet* set = page.doubleByteSet()) {
+      // A double-byte character as the two bytes of the page's PC encoding, which typing
+      // takes as the character.
+      std::optional<uint16_t> code = set->hostOf(std::u32string_view(&c, 1));
+      std::optional<std::array<uint8_t, 2>> pc;
+      if (code) pc = tn3270::pcBytesOf(*set, *code);
+      if (pc) out += {static_cast<char>((*pc)[0]), static_cast<char>((*pc)[1])};
+    }
   }
   return out;
 }
@@ -58,8 +71,18 @@ std::string localFromUtf8(std::string_view text, const tn3270::CodePage& page) {
 std::string utf8FromLocal(std::string_view text, const tn3270::CodePage& page) {
   std::string out;
   out.reserve(text.size());
-  for (char byte : text) {
+  const tn3270::DoubleByteSet* set = page.doubleByteSet();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char byte = text[i];
     auto b = static_cast<uint8_t>(byte);
+    std::optional<uint16_t> code;
+    if (set != nullptr && i + 1 < text.size())
+      code = tn3270::doubleByteOfPc(*set, b, static_cast<uint8_t>(text[i + 1]));
+    if (code) {
+      for (char32_t c : set->characters(*code)) appendUtf8(out, c);
+      ++i;
+      continue;
+    }
     if (b < 0x80) {
       out += byte;
       continue;

@@ -182,6 +182,8 @@ void moveByCharacter(Screen& s, int direction) {
   if (direction > 0) {
     at = shapes[at] == CellShape::Left ? step(s, at, 2) : s.next(at);
   } else {
+    // From a right half as from its left half: to the start of the character before it.
+    if (shapes[at] == CellShape::Right) at = s.previous(at);
     at = s.previous(at);
     if (shapes[at] == CellShape::Right) at = s.previous(at);
   }

@@ -182,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DeleteOfTheSoIsRefused", 4, "Delete", "", 0},
         EditCase{"DeleteOfTheSiIsRefused", 9, "Delete", "", 0},
         EditCase{"LeftOverACharacter", 7, "Left", "C1C20E456245660FC3", 5},
+        EditCase{"LeftFromARightHalf", 8, "Left", "C1C20E456245660FC3", 5},
         EditCase{"RightOverACharacter", 5, "Right", "C1C20E456245660FC3", 7},
         EditCase{"BackSpaceOverACharacter", 7, "BackSpace", "C1C20E456245660FC3", 5}),
     [](const testing::TestParamInfo<EditCase>& i) { return i.param.name; });

@@ -3,12 +3,13 @@
 through talvor-s3270 against one talvor-host, and compares what they answer: standard output
 byte for byte, status lines field by field, standard error and the exit status.
 
-    compare.py TALVOR_HOST TALVOR_S3270 SCRIPTS [CASE...]
+    compare.py TALVOR_HOST TALVOR_S3270 SCRIPTS [--codepage=PAGE] [CASE...]
 
 The table: a line "== NAME: ARGS" starts a script (ARGS go to both programs), the action
 lines follow. {port} stands for talvor-host's port, {down} for a loopback port nobody
 listens on, {dir} for a folder of each program's own, whose files are compared after the run,
-{fixtures} for the folder of files the scripts read. Each program reads the script on standard input and ends at its end."""
+{fixtures} for the folder of files the scripts read, {page} for the host code page that
+--codepage gives talvor-host (037 when none). Each program reads the script on standard input and ends at its end."""
 import difflib
 import os
 import re
@@ -136,10 +137,16 @@ def folder_files(folder):
 
 def main():
     host_program, talvor_s3270, table = sys.argv[1:4]
-    wanted = set(sys.argv[4:])
+    page = "037"
+    wanted = set()
+    for arg in sys.argv[4:]:
+        if arg.startswith("--codepage="):
+            page = arg[len("--codepage="):]
+        else:
+            wanted.add(arg)
     s3270 = shutil.which("s3270")
-    host = subprocess.Popen([host_program, "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
+    host = subprocess.Popen([host_program, "--listen", "127.0.0.1:0", "--codepage", page],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     failures = 0
     try:
         first = host.stdout.readline().strip()
@@ -147,7 +154,7 @@ def main():
         if not match:
             print(f"FAIL: talvor-host said {first!r}")
             return 1
-        values = {"port": match.group(1), "down": str(free_port()),
+        values = {"port": match.group(1), "down": str(free_port()), "page": page,
                   "fixtures": os.path.join(os.path.dirname(os.path.abspath(table)), "fixtures")}
         for name, args, actions in read_table(table):
             if wanted and name not in wanted:

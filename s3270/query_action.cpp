@@ -98,6 +98,40 @@ std::string screenSizeMax(const Emulator& em) {
   return "rows " + std::to_string(model.alternateRows()) + " columns " +
          std::to_string(model.alternateCols());
 }
+// The encoding of the script's text: UTF-8, or the code page's local set.
+std::string localEncoding(const Emulator& em) {
+  if (em.utf8Files) return "UTF-8";
+  switch (em.options().codePage->localSet) {
+    case 912:
+      return "ISO-8859-2";
+    case 915:
+      return "ISO-8859-5";
+    case 813:
+      return "ISO-8859-7";
+    case 916:
+      return "ISO-8859-8";
+    case 920:
+      return "ISO-8859-9";
+    case 923:
+      return "ISO-8859-15";
+    case 943:
+      return "SHIFT_JIS";
+    case 950:
+      return "BIG5";
+    case 1363:
+      return "CP949";
+    case 1392:
+      return "GB18030";
+    default:
+      return "ISO-8859-1";
+  }
+}
+std::string tls(const Emulator& em) {
+  std::optional<tn3270::Snapshot> shot = em.snapshot();
+  if (!shot || !em.connected()) return "";
+  if (!shot->oia.tls) return "not secure";
+  return em.options().tls.verify ? "secure host-verified" : "secure host-unverified";
+}
 std::string version(const Emulator&) {
   return "talvor-s3270 " TALVOR_VERSION;
 }
@@ -123,6 +157,7 @@ constexpr Keyword kKeywords[] = {
     {"Cursor1", cursor1, Keyword::Yes},
     {"Formatted", formatted, Keyword::Yes},
     {"Host", host, Keyword::Yes},
+    {"LocalEncoding", localEncoding, Keyword::Yes},
     {"LuName", luName, Keyword::Yes},
     {"Model", model, Keyword::No},
     {"Prefixes", prefixes, Keyword::Yes},
@@ -130,6 +165,7 @@ constexpr Keyword kKeywords[] = {
     {"ScreenSizeCurrent", screenSizeCurrent, Keyword::Yes},
     {"ScreenSizeMax", screenSizeMax, Keyword::Yes},
     {"TerminalName", model, Keyword::Yes},
+    {"Tls", tls, Keyword::Yes},
     {"Version", version, Keyword::Yes},
 };
 

@@ -179,6 +179,7 @@ void HostedSession::startTransfer(const Transfer& request, int fd, int owner,
                                   platform::Waker* done) {
   transferOwner_ = owner;
   transferFinished_ = false;
+  transferCancelAsked_ = false;
   {
     std::lock_guard<std::mutex> lock(keyboardLock_);
     commandDropped_ = false;
@@ -207,7 +208,7 @@ TransferDone HostedSession::runTransfer(const Transfer& request, int fd) {
       // Quiet: the program writes its own lines.
       result.end =
           sessions::waitForTransfer(session, ft, sessions::transferTimeout(request.timeout), true,
-                                    request.upload)
+                                    request.upload, &transferCancelAsked_)
               .ending;
     }
     session.detachTransfer();
@@ -237,6 +238,14 @@ TransferDone HostedSession::takeTransfer(int* owner) {
 void HostedSession::abandonTransfer(int owner) {
   if (!transferThread_.joinable() || transferOwner_ != owner) return;
   transferOwner_ = -1;
+  dropCommand();
+  if (connection_.session) connection_.session->cancelTransfer();
+}
+
+void HostedSession::cancelTransfer(int owner) {
+  if (!transferThread_.joinable() || transferOwner_ != owner) return;
+  // Asked before the session's cancel, which wakes the wait to see it.
+  transferCancelAsked_ = true;
   dropCommand();
   if (connection_.session) connection_.session->cancelTransfer();
 }

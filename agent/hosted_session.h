@@ -63,6 +63,8 @@ class HostedSession final : public tn3270::ChangeListener {
   TransferDone takeTransfer(int* owner);
   // The client of the transfer has gone: the transfer is cancelled and its result dropped.
   void abandonTransfer(int owner);
+  // The client of the transfer cancels it: the host is told, and the result goes to it.
+  void cancelTransfer(int owner);
 
  private:
   static bool driveUntilUnlocked(tn3270::Session& session, std::chrono::milliseconds timeout);
@@ -98,6 +100,7 @@ class HostedSession final : public tn3270::ChangeListener {
   std::mutex keyboardLock_;
   std::condition_variable handedBack_;
   bool takenOver_ = false;
+  std::atomic<bool> transferCancelAsked_{false};
   bool commandDropped_ = false;
   std::thread transferThread_;
   std::atomic<bool> transferFinished_{false};

@@ -266,6 +266,7 @@ bool Server::serve(ClientState& client) {
                         [&](const WindowName& m) { return nameWindow(client, m); },
                         [&](const TakeOver& m) { return takeOver(client, m); },
                         [&](const Transfer& m) { return transfer(client, m, got.fd); },
+                        [&](const CancelTransfer&) { return cancelTransfer(client); },
                         [&](const Detach&) { return detach(client); },
                         [&](const List&) { return answer(client, listing()); },
                         [&](const Close& m) { return closeSession(client, m); },
@@ -454,6 +455,14 @@ bool Server::transfer(ClientState& client, const Transfer& request, int fd) {
   }
   found->second.hosted->startTransfer(request, fd, client.fd, &done_);
   return true;  // the answer comes when the transfer has ended
+}
+
+// A program's cancel of the transfer it runs: the host is told to stop. The transfer's
+// TransferDone is the answer; the cancel has none of its own.
+bool Server::cancelTransfer(ClientState& client) {
+  auto found = client.session == 0 ? sessions_.end() : sessions_.find(client.session);
+  if (found != sessions_.end()) found->second.hosted->cancelTransfer(client.fd);
+  return true;
 }
 
 // Each attach that waited for a session now open is taken again from the start: the sharing

@@ -73,6 +73,7 @@ class Server {
   // Why the client's input may not reach the session now, or nothing when it may.
   std::optional<Answer> inputHeld(const ClientState& client) const;
   bool transfer(ClientState& client, const Transfer& request, int fd);
+  bool cancelTransfer(ClientState& client);
   void answerTransfers();
   void answerOpens();
   Listing listing() const;

@@ -204,11 +204,13 @@ ReturnCode resultOf(sessions::TransferEnding ending, const tn3270::TransferOutco
 // here, as for a session of this process.
 ReturnCode sharedTransfer(Application& app, SharedSession& host, LocalFile& file,
                           const tn3270::TransferOptions& o, bool upload, const std::string& command,
-                          const char* name) {
+                          const char* name, const RunningTransfer& running) {
   agent::Transfer request{
       upload, o.ascii, o.crlf, command, app.parms.transferTimeout, app.parms.autoReset};
   std::string error;
   std::optional<agent::TransferDone> done = host.remoteTransfer(request, file.descriptor(), &error);
+  // Cancelled is cancelled: nothing is committed and nothing answers success.
+  if (running.cancelled()) return kRcCancelled;
   if (!done) {
     sessions::reportProblem(std::string(name) + ": " + error);
     // Taken over by a person for the whole minute it waited: the keyboard was busy.
@@ -256,9 +258,13 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   std::string command = commandFor(o, page);
   tn3270::Session* session = host->engine();
   const char shortName = args->session != 0 ? args->session : app.connected;
-  RunningTransfer running(shortName, session);
+  SharedSession* shared = host->agentSession();
+  RunningTransfer running(shortName, [session, shared] {
+    if (session != nullptr) session->cancelTransfer();
+    if (shared != nullptr) shared->cancelRemoteTransfer();
+  });
   if (session == nullptr)
-    return sharedTransfer(app, *host->agentSession(), *file, o, upload, command, name);
+    return sharedTransfer(app, *shared, *file, o, upload, command, name, running);
   sessions::BackgroundFile background(file->descriptor(), upload,
                                       [session] { session->resumeTransfer(); });
   tn3270::FileTransfer ft({upload, o.ascii, o.crlf}, page, background,

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "ehllapi/functions.h"
-#include "sessions/report.h"
 
 namespace ehllapi {
 namespace {
@@ -15,8 +14,8 @@ RunningTransfer* running = nullptr;
 
 }  // namespace
 
-RunningTransfer::RunningTransfer(char shortName, tn3270::Session* session)
-    : shortName_(shortName), session_(session) {
+RunningTransfer::RunningTransfer(char shortName, std::function<void()> tellHost)
+    : shortName_(shortName), tellHost_(std::move(tellHost)) {
   std::lock_guard<std::mutex> lock(runningMutex);
   running = this;
 }
@@ -31,9 +30,8 @@ CancelOutcome cancelRunningTransfer(char shortName) {
   if (running == nullptr || (shortName != 0 && shortName != running->shortName_)) {
     return CancelOutcome::NoTransfer;
   }
-  if (running->session_ == nullptr) return CancelOutcome::InAgent;
   running->cancelAsked_.store(true);
-  running->session_->cancelTransfer();
+  running->tellHost_();
   return CancelOutcome::Cancelled;
 }
 
@@ -54,11 +52,6 @@ ReturnCode cancelFileTransfer(Application&, Call& call) {
       return kRcOk;
     case CancelOutcome::NoTransfer:
       return kRcNoPriorStart;
-    case CancelOutcome::InAgent:
-      sessions::reportProblem(
-          "CANCEL_FILE_TRANSFER: the transfer runs in talvor-agent, which takes no cancel while "
-          "it runs; its TIMEOUT= ends it");
-      return kRcSystemError;
   }
   return kRcSystemError;
 }

@@ -3,27 +3,26 @@
 // comes from another thread of the program: it runs beside the call under way, never waiting
 // for it, and touches nothing but the running transfer's entry here.
 //
-//   RunningTransfer running('A', session);   // for as long as the transfer's call runs
+//   RunningTransfer running('A', [&] { session.cancelTransfer(); });   // while the call runs
 //   ... waitForTransfer(session, ft, parms, upload, &running.cancelAsked()) ...
 //   if (running.cancelled()) return 27;      // a cancel answers 27, whatever came after it
 #pragma once
 
 #include <atomic>
-
-#include "tn3270/session.h"
+#include <functional>
 
 namespace ehllapi {
 
 enum class CancelOutcome {
   Cancelled,   // the host has been told to stop; the transfer's call answers 27
   NoTransfer,  // no transfer of this program runs on that session
-  InAgent,     // it runs in the agent, which this program cannot reach while it waits
 };
 
 class RunningTransfer {
  public:
-  // session: the transfer's session in this process, or nullptr for one the agent holds.
-  RunningTransfer(char shortName, tn3270::Session* session);
+  // tellHost asks the host to stop: the session's own cancel in this process, the agent's for
+  // a session it holds.
+  RunningTransfer(char shortName, std::function<void()> tellHost);
   ~RunningTransfer();
   RunningTransfer(const RunningTransfer&) = delete;
   RunningTransfer& operator=(const RunningTransfer&) = delete;
@@ -35,7 +34,7 @@ class RunningTransfer {
  private:
   friend CancelOutcome cancelRunningTransfer(char shortName);
   char shortName_;
-  tn3270::Session* session_;
+  std::function<void()> tellHost_;
   std::atomic<bool> cancelAsked_{false};
 };
 

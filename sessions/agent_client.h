@@ -60,6 +60,9 @@ class AgentClient {
   Answered<tn3270::InputStatus> input(const agent::Message& request);
   // A transfer run by the agent with the local file fd, for as long as it runs.
   Answered<agent::TransferDone> transfer(const agent::Transfer& request, int fd);
+  // From another thread while transfer() waits: the agent tells the host to stop, and the
+  // transfer's answer comes as ever. False when the agent does not take it.
+  bool cancelTransfer() { return link_->send(agent::CancelTransfer{}); }
 
   Reply claim(agent::ClaimKind kind, bool held);
   Reply takeOver(bool held);

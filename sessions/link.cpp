@@ -154,6 +154,10 @@ std::string Link::goneReason() const {
   return "talvor-agent[" + std::to_string(agentPid_) + "] has gone";
 }
 
+bool Link::send(const Message& message) {
+  return platform::sendPacket(fd_, encode(message), -1) == platform::PacketStatus::Done;
+}
+
 std::optional<Message> Link::request(const Message& message, std::string* error, int* fd,
                                      int passFd, int waitMs) {
   if (fd != nullptr) *fd = -1;

@@ -55,6 +55,9 @@ class Link {
   std::optional<Message> request(const Message& message, std::string* error, int* fd = nullptr,
                                  int passFd = -1, int waitMs = kAnswerWaitMs);
   static constexpr int kAnswerWaitMs = 120000;
+  // Sends a message that has no answer, from another thread while a request waits for its
+  // own (CancelTransfer); false when the agent does not take it.
+  bool send(const Message& message);
 
   int fd() const { return fd_; }
   std::uint32_t agentPid() const { return agentPid_; }

@@ -32,6 +32,9 @@
 //            mode, TIMEOUT}             runs the transfer on the session
 //                                  <-   TransferDone{how it ended, the host's message, local
 //                                       errors}, or Answer{Busy} while another one runs
+//   CancelTransfer                 ->   sent while the program's transfer runs, from another
+//                                       thread: the host is told to stop; no answer of its
+//                                       own, the transfer's TransferDone follows
 //   Detach                         ->   <- Answer{Ok}: the connection stays, without a session
 //   List                           ->   <- Listing{sessions with their clients}
 //   Close{session}                 ->   <- Answer{Ok | NoSession | BadRequest (a client
@@ -79,7 +82,7 @@
 
 namespace agent {
 
-inline constexpr std::uint16_t kProtocolVersion = 5;
+inline constexpr std::uint16_t kProtocolVersion = 6;
 // How long a program waits for a person's hand-back before its held write answers busy.
 inline constexpr std::chrono::seconds kHandBackWait{60};
 inline constexpr std::size_t kMaxMessage = 65536;
@@ -113,6 +116,7 @@ enum class MessageType : std::uint8_t {
   PostIntercept = 22,
   WatchClose = 23,
   TakeOver = 24,
+  CancelTransfer = 25,
 };
 
 enum class Role : std::uint8_t {
@@ -357,11 +361,15 @@ struct TakeOver {
   bool held = true;
   bool operator==(const TakeOver&) const = default;
 };
+struct CancelTransfer {
+  static constexpr MessageType kType = MessageType::CancelTransfer;
+  bool operator==(const CancelTransfer&) const = default;
+};
 
-using Message =
-    std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText, Claim, List,
-                 Close, Stop, Answer, Typed, Listing, Transfer, TransferDone, WindowName,
-                 InterceptKeys, NextKey, InterceptedKey, PostIntercept, WatchClose, TakeOver>;
+using Message = std::variant<Hello, Welcome, Attach, Detach, Type, Press, MoveCursor, PutText,
+                             Claim, List, Close, Stop, Answer, Typed, Listing, Transfer,
+                             TransferDone, WindowName, InterceptKeys, NextKey, InterceptedKey,
+                             PostIntercept, WatchClose, TakeOver, CancelTransfer>;
 
 // The bytes of one message (at most kMaxMessage; a Listing is cut to fit).
 std::vector<std::uint8_t> encode(const Message& message);

@@ -61,6 +61,8 @@ class SharedSession final : public HostSession {
   Reply claim(agent::ClaimKind kind, bool held) { return client_->claim(kind, held); }
   // A transfer run by the agent with the local file's descriptor (the caller keeps its own);
   // nothing, with a reason, when it cannot run.
+  // From another thread while remoteTransfer() waits: the agent tells the host to stop.
+  bool cancelRemoteTransfer() { return client_->cancelTransfer(); }
   std::optional<agent::TransferDone> remoteTransfer(const agent::Transfer& request, int fd,
                                                     std::string* error);
   // A name the program gives the session's window (or its reset), shown by the terminals.

@@ -48,13 +48,14 @@ INSTANTIATE_TEST_SUITE_P(Psids, CancelWithoutTransfer,
                                   std::to_string(param.param.rc);
                          });
 
-// A host that waits before each reply, so that a transfer of a few megabytes runs for seconds.
-class CancelTransfer : public SessionFixture {
+// A host that waits before each reply, so that a transfer of a few megabytes runs for seconds;
+// the session in the program, or shared (the agent runs the transfer).
+class CancelTransfer : public SessionFixture, public testing::WithParamInterface<Transport> {
  protected:
   void SetUp() override {
     demohost::HostConfig slow;
     slow.delayMs = 20;
-    useHost(Transport::Tcp, "", slow);
+    useHost(GetParam(), "", slow);
     logOn();
     sent = scratchFile("sent", std::string(2u << 20, 'x'));
     dir = fs::path(sent).parent_path();
@@ -111,7 +112,7 @@ class CancelTransfer : public SessionFixture {
   std::string stderrText;
 };
 
-TEST_F(CancelTransfer, ADownloadEndsWithTwentySevenAndNoFile) {
+TEST_P(CancelTransfer, ADownloadEndsWithTwentySevenAndNoFile) {
   ASSERT_EQ(c.call(HLLAPI_SEND_FILE, sent + " a:big").rc, HLLAPI_RC_TRANSFER_COMPLETE);
   std::uint16_t cancelRc = 0xFFFF;
   const std::string back = (dir / "back").string();
@@ -130,7 +131,7 @@ TEST_F(CancelTransfer, ADownloadEndsWithTwentySevenAndNoFile) {
   EXPECT_EQ(c.call(HLLAPI_CANCEL_FILE_TRANSFER, "A").rc, HLLAPI_RC_NO_PRIOR_START);
 }
 
-TEST_F(CancelTransfer, AnUploadEndsWithTwentySevenAndTheHostKeepsNoDataSet) {
+TEST_P(CancelTransfer, AnUploadEndsWithTwentySevenAndTheHostKeepsNoDataSet) {
   std::uint16_t cancelRc = 0xFFFF;
   EXPECT_EQ(transferCancelled(
                 HLLAPI_SEND_FILE, sent + " a:stopped", [] { return true; }, &cancelRc),
@@ -142,6 +143,9 @@ TEST_F(CancelTransfer, AnUploadEndsWithTwentySevenAndTheHostKeepsNoDataSet) {
   EXPECT_NE(screen().find("IN CATALOG"), std::string::npos) << screen();
   EXPECT_EQ(screen().find("STOPPED"), std::string::npos) << screen();
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, CancelTransfer, testing::Values(Transport::Tcp, Transport::Shared),
+                         testing_support::transportName);
 
 }  // namespace
 }  // namespace ehllapi

@@ -84,6 +84,8 @@ std::vector<Fixture> fixtures() {
       {"answer taken over", Answer{Status::TakenOver, ""}, cat({{0x0D, 0x09}, text("")})},
       {"take over", TakeOver{true}, {0x18, 0x01}},
       {"hand back", TakeOver{false}, {0x18, 0x00}},
+      {"cancel transfer", CancelTransfer{}, {0x19}},
+      {"claim the PS lock", Claim{ClaimKind::PsLock, true}, {0x09, 0x02, 0x01}},
   };
 }
 
@@ -100,14 +102,15 @@ TEST(AgentCodec, EachMessageHasItsFixedBytesAndDecodesBack) {
 // The type bytes are the wire: a message keeps its number whatever its place in Message.
 TEST(AgentCodec, EachMessageTypeKeepsItsNumber) {
   const std::pair<Message, std::uint8_t> types[] = {
-      {Hello{}, 1},          {Welcome{}, 2},       {Attach{}, 3},
-      {Detach{}, 4},         {Type{}, 5},          {Press{}, 6},
-      {MoveCursor{}, 7},     {PutText{}, 8},       {Claim{}, 9},
-      {List{}, 10},          {Close{}, 11},        {Stop{}, 12},
-      {Answer{}, 13},        {Typed{}, 14},        {Listing{}, 15},
-      {Transfer{}, 16},      {TransferDone{}, 17}, {WindowName{}, 18},
-      {InterceptKeys{}, 19}, {NextKey{}, 20},      {InterceptedKey{}, 21},
-      {PostIntercept{}, 22}, {WatchClose{}, 23},   {TakeOver{}, 24},
+      {Hello{}, 1},           {Welcome{}, 2},       {Attach{}, 3},
+      {Detach{}, 4},          {Type{}, 5},          {Press{}, 6},
+      {MoveCursor{}, 7},      {PutText{}, 8},       {Claim{}, 9},
+      {List{}, 10},           {Close{}, 11},        {Stop{}, 12},
+      {Answer{}, 13},         {Typed{}, 14},        {Listing{}, 15},
+      {Transfer{}, 16},       {TransferDone{}, 17}, {WindowName{}, 18},
+      {InterceptKeys{}, 19},  {NextKey{}, 20},      {InterceptedKey{}, 21},
+      {PostIntercept{}, 22},  {WatchClose{}, 23},   {TakeOver{}, 24},
+      {CancelTransfer{}, 25},
   };
   ASSERT_EQ(std::size(types), std::variant_size_v<Message>);
   for (const auto& [message, type] : types) {

@@ -76,6 +76,7 @@ bool Emulator::connect(const HostName& name, std::string* error) {
   model_ = used.model;
   outputSeen = 0;
   newConnection_ = true;
+  connectedAt_ = std::chrono::steady_clock::now();
   return true;
 }
 

@@ -37,6 +37,8 @@ class Emulator {
   // program's before the first.
   const tn3270::Model& model() const { return model_; }
   uint8_t modelShown() const { return model_.number; }
+  // When the session last opened came up.
+  std::chrono::steady_clock::time_point connectedAt() const { return connectedAt_; }
   // True once after each connection that came up (for the login macro).
   bool takeNewConnection() { return std::exchange(newConnection_, false); }
 
@@ -66,6 +68,7 @@ class Emulator {
   uint16_t port_ = 0;
   tn3270::Model model_ = options_.model;
   bool newConnection_ = false;
+  std::chrono::steady_clock::time_point connectedAt_;
 };
 
 }  // namespace s3270

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace s3270 {
@@ -98,6 +99,20 @@ std::string screenSizeMax(const Emulator& em) {
   return "rows " + std::to_string(model.alternateRows()) + " columns " +
          std::to_string(model.alternateCols());
 }
+// How long the session has been up, HH:MM:SS; nothing when not connected.
+std::string connectTime(const Emulator& em) {
+  if (!em.connected()) return "";
+  auto up = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                             em.connectedAt())
+                .count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(up / 3600),
+                static_cast<long long>(up / 60 % 60), static_cast<long long>(up % 60));
+  return text;
+}
+std::string traceFile(const Emulator& em) {
+  return em.options().traceFile;
+}
 // The encoding of the script's text: UTF-8, or the code page's local set.
 std::string localEncoding(const Emulator& em) {
   if (em.utf8Files) return "UTF-8";
@@ -152,6 +167,7 @@ constexpr Keyword kKeywords[] = {
     {"About", version, Keyword::Elided},
     {"Actions", actions, Keyword::Elided},
     {"CodePage", codePage, Keyword::Yes},
+    {"ConnectTime", connectTime, Keyword::Yes},
     {"ConnectionState", connectionState, Keyword::Yes},
     {"Cursor", cursor, Keyword::No},
     {"Cursor1", cursor1, Keyword::Yes},
@@ -166,6 +182,7 @@ constexpr Keyword kKeywords[] = {
     {"ScreenSizeMax", screenSizeMax, Keyword::Yes},
     {"TerminalName", model, Keyword::Yes},
     {"Tls", tls, Keyword::Yes},
+    {"TraceFile", traceFile, Keyword::Yes},
     {"Version", version, Keyword::Yes},
 };
 

@@ -585,7 +585,7 @@ void Server::publishHolders(char session) {
   }
   RegionHolders holders = found->second.state.holders(terminals);
   // The terminals ask for the listing again when their session's line of it has changed.
-  if (SessionEntry now = entryOf(session, found->second); now != found->second.listed) {
+  if (ListedSession now = entryOf(session, found->second); now != found->second.listed) {
     found->second.listed = std::move(now);
     ++found->second.clientChanges;
   }
@@ -593,8 +593,8 @@ void Server::publishHolders(char session) {
   found->second.hosted->setHolders(holders);
 }
 
-SessionEntry Server::entryOf(char name, const HeldSession& held) const {
-  SessionEntry entry;
+ListedSession Server::entryOf(char name, const HeldSession& held) const {
+  ListedSession entry;
   entry.session = name;
   entry.tableLine = held.hosted->tableLine();
   entry.connected = held.hosted->connected();

@@ -109,10 +109,10 @@ class Server {
     std::unique_ptr<HostedSession> hosted;
     SessionState state;
     // The session's line of the listing as last published, and how often it changed.
-    SessionEntry listed;
+    ListedSession listed;
     std::uint32_t clientChanges = 0;
   };
-  SessionEntry entryOf(char name, const HeldSession& held) const;
+  ListedSession entryOf(char name, const HeldSession& held) const;
   std::map<char, HeldSession> sessions_;
 };
 

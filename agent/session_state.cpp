@@ -163,7 +163,7 @@ RegionHolders SessionState::holders(std::uint32_t terminals) const {
   return h;
 }
 
-void SessionState::describe(SessionEntry& entry) const {
+void SessionState::describe(ListedSession& entry) const {
   entry.windowName = windowNames_.shown(WindowNameKind::Window);
   entry.switchName = windowNames_.shown(WindowNameKind::Switch);
 }

@@ -79,7 +79,7 @@ class SessionState {
   RegionHolders holders(std::uint32_t terminals) const;
   // The listing's names of the session, and the marks of one of its clients (waiting: it
   // waits for a hand-back).
-  void describe(SessionEntry& entry) const;
+  void describe(ListedSession& entry) const;
   void describe(ClientEntry& entry, int id, bool waiting) const;
 
  private:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "demohost/application.h"
+#include "demohost/demo_application.h"
 #include "demohost/lu_pool.h"
 
 namespace demohost {

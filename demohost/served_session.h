@@ -1,4 +1,4 @@
-// What the server loop asks of a session it serves: the demo application's HostSession, or
+// What the server loop asks of a session it serves: the demo application's DemoSession, or
 // a recording's ReplaySession. Each does no I/O; the loop feeds it the bytes it reads and
 // the time, and writes out what it produces.
 #pragma once

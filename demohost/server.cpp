@@ -76,7 +76,7 @@ void Server::add(int fd, std::string peer, std::unique_ptr<Transport> transport,
   if (make_) {
     c->session = make_(c->peer, platform::monotonicMs(), offerStartTls);
   } else {
-    c->session = std::make_unique<HostSession>(config_, pool_, dataSets_, c->peer, log_,
+    c->session = std::make_unique<DemoSession>(config_, pool_, dataSets_, c->peer, log_,
                                                platform::monotonicMs(), clock_, offerStartTls);
   }
   ++negotiating_[c->address];

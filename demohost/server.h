@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "demohost/demo_session.h"
 #include "demohost/host_config.h"
-#include "demohost/host_session.h"
 #include "demohost/lu_pool.h"
 #include "demohost/tls_transport.h"
 #include "demohost/transport.h"

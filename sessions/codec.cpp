@@ -204,7 +204,7 @@ bool fields(V& v, M& c) {
          v.flag(c.waitsForHandBack) && v.flag(c.closeIntercept);
 }
 // A session of a listing up to its count of clients, which the listing writes.
-template <typename V, Of<SessionEntry> M>
+template <typename V, Of<ListedSession> M>
 bool fields(V& v, M& s) {
   return v.letter(s.session) && v.text(s.tableLine) && v.flag(s.connected) &&
          v.text(s.windowName) && v.text(s.switchName);
@@ -254,7 +254,7 @@ bool fields(Writer& w, const Listing& m) {
   const std::size_t countAt = w.size();
   w.u16(0);
   std::uint16_t sessions = 0;
-  for (const SessionEntry& s : m.sessions) {
+  for (const ListedSession& s : m.sessions) {
     if (sessions == kMaxSessions) break;
     const std::size_t start = w.size();
     fields(w, s);
@@ -286,7 +286,7 @@ bool fields(Reader& r, Listing& m) {
   if (!r.u16(sessions)) return false;
   if (sessions > kMaxSessions) return r.fail("too many sessions");
   for (std::uint16_t i = 0; i < sessions; ++i) {
-    SessionEntry s;
+    ListedSession s;
     std::uint16_t clients = 0;
     if (!fields(r, s) || !r.u16(clients)) return false;
     if (clients > kMaxClients) return r.fail("too many clients");

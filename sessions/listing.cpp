@@ -15,7 +15,7 @@ std::string quoted(const std::string& name) {
 std::string formatListing(const Listing& listing) {
   if (listing.sessions.empty()) return "talvor-agent holds no session\n";
   std::string text;
-  for (const SessionEntry& s : listing.sessions) {
+  for (const ListedSession& s : listing.sessions) {
     text += s.session;
     text += "  " + platform::printable(s.tableLine) +
             (s.connected ? "  (connected)\n" : "  (not connected)\n");

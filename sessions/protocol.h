@@ -275,7 +275,7 @@ struct ClientEntry {
   bool closeIntercept = false;  // holds the close intercept
   bool operator==(const ClientEntry&) const = default;
 };
-struct SessionEntry {
+struct ListedSession {
   char session = 'A';
   std::string tableLine;
   bool connected = false;
@@ -283,11 +283,11 @@ struct SessionEntry {
   std::string windowName;
   std::string switchName;
   std::vector<ClientEntry> clients;
-  bool operator==(const SessionEntry&) const = default;
+  bool operator==(const ListedSession&) const = default;
 };
 struct Listing {
   static constexpr MessageType kType = MessageType::Listing;
-  std::vector<SessionEntry> sessions;
+  std::vector<ListedSession> sessions;
   bool operator==(const Listing&) const = default;
 };
 

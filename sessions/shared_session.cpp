@@ -25,7 +25,7 @@ bool agentHolds(AgentClient& client, char session, std::string* error, bool* hol
     return false;
   }
   *holds = std::any_of(listing.value->sessions.begin(), listing.value->sessions.end(),
-                       [session](const agent::SessionEntry& s) { return s.session == session; });
+                       [session](const agent::ListedSession& s) { return s.session == session; });
   return true;
 }
 

@@ -13,7 +13,7 @@ std::string describeShared(char session, const std::string& name, const agent::L
                            uint32_t ownPid) {
   std::string text = ownName(session, name);
   int terminals = 0;
-  for (const agent::SessionEntry& s : listing.sessions) {
+  for (const agent::ListedSession& s : listing.sessions) {
     if (s.session != session) continue;
     for (const agent::ClientEntry& c : s.clients) {
       if (c.role == agent::Role::Terminal && c.takeOver) {
@@ -67,7 +67,7 @@ bool attachLink(const AttachRequest& request, sessions::AgentAttachment* attache
 
 std::string programsOn(char session, const agent::Listing& listing) {
   std::string text;
-  for (const agent::SessionEntry& s : listing.sessions) {
+  for (const agent::ListedSession& s : listing.sessions) {
     if (s.session != session) continue;
     for (const agent::ClientEntry& c : s.clients) {
       if (c.role != agent::Role::Program) continue;

@@ -130,7 +130,7 @@ short CursesDisplay::pairOf(Colour foreground, Colour background) {
   return next;
 }
 
-void CursesDisplay::drawScreen(const ScreenImage& image, const std::vector<BottomLine>& lines) {
+void CursesDisplay::drawScreen(const DrawnScreen& image, const std::vector<BottomLine>& lines) {
   erase();
   for (uint16_t row = 0; row < image.rows; ++row) {
     for (uint16_t col = 0; col < image.cols; ++col) {

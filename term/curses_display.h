@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "term/drawn_screen.h"
 #include "term/key_map.h"
 #include "term/layout.h"
-#include "term/screen_image.h"
 #include "term/term_settings.h"
 
 namespace term {
@@ -37,7 +37,7 @@ class CursesDisplay {
 
   // The host screen with the OIA and status lines under it (or over its last rows), the
   // cursor on the screen.
-  void drawScreen(const ScreenImage& image, const std::vector<BottomLine>& lines);
+  void drawScreen(const DrawnScreen& image, const std::vector<BottomLine>& lines);
   // A message alone, word-wrapped from the top left.
   void drawMessage(const std::string& text);
   // Lines from the top (the help screen), the first in bold, the last in reverse video.

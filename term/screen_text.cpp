@@ -22,7 +22,7 @@ void appendUtf8(std::string& out, char32_t glyph) {
   }
 }
 
-std::string screenText(const ScreenImage& image) {
+std::string screenText(const DrawnScreen& image) {
   std::string text;
   for (uint16_t row = 0; row < image.rows; ++row) {
     std::string line;

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "term/screen_image.h"
+#include "term/drawn_screen.h"
 
 namespace term {
 
-std::string screenText(const ScreenImage& image);
+std::string screenText(const DrawnScreen& image);
 
 // Appends a character in UTF-8 (a screen's glyphs are all of the Basic Multilingual Plane; a
 // name typed may have any); nothing for a value past U+10FFFF.

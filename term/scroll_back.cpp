@@ -6,7 +6,7 @@ namespace term {
 
 namespace {
 
-bool blankRow(const ScreenImage& image, uint16_t row) {
+bool blankRow(const DrawnScreen& image, uint16_t row) {
   for (uint16_t col = 0; col < image.cols; ++col) {
     if (image.at(row, col).glyph != U' ') return false;
   }
@@ -15,7 +15,7 @@ bool blankRow(const ScreenImage& image, uint16_t row) {
 
 // The host wrote over something the screen showed: another size, or a character that was not
 // a blank changed.
-bool overwritten(const ScreenImage& before, const ScreenImage& after) {
+bool overwritten(const DrawnScreen& before, const DrawnScreen& after) {
   if (before.rows != after.rows || before.cols != after.cols) return true;
   for (size_t i = 0; i < before.cells.size(); ++i) {
     if (before.cells[i].glyph != U' ' && before.cells[i].glyph != after.cells[i].glyph) return true;
@@ -29,7 +29,7 @@ size_t stepRows(uint16_t rows) {
 
 }  // namespace
 
-void ScrollBack::save(const ScreenImage& image) {
+void ScrollBack::save(const DrawnScreen& image) {
   uint16_t used = image.rows;
   while (used > 0 && blankRow(image, static_cast<uint16_t>(used - 1))) --used;
   for (uint16_t row = 0; row < used; ++row) {
@@ -39,7 +39,7 @@ void ScrollBack::save(const ScreenImage& image) {
   while (saved_.size() > kMaxRows) saved_.pop_front();
 }
 
-void ScrollBack::shown(const ScreenImage& image, bool hostWrote) {
+void ScrollBack::shown(const DrawnScreen& image, bool hostWrote) {
   if (hostWrote && last_ && overwritten(*last_, image)) save(*last_);
   last_ = image;
 }
@@ -65,10 +65,10 @@ bool ScrollBack::forward() {
   return true;
 }
 
-ScreenImage ScrollBack::view(const ScreenImage& live) const {
+DrawnScreen ScrollBack::view(const DrawnScreen& live) const {
   const size_t back = offset(live.rows);
   if (back == 0) return live;
-  ScreenImage shown = live;
+  DrawnScreen shown = live;
   // Rows of the saved ones and the live screen as one column: the window ends `back` rows
   // above the live screen's last row.
   const size_t total = saved_.size() + live.rows;

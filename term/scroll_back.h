@@ -7,7 +7,7 @@
 //   ScrollBack back;
 //   back.shown(image, hostWrote);  // each time the screen is drawn
 //   back.back();                   // PgUp: false when nothing more is saved
-//   ScreenImage shown = back.view(image);
+//   DrawnScreen shown = back.view(image);
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "term/screen_image.h"
+#include "term/drawn_screen.h"
 
 namespace term {
 
@@ -26,7 +26,7 @@ class ScrollBack {
 
   // The live screen as it is drawn now; `hostWrote` when the host has written since the last
   // drawing (else the change is the person's typing, which is never saved).
-  void shown(const ScreenImage& image, bool hostWrote);
+  void shown(const DrawnScreen& image, bool hostWrote);
   // The person's Clear erases the screen at once: the screen last shown is saved now.
   void clearing();
   // One step back or forward, for a screen of `rows` rows; false when there is no further
@@ -40,14 +40,14 @@ class ScrollBack {
 
   // What to draw: the live screen, or the window `steps` half-screens back over the saved
   // rows and the live screen, without a cursor when the cursor's row is out of sight.
-  ScreenImage view(const ScreenImage& live) const;
+  DrawnScreen view(const DrawnScreen& live) const;
 
  private:
   size_t offset(uint16_t rows) const;
-  void save(const ScreenImage& image);
+  void save(const DrawnScreen& image);
 
   std::deque<std::vector<DrawnCell>> saved_;  // oldest first
-  std::optional<ScreenImage> last_;
+  std::optional<DrawnScreen> last_;
   uint32_t steps_ = 0;
 };
 

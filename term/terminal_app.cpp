@@ -41,9 +41,9 @@ Hold holdOf(const PortState& state) {
   return state.reservePid != 0 ? Hold::Reserved : Hold::None;
 }
 
-class Terminal {
+class TerminalApp {
  public:
-  Terminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect)
+  TerminalApp(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect)
       : port_(port),
         colourModel_(colourModel),
         settings_(settings),
@@ -93,7 +93,7 @@ class Terminal {
           tooSmallText(display.rows(), display.cols(), fit, keyOf(ActionKind::Quit)));
       return;
     }
-    ScreenImage image = drawScreen(shot.screen, *shot.codePage, colourModel_);
+    DrawnScreen image = drawScreen(shot.screen, *shot.codePage, colourModel_);
     scrollBack_.shown(image, shot.screenUpdates != screenUpdatesSeen_);
     screenUpdatesSeen_ = shot.screenUpdates;
     image = scrollBack_.view(image);
@@ -479,7 +479,7 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       return 1;
     }
     display.setColours(settings.colours);
-    Terminal terminal(port, colourModel, settings, reconnect);
+    TerminalApp terminal(port, colourModel, settings, reconnect);
     terminal.say(firstMessage);
     PasteReader paste(settings.pasteEnter);
     std::vector<ReadInput> inputs;

@@ -223,7 +223,7 @@ TEST(SessionState, TheRegionAndTheListingShowWhoHoldsWhat) {
   EXPECT_EQ(holders.reservePid, 0u) << "the take-over ended RESERVE";
   EXPECT_TRUE(holders.takenOver);
 
-  SessionEntry session;
+  ListedSession session;
   state.describe(session);
   EXPECT_EQ(session.windowName, "Payroll");
   ClientEntry program, other, terminal;

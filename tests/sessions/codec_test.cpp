@@ -54,7 +54,7 @@ std::vector<Fixture> fixtures() {
       {"stop", Stop{}, {0x0C}},
       {"answer", Answer{Status::Refused, "no"}, cat({{0x0D, 0x03}, text("no")})},
       {"typed", Typed{tn3270::InputStatus::Inhibited, true}, {0x0E, 0x03, 0x01}},
-      {"listing", Listing{{SessionEntry{'A', "A X demo:", true, "Pay", "", {client}}}},
+      {"listing", Listing{{ListedSession{'A', "A X demo:", true, "Pay", "", {client}}}},
        cat({{0x0F, 0x01, 0x00, 'A'},
             text("A X demo:"),
             {0x01},
@@ -178,7 +178,7 @@ TEST(AgentCodec, RefusesWhatIsNotExactlyOneValidMessage) {
 TEST(AgentCodec, AListingTooLongForOneMessageKeepsWhatFits) {
   Listing big;
   for (char s = 'A'; s <= 'Z'; ++s) {
-    SessionEntry entry{s, std::string(4000, 'x'), true, "", "", {}};
+    ListedSession entry{s, std::string(4000, 'x'), true, "", "", {}};
     for (int i = 0; i < 200; ++i) entry.clients.push_back({1, std::string(200, 'p')});
     big.sessions.push_back(entry);
   }

@@ -17,7 +17,7 @@ agent::ClientEntry client(uint32_t pid, const char* program, agent::Role role,
 
 TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals) {
   agent::Listing listing;
-  agent::SessionEntry a;
+  agent::ListedSession a;
   a.session = 'A';
   a.clients.push_back(client(4123, "talvor", agent::Role::Program, agent::Sharing::WriteSuper));
   a.clients.back().reserve = true;
@@ -26,7 +26,7 @@ TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals
   a.clients.back().intercept = true;
   a.clients.back().closeIntercept = true;
   a.clients.back().readOnly = true;
-  agent::SessionEntry b;
+  agent::ListedSession b;
   b.session = 'B';
   b.clients.push_back(client(9, "other", agent::Role::Program, agent::Sharing::WriteSuper));
   listing.sessions = {b, a};
@@ -42,12 +42,12 @@ TEST(DescribeShared, NamesTheProgramsWithTheirSharingAndClaimsAndCountsTerminals
 }
 
 TEST(ProgramsOn, NamesTheProgramsOfTheSessionAndNoTerminal) {
-  agent::SessionEntry a;
+  agent::ListedSession a;
   a.session = 'A';
   a.clients.push_back(client(4123, "talvor", agent::Role::Program, agent::Sharing::WriteSuper));
   a.clients.push_back(client(77, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
   a.clients.push_back(client(4200, "", agent::Role::Program, agent::Sharing::SuperWrite));
-  agent::SessionEntry b;
+  agent::ListedSession b;
   b.session = 'B';
   b.clients.push_back(client(9, "other", agent::Role::Program, agent::Sharing::WriteSuper));
   b.clients.push_back(client(78, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));
@@ -59,7 +59,7 @@ TEST(ProgramsOn, NamesTheProgramsOfTheSessionAndNoTerminal) {
 }
 
 TEST(DescribeShared, NamesTheTerminalThatHasTakenOverFirst) {
-  agent::SessionEntry a;
+  agent::ListedSession a;
   a.session = 'A';
   a.clients.push_back(client(4123, "talvor", agent::Role::Program, agent::Sharing::WriteSuper));
   a.clients.push_back(client(77, "talvor-term", agent::Role::Terminal, agent::Sharing::WriteSuper));

@@ -8,8 +8,8 @@ namespace term {
 namespace {
 
 // A screen of `rows` rows of 4 columns, one text a row (blank where the list ends).
-ScreenImage screenOf(std::vector<std::string> texts, uint16_t rows = 4) {
-  ScreenImage image;
+DrawnScreen screenOf(std::vector<std::string> texts, uint16_t rows = 4) {
+  DrawnScreen image;
   image.rows = rows;
   image.cols = 4;
   image.cells.resize(rows * 4);
@@ -20,7 +20,7 @@ ScreenImage screenOf(std::vector<std::string> texts, uint16_t rows = 4) {
   return image;
 }
 
-std::vector<std::string> textOf(const ScreenImage& image) {
+std::vector<std::string> textOf(const DrawnScreen& image) {
   std::vector<std::string> rows;
   for (uint16_t r = 0; r < image.rows; ++r) {
     std::string row;
@@ -43,7 +43,7 @@ TEST(ScrollBack, KeepsTheScreensTheHostWroteOver) {
   back.shown(screenOf({"ffff"}), true);
   EXPECT_EQ(back.savedRows(), 5u);
 
-  const ScreenImage live = screenOf({"ffff"});
+  const DrawnScreen live = screenOf({"ffff"});
   EXPECT_EQ(textOf(back.view(live)), textOf(live));
   // Half a screen (two rows) a step.
   ASSERT_TRUE(back.back(4));

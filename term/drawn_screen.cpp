@@ -1,4 +1,4 @@
-#include "term/screen_image.h"
+#include "term/drawn_screen.h"
 
 #include <optional>
 
@@ -44,8 +44,8 @@ char32_t glyphOf(uint8_t ebcdic, const tn3270::CodePage& page) {
   return page.character(page.local(ebcdic)).value_or(U' ');
 }
 
-ScreenImage drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour) {
-  ScreenImage image;
+DrawnScreen drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour) {
+  DrawnScreen image;
   image.rows = screen.rows();
   image.cols = screen.cols();
   image.cells.resize(screen.size());

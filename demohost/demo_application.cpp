@@ -1,4 +1,4 @@
-#include "demohost/application.h"
+#include "demohost/demo_application.h"
 #include "demohost/dbcs_greeting.h"
 #include "demohost/dbcs_text.h"
 

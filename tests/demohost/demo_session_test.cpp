@@ -1,4 +1,4 @@
-#include "demohost/host_session.h"
+#include "demohost/demo_session.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using Kind = tn3270::telnet::Event::Kind;
 class SessionTest : public testing::Test {
  protected:
   void open() {
-    session_ = std::make_unique<HostSession>(
+    session_ = std::make_unique<DemoSession>(
         config_, pool_, dataSets_, "peer", [this](const std::string& l) { log_.push_back(l); },
         now_, [] { return std::time_t(1'700'000'000); });
     drain();
@@ -68,7 +68,7 @@ class SessionTest : public testing::Test {
   LuPool pool_{{}};
   UserDataSets dataSets_;
   int64_t now_ = 1000;
-  std::unique_ptr<HostSession> session_;
+  std::unique_ptr<DemoSession> session_;
   tn3270::telnet::Parser parser_;
   std::vector<tn3270::telnet::Event> events_;
   std::vector<uint8_t> wire_;
@@ -157,8 +157,8 @@ TEST_F(SessionTest, OversizeSubnegotiationAndRecordAreDropped) {
 
 TEST_F(SessionTest, AClientThatNeverAnswersIsGivenUp) {
   open();
-  EXPECT_EQ(session_->deadline(), now_ + HostSession::kNegotiationTimeoutMs);
-  tick(HostSession::kNegotiationTimeoutMs - 1);
+  EXPECT_EQ(session_->deadline(), now_ + DemoSession::kNegotiationTimeoutMs);
+  tick(DemoSession::kNegotiationTimeoutMs - 1);
   EXPECT_FALSE(session_->finished());
   tick(1);
   EXPECT_TRUE(session_->finished());
@@ -209,11 +209,11 @@ TEST_F(SessionTest, TheIdleLimitOfATn3270eSessionEndsItsBind) {
 
 // A short idle limit shortens the negotiation limit with it.
 TEST_F(SessionTest, NegotiationHasAtMostTheIdleLimit) {
-  for (int64_t idle : {int64_t(3000), HostSession::kNegotiationTimeoutMs * 2}) {
+  for (int64_t idle : {int64_t(3000), DemoSession::kNegotiationTimeoutMs * 2}) {
     config_.idleMs = idle;
     log_.clear();
     open();
-    int64_t limit = std::min(idle, HostSession::kNegotiationTimeoutMs);
+    int64_t limit = std::min(idle, DemoSession::kNegotiationTimeoutMs);
     EXPECT_EQ(session_->deadline(), now_ + limit);
     tick(limit);
     EXPECT_TRUE(session_->finished()) << idle;
@@ -307,7 +307,7 @@ TEST_F(SessionTest, Tn3270eWithoutQueryAnswerFallsBackToTheTypeSize) {
   open();
   send(tn3270eNegotiation("IBM-3278-4-E", hex("02")));
   records();
-  tick(HostSession::kQueryTimeoutMs);
+  tick(DemoSession::kQueryTimeoutMs);
   auto r = records(true);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0][0], 0x7E);

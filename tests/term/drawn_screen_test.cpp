@@ -1,4 +1,4 @@
-#include "term/screen_image.h"
+#include "term/drawn_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@ namespace {
 
 using tn3270::Screen;
 
-class ScreenImageTest : public ::testing::Test {
+class DrawnScreenTest : public ::testing::Test {
  protected:
   // Puts local text at an address as EBCDIC.
   void text(uint16_t address, std::string_view s) {
     for (char c : s) screen.cell(address++).setChar(page.host(static_cast<uint8_t>(c)));
   }
-  ScreenImage image(bool colour = true) { return drawScreen(screen, page, colour); }
-  std::string row(const ScreenImage& i, uint16_t r) {
+  DrawnScreen image(bool colour = true) { return drawScreen(screen, page, colour); }
+  std::string row(const DrawnScreen& i, uint16_t r) {
     std::string out;
     for (uint16_t c = 0; c < i.cols; ++c) appendUtf8(out, i.at(r, c).glyph);
     return out;
@@ -26,17 +26,17 @@ class ScreenImageTest : public ::testing::Test {
   const tn3270::CodePage& page = tn3270::defaultCodePage();
 };
 
-TEST_F(ScreenImageTest, UnformattedScreenIsGreenText) {
+TEST_F(DrawnScreenTest, UnformattedScreenIsGreenText) {
   text(0, "HELLO");
   screen.setCursor(22);
-  ScreenImage i = image();
+  DrawnScreen i = image();
   EXPECT_EQ(row(i, 0), "HELLO               ");
   EXPECT_EQ(i.at(0, 0).look.foreground, Colour::Green);
   EXPECT_EQ(i.cursorRow, 1);
   EXPECT_EQ(i.cursorCol, 2);
 }
 
-TEST_F(ScreenImageTest, FieldAttributesChooseColourBoldAndHiding) {
+TEST_F(DrawnScreenTest, FieldAttributesChooseColourBoldAndHiding) {
   screen.cell(0).setAttribute(0x20);  // protected
   text(1, "Name");
   screen.cell(5).setAttribute(0x08);  // unprotected, intensified
@@ -45,7 +45,7 @@ TEST_F(ScreenImageTest, FieldAttributesChooseColourBoldAndHiding) {
   text(11, "secret");
   screen.cell(17).setAttribute(0x28);  // protected, intensified
   text(18, "OK");
-  ScreenImage i = image();
+  DrawnScreen i = image();
   EXPECT_EQ(row(i, 0), " Name ada         OK");
   EXPECT_EQ(i.at(0, 1).look, (Look{Colour::Blue, Colour::Default, false}));
   EXPECT_EQ(i.at(0, 6).look, (Look{Colour::Red, Colour::Default, true}));
@@ -56,19 +56,19 @@ TEST_F(ScreenImageTest, FieldAttributesChooseColourBoldAndHiding) {
   EXPECT_EQ(screenText(i).find("secret"), std::string::npos);
 }
 
-TEST_F(ScreenImageTest, TheLastFieldWrapsToTheTopOfTheScreen) {
+TEST_F(DrawnScreenTest, TheLastFieldWrapsToTheTopOfTheScreen) {
   screen.cell(70).setAttribute(0x0C);
   text(74, "hidden");
   text(0, "stillhidden");
   screen.cell(20).setAttribute(0x20);
   text(21, "shown");
-  ScreenImage i = image();
+  DrawnScreen i = image();
   EXPECT_EQ(row(i, 0), std::string(20, ' '));
   EXPECT_EQ(row(i, 1), " shown              ");
   EXPECT_EQ(row(i, 3), std::string(20, ' '));
 }
 
-TEST_F(ScreenImageTest, ExtendedAttributesOverrideTheBaseColours) {
+TEST_F(DrawnScreenTest, ExtendedAttributesOverrideTheBaseColours) {
   screen.cell(0).setAttribute(0x20);
   screen.cell(0).ext.foreground = 0xF6;  // yellow field
   screen.cell(0).ext.highlight = 0xF4;   // underscored
@@ -77,7 +77,7 @@ TEST_F(ScreenImageTest, ExtendedAttributesOverrideTheBaseColours) {
   screen.cell(3).ext.highlight = 0xF2;   // one reversed (not underscored) character
   screen.cell(4).ext.foreground = 0x07;  // a value no 3279 knows: the field's colour
   screen.cell(4).ext.background = 0xF1;
-  ScreenImage i = image();
+  DrawnScreen i = image();
   EXPECT_EQ(i.at(0, 1).look, (Look{Colour::Yellow, Colour::Default, false, false, false, true}));
   EXPECT_EQ(i.at(0, 2).look.foreground, Colour::Red);
   EXPECT_TRUE(i.at(0, 2).look.underline);
@@ -87,26 +87,26 @@ TEST_F(ScreenImageTest, ExtendedAttributesOverrideTheBaseColours) {
   EXPECT_EQ(i.at(0, 4).look.background, Colour::Blue);
 }
 
-TEST_F(ScreenImageTest, MonochromeModelDrawsNoColoursButKeepsIntensityAndHighlighting) {
+TEST_F(DrawnScreenTest, MonochromeModelDrawsNoColoursButKeepsIntensityAndHighlighting) {
   screen.cell(0).setAttribute(0x28);
   screen.cell(0).ext.foreground = 0xF2;
   text(1, "X");
   screen.cell(5).setAttribute(0x00);
   screen.cell(5).ext.highlight = 0xF1;
   text(6, "Y");
-  ScreenImage i = image(false);
+  DrawnScreen i = image(false);
   EXPECT_EQ(i.at(0, 1).look, (Look{Colour::Default, Colour::Default, true}));
   EXPECT_EQ(i.at(0, 6).look, (Look{Colour::Default, Colour::Default, false, true}));
 }
 
-TEST_F(ScreenImageTest, CharactersTheScreenCannotShowAreBlanksExceptDupAndFieldMark) {
+TEST_F(DrawnScreenTest, CharactersTheScreenCannotShowAreBlanksExceptDupAndFieldMark) {
   screen.cell(0).setChar(0x1C);  // DUP
   screen.cell(1).setChar(0x1E);  // FIELD MARK
   screen.cell(2).setChar(0x05);  // a control code
   screen.cell(3).setChar(0x00);  // null
   screen.cell(4).setChar(0xC1);  // A
   screen.cell(5).setChar(0x43);  // a-umlaut in 037
-  ScreenImage i = image();
+  DrawnScreen i = image();
   EXPECT_EQ(row(i, 0).substr(0, 8), "*;  A\u00e4 ");
 }
 

@@ -2,7 +2,7 @@
 // both ways, and the demo application. It does no I/O: the server loop feeds it the bytes it
 // reads and the time, and writes out what it produces.
 //
-//   HostSession s(config, pool, dataSets, "127.0.0.1:40112", log, now);
+//   DemoSession s(config, pool, dataSets, "127.0.0.1:40112", log, now);
 //   s.receive(bytes, now);                 // any chunking
 //   write(s.output()); s.output().clear();
 //   if (s.finished()) close();
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "demohost/application.h"
+#include "demohost/demo_application.h"
 #include "demohost/host_config.h"
 #include "demohost/ind_file.h"
 #include "demohost/negotiation.h"
@@ -29,7 +29,7 @@
 
 namespace demohost {
 
-class HostSession : public ServedSession {
+class DemoSession : public ServedSession {
  public:
   // The limit for negotiation; shorter when the configured idle time-out is.
   static constexpr int64_t kNegotiationTimeoutMs = 30000;
@@ -37,7 +37,7 @@ class HostSession : public ServedSession {
 
   // pool and dataSets are shared by the host's sessions and must outlive this one.
   // With offerStartTls the session asks DO START_TLS before any other negotiation.
-  HostSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets, std::string peer,
+  DemoSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets, std::string peer,
               LogSink log, int64_t now, WallClock clock = {}, bool offerStartTls = false);
 
   void receive(std::span<const uint8_t> bytes, int64_t now) override;

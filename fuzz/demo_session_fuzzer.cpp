@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "demohost/host_session.h"
+#include "demohost/demo_session.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   demohost::LuPool pool({}, 8);  // one session needs one name
   demohost::UserDataSets dataSets;
   int64_t now = 0;
-  demohost::HostSession session(config, pool, dataSets, "fuzz", {}, now,
+  demohost::DemoSession session(config, pool, dataSets, "fuzz", {}, now,
                                 [] { return std::time_t(0); });
   session.receive(prefix(data[0]), now);
   size_t chunk = std::max<size_t>(1, data[1]);

@@ -1,4 +1,4 @@
-#include "demohost/host_session.h"
+#include "demohost/demo_session.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,8 +70,8 @@ Display displayFor(const TerminalType& t, const QueryInfo* q) {
 }
 
 int64_t negotiationLimit(const HostConfig& config) {
-  if (config.idleMs > 0) return std::min(HostSession::kNegotiationTimeoutMs, config.idleMs);
-  return HostSession::kNegotiationTimeoutMs;
+  if (config.idleMs > 0) return std::min(DemoSession::kNegotiationTimeoutMs, config.idleMs);
+  return DemoSession::kNegotiationTimeoutMs;
 }
 
 // "15 minutes", "1 minute", "90 seconds": whole minutes as such, else seconds rounded up.
@@ -86,7 +86,7 @@ std::string durationText(int64_t ms) {
 
 }  // namespace
 
-HostSession::HostSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets,
+DemoSession::DemoSession(const HostConfig& config, LuPool& pool, UserDataSets& dataSets,
                          std::string peer, LogSink log, int64_t now, WallClock clock,
                          bool offerStartTls)
     : config_(config),
@@ -105,7 +105,7 @@ HostSession::HostSession(const HostConfig& config, LuPool& pool, UserDataSets& d
   }
 }
 
-void HostSession::tlsStarted() {
+void DemoSession::tlsStarted() {
   offering_ = false;
   parser_ = tn::Parser();
   parser_.setRecordMode(false);
@@ -113,35 +113,35 @@ void HostSession::tlsStarted() {
   negotiation_.begin(out_);
 }
 
-void HostSession::log(const std::string& line) const {
+void DemoSession::log(const std::string& line) const {
   if (log_) log_(peer_ + ": " + line);
 }
 
-void HostSession::end(const std::string& why) {
+void DemoSession::end(const std::string& why) {
   if (phase_ == Phase::Ended) return;
   if (!why.empty()) log(why);
   phase_ = Phase::Ended;
   queue_.clear();
 }
 
-void HostSession::endSession(const std::string& why) {
+void DemoSession::endSession(const std::string& why) {
   if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e && negotiation_.functions().bindImage)
     sendRecord(kTypeUnbind, unbindNormal());
   end(why);
 }
 
-int64_t HostSession::idleDeadline() const {
+int64_t DemoSession::idleDeadline() const {
   return phase_ == Phase::Running && config_.idleMs > 0 ? lastInput_ + config_.idleMs : -1;
 }
 
-int64_t HostSession::deadline() const {
+int64_t DemoSession::deadline() const {
   if (holding_) return heldUntil_;
   if (phase_ == Phase::Negotiating) return negotiationDeadline_;
   if (phase_ == Phase::Querying) return queryDeadline_;
   return idleDeadline();
 }
 
-void HostSession::receive(std::span<const uint8_t> bytes, int64_t now) {
+void DemoSession::receive(std::span<const uint8_t> bytes, int64_t now) {
   // Until 3270 mode is up, data is NVT text that must not end up in the first record: the
   // bytes go through the tokenizer in stream mode one at a time, so that record mode starts
   // exactly after the byte that completed the negotiation.
@@ -155,7 +155,7 @@ void HostSession::receive(std::span<const uint8_t> bytes, int64_t now) {
   pump(now);
 }
 
-void HostSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
+void DemoSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
   if (phase_ == Phase::Ended) return;
   std::vector<tn::Event> events;
   parser_.feed(bytes, events);
@@ -188,7 +188,7 @@ void HostSession::receiveEvents(std::span<const uint8_t> bytes, int64_t now) {
   }
 }
 
-void HostSession::negotiationEvent(const tn::Event& e, int64_t now) {
+void DemoSession::negotiationEvent(const tn::Event& e, int64_t now) {
   if (offering_) {
     startTls_.handle(e, out_);
     if (startTls_.state() != StartTlsOffer::State::Declined) return;
@@ -213,7 +213,7 @@ void HostSession::negotiationEvent(const tn::Event& e, int64_t now) {
   }
 }
 
-void HostSession::ready(int64_t now) {
+void DemoSession::ready(int64_t now) {
   log(negotiation_.describe());
   lastInput_ = now;
   parser_.setRecordMode(true);
@@ -230,7 +230,7 @@ void HostSession::ready(int64_t now) {
   }
 }
 
-void HostSession::startApplication() {
+void DemoSession::startApplication() {
   const TerminalType& t = negotiation_.terminal();
   display_ = displayFor(t, queried_ ? &query_ : nullptr);
   phase_ = Phase::Running;
@@ -239,7 +239,7 @@ void HostSession::startApplication() {
   apply(app_->start());
 }
 
-void HostSession::tick(int64_t now) {
+void DemoSession::tick(int64_t now) {
   if (holding_ && now >= heldUntil_) {
     holding_ = false;
     out_.insert(out_.end(), held_.begin(), held_.end());
@@ -256,7 +256,7 @@ void HostSession::tick(int64_t now) {
   pump(now);
 }
 
-void HostSession::pump(int64_t now) {
+void DemoSession::pump(int64_t now) {
   while (!holding_ && !queue_.empty() && (phase_ == Phase::Running || phase_ == Phase::Querying)) {
     Inbound in = std::move(queue_.front());
     queue_.pop_front();
@@ -269,7 +269,7 @@ void HostSession::pump(int64_t now) {
   }
 }
 
-void HostSession::process(const Inbound& in, int64_t) {
+void DemoSession::process(const Inbound& in, int64_t) {
   if (in.attention) {
     if (phase_ == Phase::Running) send3270(writeRestore(), Response::Always);
     return;
@@ -293,7 +293,7 @@ void HostSession::process(const Inbound& in, int64_t) {
   }
 }
 
-void HostSession::process3270(std::span<const uint8_t> data) {
+void DemoSession::process3270(std::span<const uint8_t> data) {
   if (data.empty()) return;
   if (transfer_ && data[0] == ds::kAidStructuredField) {
     for (const std::vector<uint8_t>& r : transfer_->receive(data)) send3270(r);
@@ -352,7 +352,7 @@ void HostSession::process3270(std::span<const uint8_t> data) {
   apply(app_->input(input));
 }
 
-void HostSession::apply(const AppReply& reply) {
+void DemoSession::apply(const AppReply& reply) {
   const tn3270::CodePage& cp = *config_.logon.codePage;
   switch (reply.kind) {
     case AppReply::Kind::Screen:
@@ -384,7 +384,7 @@ void HostSession::apply(const AppReply& reply) {
 
 // Without the DDM query reply a terminal cannot take DFT transfers (the older CUT mode is
 // not offered by this host).
-void HostSession::startTransfer(const IndFileParse& command) {
+void DemoSession::startTransfer(const IndFileParse& command) {
   if (query_.ddmOutbound == 0) {
     apply(app_->transferEnded("DEMO050E IND$FILE needs a terminal with DFT file transfer."));
     return;
@@ -395,11 +395,11 @@ void HostSession::startTransfer(const IndFileParse& command) {
   for (const std::vector<uint8_t>& r : transfer_->start()) send3270(r);
 }
 
-void HostSession::send3270(const std::vector<uint8_t>& record, Response response) {
+void DemoSession::send3270(const std::vector<uint8_t>& record, Response response) {
   sendRecord(kType3270Data, record, response);
 }
 
-void HostSession::sendRecord(uint8_t dataType, std::span<const uint8_t> payload,
+void DemoSession::sendRecord(uint8_t dataType, std::span<const uint8_t> payload,
                              Response response) {
   std::vector<uint8_t>& out = holding_ ? held_ : out_;
   if (negotiation_.mode() == ServerNegotiation::Mode::Tn3270e) {

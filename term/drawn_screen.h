@@ -1,7 +1,7 @@
 // What the terminal draws for a presentation space: one glyph and look per position, and the
 // cursor. Pure: the curses layer only copies it out.
 //
-//   ScreenImage image = drawScreen(snapshot.screen, *snapshot.codePage, /*colour=*/true);
+//   DrawnScreen image = drawScreen(snapshot.screen, *snapshot.codePage, /*colour=*/true);
 //   image.at(0, 0).glyph;  // U+0020 for an attribute position, a null or a hidden character
 #pragma once
 
@@ -22,7 +22,7 @@ struct DrawnCell {
   bool operator==(const DrawnCell&) const = default;
 };
 
-struct ScreenImage {
+struct DrawnScreen {
   uint16_t rows = 0;
   uint16_t cols = 0;
   std::vector<DrawnCell> cells;  // row by row
@@ -38,7 +38,7 @@ struct ScreenImage {
 // Characters come through the code page; a field's non-display data is never drawn; a
 // character the screen cannot show (a control code, a position the page has no character
 // for) is a blank, except DUP and FIELD MARK, drawn as '*' and ';' as on a 3270.
-ScreenImage drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour);
+DrawnScreen drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour);
 
 // The glyph of one EBCDIC character in the code page.
 char32_t glyphOf(uint8_t ebcdic, const tn3270::CodePage& page);

@@ -618,7 +618,11 @@ class Session::Impl {
   // or once a step that waits (sending to a host that reads nothing now, START_TLS's
   // handshake, a new connection for the next LU) took a driven session to a thread of its own.
   Service serviceOnce() {
+    // A driven session's turn ends after a few reads, due again at once, so that a host that
+    // floods its connection holds up none of the loop's other work.
+    int reads = 0;
     while (true) {
+      if (!ownThread_ && reads == kReadsPerTurn) return {true, 0};
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (turns_.stopping()) return {false, -1};
@@ -634,6 +638,7 @@ class Session::Impl {
         if (transfer_ != nullptr) transfer_->fileWork();
       }
       Read got = readForThread();
+      ++reads;
       if (got.status != platform::IoStatus::WouldBlock) {
         if (!ownThread_ && waitsToActOn(got)) return handOver(std::move(got));
         if (!actOn(got)) return {false, -1};
@@ -701,6 +706,7 @@ class Session::Impl {
 
  private:
   static constexpr size_t kRecordBytes = 16384;
+  static constexpr int kReadsPerTurn = 4;
   // A transfer record's Telnet framing: the TN3270E header, IAC EOR and a share of doubled IACs.
   static constexpr size_t kFramingBytes = 512;
   // A reading caller's longest sleep on the socket at once; a longer wait sleeps again.

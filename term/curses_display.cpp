@@ -135,6 +135,7 @@ void CursesDisplay::drawScreen(const DrawnScreen& image, const std::vector<Botto
   for (uint16_t row = 0; row < image.rows; ++row) {
     for (uint16_t col = 0; col < image.cols; ++col) {
       const DrawnCell& cell = image.at(row, col);
+      if (cell.glyph == kNoGlyph) continue;  // the wide glyph before it covers it
       attr_t attributes = A_NORMAL;
       if (cell.look.bold) attributes |= A_BOLD;
       if (cell.look.blink) attributes |= A_BLINK;

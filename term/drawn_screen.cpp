@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "tn3270/dbcs_layout.h"
+
 namespace term {
 
 namespace {
@@ -36,6 +38,36 @@ Look lookOf(const FieldLook& field, const tn3270::ExtendedAttributes& own, bool 
   return look;
 }
 
+// On a double-byte page: a character drawn two cells wide from its left half, its right half
+// kNoGlyph; SO and SI blanks. A character whose left half ends a row is drawn as two blanks,
+// a terminal having no room for it there.
+void drawDoubleByte(const tn3270::Screen& screen, const tn3270::CodePage& page,
+                    const std::vector<tn3270::CellShape>& shapes, uint16_t a, bool hidden,
+                    DrawnScreen& image) {
+  DrawnCell& out = image.cells[a];
+  switch (shapes[a]) {
+    case tn3270::CellShape::Single:
+      return;
+    case tn3270::CellShape::ShiftOut:
+    case tn3270::CellShape::ShiftIn:
+      out.glyph = U' ';
+      return;
+    case tn3270::CellShape::Right:
+      if (a % screen.cols() != 0) out.glyph = kNoGlyph;
+      return;
+    case tn3270::CellShape::Left:
+      break;
+  }
+  if (hidden || a % screen.cols() == screen.cols() - 1) {
+    out.glyph = U' ';
+    if (!hidden) image.cells[screen.next(a)].glyph = U' ';
+    return;
+  }
+  std::u32string chars = tn3270::shownAt(screen, page, shapes, a);
+  bool blank = chars.empty() || chars == U"  ";
+  out.glyph = blank ? U'\u3000' : chars[0];
+}
+
 }  // namespace
 
 char32_t glyphOf(uint8_t ebcdic, const tn3270::CodePage& page) {
@@ -64,6 +96,8 @@ DrawnScreen drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& pag
   };
   if (governing) take(screen.cell(*governing));
 
+  std::vector<tn3270::CellShape> shapes;
+  if (page.doubleByte) shapes = tn3270::dbcsLayout(screen);
   for (uint16_t a = 0; a < screen.size(); ++a) {
     const tn3270::Cell& cell = screen.cell(a);
     DrawnCell& out = image.cells[a];
@@ -73,6 +107,12 @@ DrawnScreen drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& pag
     }
     out.look = lookOf(field, cell.ext, colour);
     out.glyph = field.hidden || cell.value == 0 ? U' ' : glyphOf(cell.value, page);
+    if (!shapes.empty()) drawDoubleByte(screen, page, shapes, a, field.hidden, image);
+  }
+  // The cursor on a right half shows on the character's left half.
+  if (!shapes.empty() && shapes[screen.cursor()] == tn3270::CellShape::Right &&
+      image.cursorCol > 0) {
+    --image.cursorCol;
   }
   return image;
 }

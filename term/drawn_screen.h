@@ -15,8 +15,12 @@
 
 namespace term {
 
+// The glyph of the right half of a double-byte character: the cell its left half's glyph
+// covers, which the terminal leaves as it is.
+inline constexpr char32_t kNoGlyph = 0;
+
 struct DrawnCell {
-  char32_t glyph = U' ';
+  char32_t glyph = U' ';  // kNoGlyph on a double-byte character's right half
   Look look;
 
   bool operator==(const DrawnCell&) const = default;
@@ -37,7 +41,9 @@ struct DrawnScreen {
 // the terminal's own colours, intensified fields bold; highlighting still applies.
 // Characters come through the code page; a field's non-display data is never drawn; a
 // character the screen cannot show (a control code, a position the page has no character
-// for) is a blank, except DUP and FIELD MARK, drawn as '*' and ';' as on a 3270.
+// for) is a blank, except DUP and FIELD MARK, drawn as '*' and ';' as on a 3270. On a
+// double-byte page a double-byte character is one wide glyph on its left half (kNoGlyph on
+// its right half), and the cursor on a right half is shown on the left half.
 DrawnScreen drawScreen(const tn3270::Screen& screen, const tn3270::CodePage& page, bool colour);
 
 // The glyph of one EBCDIC character in the code page.

@@ -16,6 +16,9 @@ bool takenWhileLocked(const TypedKey& key) {
 }
 
 InputStatus deliver(SessionPort& port, const TypedKey& key) {
+  if (key.isCharacter && key.doubleByte) {
+    return port.type(std::string{static_cast<char>(key.character), static_cast<char>(key.trail)});
+  }
   if (key.isCharacter) return port.type(std::string(1, static_cast<char>(key.character)));
   return port.press(key.key);
 }

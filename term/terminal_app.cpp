@@ -1,4 +1,6 @@
 #include "term/terminal_app.h"
+#include "tn3270/dbcs_pc_encoding.h"
+#include "tn3270/dbcs_set.h"
 
 #include <algorithm>
 #include <chrono>
@@ -236,12 +238,14 @@ class TerminalApp {
     TypedKey typed = TypedKey::host(action.key);
     if (action.kind == ActionKind::Type) {
       std::optional<uint8_t> local = localCharacter(action.character);
-      if (!local) {
+      std::optional<std::array<uint8_t, 2>> pair;
+      if (!local) pair = doubleByteCharacter(action.character);
+      if (!local && !pair) {
         message_ = "that character is not in the host code page";
         display.bell();
         return true;
       }
-      typed = TypedKey::of(*local);
+      typed = local ? TypedKey::of(*local) : TypedKey::pair((*pair)[0], (*pair)[1]);
     }
     const SendResult sent = sender_.send(port_, typed);
     switch (sent.outcome) {
@@ -404,6 +408,17 @@ class TerminalApp {
     const tn3270::CodePage* page =
         shownPage_ != nullptr ? shownPage_ : port_.state().snapshot.codePage;
     return page->localOf(c);
+  }
+  // On a double-byte page, a character of its double-byte half as the two bytes of the
+  // page's PC encoding, which the session types as the character.
+  std::optional<std::array<uint8_t, 2>> doubleByteCharacter(char32_t c) const {
+    const tn3270::CodePage* page =
+        shownPage_ != nullptr ? shownPage_ : port_.state().snapshot.codePage;
+    const tn3270::DoubleByteSet* set = page->doubleByteSet();
+    if (set == nullptr) return std::nullopt;
+    std::optional<uint16_t> code = set->hostOf(std::u32string_view(&c, 1));
+    if (!code) return std::nullopt;
+    return tn3270::pcBytesOf(*set, *code);
   }
 
   void explain(CursesDisplay& display, tn3270::InputStatus status) {

@@ -21,8 +21,15 @@ struct TypedKey {
   uint8_t character = 0;
   tn3270::Key key = tn3270::Key::Enter;
 
+  // A double-byte character as the two bytes of its page's PC encoding (character, trail).
+  bool doubleByte = false;
+  uint8_t trail = 0;
+
   static TypedKey host(tn3270::Key k) { return TypedKey{false, 0, k}; }
   static TypedKey of(uint8_t c) { return TypedKey{true, c, tn3270::Key::Enter}; }
+  static TypedKey pair(uint8_t lead, uint8_t trail) {
+    return TypedKey{true, lead, tn3270::Key::Enter, true, trail};
+  }
   bool operator==(const TypedKey&) const = default;
 };
 

@@ -214,3 +214,26 @@ TEST(ScreenText, RowsWithoutTrailingBlanksInUtf8) {
 
 }  // namespace
 }  // namespace term
+
+namespace term {
+namespace {
+
+// On a double-byte page a character is one wide glyph on its left half and none on its right
+// half; SO and SI are blanks; the cursor on a right half is drawn on the left half.
+TEST(DoubleByteDrawnScreen, WideGlyphsOnTheirLeftHalves) {
+  const tn3270::CodePage& page = *tn3270::findCodePage("930");
+  tn3270::Screen screen(2, 8);
+  const uint8_t bytes[] = {0xC1, 0x0E, 0x45, 0x62, 0x45, 0x66, 0x0F, 0x0E, 0x45, 0x62, 0x0F};
+  for (uint16_t a = 0; a < sizeof bytes; ++a) screen.cell(a).setChar(bytes[a]);
+  screen.setCursor(3);
+  DrawnScreen i = drawScreen(screen, page, true);
+  std::u32string row0, row1;
+  for (uint16_t c = 0; c < 8; ++c) row0 += i.at(0, c).glyph == kNoGlyph ? U'_' : i.at(0, c).glyph;
+  for (uint16_t c = 0; c < 3; ++c) row1 += i.at(1, c).glyph == kNoGlyph ? U'_' : i.at(1, c).glyph;
+  EXPECT_EQ(row0, U"A \u65E5_\u672C_  ");
+  EXPECT_EQ(row1, U"\u65E5_ ");
+  EXPECT_EQ(i.cursorCol, 2);
+}
+
+}  // namespace
+}  // namespace term

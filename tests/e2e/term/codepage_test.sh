@@ -6,7 +6,9 @@
 #   codepage_test.sh TALVOR_TERM TALVOR_HOST CASE [TALVOR_AGENT]
 #
 # CASE is a code page as --codepage takes it, or "shared" for a session of the agent whose
-# table line sets the code page.
+# table line sets the code page. On the double-byte pages (930, 935, 937, 933) the host writes
+# in the page too, and its characters take two cells each; the screen shows SO and SI as
+# blanks, so that the command line reads "echo", a blank, SO's blank and the text.
 source "$(dirname "$0")/term_common.sh" "$@"
 # The person's terminal (tmux and talvor-term alike) speaks UTF-8.
 export LC_ALL=C.UTF-8
@@ -19,10 +21,18 @@ case $case_name in
   turkish-euro) text="Şişli €" foreign="א" ;;
   hebrew-euro) text="שלום €" foreign="ş" ;;
   shared) text="Ωμέγα" foreign="€" ;;  # greek, without the euro sign
+  930) text="日本語" foreign="ש" double=1 ;;
+  935) text="中文文本" foreign="ש" double=1 ;;
+  937) text="中文字" foreign="ש" double=1 ;;
+  933) text="한국어" foreign="ש" double=1 ;;
   *) fail "no text for $case_name" ;;
 esac
 
-start_host
+if [ -n "${double:-}" ]; then
+  start_host --codepage "$case_name"
+else
+  start_host
+fi
 if [ "$case_name" = shared ]; then
   shared_setup
   sed -i 's/$/ codepage=greek/' "$work/sessions.conf"
@@ -37,4 +47,8 @@ wait_bells 1
 keys "$text" Enter
 # The host says the command line again, then the text alone on a line of its own.
 wait_for_line "$text"
-shows "echo $text"
+if [ -n "${double:-}" ]; then
+  shows "echo  $text"
+else
+  shows "echo $text"
+fi

@@ -53,8 +53,9 @@ class Emulator {
   };
   std::optional<Saved> snap;
 
-  // The local files of text transfers are in UTF-8 (as the script's text is).
-  bool utf8Files = false;
+  // The script's text is UTF-8 (-utf8 or a UTF-8 locale): action lines, answers, the actions
+  // a file or a started program sends, and the local files of text transfers.
+  bool utf8Text = false;
 
  private:
   // The session a name opens, not yet up; nullptr and the reason when it cannot be had.

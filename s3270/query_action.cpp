@@ -115,7 +115,7 @@ std::string traceFile(const Emulator& em) {
 }
 // The encoding of the script's text: UTF-8, or the code page's local set.
 std::string localEncoding(const Emulator& em) {
-  if (em.utf8Files) return "UTF-8";
+  if (em.utf8Text) return "UTF-8";
   switch (em.options().codePage->localSet) {
     case 912:
       return "ISO-8859-2";

@@ -9,6 +9,7 @@
 #include "platform/script_child.h"
 #include "platform/socket_io.h"
 #include "s3270/script_loop.h"
+#include "s3270/script_text.h"
 
 namespace s3270 {
 
@@ -87,6 +88,11 @@ class ChildStream final : public ScriptStream {
   bool actionsClosed_ = false, outputClosed_ = false;
 };
 
+const tn3270::CodePage& pageOf(const Emulator& em) {
+  std::optional<tn3270::Snapshot> shot = em.snapshot();
+  return shot ? *shot->codePage : *em.options().codePage;
+}
+
 void addLines(const std::string& text, Reply& reply) {
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -103,7 +109,8 @@ void sourceAction(Emulator& em, const Action& a, Reply& reply) {
   std::ifstream file(a.args[0]);
   if (!file) return fail(reply, a.args[0] + ": " + std::strerror(errno));
   std::string line;
-  while (reply.ok && !reply.quit && std::getline(file, line)) runActionLine(em, line, reply);
+  while (reply.ok && !reply.quit && std::getline(file, line))
+    runActionLine(em, em.utf8Text ? localFromUtf8(line, pageOf(em)) : line, reply);
 }
 
 void scriptAction(Emulator& em, const Action& a, Reply& reply) {
@@ -112,7 +119,9 @@ void scriptAction(Emulator& em, const Action& a, Reply& reply) {
   std::optional<platform::ScriptChild> child = platform::startScriptChild(a.args, &why);
   if (!child) return fail(reply, "Script(): " + why);
   ChildStream stream(*child);
-  ScriptEnd end = runScript(em, stream, ScriptSettings{});
+  ScriptSettings settings;
+  settings.utf8 = em.utf8Text;
+  ScriptEnd end = runScript(em, stream, settings);
   // Its actions are answered; the program goes on until it ends by itself.
   platform::closeFd(child->actions);
   stream.drainOutput();

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   }
   s3270::ScriptSettings settings;
   settings.utf8 = options->utf8 || platform::localeIsUtf8();
-  emulator.utf8Files = settings.utf8;
+  emulator.utf8Text = settings.utf8;
   settings.loginMacro = options->loginMacro;
   int status = 0;
   if (options->scriptPort) {

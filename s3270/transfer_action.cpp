@@ -89,7 +89,7 @@ struct Ran {
 // On the engine in this process: the host's file-transfer fields go to the transfer while the
 // command runs.
 Ran runHere(tn3270::Session& session, const TransferRequest& request, const std::string& command,
-            const LocalFile& file, bool utf8Files) {
+            const LocalFile& file, bool utf8Text) {
   Ran ran;
   bool upload = request.options.upload;
   tn3270::Snapshot shot = session.snapshot();
@@ -97,7 +97,7 @@ Ran runHere(tn3270::Session& session, const TransferRequest& request, const std:
                                       [&session] { session.resumeTransfer(); });
   Utf8TextFile utf8(background, *shot.codePage);
   tn3270::TransferFile& local =
-      utf8Files && request.options.ascii ? static_cast<tn3270::TransferFile&>(utf8) : background;
+      utf8Text && request.options.ascii ? static_cast<tn3270::TransferFile&>(utf8) : background;
   tn3270::FileTransfer ft({upload, request.options.ascii, request.options.crlf}, *shot.codePage,
                           local, shot.dftBufferSize);
   if (!session.attachTransfer(&ft)) return ran;
@@ -151,7 +151,7 @@ void transferAction(Emulator& em, const Action& a, Reply& reply) {
   if (!openLocal(request, file, reply)) return;
   Ran ran;
   if (tn3270::Session* session = link->engine()) {
-    ran = runHere(*session, request, command, file, em.utf8Files);
+    ran = runHere(*session, request, command, file, em.utf8Text);
   } else if (sessions::SharedSession* shared = link->agentSession()) {
     std::string error;
     ran = runInAgent(*shared, request, command, file, &error);

@@ -52,6 +52,11 @@ bool isNotification(std::uint16_t function) {
 // The request's calls, then its result into the caller's words.
 void work(const std::shared_ptr<Request>& r, const RunCall& run) {
   for (;;) {
+    {
+      // One cancelled before its call began has nothing to run.
+      std::lock_guard<std::mutex> lock(requestsMutex);
+      if (r->cancelled) return;
+    }
     std::vector<char> area = r->area;
     std::uint16_t length = r->lengthWord, position = r->positionWord;
     run(r->function, area.data(), area.size(), &length, &position);
@@ -72,8 +77,6 @@ void work(const std::shared_ptr<Request>& r, const RunCall& run) {
       }
     }
     std::this_thread::sleep_for(kNotifyPoll);
-    std::lock_guard<std::mutex> lock(requestsMutex);
-    if (r->cancelled) return;
   }
 }
 

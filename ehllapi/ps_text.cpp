@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
+
+#include "tn3270/dbcs_layout.h"
+#include "tn3270/dbcs_pc_encoding.h"
 
 namespace ehllapi {
 namespace {
@@ -96,10 +100,48 @@ std::uint8_t positionByte(const Cell& cell, std::uint8_t fieldAttribute,
   return local;
 }
 
+// On a double-byte page: the bytes of the double-byte characters and of SO and SI over what
+// the single-byte rules gave, for the positions [address, address + count) copied to out
+// with `stride` bytes a position. Positions of fields hidden from the copy keep their bytes.
+void overlayDoubleBytes(const tn3270::Screen& screen, const tn3270::DoubleByteSet& set,
+                        std::uint16_t address, std::size_t count, const CopyRules& rules,
+                        std::size_t stride, char* out) {
+  std::vector<tn3270::CellShape> shapes = tn3270::dbcsLayout(screen);
+  Walker walker(screen, address);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint16_t at = std::uint16_t(address + i);
+    walker.enter(at);
+    bool hidden = !rules.display && (walker.fieldAttribute() & tn3270::ds::kAttrDisplayMask) ==
+                                        tn3270::ds::kAttrNonDisplay;
+    if (hidden || screen.cell(at).isAttribute) continue;
+    char& byte = out[i * stride];
+    switch (shapes[at]) {
+      case tn3270::CellShape::Single:
+        break;
+      case tn3270::CellShape::ShiftOut:
+        byte = rules.shiftBytes ? char(tn3270::ds::kShiftOut) : ' ';
+        break;
+      case tn3270::CellShape::ShiftIn:
+        byte = rules.shiftBytes ? char(tn3270::ds::kShiftIn) : ' ';
+        break;
+      case tn3270::CellShape::Left:
+      case tn3270::CellShape::Right: {
+        bool left = shapes[at] == tn3270::CellShape::Left;
+        std::uint16_t start = left ? at : screen.previous(at);
+        std::uint16_t code = tn3270::doubleByteAt(screen, start);
+        std::optional<std::array<std::uint8_t, 2>> pc = tn3270::pcBytesOf(set, code);
+        byte = pc ? char((*pc)[left ? 0 : 1]) : ' ';
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 CopyRules copyRules(const SessionParms& parms) {
   CopyRules rules;
+  rules.shiftBytes = parms.shiftBytes;
   rules.attributes = parms.attributes;
   rules.blankNulls = parms.blankNulls;
   rules.display = parms.display;
@@ -155,6 +197,8 @@ std::size_t copyPositions(const tn3270::Screen& screen, const tn3270::CodePage& 
         out[i] = hidden ? hiddenByte : visible[cell.value];
       }
     }
+    if (const tn3270::DoubleByteSet* set = page.doubleByteSet())
+      overlayDoubleBytes(screen, *set, address, n, rules, 1, out);
     return n;
   }
   for (std::uint16_t i = 0; i < count && written < maxBytes; ++i) {
@@ -168,6 +212,8 @@ std::size_t copyPositions(const tn3270::Screen& screen, const tn3270::CodePage& 
           char(eabByte(own, walker.fieldExt(), walker.fieldAttribute(), rules.translateEab));
     }
   }
+  if (const tn3270::DoubleByteSet* set = page.doubleByteSet())
+    overlayDoubleBytes(screen, *set, address, written / 2, rules, 2, out);
   return written;
 }
 

@@ -1,6 +1,8 @@
 // What the copy and search functions see of a presentation space: one byte per position in
 // the session's local code page, shaped by the session parameters (attributes, nulls,
-// non-display fields, extended attribute bytes).
+// non-display fields, extended attribute bytes). On a double-byte page a double-byte
+// character gives the two bytes of the page's PC encoding on its two positions (two blanks
+// where that encoding lacks it), and SO and SI are blanks, or 0E and 0F with SO.
 //
 //   CopyRules rules = copyRules(parms);
 //   std::size_t n = copyPositions(screen, *page, 0, screen.size(), rules, out, capacity);
@@ -21,11 +23,12 @@ struct CopyRules {
   bool display = true;
   bool eab = false;           // each position is followed by its extended attribute byte
   bool translateEab = false;  // as a PC colour byte rather than the 3270 form
+  bool shiftBytes = false;    // SO: a double-byte page's SO and SI as 0E and 0F, not blanks
 
   std::size_t bytesPerPosition() const { return eab ? 2 : 1; }
   // True when a copy shows exactly the session's screen image.
   bool showsImage() const {
-    return attributes == AttributeMode::Blank && blankNulls && display && !eab;
+    return attributes == AttributeMode::Blank && blankNulls && display && !eab && !shiftBytes;
   }
 };
 

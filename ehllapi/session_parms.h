@@ -35,6 +35,7 @@ struct SessionParms {
   bool configuredSize = false;  // CFGSIZE
   bool display = true;          // DISPLAY: non-display fields are copied as they are
   bool putEab = false;
+  bool shiftBytes = false;  // SO: copies show a double-byte page's SO and SI as 0E and 0F
   bool retry = false;
   bool quiet = false;          // QUIET: no transfer progress lines, no failures explained
   char transferTimeout = '0';  // TIMEOUT=c: 0 none, 1-9 half minutes, J-N 5 to 7 minutes

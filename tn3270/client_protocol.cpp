@@ -435,6 +435,26 @@ InputStatus ClientProtocol::moveCursor(uint16_t address) {
   return InputStatus::Ok;
 }
 
+std::vector<uint8_t> ClientProtocol::hostBytes(std::string_view text) const {
+  const DoubleByteSet* set = terminal_.codePage->doubleByteSet();
+  std::vector<uint8_t> out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::optional<uint16_t> pair;
+    if (set != nullptr && i + 1 < text.size()) {
+      pair = doubleByteOfPc(*set, static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i + 1]));
+    }
+    if (pair) {
+      out.push_back(static_cast<uint8_t>(*pair >> 8));
+      out.push_back(static_cast<uint8_t>(*pair));
+      ++i;
+    } else {
+      out.push_back(terminal_.codePage->host(static_cast<uint8_t>(text[i])));
+    }
+  }
+  return out;
+}
+
 InputStatus ClientProtocol::putText(uint16_t address, std::string_view text) {
   if (InputStatus g = gate(false); g != InputStatus::Ok) return g;
   Screen& s = terminal_.screen;
@@ -445,9 +465,10 @@ InputStatus ClientProtocol::putText(uint16_t address, std::string_view text) {
   for (size_t i = 0; i < n; ++i) {
     if (!input[address + i]) return InputStatus::Inhibited;
   }
+  std::vector<uint8_t> host = hostBytes(text.substr(0, n));
   for (size_t i = 0; i < n; ++i) {
     uint16_t a = static_cast<uint16_t>(address + i);
-    s.cell(a).setChar(terminal_.codePage->host(static_cast<uint8_t>(text[i])));
+    s.cell(a).setChar(host[i]);
     s.cell(a).ext = {};
     s.setModified(a, true);
   }
@@ -464,8 +485,9 @@ InputStatus ClientProtocol::putField(uint16_t address, std::string_view text) {
   if (f->isProtected()) return InputStatus::Inhibited;
   size_t n = std::min<size_t>(text.size(), f->length);
   uint16_t a = f->firstData(s.size());
+  std::vector<uint8_t> host = hostBytes(text.substr(0, n));
   for (size_t i = 0; i < n; ++i, a = s.next(a)) {
-    s.cell(a).setChar(terminal_.codePage->host(static_cast<uint8_t>(text[i])));
+    s.cell(a).setChar(host[i]);
     s.cell(a).ext = {};
   }
   if (n > 0) s.setModified(f->firstData(s.size()), true);

@@ -71,6 +71,9 @@ class ClientProtocol {
   InputStatus moveCursor(uint16_t address);
   InputStatus putText(uint16_t address, std::string_view text);
   InputStatus putField(uint16_t address, std::string_view text);
+  // The host bytes of text written position for position: each local byte through the code
+  // page, and on a double-byte page two bytes of its PC encoding as the double byte they are.
+  std::vector<uint8_t> hostBytes(std::string_view text) const;
 
   const Terminal& terminal() const { return terminal_; }
   const Oia& oia() const { return oia_; }

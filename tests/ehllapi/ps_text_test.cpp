@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tn3270/dbcs_pc_encoding.h"
 #include "tn3270/screen_image.h"
 
 namespace ehllapi {
@@ -174,6 +175,87 @@ TEST(ScreenImageText, IsTheDefaultCopyForEveryCharacter) {
     EXPECT_EQ(image.header.cols, 24);
     EXPECT_EQ(image.header.cursor, 77);
   }
+}
+
+}  // namespace
+}  // namespace ehllapi
+
+namespace ehllapi {
+namespace {
+
+// A double-byte page: each double-byte character gives its two Shift-JIS bytes on its two
+// positions, SO and SI are blanks or, with SO, 0E and 0F; the rules for attributes, nulls and
+// non-display fields hold as on other pages, and the default copy is the session's image.
+//   0: attr input  1 A  2 SO  3-4 日  5-6 本  7 SI  8 B  9: attr non-display  10 SO  11-12 日
+//  13 SI  14-19 nulls
+class DoubleBytePsTextTest : public testing::Test {
+ protected:
+  DoubleBytePsTextTest() : screen(2, 10), page(*tn3270::findCodePage("930")) {
+    screen.cell(0).setAttribute(0);
+    const std::uint8_t first[] = {0xC1, 0x0E, 0x45, 0x62, 0x45, 0x66, 0x0F, 0xC2};
+    for (std::uint16_t i = 0; i < sizeof first; ++i) screen.cell(1 + i).setChar(first[i]);
+    screen.cell(9).setAttribute(tn3270::ds::kAttrNonDisplay);
+    const std::uint8_t hidden[] = {0x0E, 0x45, 0x62, 0x0F};
+    for (std::uint16_t i = 0; i < sizeof hidden; ++i) screen.cell(10 + i).setChar(hidden[i]);
+  }
+  std::string copy(const CopyRules& rules, std::uint16_t at, std::uint16_t count) {
+    std::string out(count * rules.bytesPerPosition(), '?');
+    out.resize(copyPositions(screen, page, at, count, rules, out.data(), out.size()));
+    return out;
+  }
+  Screen screen;
+  const tn3270::CodePage& page;
+};
+
+TEST_F(DoubleBytePsTextTest, PositionsCountAsOnTheScreen) {
+  struct Case {
+    const char* name;
+    SessionParms parms;
+    std::uint16_t from, count;
+    std::string expected;
+  };
+  SessionParms so, noDisplay, nullAttributes;
+  so.shiftBytes = true;
+  noDisplay.display = false;
+  nullAttributes.attributes = AttributeMode::Null;
+  nullAttributes.blankNulls = false;
+  const Case cases[] = {
+      {"defaults", SessionParms{}, 0, 14, " A \x93\xfa\x96\x7b B  \x93\xfa "},
+      {"SO", so, 0, 14,
+       " A\x0e\x93\xfa\x96\x7b\x0f"
+       "B \x0e\x93\xfa\x0f"},
+      {"NODISPLAY", noDisplay, 0, 14, " A \x93\xfa\x96\x7b B     "},
+      {"NULLATTRB NOBLANK", nullAttributes, 7, 8, std::string(" B\0 \x93\xfa \0", 8)},
+      // A copy from a right half gives that half's byte alone.
+      {"from a right half", SessionParms{}, 4, 3, "\xfa\x96\x7b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(copy(copyRules(c.parms), c.from, c.count), c.expected) << c.name;
+  }
+  CopyRules eab;
+  eab.eab = true;
+  std::string pairs = copy(eab, 3, 4);
+  ASSERT_EQ(pairs.size(), 8u);
+  EXPECT_EQ(std::string({pairs[0], pairs[2], pairs[4], pairs[6]}), "\x93\xfa\x96\x7b");
+}
+
+TEST_F(DoubleBytePsTextTest, TheDefaultCopyIsTheImage) {
+  tn3270::ScreenImage image;
+  tn3270::renderText(screen, tn3270::textTable(page), image);
+  tn3270::renderDoubleBytes(screen, *page.doubleByteSet(), image);
+  EXPECT_EQ(copy(CopyRules{}, 0, screen.size()), std::string(image.text, screen.size()));
+}
+
+TEST(DoubleByteSessionParms, SoAndNoSo) {
+  SessionParms p;
+  EXPECT_FALSE(p.shiftBytes);
+  applySessionOptions(p, "SO");
+  EXPECT_TRUE(p.shiftBytes);
+  applySessionOptions(p, "SPACESO");
+  EXPECT_FALSE(p.shiftBytes);
+  applySessionOptions(p, "SO");
+  applySessionOptions(p, "NOSO");
+  EXPECT_FALSE(p.shiftBytes);
 }
 
 }  // namespace

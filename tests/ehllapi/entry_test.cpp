@@ -161,6 +161,26 @@ TEST_F(EntryTest, QuerySystemNamesTheLocalSetOfTheConnectedSession) {
   EXPECT_EQ(c.text(29, 2), std::string("\x2d\x03", 2));  // 813, ISO-8859-7
 }
 
+// On a double-byte page QUERY_SYSTEM names the page's PC encoding and QUERY_SESSION_STATUS
+// the host page.
+TEST_F(EntryTest, QueriesNameTheDoubleBytePages) {
+  struct Case {
+    const char* page;
+    std::uint16_t host, local;
+  };
+  for (Case p : {Case{"930", 930, 943}, Case{"japanese-latin", 939, 943}, Case{"1390", 1390, 943},
+                 Case{"935", 935, 1392}, Case{"1388", 1388, 1392}, Case{"937", 937, 950},
+                 Case{"933", 933, 1363}, Case{"1364", 1364, 1363}}) {
+    useTable(std::string("A ASIA demo: codepage=") + p.page + "\n");
+    ASSERT_EQ(c.call(1, "A").rc, 0) << p.page;
+    ASSERT_EQ(c.call(20, "", 35).rc, 0) << p.page;
+    EXPECT_EQ(c.text(29, 2), std::string({char(p.local & 0xFF), char(p.local >> 8)})) << p.page;
+    ASSERT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, "A", 18).rc, HLLAPI_RC_OK) << p.page;
+    EXPECT_EQ(c.text(15, 2), std::string({char(p.host & 0xFF), char(p.host >> 8)})) << p.page;
+    ASSERT_EQ(c.call(21, "").rc, 0);
+  }
+}
+
 TEST_F(EntryTest, QuerySessionStatus) {
   EXPECT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, "B", 17).rc, HLLAPI_RC_BAD_PARAMETER);
   EXPECT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, "Q", 18).rc, HLLAPI_RC_NOT_CONNECTED);

@@ -5,6 +5,7 @@
 
 #include "demohost/start_tls_refusal.h"
 #include "platform/socket_io.h"
+#include "recording/recording_files.h"
 #include "recording/session_recorder.h"
 #include "tn3270/connection.h"
 
@@ -31,16 +32,6 @@ struct Pending {
 };
 
 }  // namespace
-
-std::string recordingFileFor(const std::string& file, size_t n) {
-  if (n <= 1) return file;
-  size_t slash = file.rfind('/');
-  size_t dot = file.rfind('.');
-  bool hasExtension =
-      dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
-  size_t at = hasExtension ? dot : file.size();
-  return file.substr(0, at) + "-" + std::to_string(n) + file.substr(at);
-}
 
 RecordRelay::RecordRelay(RelaySettings settings, LogSink log)
     : settings_(std::move(settings)), log_(std::move(log)) {}
@@ -93,7 +84,7 @@ void RecordRelay::accept(int listenFd, const TlsContext* tls) {
       if (!accepted.ok()) log(accepted.error.text());
       return;
     }
-    std::string path = recordingFileFor(settings_.recordFile, ++accepted_);
+    std::string path = recording::recordingFileFor(settings_.recordFile, ++accepted_);
     Client& client = clients_.emplace_back();
     int fd = accepted.value.fd;
     std::string peer = accepted.value.peer;
@@ -138,6 +129,7 @@ void RecordRelay::relay(int fd, const std::string& peer, const TlsContext* tls,
   StartTlsRefusal refusal;
   std::vector<uint8_t> buffer(kChunk);
   std::string reason;
+  recording::Ender ended = recording::Ender::Unknown;  // who closed, when one side did
   bool clientOpen = true, hostOpen = true;
   // Reads one side dry; what it gave goes to the recording and to the other side.
   auto drain = [&](auto& from, bool fromHost, Pending& into, bool& open) {
@@ -146,10 +138,11 @@ void RecordRelay::relay(int fd, const std::string& peer, const TlsContext* tls,
       if (r.status == platform::IoStatus::WouldBlock) return;
       if (r.status != platform::IoStatus::Done) {
         open = false;
-        if (reason.empty())
-          reason = std::string(r.status == platform::IoStatus::Closed ? "closed by the "
-                                                                      : "connection failed, ") +
-                   (fromHost ? "host" : "client");
+        if (!reason.empty()) return;
+        bool closed = r.status == platform::IoStatus::Closed;
+        reason = std::string(closed ? "closed by the " : "connection failed, ") +
+                 (fromHost ? "host" : "client");
+        if (closed) ended = fromHost ? recording::Ender::Host : recording::Ender::Terminal;
         return;
       }
       std::span<const uint8_t> got(buffer.data(), r.count);
@@ -196,11 +189,14 @@ void RecordRelay::relay(int fd, const std::string& peer, const TlsContext* tls,
       break;
     }
   }
+  bool kept = recorder->finish(ended);
   recorder.reset();
   host.reset();
   client.reset();
   platform::closeFd(fd);
-  log(peer + ": " + reason + "; recording in " + path);
+  log(peer + ": " + reason +
+      (kept ? "; recording in " + path
+            : "; no recording: the terminal never named its type, " + path + " removed"));
 }
 
 }  // namespace demohost

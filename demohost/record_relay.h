@@ -4,8 +4,9 @@
 // (tn3270:// or tn3270s://, with the TLS checks of tn3270::TlsOptions) and a thread that
 // passes the bytes both ways unchanged and writes them to the client's own recording file:
 // the first client's to FILE, the n-th's to FILE with "-n" before its extension
-// (logon.rec, logon-2.rec, ...). Every client is independent: one whose host cannot be
-// reached or goes away ends alone.
+// (logon.rec, logon-2.rec, ...), and last which side closed. A client that leaves before
+// naming its terminal type leaves no file. Every client is independent: one whose host
+// cannot be reached or goes away ends alone.
 //
 //   RecordRelay relay(settings, log);
 //   relay.run(listenFd, nullptr, stopFd);   // returns once stopFd is readable, all written
@@ -61,8 +62,5 @@ class RecordRelay {
   std::list<Client> clients_;
   size_t accepted_ = 0;
 };
-
-// Where the n-th client's recording goes (n from 1).
-std::string recordingFileFor(const std::string& file, size_t n);
 
 }  // namespace demohost

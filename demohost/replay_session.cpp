@@ -61,7 +61,8 @@ ReplaySession::ReplaySession(const std::vector<ReplaySource>& sources, ReplaySet
       log_(std::move(log)),
       pool_(luNamesOf(sources), 1),
       negotiation_(pool_),
-      negotiationDeadline_(now + kNegotiationTimeoutMs) {
+      negotiationDeadline_(now + kNegotiationTimeoutMs),
+      lastInput_(now) {
   parser_.setRecordMode(false);
   if (sources_.front().recording.tn3270e) {
     negotiation_.begin(out_);
@@ -86,7 +87,7 @@ int64_t ReplaySession::deadline() const {
     case Phase::Negotiating:
       return negotiationDeadline_;
     case Phase::Running:
-      return pending_.empty() ? -1 : pending_.front().due;
+      return pending_.empty() ? idleDeadline() : pending_.front().due;
     case Phase::Departed:
       return departedUntil_;
     case Phase::Ended:
@@ -95,7 +96,12 @@ int64_t ReplaySession::deadline() const {
   return -1;
 }
 
+int64_t ReplaySession::idleDeadline() const {
+  return settings_.idleMs > 0 ? lastInput_ + settings_.idleMs : -1;
+}
+
 void ReplaySession::receive(std::span<const uint8_t> bytes, int64_t now) {
+  if (!bytes.empty()) lastInput_ = now;
   // As the demo host does: record mode starts exactly after the byte that ends negotiation.
   while (!bytes.empty() && phase_ == Phase::Negotiating) {
     receiveEvents(bytes.first(1), now);
@@ -225,7 +231,7 @@ void ReplaySession::inbound(std::vector<uint8_t> record, int64_t now) {
     const std::vector<RecordLine>& lines = c.source->recording.lines;
     recording::MatchResult m;
     if (c.position >= lines.size()) {
-      m.why = "the recording has nothing more from the terminal";
+      m.why = "the recording has ended; this record came, not recorded";
       m.expected = "(nothing)";
     } else {
       m = recording::matchRecord(lines[c.position], data, settings_.rule, c.follower.terminal());
@@ -271,9 +277,18 @@ void ReplaySession::sendDue(int64_t now) {
     sendRecord(*pending_.front().line);
     pending_.pop_front();
   }
-  if (phase_ == Phase::Running && pending_.empty() && !candidates_.empty()) {
+  if (phase_ == Phase::Running && pending_.empty() && !candidates_.empty() && !allSent_) {
     const Candidate& leader = candidates_.front();
-    if (leader.position >= leader.source->recording.lines.size()) end("the recording has ended");
+    const recording::Recording& r = leader.source->recording;
+    if (leader.position < r.lines.size()) return;
+    // A terminal's next command may still read the last screen: the session stays for it
+    // to close, unless the host closed it here when it was recorded.
+    if (r.ended == recording::Ender::Host) {
+      end("the recording has ended");
+    } else {
+      allSent_ = true;
+      log("the recording has ended; the session stays until the terminal closes it");
+    }
   }
 }
 
@@ -295,6 +310,9 @@ void ReplaySession::tick(int64_t now) {
     end("negotiation failed: no answer within 30 seconds");
   } else if (phase_ == Phase::Departed && now >= departedUntil_) {
     end("session ended after the departure");
+  } else if (phase_ == Phase::Running && pending_.empty() && idleDeadline() >= 0 &&
+             now >= idleDeadline()) {
+    end("no input within the idle limit; the session ends");
   }
   sendDue(now);
 }

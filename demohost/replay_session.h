@@ -4,7 +4,10 @@
 // the one recorded there (record_match.h); when it does not, the terminal is shown and the
 // log is told what was expected and what came, and the session ends. Several recordings:
 // the LU name the terminal asks for picks those recorded on it, and the first record that
-// matches one of them picks that one (they should share the screens before it). No I/O.
+// matches one of them picks that one (they should share the screens before it). Once the
+// recording's records are all sent and answered, a session the host closed when it was
+// recorded ends; any other stays until the terminal closes it (or goes idle), and a record
+// the terminal sends then is a departure. No I/O.
 //
 //   ReplaySession s(sources, settings, "127.0.0.1:40112", log, now);
 //   s.receive(bytes, now);
@@ -37,6 +40,7 @@ struct ReplaySource {
 struct ReplaySettings {
   recording::MatchRule rule = recording::MatchRule::Loose;
   bool paceRecorded = false;  // keep the recorded time between the terminal's and the host's
+  int64_t idleMs = 0;         // a session without input this long ends; 0: never
 };
 
 class ReplaySession : public ServedSession {
@@ -81,6 +85,7 @@ class ReplaySession : public ServedSession {
   void sendDue(int64_t now);
   void sendRecord(const recording::RecordLine& line);
   void end(const std::string& why);
+  int64_t idleDeadline() const;
   void log(const std::string& line) const;
 
   const std::vector<ReplaySource>& sources_;
@@ -94,6 +99,8 @@ class ReplaySession : public ServedSession {
   Phase phase_ = Phase::Negotiating;
   int64_t negotiationDeadline_;
   int64_t departedUntil_ = -1;
+  int64_t lastInput_;
+  bool allSent_ = false;               // the recording has ended, the session left to the terminal
   std::vector<Candidate> candidates_;  // the first leads: its host records are sent
   std::deque<Pending> pending_;
   std::vector<uint8_t> out_;

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   std::vector<demohost::ReplaySource> recordings;
   demohost::ReplaySettings replay{
       options.strict ? recording::MatchRule::Strict : recording::MatchRule::Loose,
-      options.paceRecorded};
+      options.paceRecorded, options.config.idleMs};
   if (!demohost::loadRecordings(options.replay, replay.rule, recordings, error)) {
     logLine(error);
     return 1;

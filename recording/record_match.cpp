@@ -23,7 +23,8 @@ bool marked(const RecordLine& r, const InboundField& f) {
 
 // The recorded record in words, each marked field's contents shown as "*".
 std::string expectedWords(const RecordLine& r, const tn3270::Terminal& t) {
-  std::string words = tn3270::decodeInbound(r.bytes, t.screen, *t.codePage);
+  std::string words =
+      tn3270::decodeInbound(r.bytes, t.screen, *t.codePage, tn3270::HiddenRuns::Uncounted);
   if (r.marks.empty()) return words;
   // Marked fields hold no bytes; their SBA's words end the field: mark the ones that do.
   InboundShape s = inboundShape(r.bytes);
@@ -84,7 +85,7 @@ MatchResult matchRecord(const RecordLine& expected, std::span<const uint8_t> cam
   m.matched = m.why.empty();
   if (!m.matched) {
     m.expected = expectedWords(expected, t);
-    m.came = tn3270::decodeInbound(came, t.screen, *t.codePage);
+    m.came = tn3270::decodeInbound(came, t.screen, *t.codePage, tn3270::HiddenRuns::Uncounted);
   }
   return m;
 }

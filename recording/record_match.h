@@ -22,9 +22,11 @@ enum class MatchRule : uint8_t { Loose, Strict };
 
 struct MatchResult {
   bool matched = false;
-  std::string why;       // what differs, when it does: "another AID", "field 2,17 differs", ...
-  std::string expected;  // the recorded record in the trace's words, marks shown as "*"
-  std::string came;      // the terminal's record in the trace's words
+  std::string why;  // what differs, when it does: "another AID", "field 2,17 differs", ...
+  // The records in the trace's words, non-display contents as "(hidden)" without their
+  // length: the recorded one with its marks as "*", and the terminal's.
+  std::string expected;
+  std::string came;
 };
 
 // `terminal` holds the screen both records were typed on (for the words and addresses).

@@ -49,6 +49,13 @@ struct RecordLine {
   bool sameHeader(const RecordLine& other) const;
 };
 
+// Who closed the connection the recording ends with.
+enum class Ender : uint8_t {
+  Unknown,   // the file does not say (the recorder was stopped, the connection failed)
+  Host,      // the host closed it: a replay closes after the last host record
+  Terminal,  // the terminal did: a replay waits for the terminal to close
+};
+
 struct Recording {
   std::string terminalType;  // as the terminal named itself: "IBM-3279-2-E"; it gives the model
   std::string lu;            // the LU name the session was bound to; empty when none
@@ -56,6 +63,7 @@ struct Recording {
   std::vector<std::string> functions;  // TN3270E functions agreed ("BIND-IMAGE", ...)
   bool secretsKept = false;            // non-display fields were written as typed, not masked
   std::vector<RecordLine> lines;
+  Ender ended = Ender::Unknown;
 
   bool operator==(const Recording&) const = default;
 };

@@ -71,6 +71,17 @@ CheckReport checkRecording(const Recording& r) {
       lastClient = l.lineNumber;
     }
   }
+  switch (r.ended) {
+    case Ender::Host:
+      report.text += "the host closed the connection: a replay closes after the last record\n";
+      break;
+    case Ender::Terminal:
+      report.text += "the terminal closed the connection: a replay waits for it to close\n";
+      break;
+    case Ender::Unknown:
+      report.text += "who closed the connection is not told: a replay waits for the terminal\n";
+      break;
+  }
   return report;
 }
 

@@ -20,7 +20,7 @@ namespace recording {
 struct CheckReport {
   std::vector<RecordingError> problems;
   // "screen after line 12 (+1.250):" with the screen's rows, then "line 14 (+3.000) client:
-  // Enter cursor(...)" for each terminal record.
+  // Enter cursor(...)" for each terminal record, and last who closed the connection.
   std::string text;
 };
 

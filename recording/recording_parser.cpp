@@ -119,7 +119,9 @@ class Reader {
       started_ = true;
       return true;
     }
+    if (ended_) return fail("nothing but comments may follow '" + std::string(kKeyEnded) + "'");
     if (std::optional<Direction> d = directionFromWord(ws[0])) return record(*d, ws);
+    if (ws[0] == kKeyEnded) return endedLine(ws);
     return headerLine(ws);
   }
 
@@ -175,6 +177,15 @@ class Reader {
     return true;
   }
 
+  bool endedLine(const std::vector<std::string_view>& ws) {
+    if (!records_ && !checkHeader()) return false;
+    if (ws.size() != 2 || (ws[1] != kEndedHost && ws[1] != kEndedTerminal))
+      return fail("'" + std::string(kKeyEnded) + "' is host or terminal");
+    out_.ended = ws[1] == kEndedHost ? Ender::Host : Ender::Terminal;
+    ended_ = true;
+    return true;
+  }
+
   bool checkHeader() {
     if (!terminal_) return fail("the terminal type ('terminal') must come before the first record");
     if (!tn3270e_) return fail("'tn3270e yes' or 'tn3270e no' must come before the first record");
@@ -216,6 +227,7 @@ class Reader {
   bool started_ = false;
   bool records_ = false;
   bool terminal_ = false, lu_ = false, tn3270e_ = false, functions_ = false, secrets_ = false;
+  bool ended_ = false;
   uint64_t lastOffset_ = 0;
 };
 

@@ -18,6 +18,11 @@ inline constexpr std::string_view kKeyTn3270e = "tn3270e";
 inline constexpr std::string_view kKeyFunctions = "functions";
 inline constexpr std::string_view kKeySecrets = "secrets";
 
+// The last line: who closed the connection.
+inline constexpr std::string_view kKeyEnded = "ended";
+inline constexpr std::string_view kEndedHost = "host";
+inline constexpr std::string_view kEndedTerminal = "terminal";
+
 inline constexpr std::string_view kSecretsKept = "kept";
 inline constexpr std::string_view kSecretsMasked = "masked";
 

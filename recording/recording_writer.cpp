@@ -137,8 +137,10 @@ std::string RecordingWriter::line(const RecordLine& record) {
         words = std::string(dataTypeName(record.header->dataType).value_or("data type"));
         break;
       }
-      words = tn3270::decodeInbound(record.bytes, screen_.terminal().screen,
-                                    *screen_.terminal().codePage);
+      // A masked recording tells not even how many characters a password had.
+      words = tn3270::decodeInbound(
+          record.bytes, screen_.terminal().screen, *screen_.terminal().codePage,
+          header_.secretsKept ? tn3270::HiddenRuns::Counted : tn3270::HiddenRuns::Uncounted);
       if (!header_.secretsKept && record.marks.empty())
         shown = masked(record, screen_.terminal().screen);
       breaks = fieldBreaks(shown);
@@ -154,11 +156,23 @@ std::string RecordingWriter::line(const RecordLine& record) {
   return out;
 }
 
+std::string RecordingWriter::ending(Ender ended) {
+  switch (ended) {
+    case Ender::Unknown:
+      return {};
+    case Ender::Host:
+      return std::string(kKeyEnded) + " " + std::string(kEndedHost) + "\n";
+    case Ender::Terminal:
+      return std::string(kKeyEnded) + " " + std::string(kEndedTerminal) + "\n";
+  }
+  return {};
+}
+
 std::string writeRecording(const Recording& recording) {
   RecordingWriter writer(recording);
   std::string out = writer.header();
   for (const RecordLine& l : recording.lines) out += writer.line(l);
-  return out;
+  return out + RecordingWriter::ending(recording.ended);
 }
 
 }  // namespace recording

@@ -25,6 +25,8 @@ class RecordingWriter {
   // The record's line and its comment line, each ending in "\n". Host records are followed
   // onto the screen, so that the terminal's records that come after are read against it.
   std::string line(const RecordLine& record);
+  // The last line, which says who closed the connection; empty when that is unknown.
+  static std::string ending(Ender ended);
 
  private:
   Recording header_;

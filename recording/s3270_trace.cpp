@@ -92,6 +92,7 @@ bool importS3270Trace(std::string_view text, Recording& out, RecordingError& err
   uint64_t offset = 0;
   int connections = 0;
   bool any = false;
+  Ender closedBy = Ender::Unknown;
   std::vector<uint8_t> bytes;
   size_t lineNumber = 0;
   while (!text.empty()) {
@@ -102,6 +103,10 @@ bool importS3270Trace(std::string_view text, Recording& out, RecordingError& err
     if (std::optional<int64_t> t = stamp(line)) {
       now = t;
       if (line.find(" Connected to ") != std::string_view::npos && ++connections > 1) break;
+      // Whichever side disconnected first closed the connection.
+      if (closedBy == Ender::Unknown && line.ends_with(" RCVD disconnect")) closedBy = Ender::Host;
+      if (closedBy == Ender::Unknown && line.ends_with(" SENT disconnect"))
+        closedBy = Ender::Terminal;
       continue;
     }
     bool host = line.starts_with("< 0x");
@@ -136,6 +141,7 @@ bool importS3270Trace(std::string_view text, Recording& out, RecordingError& err
     return false;
   }
   out = maskedRecording(capture);
+  out.ended = closedBy;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/poll_wait.h"
 #include "platform/user_file.h"
+#include "recording/recording_files.h"
 
 namespace recording {
 
@@ -13,15 +14,18 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
     *error = "cannot write recording " + path + ": " + why;
     return nullptr;
   }
-  return std::unique_ptr<SessionRecorder>(new SessionRecorder(file, secrets));
+  return std::unique_ptr<SessionRecorder>(new SessionRecorder(file, path, secrets));
 }
 
-SessionRecorder::SessionRecorder(std::FILE* file, Secrets secrets)
-    : file_(file), secretsKept_(secrets == Secrets::Kept), startMs_(platform::monotonicMs()) {}
+SessionRecorder::SessionRecorder(std::FILE* file, std::string path, Secrets secrets)
+    : file_(file),
+      firstPath_(path),
+      path_(std::move(path)),
+      secretsKept_(secrets == Secrets::Kept),
+      startMs_(platform::monotonicMs()) {}
 
 SessionRecorder::~SessionRecorder() {
-  write(true);
-  std::fclose(file_);
+  finish(Ender::Unknown);
 }
 
 uint64_t SessionRecorder::offsetMs() const {
@@ -30,13 +34,50 @@ uint64_t SessionRecorder::offsetMs() const {
 }
 
 void SessionRecorder::fromHost(std::span<const uint8_t> bytes) {
+  if (file_ == nullptr) return;
   capture_.fromHost(bytes, offsetMs());
   write(false);
 }
 
 void SessionRecorder::toHost(std::span<const uint8_t> bytes) {
+  if (file_ == nullptr) return;
   capture_.toHost(bytes, offsetMs());
   write(false);
+}
+
+void SessionRecorder::closed(Closer by) {
+  finish(by == Closer::Host ? Ender::Host : Ender::Terminal);
+}
+
+bool SessionRecorder::nextConnection(std::string* error) {
+  finish(Ender::Unknown);
+  std::string path = recordingFileFor(firstPath_, ++connections_);
+  std::string why;
+  file_ = platform::openUserStream(path, platform::UserFileWrite::Empty, &why);
+  if (file_ == nullptr) {
+    *error = "cannot write recording " + path + ": " + why;
+    return false;
+  }
+  path_ = path;
+  startMs_ = platform::monotonicMs();
+  capture_ = WireCapture();
+  writer_.reset();
+  return true;
+}
+
+bool SessionRecorder::finish(Ender ended) {
+  if (file_ == nullptr) return kept_;
+  kept_ = !capture_.recording().terminalType.empty();
+  if (kept_) {
+    write(true);
+    std::string end = RecordingWriter::ending(ended);
+    std::fwrite(end.data(), 1, end.size(), file_);
+  }
+  std::fclose(file_);
+  file_ = nullptr;
+  // Without the terminal type the file would not read back as a recording.
+  if (!kept_) std::remove(path_.c_str());
+  return kept_;
 }
 
 void SessionRecorder::write(bool always) {

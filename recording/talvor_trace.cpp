@@ -198,7 +198,11 @@ class Importer {
   bool take(const TraceLine& line, uint64_t offsetMs, std::string& why);
   bool ended() const { return ended_; }
   bool any() const { return any_; }
-  Recording finish() { return maskedRecording(capture_); }
+  Recording finish() {
+    Recording r = maskedRecording(capture_);
+    r.ended = closedBy_;
+    return r;
+  }
 
  private:
   bool host(std::string_view words, uint64_t offsetMs, std::string& why);
@@ -217,6 +221,7 @@ class Importer {
   uint16_t hostSequence_ = 0, clientSequence_ = 0;
   int connections_ = 0;
   bool ended_ = false, any_ = false;
+  Ender closedBy_ = Ender::Unknown;
 };
 
 ScreenFollower& Importer::screen() {
@@ -250,6 +255,10 @@ void Importer::record(bool fromHost, uint8_t dataType, const Bytes& data, uint64
 bool Importer::take(const TraceLine& line, uint64_t offsetMs, std::string& why) {
   if (line.direction == '.') {
     if (line.words == "connected" || line.words == "connected (TLS)") ended_ = ++connections_ > 1;
+    // The session's note of its end says who closed the connection; a lost one says neither.
+    if (ended_) return true;
+    if (line.words == "disconnected: the host closed the connection") closedBy_ = Ender::Host;
+    if (line.words == "disconnected: closed by the application") closedBy_ = Ender::Terminal;
     return true;
   }
   Bytes bytes;

@@ -75,6 +75,7 @@ class Session::Impl {
     Wake wake;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      if (tap_ && !downLocked()) tap_->closed(WireTap::Closer::Terminal);
       protocol_.disconnected(reason);
       refreshImage(true);
       dropConnectionLocked(lock);
@@ -520,6 +521,11 @@ class Session::Impl {
 
   // Closes the connection from this side, so that the host is not left waiting for answers
   // that will not come.
+  void tapClosedByHost() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (tap_) tap_->closed(WireTap::Closer::Host);
+  }
+
   void hangUp() {
     std::unique_lock<std::mutex> lock(mutex_);
     dropConnectionLocked(lock);
@@ -557,6 +563,7 @@ class Session::Impl {
         *reason = "cannot connect again to ask for the next LU: " + error;
         return false;
       }
+      if (tap_ && !tap_->nextConnection(reason)) return false;
       connection_ = std::move(c);
       lastActivity_ = platform::monotonicMs();
       protocol_.connected(connection_->isTls());
@@ -676,6 +683,7 @@ class Session::Impl {
     }
     std::string reason = got.status == platform::IoStatus::Closed ? "the host closed the connection"
                                                                   : "connection lost: " + got.lost;
+    if (got.status == platform::IoStatus::Closed) tapClosedByHost();
     if (reconnectForNextLu(&reason)) return true;
     fail(reason);
     return false;

@@ -207,7 +207,8 @@ void TraceText::character(uint8_t ebcdic, bool hidden) {
 
 void TraceText::flush() {
   if (!text_.empty()) out_ += " '" + text_ + "'";
-  if (hidden_) out_ += " (" + std::to_string(hidden_) + " hidden)";
+  if (hidden_ && runs_ == HiddenRuns::Uncounted) out_ += " (hidden)";
+  if (hidden_ && runs_ == HiddenRuns::Counted) out_ += " (" + std::to_string(hidden_) + " hidden)";
   text_.clear();
   hidden_ = 0;
 }
@@ -342,7 +343,8 @@ std::optional<uint8_t> aidFromWords(std::string_view name) {
   return std::nullopt;
 }
 
-std::string decodeInbound(std::span<const uint8_t> d, const Screen& s, const CodePage& page) {
+std::string decodeInbound(std::span<const uint8_t> d, const Screen& s, const CodePage& page,
+                          HiddenRuns runs) {
   if (d.empty()) return "(empty record)";
   std::string out = aidName(d[0]);
   if (d[0] == kAidStructuredField) return out + inboundFields(d);
@@ -350,7 +352,7 @@ std::string decodeInbound(std::span<const uint8_t> d, const Screen& s, const Cod
   uint16_t cursor = decodeAddress(d[1], d[2]);
   out += " cursor(" + (cursor < s.size() ? rowCol(s, cursor) : std::to_string(cursor)) + ")";
   // Fields: SBA address, then their text, read against the screen they came from.
-  TraceText words(page, out);
+  TraceText words(page, out, runs);
   FieldVisibility visibility;
   OrderReader in(d.subspan(3), kReadModifiedOrders);
   Order o;

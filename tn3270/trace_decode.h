@@ -1,6 +1,7 @@
 // 3270 records in words, for the data-stream trace: each command and order decoded, buffer
 // addresses as row,column (1-based), text in the local code page. Characters that fall in a
-// non-display field are never shown: they appear as "(n hidden)".
+// non-display field are never shown: they appear as "(n hidden)", or without the count as
+// "(hidden)" where even their number must not be told (a recording meant to be shared).
 //
 // A host record is described while it is applied: applyOutbound() tells an OutboundTrace each
 // command, order and structured field as it takes it, so the trace says what the write did
@@ -37,17 +38,22 @@ class FieldVisibility {
   bool hidden_ = false;
 };
 
+// Whether a run of hidden characters says how many it holds.
+enum class HiddenRuns : uint8_t { Counted, Uncounted };
+
 // Characters in words: text in the local code page, hidden ones counted.
 class TraceText {
  public:
-  TraceText(const CodePage& page, std::string& out) : page_(page), out_(out) {}
+  TraceText(const CodePage& page, std::string& out, HiddenRuns runs = HiddenRuns::Counted)
+      : page_(page), out_(out), runs_(runs) {}
   void character(uint8_t ebcdic, bool hidden);
-  // Ends the run: " 'text'" and " (n hidden)".
+  // Ends the run: " 'text'" and " (n hidden)" (or " (hidden)").
   void flush();
 
  private:
   const CodePage& page_;
   std::string& out_;
+  HiddenRuns runs_;
   std::string text_;
   size_t hidden_ = 0;
 };
@@ -81,7 +87,7 @@ class OutboundTrace {
 std::string decodeOutbound(std::span<const uint8_t> record, const Terminal& terminal);
 // A client record; `screen` is the screen it was read from.
 std::string decodeInbound(std::span<const uint8_t> record, const Screen& screen,
-                          const CodePage& page);
+                          const CodePage& page, HiddenRuns runs = HiddenRuns::Counted);
 
 // The trace's words read back, for importing a trace: the byte each names, or nothing for
 // words the trace never writes. Commands give their SNA codes (F5 for EraseWrite).

@@ -85,7 +85,7 @@ TEST(ReplaySession, SendsTheHostsRecordsAndAnswersWhatWasRecorded) {
                                            std::string("host +0.000 ") + kOne +
                                                "\nclient +1.000 7D4044 114044 C1\n"
                                                "host +1.100 " +
-                                               kTwo + "\n")};
+                                               kTwo + "\nended host\n")};
   Terminal t(sources);
   t.negotiate("IBM-3278-2");
   EXPECT_EQ(t.records(), Records{hex(kOne)});
@@ -94,6 +94,37 @@ TEST(ReplaySession, SendsTheHostsRecordsAndAnswersWhatWasRecorded) {
   // Everything recorded is done: the session ends as the recorded one did.
   EXPECT_TRUE(t.session_.finished());
   EXPECT_EQ(t.log.back(), "peer: the recording has ended");
+}
+
+// A session the terminal closed when it was recorded, or one whose file does not say, stays
+// after its last record, so that the terminal's next command still reads the last screen;
+// what the terminal sends then is a departure, and the idle limit ends it if nothing comes.
+TEST(ReplaySession, StaysAfterTheLastRecordUnlessTheHostClosedIt) {
+  for (const char* ended : {"", "ended terminal\n"}) {
+    std::vector<ReplaySource> sources{source("walk.rec", "",
+                                             std::string("host +0.000 ") + kOne +
+                                                 "\nclient +1.000 7D4044 114044 C1\nhost +1.100 " +
+                                                 kTwo + "\n" + ended)};
+    for (bool sends : {true, false}) {
+      Terminal t(sources, ReplaySettings{recording::MatchRule::Loose, false, 60000});
+      t.negotiate("IBM-3278-2");
+      t.record("7D4044 114044 C1", 100);
+      EXPECT_EQ(t.records(), (Records{hex(kOne), hex(kTwo)}));
+      EXPECT_FALSE(t.session_.finished()) << ended;
+      EXPECT_EQ(t.session_.deadline(), 100 + 60000);
+      if (sends) {
+        t.record("7D4044", 200);
+        EXPECT_EQ(t.records().size(), 1u);
+        EXPECT_NE(t.log.back().find("the recording has ended; this record came, not recorded"),
+                  std::string::npos)
+            << t.log.back();
+      } else {
+        t.tick(100 + 60000);
+        EXPECT_TRUE(t.session_.finished()) << ended;
+        EXPECT_EQ(t.log.back(), "peer: no input within the idle limit; the session ends");
+      }
+    }
+  }
 }
 
 TEST(ReplaySession, TheLuAskedForPicksTheRecordingMadeOnIt) {

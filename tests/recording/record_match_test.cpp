@@ -89,7 +89,7 @@ TEST(RecordMatchWords, SayWhatWasExpectedAndWhatCameWithoutSecrets) {
   MatchResult m = matchRecord(recorded("7D C25D 11C15A C2D6C2 11C25A *"),
                               hex("F3 C25D 11C15A C2D6C2 11C25A D7E6"), MatchRule::Loose, t);
   EXPECT_EQ(m.expected, "Enter cursor(2,78) SBA(2,11) 'BOB' SBA(2,75) *");
-  EXPECT_EQ(m.came, "PF3 cursor(2,78) SBA(2,11) 'BOB' SBA(2,75) (2 hidden)");
+  EXPECT_EQ(m.came, "PF3 cursor(2,78) SBA(2,11) 'BOB' SBA(2,75) (hidden)");
 }
 
 }  // namespace

@@ -29,6 +29,20 @@ TEST(RecordingCheck, ShowsEachScreenAndTheTerminalsRecordsInOrder) {
             std::string::npos);
 }
 
+TEST(RecordingCheck, EndsWithWhatTheReplayDoesAtTheEnd) {
+  for (auto [last, says] :
+       {std::pair{"ended host\n",
+                  "the host closed the connection: a replay closes after the "
+                  "last record\n"},
+        std::pair{"ended terminal\n",
+                  "the terminal closed the connection: a replay waits for it "
+                  "to close\n"},
+        std::pair{"",
+                  "who closed the connection is not told: a replay waits for the terminal\n"}}) {
+    EXPECT_TRUE(check(kHeader + kScreen + last).text.ends_with(says)) << last;
+  }
+}
+
 struct Damaged {
   const char* name;
   std::string lines;

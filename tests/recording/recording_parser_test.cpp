@@ -50,6 +50,20 @@ TEST(RecordingParser, ReadsTheHeaderAndEachLine) {
   EXPECT_EQ(r.lines[2].lineNumber, 12u);
 }
 
+TEST(RecordingParser, ReadsWhoClosedTheConnectionWhenTheFileSays) {
+  const std::string records = kHeader + "host +0.000 F5C3\nclient +1.000 7D4040\n";
+  for (auto [last, ended] :
+       {std::pair{std::string(), Ender::Unknown},
+        std::pair{std::string("ended host\n"), Ender::Host},
+        std::pair{std::string("ended terminal\n# the end\n"), Ender::Terminal}}) {
+    Recording r;
+    RecordingError e;
+    ASSERT_TRUE(parseRecording(records + last, r, e)) << last << e.text();
+    EXPECT_EQ(r.ended, ended) << last;
+    EXPECT_EQ(r.lines.size(), 2u);
+  }
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -105,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "talvor-recording 1\nterminal IBM-3278-2\ntn3270e no\nfunctions SYSREQ\n"
                 "host +0.000 F5\n",
                 5, "'functions' needs 'tn3270e yes'"},
+        BadFile{"RecordAfterTheEnd", kHeader + "host +0.000 F5\nended host\nclient +1.000 7D\n", 6,
+                "nothing but comments may follow 'ended'"},
+        BadFile{"EndedByWhom", kHeader + "host +0.000 F5\nended both\n", 5,
+                "'ended' is host or terminal"},
+        BadFile{"EndedBeforeTheHeader", "talvor-recording 1\nended host\n", 2,
+                "the terminal type ('terminal') must come before the first record"},
         BadFile{"TooLong",
                 kHeader + "host +0.000 " + std::string(2 * kMaxLineBytes + 2, 'F') + "\n", 4,
                 "longer than 65536 bytes"}),

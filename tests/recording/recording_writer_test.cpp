@@ -48,7 +48,10 @@ TEST(RecordingWriter, WritesOneRecordALineWithItsWordsBelow) {
             "SF(unprotected,intensified) SBA(3,1) SF(unprotected,nondisplay) SBA(3,17) "
             "SF(protected) IC\n"
             "client +2.500 [0000000000] 7DC2F0 11C160C2D6C2 11C261 *\n"
-            "# Enter cursor(3,17) SBA(2,17) 'BOB' SBA(3,2) (2 hidden)\n");
+            "# Enter cursor(3,17) SBA(2,17) 'BOB' SBA(3,2) (hidden)\n");
+  Recording ended = logonSession(false);
+  ended.ended = Ender::Terminal;
+  EXPECT_TRUE(writeRecording(ended).ends_with("(hidden)\nended terminal\n"));
 }
 
 TEST(RecordingWriter, KeepsThePasswordWhenSecretsAreKept) {
@@ -56,13 +59,14 @@ TEST(RecordingWriter, KeepsThePasswordWhenSecretsAreKept) {
   EXPECT_NE(text.find("secrets kept\n"), std::string::npos);
   EXPECT_NE(text.find("client +2.500 [0000000000] 7DC2F0 11C160C2D6C2 11C261D7E6\n"),
             std::string::npos);
-  // The comment never shows it.
+  // The comment never shows it; it counts its characters, which the file holds anyway.
   EXPECT_NE(text.find("SBA(3,2) (2 hidden)\n"), std::string::npos);
 }
 
 TEST(RecordingWriter, WhatItWritesReadsBackAsWritten) {
   for (bool keep : {false, true}) {
     Recording written = logonSession(keep);
+    written.ended = keep ? Ender::Host : Ender::Terminal;
     Recording read;
     RecordingError error;
     ASSERT_TRUE(parseRecording(writeRecording(written), read, error)) << error.text();

@@ -62,6 +62,22 @@ TEST(S3270Trace, TheHexLinesOfTheFirstConnectionBecomeTheRecording) {
   // The password, typed into the non-display field, is a mark.
   EXPECT_EQ(r.lines[3].bytes, hex("7D C2F0 11C160 C2D6C2 11C261"));
   EXPECT_EQ(r.lines[3].marks, (std::vector<size_t>{12}));
+  EXPECT_EQ(r.ended, Ender::Terminal);
+}
+
+// "RCVD disconnect": the host closed; a trace that says neither leaves it unknown.
+TEST(S3270Trace, TheDisconnectLineSaysWhoClosed) {
+  std::string trace(kTrace);
+  std::string untilClose = trace.substr(0, trace.find("20270104.184302.000"));
+  for (auto [tail, ended] : {std::pair{std::string("20270104.184302.000 RCVD disconnect\n"
+                                                   "20270104.184302.001 SENT disconnect\n"),
+                                       Ender::Host},
+                             std::pair{std::string(), Ender::Unknown}}) {
+    Recording r;
+    RecordingError e;
+    ASSERT_TRUE(importS3270Trace(untilClose + tail, r, e)) << e.text();
+    EXPECT_EQ(r.ended, ended) << tail;
+  }
 }
 
 TEST(S3270Trace, ABadTraceIsRefusedWithItsLine) {

@@ -87,6 +87,22 @@ TEST(TalvorTrace, WordsAreTurnedBackIntoTheBytesThatGaveThem) {
   EXPECT_EQ(r.lines[7].marks, (std::vector<size_t>{12}));
 }
 
+// The session's note of its end says who closed the connection; a trace without one (or a
+// connection lost) leaves it unknown.
+TEST(TalvorTrace, TheDisconnectedNoteSaysWhoClosed) {
+  std::string trace(kTrace);
+  std::string untilClose = trace.substr(0, trace.find("18:59:04.000"));
+  for (auto [note, ended] : {std::pair{"disconnected: closed by the application", Ender::Terminal},
+                             std::pair{"disconnected: the host closed the connection", Ender::Host},
+                             std::pair{"disconnected: connection lost: reset", Ender::Unknown}}) {
+    Recording r;
+    RecordingError e;
+    ASSERT_TRUE(readRecordingSource(untilClose + "18:59:04.000 . " + note + "\n", r, e))
+        << e.text();
+    EXPECT_EQ(r.ended, ended) << note;
+  }
+}
+
 TEST(TalvorTrace, StructuredFieldsAndQueryRepliesAreRebuilt) {
   Recording r;
   RecordingError e;

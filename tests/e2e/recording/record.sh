@@ -84,12 +84,21 @@ for want in "^terminal IBM-3278-2-E$" "^lu DEMOLU01$" "^tn3270e yes$" "^secrets 
   grep -qE "$want" "$work/walk.rec" || fail "the recording has no line matching $want"
 done
 grep -q "$secret_hex" "$work/walk.rec" && fail "the password typed shows in the recording"
+grep -q "[0-9] hidden" "$work/walk.rec" && fail "the recording tells the password's length"
 [ "$(grep -c '^client .* \*$' "$work/walk.rec")" = 2 ] || fail "both passwords should be marks"
 grep -q "recording to $work/walk.rec" "$work/relay.log" || fail "the relay did not log the file"
+[ "$(tail -1 "$work/walk.rec")" = "ended terminal" ] || fail "the recording does not say s3270 closed"
 
 # A second client gets a file of its own; --record-secrets keeps what was typed.
 walk "$port_relay"
 recorded "$work/relay.log" "$work/walk-2.rec"
+# A client that leaves before naming its terminal type leaves no file, and the log says why.
+exec 5<>"/dev/tcp/127.0.0.1/$port_relay"
+exec 5>&-
+for _ in $(seq 300); do grep -q "no recording: " "$work/relay.log" && break; sleep 0.1; done
+grep -qF "no recording: the terminal never named its type, $work/walk-3.rec removed" \
+  "$work/relay.log" || fail "the relay did not say why there is no recording"
+[ -e "$work/walk-3.rec" ] && fail "a client that never negotiated left a recording"
 start_host secrets --record "$work/secrets.rec" --upstream "tn3270://127.0.0.1:$port_demo" \
   --record-secrets
 walk "$port_secrets"
@@ -149,4 +158,17 @@ diff <(untimed "$work/relayed.rec") <(untimed "$work/library.rec") >"$work/diff.
   fail "record= and the relay wrote different recordings"
 grep -q "$secret_hex" "$work/library.rec" && fail "record= kept the password"
 grep -q "'IN CATALOG: CATALOG.DEMO.USERCAT'" "$work/library.rec" || fail "record= missed LISTCAT"
+
+# A session that asks for the LUs of a list connects again for the next when the host closes:
+# each connection is recorded apart, and says who closed it.
+printf 'A LUS tn3270://127.0.0.1:%s tn3270e=no lu=NOSUCH,DEMOLU01 record=%s\n' "$port_demo" \
+  "$work/lus.rec" >"$work/sessions.conf"
+printf -- '-A\r\n1 A\r\n2 A\r\n' >"$work/cmds.tal"
+out=$(TALVOR_SESSIONS="$work/sessions.conf" "$talvor" "$work/cmds.tal" 2>"$work/talvor.log")
+grep -q "^terminal IBM-3279-2-E$" "$work/lus.rec" || fail "the refused connection was not recorded"
+grep -q "^host " "$work/lus.rec" && fail "the refused connection's file holds the next one's"
+[ "$(tail -1 "$work/lus.rec")" = "ended host" ] || fail "the refused connection does not say the host closed"
+grep -q "^lu DEMOLU01$" "$work/lus-2.rec" || fail "the next LU's connection was not recorded apart"
+grep -q "^host .*F5C3" "$work/lus-2.rec" || fail "the next LU's connection has no screen"
+[ "$(tail -1 "$work/lus-2.rec")" = "ended terminal" ] || fail "the next LU's connection does not say talvor closed"
 echo "recordings complete"

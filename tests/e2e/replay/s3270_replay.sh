@@ -59,9 +59,8 @@ walk() {
   must 'String("listcat\n")'; must "Wait(30,Unlock)"; snap
   must 'String("profile\n")'; must "Wait(30,Unlock)"; snap
   must 'PF(3)'; must "Wait(30,Unlock)"; snap
-  # The host closes the session as it takes LOGOFF: the action may end canceled.
-  act 'String("logoff\n")' || true
-  act "Wait(30,Disconnect)" || true
+  # LOGOFF brings the logon panel back; the session is closed from this side.
+  must 'String("logoff\n")'; must "Wait(30,Unlock)"
   s3270_quit
 }
 
@@ -117,7 +116,7 @@ shows "talvor-host: the terminal departed from the recording"
 shows ": field 8,17 holds something else"
 shows "At line "
 shows "Expected: Enter cursor(9,22) SBA(8,17) 'DEMO' SBA(9,17) *"
-shows "Came: Enter cursor(9,23) SBA(8,17) 'alice' SBA(9,17) (6 hidden)"
+shows "Came: Enter cursor(9,23) SBA(8,17) 'alice' SBA(9,17) (hidden)"
 s3270_quit
 for _ in $(seq 300); do grep -q "departed from" "$work/host.err" && break; sleep 0.1; done
 grep -qF "departed from $work/walk.rec at line" "$work/host.err" || fail "no departure in the log"

@@ -41,6 +41,8 @@ grep -qF "talvor-host: the terminal departed from the recording" "$work/other.ou
   fail "no departure screen: $(cat "$work/other.out")"
 grep -qF "field 8,17 holds something else" "$work/other.out" || fail "the screen says no reason"
 grep -qF "departed from $work/walk.rec at line" "$work/replay.log" || fail "no departure logged"
-grep -qF "came Enter cursor(9,23) SBA(8,17) 'ALICE' SBA(9,17) (6 hidden)" "$work/replay.log" ||
+grep -qF "came Enter cursor(9,23) SBA(8,17) 'ALICE' SBA(9,17) (hidden)" "$work/replay.log" ||
   fail "the log does not say what came"
+grep -q "SECRET\|[0-9] hidden" "$work/replay.log" "$work/other.out" &&
+  fail "the password or its length shows: $(grep "SECRET\|[0-9] hidden" "$work/replay.log" "$work/other.out")"
 echo "talvor replay complete"

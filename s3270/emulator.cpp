@@ -32,11 +32,13 @@ std::unique_ptr<HostLink> Emulator::open(const HostName& name, tn3270::SessionOp
       *error = std::string("The session table has no session ") + name.session;
       return nullptr;
     }
-    *used = entry->options;
+    sessions::SessionEntry typed = *entry;
+    typed.options.numericLock = options_.numericLock;
+    *used = typed.options;
     *shown = entry->demo ? "demo" : entry->target.host;
-    if (std::unique_ptr<HostLink> joined = joinAgent(*entry, error)) return joined;
+    if (std::unique_ptr<HostLink> joined = joinAgent(typed, error)) return joined;
     if (!error->empty()) return nullptr;
-    sessions::HostConnection connection = sessions::connectHost(*entry, error);
+    sessions::HostConnection connection = sessions::connectHost(typed, error);
     return local(std::move(connection));
   }
   *used = options_;

@@ -143,6 +143,11 @@ constexpr OptionRow kOptions[] = {
     // Scripts on standard input are what talvor-s3270 always reads.
     {"-script", nullptr, Takes::Switch,
      [](Building&, const std::string&) { return std::string(); }},
+    {nullptr, "numericLock", Takes::Switch,
+     [](Building& b, const std::string& v) {
+       b.entry.options.numericLock = on(v);
+       return std::string();
+     }},
     // The keyboard unlocks when the host says so; there is no delay to turn off.
     {nullptr, "unlockDelay", Takes::Switch,
      [](Building&, const std::string&) { return std::string(); }},
@@ -192,6 +197,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
                                     const std::string& program, std::vector<std::string>* errors) {
   Building b;
   b.entry.options = b.options.session;
+  // s3270 types any character into a numeric field unless its numericLock resource is set.
+  b.entry.options.numericLock = false;
   auto usage = [&](std::string first) {
     errors->push_back(std::move(first));
     errors->push_back("Usage: " + program + " [options] [prefix:][LUname@]hostname[:port]");

@@ -49,6 +49,7 @@ ClientProtocol::ClientProtocol(const SessionOptions& options)
   terminal_.color = options.model.color;
   terminal_.codePage = options.codePage;
   terminal_.dftBufferSize = options.dftBufferSize;
+  terminal_.numericLock = options.numericLock;
   parser_.setRecordMode(false);
 }
 

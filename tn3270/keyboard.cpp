@@ -168,7 +168,8 @@ KeyOutcome putCharacter(Terminal& t, Oia& oia, uint8_t ebcdic, bool numericAllow
   uint16_t at = s.cursor();
   if (!s.isInputPosition(at)) return operatorError(oia, OperatorError::ProtectedPosition);
   std::optional<Field> f = s.fieldAt(at);
-  if (f && f->isNumeric() && !numericAllowed) return operatorError(oia, OperatorError::NumericOnly);
+  if (f && f->isNumeric() && t.numericLock && !numericAllowed)
+    return operatorError(oia, OperatorError::NumericOnly);
   if (oia.insertMode && s.cell(at).value != 0) {
     if (!makeRoom(s, at, fieldEnd(s, at))) return operatorError(oia, OperatorError::Overflow);
   }
@@ -326,7 +327,7 @@ KeyOutcome typeChar(Terminal& t, Oia& oia, uint8_t localChar) {
 KeyOutcome typeDoubleByte(Terminal& t, Oia& oia, uint16_t code) {
   if (std::optional<InputStatus> r = refused(oia)) return KeyOutcome{*r, {}, Signal::None};
   std::optional<Field> f = t.screen.fieldAt(t.screen.cursor());
-  if (f && f->isNumeric()) return operatorError(oia, OperatorError::NumericOnly);
+  if (f && f->isNumeric() && t.numericLock) return operatorError(oia, OperatorError::NumericOnly);
   if (std::optional<OperatorError> e = typeDoubleByteAt(t.screen, code, oia.insertMode)) {
     return operatorError(oia, *e);
   }

@@ -5,7 +5,8 @@
 //   KeyOutcome k = pressKey(terminal, oia, Key::Enter);
 //   if (!k.inbound.empty()) sendRecord(k.inbound);   // the keyboard is now TerminalWait
 //
-// Choices: a numeric field takes 0-9 . , - (and DUP); insert mode needs a null at or after
+// Choices: a numeric field takes 0-9 . , - (and DUP), or anything when the terminal's
+// numericLock is off; insert mode needs a null at or after
 // the cursor in the field, or a blank in its last position; Clear also returns the screen
 // to its default size; an AID key ends insert mode.
 #pragma once

@@ -100,6 +100,9 @@ struct SessionOptions {
   // the recording's format belongs to the layer that parses the option.
   std::string recordFile;
   WireTapOpener openRecorder = nullptr;
+  // false: a numeric field takes any character, as some emulators type; true: only 0-9 . , -
+  // (and DUP). Not a table option: the program that types chooses it.
+  bool numericLock = true;
   // false: no connection thread; the caller's event loop drives the session (Session::service).
   // Not a table option: the program that holds many sessions chooses it.
   bool ownThread = true;

@@ -25,6 +25,7 @@ struct Terminal {
   ReplyMode replyMode = ReplyMode::Field;
   std::vector<uint8_t> characterReplyTypes;  // attribute types reported in Character mode
   uint8_t aid = ds::kAidNone;                // the last AID sent, until a keyboard restore
+  bool numericLock = true;  // a numeric field refuses what is not 0-9 . , - (SessionOptions)
 
   bool operator==(const Terminal&) const = default;
 };

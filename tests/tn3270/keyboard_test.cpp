@@ -74,6 +74,15 @@ TEST_F(KeyboardTest, NumericFieldRefusesLettersUntilReset) {
   EXPECT_EQ(text(31, 2), "12");
 }
 
+TEST_F(KeyboardTest, WithoutTheNumericLockANumericFieldTakesLetters) {
+  t.numericLock = false;
+  t.screen.setCursor(31);
+  EXPECT_EQ(type("1A.b"), InputStatus::Ok);
+  EXPECT_EQ(oia.lock, Lock::None);
+  EXPECT_EQ(text(31, 4), "1A.b");
+  EXPECT_EQ(t.screen.cursor(), 81);  // past the autoskip field, as with digits
+}
+
 TEST_F(KeyboardTest, InsertModeShiftsAndOverflowIsAnError) {
   type("ACD");
   t.screen.setCursor(12);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# s3270, an emulator written elsewhere, logs on to talvor-host over loopback and walks through
-# the demo application: logon panel, READY commands, the profile form, LOGOFF.
+# s3270, an emulator written elsewhere (or the program $S3270_PROGRAM names), logs on to
+# talvor-host over loopback and walks through the demo application: logon panel, READY
+# commands, the profile form, LOGOFF.
 #
 #   walk.sh TALVOR_HOST tn3270e|classic MODEL plain|tls [DELAY_MS]
 set -euo pipefail

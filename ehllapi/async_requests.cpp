@@ -33,6 +33,8 @@ struct Request {
   std::uint16_t positionWord = 0;
   bool completed = false;
   bool cancelled = false;
+  // A transfer's, known to its cancels from the request on.
+  std::unique_ptr<RunningTransfer> transfer;
   platform::Waker done;
 };
 
@@ -59,7 +61,10 @@ void work(const std::shared_ptr<Request>& r, const RunCall& run) {
     }
     std::vector<char> area = r->area;
     std::uint16_t length = r->lengthWord, position = r->positionWord;
-    run(r->function, area.data(), area.size(), &length, &position);
+    {
+      RequestedHere here(r->transfer.get());
+      run(r->function, area.data(), area.size(), &length, &position);
+    }
     {
       std::lock_guard<std::mutex> lock(requestsMutex);
       if (r->cancelled) return;
@@ -117,6 +122,8 @@ int startRequest(std::uint16_t function, char* data, int* length, int* position,
   r->length = length;
   r->position = position;
   std::memcpy(r->area.data(), data, r->area.size());
+  if (function == HLLAPI_SEND_FILE || function == HLLAPI_RECEIVE_FILE)
+    r->transfer = std::make_unique<RunningTransfer>();
   r->lengthWord = toWord(*length);
   r->positionWord = toWord(*position);
   const char first = data[0];
@@ -149,8 +156,7 @@ ReturnCode cancelRequest(std::uint16_t id) {
     r->cancelled = true;
     requests.erase(found);
   }
-  if (r->function == HLLAPI_SEND_FILE || r->function == HLLAPI_RECEIVE_FILE)
-    cancelRunningTransfer(0);
+  if (r->transfer) r->transfer->cancel();
   return kRcOk;
 }
 

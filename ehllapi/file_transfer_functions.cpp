@@ -13,6 +13,7 @@
 // (ehllapi/transfer_cancel.h).
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ehllapi/file_transfer_args.h"
@@ -242,6 +243,10 @@ ReturnCode sharedTransfer(Application& app, SharedSession& host, LocalFile& file
 
 ReturnCode transfer(Application& app, Call& call, bool upload) {
   const char* name = upload ? "SEND_FILE" : "RECEIVE_FILE";
+  // Known to CANCEL_FILE_TRANSFER from here, or from its request on.
+  std::optional<RunningTransfer> own;
+  RunningTransfer* requested = RequestedHere::current();
+  RunningTransfer& running = requested != nullptr ? *requested : own.emplace();
   std::optional<std::string_view> text = sourceString(call, app.parms);
   if (!text || text->empty() || text->size() > kLongestDataString) return kRcBadParameter;
   std::optional<FileTransferArgs> args = parseFileTransferArgs(*text, upload);
@@ -259,10 +264,12 @@ ReturnCode transfer(Application& app, Call& call, bool upload) {
   tn3270::Session* session = host->engine();
   const char shortName = args->session != 0 ? args->session : app.connected;
   SharedSession* shared = host->agentSession();
-  RunningTransfer running(shortName, [session, shared] {
+  running.begin(shortName, [session, shared] {
     if (session != nullptr) session->cancelTransfer();
     if (shared != nullptr) shared->cancelRemoteTransfer();
   });
+  // A cancel that came before the transfer began ends it here.
+  if (running.cancelled()) return kRcCancelled;
   if (session == nullptr)
     return sharedTransfer(app, *shared, *file, o, upload, command, name, running);
   sessions::BackgroundFile background(file->descriptor(), upload,

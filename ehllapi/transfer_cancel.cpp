@@ -1,38 +1,73 @@
 #include "ehllapi/transfer_cancel.h"
 
 #include <mutex>
+#include <vector>
 
 #include "ehllapi/functions.h"
 
 namespace ehllapi {
 namespace {
 
-// Calls are one at a time, so one transfer runs at most; the lock keeps the cancel from
-// reaching it while it ends.
+// The transfers asked for, in the order they were; a lock keeps a cancel from reaching one
+// while it begins or ends.
 std::mutex runningMutex;
-RunningTransfer* running = nullptr;
+std::vector<RunningTransfer*> transfers;
+thread_local RunningTransfer* requestedHere = nullptr;
 
 }  // namespace
 
-RunningTransfer::RunningTransfer(char shortName, std::function<void()> tellHost)
-    : shortName_(shortName), tellHost_(std::move(tellHost)) {
+RunningTransfer::RunningTransfer() {
   std::lock_guard<std::mutex> lock(runningMutex);
-  running = this;
+  transfers.push_back(this);
 }
 
 RunningTransfer::~RunningTransfer() {
   std::lock_guard<std::mutex> lock(runningMutex);
-  if (running == this) running = nullptr;
+  std::erase(transfers, this);
+}
+
+void RunningTransfer::begin(char shortName, std::function<void()> tellHost) {
+  std::lock_guard<std::mutex> lock(runningMutex);
+  begun_ = true;
+  shortName_ = shortName;
+  tellHost_ = std::move(tellHost);
+  if (cancelAsked_.load() && keptFor_ != 0 && keptFor_ != shortName) cancelAsked_.store(false);
+}
+
+void RunningTransfer::cancel() {
+  std::lock_guard<std::mutex> lock(runningMutex);
+  keptFor_ = 0;
+  cancelAsked_.store(true);
+  if (begun_) tellHost_();
+}
+
+RequestedHere::RequestedHere(RunningTransfer* requested) {
+  requestedHere = requested;
+}
+
+RequestedHere::~RequestedHere() {
+  requestedHere = nullptr;
+}
+
+RunningTransfer* RequestedHere::current() {
+  return requestedHere;
 }
 
 CancelOutcome cancelRunningTransfer(char shortName) {
   std::lock_guard<std::mutex> lock(runningMutex);
-  if (running == nullptr || (shortName != 0 && shortName != running->shortName_)) {
-    return CancelOutcome::NoTransfer;
+  for (RunningTransfer* t : transfers) {
+    if (!t->begun_ || (shortName != 0 && shortName != t->shortName_)) continue;
+    t->cancelAsked_.store(true);
+    t->tellHost_();
+    return CancelOutcome::Cancelled;
   }
-  running->cancelAsked_.store(true);
-  running->tellHost_();
-  return CancelOutcome::Cancelled;
+  for (RunningTransfer* t : transfers) {
+    if (t->begun_ || t->cancelAsked_.load()) continue;
+    t->keptFor_ = shortName;
+    t->cancelAsked_.store(true);
+    return CancelOutcome::Cancelled;
+  }
+  return CancelOutcome::NoTransfer;
 }
 
 // CANCEL_FILE_TRANSFER: +0 the PSID, a blank or NUL for the transfer on any session. It runs

@@ -1,10 +1,12 @@
-// The SEND_FILE or RECEIVE_FILE this program has running, and CANCEL_FILE_TRANSFER (92),
-// which stops it. A transfer's call blocks until the host ends the exchange, so the cancel
-// comes from another thread of the program: it runs beside the call under way, never waiting
-// for it, and touches nothing but the running transfer's entry here.
+// The SEND_FILE and RECEIVE_FILE calls of this program, and CANCEL_FILE_TRANSFER (92), which
+// stops one. A transfer's call blocks until the host ends the exchange, so the cancel comes
+// from another thread of the program: it runs beside the call under way, never waiting for
+// it, and touches nothing but the transfers' entries here. A transfer is known from the moment
+// it is asked for (an hllapiAsync request, or the call itself) until its call ends; a cancel
+// that comes before it has begun is kept, and the transfer ends as cancelled when it begins.
 //
-//   RunningTransfer running('A', [&] { session.cancelTransfer(); });   // while the call runs
-//   ... waitForTransfer(session, ft, parms, upload, &running.cancelAsked()) ...
+//   RunningTransfer running;                                  // asked for
+//   running.begin('A', [&] { session.cancelTransfer(); });   // from here the host is told
 //   if (running.cancelled()) return 27;      // a cancel answers 27, whatever came after it
 #pragma once
 
@@ -14,18 +16,23 @@
 namespace ehllapi {
 
 enum class CancelOutcome {
-  Cancelled,   // the host has been told to stop; the transfer's call answers 27
-  NoTransfer,  // no transfer of this program runs on that session
+  Cancelled,   // the host has been told to stop, or will be as the transfer begins
+  NoTransfer,  // no transfer of this program runs or waits to run on that session
 };
 
 class RunningTransfer {
  public:
-  // tellHost asks the host to stop: the session's own cancel in this process, the agent's for
-  // a session it holds.
-  RunningTransfer(char shortName, std::function<void()> tellHost);
+  RunningTransfer();
   ~RunningTransfer();
   RunningTransfer(const RunningTransfer&) = delete;
   RunningTransfer& operator=(const RunningTransfer&) = delete;
+
+  // The transfer begins on the session; tellHost asks the host to stop (the session's own
+  // cancel in this process, the agent's for a session it holds). A cancel kept from before
+  // applies when it named this session or none.
+  void begin(char shortName, std::function<void()> tellHost);
+  // Cancels this transfer, begun or not.
+  void cancel();
 
   // Set once a cancel has been asked for: the transfer's wait ends on it.
   const std::atomic<bool>& cancelAsked() const { return cancelAsked_; }
@@ -33,12 +40,26 @@ class RunningTransfer {
 
  private:
   friend CancelOutcome cancelRunningTransfer(char shortName);
-  char shortName_;
+  bool begun_ = false;
+  char shortName_ = 0;
+  char keptFor_ = 0;  // the session a cancel before the beginning named, 0 for any
   std::function<void()> tellHost_;
   std::atomic<bool> cancelAsked_{false};
 };
 
-// Cancels the running transfer on the session, or on any session for 0.
+// The transfer an hllapiAsync request asked for, while its call runs on this thread (the
+// call takes it instead of making its own).
+class RequestedHere {
+ public:
+  explicit RequestedHere(RunningTransfer* requested);
+  ~RequestedHere();
+  RequestedHere(const RequestedHere&) = delete;
+  RequestedHere& operator=(const RequestedHere&) = delete;
+  static RunningTransfer* current();
+};
+
+// Cancels the running transfer on the session, or on any session for 0; without one, the
+// first one asked for and not yet begun.
 CancelOutcome cancelRunningTransfer(char shortName);
 
 }  // namespace ehllapi

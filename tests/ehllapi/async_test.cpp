@@ -122,18 +122,76 @@ TEST_F(AsyncRequests, ACancelledTransferTellsTheHost) {
   const Started s = start(HLLAPI_SEND_FILE, w, command, int(command.size()));
   ASSERT_GE(s.fd, 0);
   EXPECT_EQ(completion(' ', 'N', 0).rc, HLLAPI_RC_REQUEST_PENDING);
-  // The transfer registers once its call runs: until then the cancel finds no transfer to stop.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (c.call(HLLAPI_CANCEL_FILE_TRANSFER, "A").rc == HLLAPI_RC_NO_PRIOR_START &&
-         std::chrono::steady_clock::now() < deadline) {
-    ::usleep(1000);
-  }
+  // Begun or not, the transfer ends: the host is told, or the call never starts it.
   EXPECT_EQ(hllapiCancelRequest(s.rc), HLLAPI_RC_OK);
   // The session is the program's again once the transfer has ended.
   EXPECT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
   EXPECT_EQ(w.rc, s.rc);
   ::close(writer);
 }
+
+// CANCEL_FILE_TRANSFER that comes while a request's download has not begun yet (into a pipe,
+// it waits for a reader) is kept: the transfer ends as cancelled as soon as it would begin,
+// writes nothing and leaves no file, and the request completes with 27.
+struct EarlyCancelCase {
+  const char* name;
+  const char* psid;
+  bool pipe;  // into a pipe whose reader comes after the cancel, or into a file
+};
+
+class EarlyCancel : public AsyncRequests, public testing::WithParamInterface<EarlyCancelCase> {};
+
+TEST_P(EarlyCancel, EndsTheTransferAsCancelled) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(scratchFile("early", "hello from the host\n")).parent_path();
+  ASSERT_EQ(c.call(HLLAPI_SEND_FILE, (dir / "early").string() + " a:early ascii crlf").rc,
+            HLLAPI_RC_TRANSFER_COMPLETE);
+  const std::string target = (dir / "out").string();
+  if (GetParam().pipe) ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  Words w;
+  const std::string command = target + " a:early ascii crlf" + (GetParam().pipe ? " pipe" : "");
+  const Started s = start(HLLAPI_RECEIVE_FILE, w, command, int(command.size()));
+  ASSERT_GE(s.fd, 0);
+  EXPECT_EQ(c.call(HLLAPI_CANCEL_FILE_TRANSFER, GetParam().psid).rc, HLLAPI_RC_OK);
+  if (GetParam().pipe) {
+    // Whatever the call writes comes here until it closes the pipe.
+    const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the call never closed its pipe";
+      pollfd p{reader, POLLIN, 0};
+      if (::poll(&p, 1, 1000) != 1) continue;
+      char buffer[256];
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n > 0) received.append(buffer, std::size_t(n));
+    }
+    ::close(reader);
+    EXPECT_EQ(received, "") << "the cancelled transfer ran";
+  }
+  const Completion done = completion(' ', 'W', std::uint16_t(s.rc));
+  EXPECT_EQ(done.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(done.functionRc, HLLAPI_RC_TRANSFER_CANCELLED);
+  EXPECT_EQ(w.rc, HLLAPI_RC_TRANSFER_CANCELLED);
+  if (!GetParam().pipe) {
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "early" || name == "sessions.conf") << name << " is left";
+    }
+  }
+  EXPECT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_CANCEL_FILE_TRANSFER, "A").rc, HLLAPI_RC_NO_PRIOR_START);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancels, EarlyCancel,
+                         testing::Values(EarlyCancelCase{"IntoAPipeForA", "A", true},
+                                         EarlyCancelCase{"IntoAPipeForAny", " ", true},
+                                         EarlyCancelCase{"IntoAFileForA", "A", false}),
+                         [](const testing::TestParamInfo<EarlyCancelCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(AsyncRequests, FunctionsWithoutAnAsynchronousFormAreRefused) {
   Words w;

@@ -97,6 +97,15 @@ constexpr OptionRow kOptions[] = {
      [](Building& b, const std::string& v) { return sessionOption(b, "-certfile", "cert", v); }},
     {"-keyfile", "keyFile", Takes::Text,
      [](Building& b, const std::string& v) { return sessionOption(b, "-keyfile", "key", v); }},
+    // file:NAME names a file holding the key's passphrase, string:TEXT gives it; the value is
+    // never shown.
+    {"-keypasswd", "keyPasswd", Takes::Text,
+     [](Building& b, const std::string& v) -> std::string {
+       if (v.starts_with("file:")) return sessionOption(b, "-keypasswd", "keypass", v.substr(5));
+       if (!v.starts_with("string:")) return "-keypasswd: expected file:NAME or string:TEXT";
+       b.entry.options.tls.keyPass = v.substr(7);
+       return "";
+     }},
     // s3270 writes TYPE:HOST:PORT where a session table writes TYPE://HOST:PORT.
     {"-proxy", "proxy", Takes::Text,
      [](Building& b, const std::string& v) -> std::string {

@@ -122,16 +122,16 @@ int givePassphrase(char* buffer, int size, int /*rwflag*/, void* userdata) {
 }
 
 // Loads the client certificate and its key, decrypting the key with the passphrase of the
-// keypass file when one is named.
+// keypass file when one is named, or with the one given.
 bool useClientCertificate(const TlsLibrary& ssl, SSL_CTX* ctx, const TlsOptions& t,
                           std::string* error) {
   const std::string& key = t.keyFile.empty() ? t.certFile : t.keyFile;
-  std::string pass;
-  if (!t.keyPassFile.empty()) {
-    if (!platform::readSecretFile(t.keyPassFile, &pass, error)) {
-      *error = "keypass: " + *error;
-      return false;
-    }
+  std::string pass = t.keyPass;
+  if (!t.keyPassFile.empty() && !platform::readSecretFile(t.keyPassFile, &pass, error)) {
+    *error = "keypass: " + *error;
+    return false;
+  }
+  if (!t.keyPassFile.empty() || !t.keyPass.empty()) {
     ssl.SSL_CTX_set_default_passwd_cb(ctx, givePassphrase);
     ssl.SSL_CTX_set_default_passwd_cb_userdata(ctx, &pass);
   }
@@ -143,7 +143,9 @@ bool useClientCertificate(const TlsLibrary& ssl, SSL_CTX* ctx, const TlsOptions&
   platform::wipeSecret(pass);
   if (!ok) {
     *error = "cannot use client certificate " + t.certFile + ": " + tlsErrors(ssl) +
-             (t.keyPassFile.empty() ? "" : " (does keypass= hold the key's passphrase?)");
+             (!t.keyPassFile.empty() ? " (does keypass= hold the key's passphrase?)"
+              : !t.keyPass.empty()   ? " (is the key's passphrase right?)"
+                                     : "");
   }
   return ok;
 }

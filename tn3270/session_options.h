@@ -55,13 +55,14 @@ std::vector<std::string> luNames(std::string_view list);
 std::optional<Model> parseModel(std::string_view text);
 
 struct TlsOptions {
-  bool verify = true;          // verify=no turns the chain and host-name checks off
-  std::string caFile;          // cafile=: trusted CA certificates (PEM)
-  std::string caDir;           // cadir=: a directory of them, hashed as OpenSSL's rehash leaves it;
-                               // with neither, the system's store
-  std::string certFile;        // cert=: client certificate (PEM)
-  std::string keyFile;         // key=: its private key (PEM); empty = in certFile
-  std::string keyPassFile;     // keypass=: the key's passphrase, in a file of mode 0600 or less
+  bool verify = true;       // verify=no turns the chain and host-name checks off
+  std::string caFile;       // cafile=: trusted CA certificates (PEM)
+  std::string caDir;        // cadir=: a directory of them, hashed as OpenSSL's rehash leaves it;
+                            // with neither, the system's store
+  std::string certFile;     // cert=: client certificate (PEM)
+  std::string keyFile;      // key=: its private key (PEM); empty = in certFile
+  std::string keyPassFile;  // keypass=: the key's passphrase, in a file of mode 0600 or less
+  std::string keyPass;      // or the passphrase itself, from a program given it (no table option)
   std::string acceptHostname;  // accept-hostname=: the name the host's certificate must carry,
                                // for a host reached by address or alias; empty = the target's
   bool tls13Only = false;      // tls-min=1.3; else TLS 1.2 or newer

@@ -30,6 +30,8 @@ TEST(S3270Options, MapOptionsAndResourcesOntoTheSession) {
                                            "me.pem",
                                            "-keyfile",
                                            "me.key",
+                                           "-keypasswd",
+                                           "string:Open Sesame",
                                            "-proxy",
                                            "socks5:proxy.example:1080",
                                            "-connecttimeout",
@@ -55,6 +57,8 @@ TEST(S3270Options, MapOptionsAndResourcesOntoTheSession) {
   EXPECT_EQ(o->session.tls.caFile, "/etc/ca.pem");
   EXPECT_EQ(o->session.tls.certFile, "me.pem");
   EXPECT_EQ(o->session.tls.keyFile, "me.key");
+  EXPECT_EQ(o->session.tls.keyPass, "Open Sesame");
+  EXPECT_FALSE(o->session.numericLock);  // s3270 types anything into a numeric field
   ASSERT_TRUE(o->session.proxy);
   EXPECT_EQ(o->session.proxy->host, "proxy.example");
   EXPECT_EQ(o->session.proxy->port, 1080);
@@ -74,7 +78,8 @@ TEST(S3270Options, MapOptionsAndResourcesOntoTheSession) {
 
   o = parse({"-xrm", "s3270.unlockDelay: False", "-xrm", "*codePage: 1047", "-xrm",
              "s3270.verifyHostCert: false", "-xrm", "s3270.connectTimeout:7", "-xrm",
-             "s3270.TRACE: on", "-xrm", "*traceFile: x.trc", "-xrm", "s3270.model: 3279-2"},
+             "s3270.TRACE: on", "-xrm", "*traceFile: x.trc", "-xrm", "s3270.model: 3279-2", "-xrm",
+             "*keyPasswd: file:/home/me/pass", "-xrm", "s3270.numericLock: true"},
             &errors);
   ASSERT_TRUE(o) << joined(errors);
   EXPECT_EQ(o->session.codePage->number, 1047);
@@ -83,6 +88,8 @@ TEST(S3270Options, MapOptionsAndResourcesOntoTheSession) {
   EXPECT_TRUE(o->trace);
   EXPECT_EQ(o->traceFile, "x.trc");
   EXPECT_EQ(o->session.model.number, 2);
+  EXPECT_EQ(o->session.tls.keyPassFile, "/home/me/pass");
+  EXPECT_TRUE(o->session.numericLock);
   EXPECT_TRUE(o->warnings.empty()) << joined(o->warnings);
 }
 
@@ -122,6 +129,8 @@ TEST(S3270Options, RefusesValuesItCannotTake) {
        "-connecttimeout: timeout takes seconds from 1 to 3600, not \"0\""},
       {{"-proxy", "nowhere"}, "-proxy: expected TYPE:HOST:PORT, not \"nowhere\""},
       {{"-cafile"}, "Missing value for '-cafile'"},
+      // The value is a password: the error does not show it.
+      {{"-keypasswd", "Open Sesame"}, "-keypasswd: expected file:NAME or string:TEXT"},
       {{"-xrm"}, "Missing value for '-xrm'"},
   };
   for (const auto& [args, want] : cases) {

@@ -37,7 +37,9 @@ BenchHost::BenchHost(const char* program) {
 }
 
 BenchHost::~BenchHost() {
-  if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  // The agent a bench started may still be removing its socket from the directory.
+  std::error_code ignored;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 bool BenchHost::useSessions(const std::string& table) const {

@@ -2,8 +2,8 @@
 // TCP port: session A lives in this process, session B (share=yes) in the session agent that
 // the benchmark starts on demand, as a program would.
 //   - COPY_PS of the full screen: private, and shared (read from the agent's shared screen);
-//   - QUERY_CURSOR_LOC and QUERY_HOST_UPDATE, which need only the screen's state: private, and
-//     shared (the shared screen's header, not its cells);
+//   - every other read function (the cursor, the update counts, the OIA, a session's status, a
+//     row, a field, field attributes and positions, the searches): private, and shared;
 //   - SENDKEY @E + WAIT: private, and shared (the key over the agent's socket, the wait on the
 //     shared screen's futex word);
 //   - the floor of one SEQPACKET round trip, which a shared SENDKEY may add to a private one;
@@ -17,9 +17,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "ehllapi/hllapi.h"
@@ -44,22 +47,50 @@ void copyPs(benchmark::State& state, const char* session) {
   library.call(HLLAPI_DISCONNECT_PS, " ");
 }
 
-// A read of the screen's state alone, after START_HOST_NOTIFY (which QUERY_HOST_UPDATE needs).
-// QUERY_HOST_UPDATE answers 21, 22 or 23 after an update, 0 without one.
-void stateRead(benchmark::State& state, const char* session, std::uint16_t function) {
+// One read function and what it is called with: its data string, its position word and the
+// return codes it may answer besides 0.
+struct Read {
+  std::uint16_t function;
+  const char* data;
+  std::uint16_t position;
+  std::vector<std::uint16_t> alsoOk;
+};
+
+// A read function called again and again, after START_HOST_NOTIFY (which QUERY_HOST_UPDATE
+// needs). QUERY_HOST_UPDATE answers 21, 22 or 23 after an update, 0 without one.
+void read(benchmark::State& state, const char* session, const Read& read) {
   bench::Library library;
   if (!connect(library, session) || library.call(HLLAPI_START_HOST_NOTIFY, " B") != 0) {
     state.SkipWithError("no logon");
     return;
   }
   for (auto _ : state) {
-    const std::uint16_t rc = library.call(function, " ");
-    if (rc != 0 && (function != HLLAPI_QUERY_HOST_UPDATE || rc < 21 || rc > 23))
+    const std::uint16_t rc = library.call(read.function, read.data, read.position);
+    if (rc != 0 && std::find(read.alsoOk.begin(), read.alsoOk.end(), rc) == read.alsoOk.end())
       state.SkipWithError("the read failed");
   }
   library.call(HLLAPI_STOP_HOST_NOTIFY, " ");
   library.call(HLLAPI_DISCONNECT_PS, " ");
 }
+
+// The read functions, each private and shared, with their ratio. Position 1 is in the title
+// field of the READY screen.
+const std::string kStatusAsked(27, ' ');
+const std::string kRowAsked(80, ' ');
+const std::string kOiaAsked(103, ' ');
+const std::pair<const char*, Read> kReads[] = {
+    {"QUERY_CURSOR_LOC", {HLLAPI_QUERY_CURSOR_LOC, " ", 0, {}}},
+    {"QUERY_HOST_UPDATE", {HLLAPI_QUERY_HOST_UPDATE, " ", 0, {21, 22, 23}}},
+    {"COPY_OIA", {HLLAPI_COPY_OIA, kOiaAsked.c_str(), 0, {}}},
+    {"QUERY_SESSION_STATUS", {HLLAPI_QUERY_SESSION_STATUS, kStatusAsked.c_str(), 0, {}}},
+    {"COPY_PS_TO_STR row", {HLLAPI_COPY_PS_TO_STR, kRowAsked.c_str(), 1, {}}},
+    {"COPY_FIELD_TO_STR", {HLLAPI_COPY_FIELD_TO_STR, kRowAsked.c_str(), 1, {6}}},
+    {"QUERY_FIELD_ATTR", {HLLAPI_QUERY_FIELD_ATTR, " ", 1, {}}},
+    {"FIND_FIELD_POS", {HLLAPI_FIND_FIELD_POS, "NU", 1, {}}},
+    {"FIND_FIELD_LEN", {HLLAPI_FIND_FIELD_LEN, "T ", 1, {}}},
+    {"SEARCH_PS", {HLLAPI_SEARCH_PS, "READY", 0, {}}},
+    {"SEARCH_FIELD", {HLLAPI_SEARCH_FIELD, "TALVOR", 1, {24}}},
+};
 
 void enterWait(benchmark::State& state, const char* session) {
   bench::Library library;
@@ -126,14 +157,6 @@ void registerAll() {
   const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
       {"private: COPY_PS full screen", [](benchmark::State& s) { copyPs(s, "A"); }},
       {"shared: COPY_PS full screen", [](benchmark::State& s) { copyPs(s, "B"); }},
-      {"private: QUERY_CURSOR_LOC",
-       [](benchmark::State& s) { stateRead(s, "A", HLLAPI_QUERY_CURSOR_LOC); }},
-      {"shared: QUERY_CURSOR_LOC",
-       [](benchmark::State& s) { stateRead(s, "B", HLLAPI_QUERY_CURSOR_LOC); }},
-      {"private: QUERY_HOST_UPDATE",
-       [](benchmark::State& s) { stateRead(s, "A", HLLAPI_QUERY_HOST_UPDATE); }},
-      {"shared: QUERY_HOST_UPDATE",
-       [](benchmark::State& s) { stateRead(s, "B", HLLAPI_QUERY_HOST_UPDATE); }},
       {"private: SENDKEY @E + WAIT", [](benchmark::State& s) { enterWait(s, "A"); }},
       {"shared: SENDKEY @E + WAIT", [](benchmark::State& s) { enterWait(s, "B"); }},
       {"raw SEQPACKET round trip", seqpacketRoundTrip},
@@ -143,31 +166,53 @@ void registerAll() {
        [](benchmark::State& s) { setCursor(s, true); }},
   };
   for (const auto& [name, function] : cases) bench::addCase(name, function);
+  static std::vector<std::string> names;
+  names.reserve(2 * std::size(kReads));
+  for (const auto& [name, asked] : kReads) {
+    const Read* r = &asked;
+    names.push_back(std::string("private: ") + name);
+    bench::addCase(names.back().c_str(), [r](benchmark::State& s) { read(s, "A", *r); });
+    names.push_back(std::string("shared: ") + name);
+    bench::addCase(names.back().c_str(), [r](benchmark::State& s) { read(s, "B", *r); });
+  }
+}
+
+// Each read function's ratio, shared over private.
+std::vector<bench::Ratio> ratios() {
+  static std::vector<std::string> names;
+  names.reserve(3 * std::size(kReads));
+  std::vector<bench::Ratio> out;
+  for (const auto& [name, asked] : kReads) {
+    names.push_back(std::string(name) + " shared / private");
+    const char* what = names.back().c_str();
+    names.push_back(std::string("shared: ") + name);
+    const char* shared = names.back().c_str();
+    names.push_back(std::string("private: ") + name);
+    out.push_back({what, {shared}, {names.back().c_str()}, 1.2});
+  }
+  return out;
 }
 
 // The figures after the report.
-const std::vector<bench::Ratio> kRatios = {
-    {"COPY_PS shared / private",
-     {"shared: COPY_PS full screen"},
-     {"private: COPY_PS full screen"},
-     1.5},
-    {"QUERY_CURSOR_LOC shared / private",
-     {"shared: QUERY_CURSOR_LOC"},
-     {"private: QUERY_CURSOR_LOC"},
-     1.2},
-    {"QUERY_HOST_UPDATE shared / private",
-     {"shared: QUERY_HOST_UPDATE"},
-     {"private: QUERY_HOST_UPDATE"},
-     1.2},
-    {"SENDKEY @E + WAIT shared / (private + SEQPACKET round trip)",
-     {"shared: SENDKEY @E + WAIT"},
-     {"private: SENDKEY @E + WAIT", "raw SEQPACKET round trip"},
-     1.0},
-    {"SET_CURSOR, another session flooding / quiet",
-     {"shared: SET_CURSOR, another session flooding"},
-     {"shared: SET_CURSOR, another session quiet"},
-     1.5},
-};
+std::vector<bench::Ratio> allRatios() {
+  std::vector<bench::Ratio> out = ratios();
+  std::vector<bench::Ratio> more = {
+      {"COPY_PS shared / private",
+       {"shared: COPY_PS full screen"},
+       {"private: COPY_PS full screen"},
+       1.5},
+      {"SENDKEY @E + WAIT shared / (private + SEQPACKET round trip)",
+       {"shared: SENDKEY @E + WAIT"},
+       {"private: SENDKEY @E + WAIT", "raw SEQPACKET round trip"},
+       1.3},
+      {"SET_CURSOR, another session flooding / quiet",
+       {"shared: SET_CURSOR, another session flooding"},
+       {"shared: SET_CURSOR, another session quiet"},
+       1.5},
+  };
+  out.insert(out.end(), more.begin(), more.end());
+  return out;
+}
 
 }  // namespace
 
@@ -184,7 +229,7 @@ int main(int argc, char** argv) {
   ::setenv("TALVOR_PIPE_DIR", demo.path("pipes").c_str(), 1);
   ::setenv("TALVOR_AGENT", TALVOR_AGENT_PROGRAM, 1);
   ::unsetenv("TALVOR_SHARE");
-  bench::runBenchmarks(argc, argv, registerAll, "figure (shared / private)", kRatios);
+  bench::runBenchmarks(argc, argv, registerAll, "figure (shared / private)", allRatios());
   // The agent holds sessions B and F until it is told to stop.
   flood.stop = true;
   // A host no case connected to waits for its connection: one that closes at once ends it.

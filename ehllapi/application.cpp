@@ -207,8 +207,8 @@ ScreenGeometry Application::configuredGeometry(const sessions::SessionEntry& ent
 }
 
 ScreenGeometry Application::geometry(char shortName) {
-  tn3270::Snapshot shot;
-  if (live(shortName, &shot) != nullptr) return {shot.screen.rows(), shot.screen.cols()};
+  tn3270::ImageHeader head;
+  if (live(shortName, &head) != nullptr) return {head.rows, head.cols};
   const sessions::SessionEntry* configured = entry(shortName);
   return configured != nullptr ? configuredGeometry(*configured) : ScreenGeometry{};
 }

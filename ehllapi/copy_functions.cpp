@@ -121,13 +121,14 @@ ReturnCode copyPsToStr(Application& app, Call& call) {
 
 ReturnCode copyOia(Application& app, Call& call) {
   ReturnCode rc = kRcOk;
-  tn3270::Snapshot shot;
-  HostSession* session = app.connectedSession(&rc, &shot);
+  HostSession* session = app.connectedSession(&rc);
   if (session == nullptr) return rc;
   if (call.length < kOiaSize || call.capacity < kOiaSize) return kRcBadParameter;
-  auto image = oiaImage(shot.oia, app.connected, *shot.codePage, session->takenOver());
+  // The OIA without the screen: one consistent copy of it and of the take-over.
+  const sessions::SessionStatus status = session->status();
+  auto image = oiaImage(status.oia, app.connected, *status.codePage, status.takenOver);
   std::memcpy(call.data, image.data(), image.size());
-  return keyboardState(shot.oia);
+  return keyboardState(status.oia);
 }
 
 ReturnCode copyStrToPs(Application& app, Call& call) {

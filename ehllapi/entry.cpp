@@ -127,10 +127,12 @@ ehllapi::FailureState failureState(Application& app, ReturnCode returnCode) {
   state.tableBroken = returnCode == ehllapi::kRcSystemError && !app.table().errors.empty();
   state.connected = app.connected;
   if (app.connected == 0) return state;
-  tn3270::Snapshot shot;
-  ehllapi::HostSession* session = app.live(app.connected, &shot);
+  ehllapi::HostSession* session = app.live(app.connected);
   state.hostLost = session == nullptr;
-  if (session != nullptr) state.lockMarker = ehllapi::lockMarker(shot.oia, session->takenOver());
+  if (session != nullptr) {
+    const sessions::SessionStatus status = session->status();
+    state.lockMarker = ehllapi::lockMarker(status.oia, status.takenOver);
+  }
   return state;
 }
 

@@ -94,14 +94,16 @@ ReturnCode querySessionStatus(Application& app, Call& call) {
   putWord(out + 15, entry->options.codePage->number);
   out[17] = 0;
   if (call.length >= kStatusWithLuSize && call.capacity >= kStatusWithLuSize) {
-    tn3270::Snapshot shot;
-    const bool open = app.live(*psid, &shot) != nullptr;
-    std::string lu = open ? shot.oia.luName : "";
+    HostSession* session = app.live(*psid);
+    const bool open = session != nullptr;
+    // The status words alone: no copy of the screen.
+    const tn3270::Oia oia = open ? session->status().oia : tn3270::Oia{};
+    const std::string& lu = oia.luName;
     std::memset(out + 18, ' ', 8);
     std::memcpy(out + 18, lu.data(), std::min<std::size_t>(lu.size(), 8));
     // S: TLS (tn3270s:// or START_TLS); N: plain text; a blank when the session is not open.
     if (call.length >= kStatusWithSecuritySize && call.capacity >= kStatusWithSecuritySize)
-      out[26] = !open ? ' ' : shot.oia.tls ? 'S' : 'N';
+      out[26] = !open ? ' ' : oia.tls ? 'S' : 'N';
   }
   return kRcOk;
 }

@@ -16,6 +16,14 @@ namespace sessions {
 
 class SharedSession;
 
+// A session's state without its screen: what its OIA shows, and whether a person has taken it
+// over.
+struct SessionStatus {
+  tn3270::Oia oia;
+  const tn3270::CodePage* codePage = &tn3270::defaultCodePage();
+  bool takenOver = false;
+};
+
 class HostSession {
  public:
   virtual ~HostSession() = default;
@@ -24,6 +32,7 @@ class HostSession {
   // The screen as text and the state it was taken with, as tn3270::Session gives them.
   virtual tn3270::ImageHeader header() const = 0;
   virtual tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const = 0;
+  virtual SessionStatus status() const = 0;
   // Waits until the condition holds on a copy of the state, as tn3270::Session::waitUntil.
   virtual tn3270::WaitResult waitUntil(
       const std::function<bool(const tn3270::Snapshot&)>& condition,
@@ -64,6 +73,10 @@ class LocalSession final : public HostSession {
   tn3270::ImageHeader header() const override { return connection_.session->header(); }
   tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const override {
     return connection_.session->copyText(from, out);
+  }
+  SessionStatus status() const override {
+    tn3270::Snapshot shot = connection_.session->snapshot();
+    return {std::move(shot.oia), shot.codePage, false};
   }
   tn3270::WaitResult waitUntil(const std::function<bool(const tn3270::Snapshot&)>& condition,
                                std::chrono::milliseconds timeout) override {

@@ -82,7 +82,7 @@
 
 namespace agent {
 
-inline constexpr std::uint16_t kProtocolVersion = 6;
+inline constexpr std::uint16_t kProtocolVersion = 7;
 // How long a program waits for a person's hand-back before its held write answers busy.
 inline constexpr std::chrono::seconds kHandBackWait{60};
 inline constexpr std::size_t kMaxMessage = 65536;

@@ -20,28 +20,6 @@ constexpr std::chrono::microseconds kWriteSpin{5};
 // How long a reader sleeps at most before it looks whether the writer still lives.
 constexpr int kWriterLookMs = 10;
 
-std::uint64_t packCell(const tn3270::Cell& c) {
-  return std::uint64_t(c.value) | std::uint64_t(c.isAttribute) << 8 |
-         std::uint64_t(c.ext.inputControl == 0x01) << 9 | std::uint64_t(c.ext.highlight) << 16 |
-         std::uint64_t(c.ext.foreground) << 24 | std::uint64_t(c.ext.background) << 32 |
-         std::uint64_t(c.ext.charset) << 40 | std::uint64_t(c.ext.validation) << 48 |
-         std::uint64_t(c.ext.outlining) << 56;
-}
-
-tn3270::Cell unpackCell(std::uint64_t w) {
-  tn3270::Cell c;
-  c.value = static_cast<std::uint8_t>(w);
-  c.isAttribute = ((w >> 8) & 1) != 0;
-  c.ext.inputControl = ((w >> 9) & 1) != 0 ? 0x01 : 0x00;
-  c.ext.highlight = static_cast<std::uint8_t>(w >> 16);
-  c.ext.foreground = static_cast<std::uint8_t>(w >> 24);
-  c.ext.background = static_cast<std::uint8_t>(w >> 32);
-  c.ext.charset = static_cast<std::uint8_t>(w >> 40);
-  c.ext.validation = static_cast<std::uint8_t>(w >> 48);
-  c.ext.outlining = static_cast<std::uint8_t>(w >> 56);
-  return c;
-}
-
 // The state word: the connection, the keyboard lock and the operator error a byte each, then
 // insert mode (bit 24), TLS (32), TLS abandoned (33) and the take-over flag (40). A reader
 // takes a byte past an enum's last member as its last. Each field decodes on its own, so that
@@ -100,16 +78,27 @@ std::string textOf(const std::array<char, N>& bytes) {
   return std::string(bytes.data(), strnlen(bytes.data(), N));
 }
 
-// The words of one read, copied under the lock and decoded after it.
-struct Copy {
-  std::uint64_t screenUpdates, oiaUpdates, geometry, modelSizes, state, holders, alarms, events;
+// The status words of one read, copied under the lock and decoded after it.
+struct StatusWords {
+  std::uint64_t geometry, state, holders, terminals, events;
   std::array<char, 16> luName;
   std::array<char, 32> deviceType;
   std::array<char, kRegionTextWords * 8> disconnectReason;
-  std::uint64_t terminals;
   std::array<char, kRegionNameWords * 8> windowName, switchName;
-  std::array<std::uint64_t, kRegionCells> cells;
 };
+
+void loadStatus(const RegionLayout& l, StatusWords& c) {
+  c.geometry = l.geometry.load(kRelaxed);
+  c.state = l.state.load(kRelaxed);
+  c.holders = l.holders.load(kRelaxed);
+  c.terminals = l.terminals.load(kRelaxed);
+  c.events = l.operatorEvents.load(kRelaxed);
+  loadText(l.luName, c.luName);
+  loadText(l.deviceType, c.deviceType);
+  loadText(l.disconnectReason, c.disconnectReason);
+  loadText(l.windowName, c.windowName);
+  loadText(l.switchName, c.switchName);
+}
 
 const tn3270::CodePage* codePageNumbered(std::uint16_t number) {
   static thread_local const tn3270::CodePage* last = &tn3270::defaultCodePage();
@@ -120,32 +109,44 @@ const tn3270::CodePage* codePageNumbered(std::uint16_t number) {
   return last;
 }
 
-// Positions [from, end) of the text image into out: the words wholly inside go straight
-// across, a word cut by either end through a copy of its bytes.
-void copyImage(const RegionLayout& l, std::size_t from, std::size_t end, char* out) {
-  std::size_t at = from;
-  char bytes[8];
-  if (at % 8 != 0) {
-    const std::uint64_t w = l.image[at / 8].load(kRelaxed);
-    std::memcpy(bytes, &w, 8);
-    const std::size_t last = std::min(at - at % 8 + 8, end);
-    for (std::size_t i = at; i < last; ++i) out[i - from] = bytes[i % 8];
-    at = last;
-  }
-  char* to = out + (at - from);
-  // The loads are atomic and so never vectorised; unrolled, a full screen copies in about
-  // half the time.
-#pragma GCC unroll 8
-  for (std::size_t word = at / 8; word < end / 8; ++word, to += 8) {
-    const std::uint64_t w = l.image[word].load(kRelaxed);
-    std::memcpy(to, &w, 8);
-  }
-  at = std::max(at, end - end % 8);
-  if (at < end) {
-    const std::uint64_t w = l.image[at / 8].load(kRelaxed);
-    std::memcpy(bytes, &w, 8);
-    for (std::size_t i = at; i < end; ++i) out[i - from] = bytes[i % 8];
-  }
+void decodeStatus(const StatusWords& c, RegionStatus* status) {
+  status->codePage = codePageNumbered(static_cast<std::uint16_t>(c.geometry >> 48));
+  tn3270::Oia& oia = status->oia;
+  const StateWord word(c.state);
+  oia.connection = word.connection();
+  oia.lock = word.lock();
+  oia.error = word.error();
+  oia.insertMode = word.insertMode();
+  oia.tls = word.tls();
+  oia.tlsAbandoned = word.tlsAbandoned();
+  oia.luName = textOf(c.luName);
+  oia.deviceType = textOf(c.deviceType);
+  oia.disconnectReason = textOf(c.disconnectReason);
+  RegionHolders& holders = status->holders;
+  holders.takenOver = word.takenOver();
+  holders.reservePid = static_cast<std::uint32_t>(c.holders);
+  holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
+  holders.terminals = static_cast<std::uint32_t>(c.terminals);
+  holders.clientChanges = static_cast<std::uint32_t>(c.terminals >> 32);
+  holders.windowName = textOf(c.windowName);
+  holders.switchName = textOf(c.switchName);
+  holders.rejects = static_cast<std::uint32_t>(c.events);
+  holders.closeRequests = static_cast<std::uint32_t>(c.events >> 32);
+}
+
+// The screen's size from the geometry word; 24 by 80 and no position to copy before the first
+// publish.
+struct Size {
+  std::uint16_t rows = 24, cols = 80;
+  std::size_t positions = 0;
+};
+
+Size sizeOf(std::uint64_t geometry) {
+  const auto rows = static_cast<std::uint16_t>(geometry);
+  const auto cols = static_cast<std::uint16_t>(geometry >> 16);
+  const std::size_t positions = std::size_t(rows) * cols;
+  if (positions == 0 || positions > kRegionCells) return {};
+  return {rows, cols, positions};
 }
 
 }  // namespace
@@ -194,9 +195,7 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   l.operatorEvents.store(
       std::uint64_t(holders.rejects) | std::uint64_t(holders.closeRequests) << 32, kRelaxed);
   const std::size_t count = std::min<std::size_t>(screen.size(), kRegionCells);
-  for (std::size_t i = 0; i < count; ++i) {
-    l.cells[i].store(packCell(screen.cell(static_cast<std::uint16_t>(i))), kRelaxed);
-  }
+  std::memcpy(l.cells, screen.cells().data(), count * sizeof(tn3270::Cell));
   if (tablePage_ != shot.codePage) {
     table_ = tn3270::textTable(*shot.codePage);
     tablePage_ = shot.codePage;
@@ -205,11 +204,7 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   if (const tn3270::DoubleByteSet* set = shot.codePage->doubleByteSet()) {
     tn3270::renderDoubleBytes(screen, *set, image_);
   }
-  for (std::size_t i = 0; i < (count + 7) / 8; ++i) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, image_.text + i * 8, 8);
-    l.image[i].store(w, kRelaxed);
-  }
+  std::memcpy(l.image, image_.text, count);
 
   l.sequence.store(seq + 2, std::memory_order_release);
   l.changes.fetch_add(1, std::memory_order_release);
@@ -241,10 +236,8 @@ bool RegionReader::attach(int fd, int writerLink, std::string* error) {
   return true;
 }
 
-std::optional<std::uint32_t> RegionReader::settledSequence() const {
+std::optional<std::uint32_t> RegionReader::waitForWrite(std::uint32_t sequence) const {
   const RegionLayout& l = *layout_;
-  std::uint32_t sequence = l.sequence.load(std::memory_order_acquire);
-  if ((sequence & 1) == 0) return sequence;
   const auto spinUntil = std::chrono::steady_clock::now() + kWriteSpin;
   for (;; sequence = l.sequence.load(std::memory_order_acquire)) {
     if ((sequence & 1) == 0) return sequence;
@@ -258,79 +251,64 @@ std::optional<std::uint32_t> RegionReader::settledSequence() const {
   }
 }
 
-bool RegionReader::read(RegionState* state) const {
-  const RegionLayout& l = *layout_;
-  Copy c;
-  std::size_t count = 0;
+template <typename Copy>
+bool RegionReader::consistent(const Copy& copy) const {
   for (;;) {
     const std::optional<std::uint32_t> settled = settledSequence();
     if (!settled) return false;
-    const std::uint32_t before = *settled;
-    c.screenUpdates = l.screenUpdates.load(kRelaxed);
-    c.oiaUpdates = l.oiaUpdates.load(kRelaxed);
-    c.geometry = l.geometry.load(kRelaxed);
-    c.modelSizes = l.modelSizes.load(kRelaxed);
-    c.state = l.state.load(kRelaxed);
-    c.holders = l.holders.load(kRelaxed);
-    loadText(l.luName, c.luName);
-    loadText(l.deviceType, c.deviceType);
-    loadText(l.disconnectReason, c.disconnectReason);
-    c.terminals = l.terminals.load(kRelaxed);
-    loadText(l.windowName, c.windowName);
-    loadText(l.switchName, c.switchName);
-    c.alarms = l.alarms.load(kRelaxed);
-    c.events = l.operatorEvents.load(kRelaxed);
-    const std::size_t rows = c.geometry & 0xFFFF, cols = (c.geometry >> 16) & 0xFFFF;
-    count = std::min(rows * cols, kRegionCells);
-    for (std::size_t i = 0; i < count; ++i) c.cells[i] = l.cells[i].load(kRelaxed);
+    copy();
+    // The copies are plain loads or relaxed ones: the acquire fence keeps them before the
+    // sequence's second look.
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (l.sequence.load(kRelaxed) == before) break;
+    if (layout_->sequence.load(kRelaxed) == *settled) return true;
   }
+}
+
+bool RegionReader::read(RegionState* state) const {
+  const RegionLayout& l = *layout_;
+  StatusWords c;
+  std::uint64_t screenUpdates = 0, oiaUpdates = 0, modelSizes = 0, alarms = 0;
+  tn3270::Screen& screen = state->snapshot.screen;
+  Size size;
+  if (!consistent([&] {
+        loadStatus(l, c);
+        screenUpdates = l.screenUpdates.load(kRelaxed);
+        oiaUpdates = l.oiaUpdates.load(kRelaxed);
+        modelSizes = l.modelSizes.load(kRelaxed);
+        alarms = l.alarms.load(kRelaxed);
+        size = sizeOf(c.geometry);
+        if (screen.rows() != size.rows || screen.cols() != size.cols)
+          screen = tn3270::Screen(size.rows, size.cols);
+        if (size.positions > 0)
+          std::memcpy(static_cast<void*>(&screen.cell(0)), l.cells,
+                      size.positions * sizeof(tn3270::Cell));
+      }))
+    return false;
 
   tn3270::Snapshot& shot = state->snapshot;
-  auto rows = static_cast<std::uint16_t>(c.geometry & 0xFFFF);
-  auto cols = static_cast<std::uint16_t>((c.geometry >> 16) & 0xFFFF);
-  if (count == 0 || count != std::size_t(rows) * cols) {  // never published yet
-    rows = 24;
-    cols = 80;
-    count = 0;
-  }
-  if (shot.screen.rows() != rows || shot.screen.cols() != cols) {
-    shot.screen = tn3270::Screen(rows, cols);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    shot.screen.cell(static_cast<std::uint16_t>(i)) = unpackCell(c.cells[i]);
-  }
-  shot.screen.setCursor(static_cast<std::uint16_t>(c.geometry >> 32));
-  shot.codePage = codePageNumbered(static_cast<std::uint16_t>(c.geometry >> 48));
-  shot.screenUpdates = c.screenUpdates;
-  shot.oiaUpdates = c.oiaUpdates;
-  shot.defaultRows = static_cast<std::uint16_t>(c.modelSizes);
-  shot.defaultCols = static_cast<std::uint16_t>(c.modelSizes >> 16);
-  shot.alternateRows = static_cast<std::uint16_t>(c.modelSizes >> 32);
-  shot.alternateCols = static_cast<std::uint16_t>(c.modelSizes >> 48);
-  tn3270::Oia& oia = shot.oia;
-  const StateWord word(c.state);
-  oia.connection = word.connection();
-  oia.lock = word.lock();
-  oia.error = word.error();
-  oia.insertMode = word.insertMode();
-  oia.tls = word.tls();
-  oia.tlsAbandoned = word.tlsAbandoned();
-  oia.luName = textOf(c.luName);
-  oia.deviceType = textOf(c.deviceType);
-  oia.disconnectReason = textOf(c.disconnectReason);
-  state->holders.takenOver = word.takenOver();
-  state->holders.reservePid = static_cast<std::uint32_t>(c.holders);
-  state->holders.interceptPid = static_cast<std::uint32_t>(c.holders >> 32);
-  state->holders.terminals = static_cast<std::uint32_t>(c.terminals);
-  state->holders.clientChanges = static_cast<std::uint32_t>(c.terminals >> 32);
-  state->holders.windowName = textOf(c.windowName);
-  state->holders.switchName = textOf(c.switchName);
-  state->holders.rejects = static_cast<std::uint32_t>(c.events);
-  state->holders.closeRequests = static_cast<std::uint32_t>(c.events >> 32);
-  shot.alarms = c.alarms + state->holders.rejects;
+  if (size.positions == 0) screen = tn3270::Screen(size.rows, size.cols);  // never published
+  screen.setCursor(static_cast<std::uint16_t>(c.geometry >> 32));
+  shot.screenUpdates = screenUpdates;
+  shot.oiaUpdates = oiaUpdates;
+  shot.defaultRows = static_cast<std::uint16_t>(modelSizes);
+  shot.defaultCols = static_cast<std::uint16_t>(modelSizes >> 16);
+  shot.alternateRows = static_cast<std::uint16_t>(modelSizes >> 32);
+  shot.alternateCols = static_cast<std::uint16_t>(modelSizes >> 48);
+  RegionStatus status;
+  decodeStatus(c, &status);
+  shot.oia = std::move(status.oia);
+  shot.codePage = status.codePage;
+  state->holders = std::move(status.holders);
+  shot.alarms = alarms + state->holders.rejects;
   return true;
+}
+
+std::optional<RegionStatus> RegionReader::status() const {
+  StatusWords c;
+  if (!consistent([&] { loadStatus(*layout_, c); })) return std::nullopt;
+  RegionStatus status;
+  decodeStatus(c, &status);
+  return status;
 }
 
 std::optional<tn3270::ImageHeader> RegionReader::header() const {
@@ -341,31 +319,22 @@ std::optional<tn3270::ImageHeader> RegionReader::copyText(std::uint16_t from,
                                                           std::span<char> out) const {
   const RegionLayout& l = *layout_;
   tn3270::ImageHeader h;
-  std::uint64_t stateWord = 0;
-  for (;;) {
-    const std::optional<std::uint32_t> settled = settledSequence();
-    if (!settled) return std::nullopt;
-    const std::uint32_t before = *settled;
-    const std::uint64_t geometry = l.geometry.load(kRelaxed);
-    stateWord = l.state.load(kRelaxed);
-    h.screenUpdates = l.screenUpdates.load(kRelaxed);
-    h.oiaUpdates = l.oiaUpdates.load(kRelaxed);
-    h.rows = static_cast<std::uint16_t>(geometry);
-    h.cols = static_cast<std::uint16_t>(geometry >> 16);
-    h.cursor = static_cast<std::uint16_t>(geometry >> 32);
-    std::size_t positions = std::size_t(h.rows) * h.cols;
-    if (positions == 0 || positions > kRegionCells) {  // never published yet
-      h.rows = 24;
-      h.cols = 80;
-      positions = 0;
-    }
-    if (from < positions && !out.empty()) {
-      const std::size_t end = std::min<std::size_t>(positions, from + out.size());
-      copyImage(l, from, end, out.data());
-    }
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (l.sequence.load(kRelaxed) == before) break;
-  }
+  std::uint64_t geometry = 0, stateWord = 0;
+  if (!consistent([&] {
+        geometry = l.geometry.load(kRelaxed);
+        stateWord = l.state.load(kRelaxed);
+        h.screenUpdates = l.screenUpdates.load(kRelaxed);
+        h.oiaUpdates = l.oiaUpdates.load(kRelaxed);
+        const std::size_t positions = sizeOf(geometry).positions;
+        if (from < positions && !out.empty())
+          std::memcpy(out.data(), l.image + from,
+                      std::min<std::size_t>(positions - from, out.size()));
+      }))
+    return std::nullopt;
+  const Size size = sizeOf(geometry);
+  h.rows = size.rows;
+  h.cols = size.cols;
+  h.cursor = static_cast<std::uint16_t>(geometry >> 32);
   const StateWord state(stateWord);
   h.connection = state.connection();
   h.lock = state.lock();

@@ -12,16 +12,18 @@
 //   if (!reader.read(&state)) ...                // one consistent copy, or the agent has gone
 //   reader.waitForChange(seen, 100);             // sleeps on the futex word
 //
-// Layout: a header of 32- and 64-bit words, then one 64-bit word per position (the cell's
-// value, its attribute flag and its six extended attribute bytes), then the screen as text
-// (tn3270::ScreenImage's text, eight positions a word) for copies that need nothing else. Every
-// word is read and written as a relaxed atomic under a sequence lock: the writer makes `sequence`
-// odd, writes, and makes it even again; a reader copies and retries when `sequence` was odd or
-// moved. After each publish the writer bumps `changes` and wakes the futex waiters on it. A
-// reader that finds a write under way looks again for a few microseconds, then sleeps on
-// `changes`; should the word stay odd while the writer's link has closed (the agent died in the
-// middle of a publish), the read gives up instead of waiting for good. The memory file is
-// sealed against writes from anyone but the agent's own mapping.
+// Layout: a header of 32- and 64-bit words, then the cells as tn3270::Cell's own bytes, then
+// the screen as text (tn3270::ScreenImage's text) for copies that need nothing else. Every
+// header word is read and written as a relaxed atomic under a sequence lock, and the cells and
+// the text are copied whole (memcpy) under it: the writer makes `sequence` odd, writes, and
+// makes it even again; a reader copies and retries when `sequence` was odd or moved, so that a
+// copy torn by a write is never used. A read copies only what it answers: the header alone for
+// the cursor, the keyboard and the update counts; the status words for the OIA and who holds
+// what; the cells only for a full copy. After each publish the writer bumps `changes` and wakes
+// the futex waiters on it. A reader that finds a write under way looks again for a few
+// microseconds, then sleeps on `changes`; should the word stay odd while the writer's link has
+// closed (the agent died in the middle of a publish), the read gives up instead of waiting for
+// good. The memory file is sealed against writes from anyone but the agent's own mapping.
 #pragma once
 
 #include <atomic>
@@ -30,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "platform/shared_memory.h"
 #include "sessions/protocol.h"
@@ -39,11 +42,10 @@
 namespace agent {
 
 inline constexpr std::uint32_t kRegionMagic = 0x544C5653;  // "SVLT"
-inline constexpr std::uint32_t kRegionVersion = 3;
+inline constexpr std::uint32_t kRegionVersion = 4;
 inline constexpr std::size_t kRegionCells = 27 * 132;  // the largest model (5)
 inline constexpr std::size_t kRegionTextWords = 32;    // 256 bytes: the disconnect reason
-inline constexpr std::size_t kRegionImageWords = (kRegionCells + 7) / 8;
-inline constexpr std::size_t kRegionNameWords = 8;  // 64 bytes: a window name and its NUL
+inline constexpr std::size_t kRegionNameWords = 8;     // 64 bytes: a window name and its NUL
 static_assert(kRegionNameWords * 8 > kMaxWindowName);
 
 struct RegionLayout {
@@ -65,9 +67,10 @@ struct RegionLayout {
   std::atomic<std::uint64_t> switchName[kRegionNameWords];
   std::atomic<std::uint64_t> alarms;          // the host's alarms
   std::atomic<std::uint64_t> operatorEvents;  // keys rejected | close requests held << 32
-  std::atomic<std::uint64_t> cells[kRegionCells];
-  std::atomic<std::uint64_t> image[kRegionImageWords];
+  alignas(8) unsigned char cells[kRegionCells * sizeof(tn3270::Cell)];
+  alignas(8) char image[kRegionCells];
 };
+static_assert(std::is_trivially_copyable_v<tn3270::Cell>);
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
@@ -93,6 +96,13 @@ struct RegionHolders {
 
 struct RegionState {
   tn3270::Snapshot snapshot;
+  RegionHolders holders;
+};
+
+// Everything but the screen: the OIA, the code page and who holds what.
+struct RegionStatus {
+  tn3270::Oia oia;
+  const tn3270::CodePage* codePage = nullptr;
   RegionHolders holders;
 };
 
@@ -133,6 +143,9 @@ class RegionReader {
   // One consistent copy; false, with *state unchanged, when a write stayed under way and the
   // writer has gone.
   [[nodiscard]] bool read(RegionState* state) const;
+  // The status words alone, without the screen; nothing when the writer has gone in the middle
+  // of a write.
+  std::optional<RegionStatus> status() const;
   // The screen's text state, and its text from a position (0-based) into out, up to out's size
   // or the end of the screen: as tn3270::Session::header and copyText. Nothing when a write
   // stayed under way and the writer has gone.
@@ -145,8 +158,17 @@ class RegionReader {
 
  private:
   // The even sequence word a copy starts from, once no write is under way; nothing when one
-  // stays under way and the writer has gone.
-  std::optional<std::uint32_t> settledSequence() const;
+  // stays under way and the writer has gone. The usual case, no write under way, is one load.
+  std::optional<std::uint32_t> settledSequence() const {
+    const std::uint32_t sequence = layout_->sequence.load(std::memory_order_acquire);
+    if ((sequence & 1) == 0) return sequence;
+    return waitForWrite(sequence);
+  }
+  std::optional<std::uint32_t> waitForWrite(std::uint32_t sequence) const;
+  // Runs copy until it ran with no write under way or in between; false when the writer has
+  // gone in the middle of one.
+  template <typename Copy>
+  bool consistent(const Copy& copy) const;
 
   platform::SharedMemory memory_;
   const RegionLayout* layout_ = nullptr;

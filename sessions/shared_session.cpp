@@ -92,6 +92,21 @@ tn3270::ImageHeader SharedSession::copyText(std::uint16_t from, std::span<char> 
   return h.value_or(tn3270::ImageHeader{});
 }
 
+SessionStatus SharedSession::status() const {
+  agent::RegionStatus status = regionStatus();
+  return {std::move(status.oia), status.codePage, status.holders.takenOver};
+}
+
+agent::RegionStatus SharedSession::regionStatus() const {
+  if (agentAlive()) {
+    std::optional<agent::RegionStatus> status = region_->status();
+    gone_ = gone_ || !status;
+    if (status) return std::move(*status);
+  }
+  tn3270::Snapshot shot = lost();
+  return {std::move(shot.oia), shot.codePage, {}};
+}
+
 tn3270::Snapshot SharedSession::lost() const {
   tn3270::Snapshot shot;
   shot.oia.disconnectReason = client_->goneReason();
@@ -143,7 +158,7 @@ WaitResult SharedSession::waitForRegion(
 }
 
 bool SharedSession::takenOver() const {
-  return holders().takenOver;
+  return regionStatus().holders.takenOver;
 }
 
 bool SharedSession::waitForHandBack(std::chrono::steady_clock::time_point deadline) const {
@@ -228,9 +243,7 @@ std::optional<std::uint32_t> SharedSession::terminals() const {
 }
 
 agent::RegionHolders SharedSession::holders() const {
-  agent::RegionState state;
-  if (!agentAlive() || !readRegion(&state)) return {};
-  return state.holders;
+  return regionStatus().holders;
 }
 
 }  // namespace sessions

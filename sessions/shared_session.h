@@ -45,6 +45,7 @@ class SharedSession final : public HostSession {
   tn3270::Snapshot snapshot() const override;
   tn3270::ImageHeader header() const override;
   tn3270::ImageHeader copyText(std::uint16_t from, std::span<char> out) const override;
+  SessionStatus status() const override;
   tn3270::WaitResult waitUntil(const std::function<bool(const tn3270::Snapshot&)>& condition,
                                std::chrono::milliseconds timeout) override;
   tn3270::InputStatus type(std::string_view text) override;
@@ -99,6 +100,8 @@ class SharedSession final : public HostSession {
   bool lookAtAgent() const;
   // A read of the region; false (the agent gone) when the agent died in the middle of a publish.
   bool readRegion(agent::RegionState* state) const;
+  // The region's status words, or those of a session whose agent has gone.
+  agent::RegionStatus regionStatus() const;
   // The state of a session whose agent has gone: disconnected, with the reason.
   tn3270::Snapshot lost() const;
 

@@ -2,6 +2,8 @@
 // built-in host, over TCP, and over TCP on a session the agent shares.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/ehllapi/session_test.h"
 #include "tests/support/program_run.h"
 
@@ -305,6 +307,55 @@ TEST_P(SessionTest, QueriesOfALiveSession) {
   r = c.call(HLLAPI_QUERY_SESSION_STATUS, " ", 18);
   EXPECT_EQ(r.rc, HLLAPI_RC_OK);
   EXPECT_EQ(c.text(0, 15), std::string("ADEMO    D\x80\x18\x00\x50", 15));
+}
+
+// Every read after SENDKEY @E and WAIT sees the screen the key brought: the field reads, the
+// searches, the copies, the OIA and the session's status, each a copy of its own.
+TEST_P(SessionTest, EveryReadSeesTheScreenAKeyBrought) {
+  connect();
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_FIELD, "READY", -1, 82).rc, HLLAPI_RC_NOT_FOUND);
+  EXPECT_EQ(c.call(HLLAPI_QUERY_FIELD_ATTR, " ", 1, kUserField).length, 0xC8);
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "DEMO@TDEMO@E").rc, HLLAPI_RC_OK);
+  ASSERT_EQ(c.call(HLLAPI_WAIT, " ").rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.call(HLLAPI_SEARCH_FIELD, "READY", -1, 82).rc, HLLAPI_RC_OK);
+  EXPECT_NE(c.call(HLLAPI_QUERY_FIELD_ATTR, " ", 1, kUserField).length, 0xC8);
+  const Result field = c.call(HLLAPI_COPY_FIELD_TO_STR, std::string(80, ' '), 80, 82);
+  EXPECT_TRUE(field.rc == HLLAPI_RC_OK || field.rc == HLLAPI_RC_TRUNCATED) << field.rc;
+  EXPECT_NE(std::string(c.area, 80).find("READY"), std::string::npos) << std::string(c.area, 80);
+  ASSERT_EQ(c.call(HLLAPI_COPY_PS_TO_STR, std::string(5, ' '), 5, 82).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(0, 5), "READY");
+  EXPECT_EQ(c.call(HLLAPI_COPY_OIA, std::string(103, ' '), 103).rc, HLLAPI_RC_OK)
+      << "the keyboard is free again";
+  Result status = c.call(HLLAPI_QUERY_SESSION_STATUS, std::string(27, ' '), 27);
+  EXPECT_EQ(status.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(26, 1), "N") << "a session in plain text";
+}
+
+// While and after the host ends the session, the reads of its state alone answer as those of
+// the screen do: not connected, and a status without an LU or a security mark.
+TEST_P(SessionTest, StatusReadsOfASessionTheHostEnded) {
+  connect();
+  ASSERT_EQ(c.call(HLLAPI_QUERY_SESSION_STATUS, std::string(27, ' '), 27).rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(26, 1), "N");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(c.call(HLLAPI_SENDKEY, "@3").rc, HLLAPI_RC_OK);  // PF3 on the logon panel ends it
+  // No wait: the reads race the host's close, and each answers one state or the other.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (Result r = c.call(HLLAPI_COPY_OIA, std::string(103, ' '), 103);
+       r.rc != HLLAPI_RC_NOT_CONNECTED; r = c.call(HLLAPI_COPY_OIA, std::string(103, ' '), 103)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the session never ended";
+    ASSERT_TRUE(r.rc == HLLAPI_RC_OK || r.rc == HLLAPI_RC_BUSY) << r.rc;
+    Result status = c.call(HLLAPI_QUERY_SESSION_STATUS, std::string(27, ' '), 27);
+    ASSERT_EQ(status.rc, HLLAPI_RC_OK);
+    ASSERT_TRUE(c.text(26, 1) == "N" || c.text(26, 1) == " ") << c.text(26, 1);
+  }
+  EXPECT_EQ(c.call(HLLAPI_QUERY_CURSOR_LOC, " ").rc, HLLAPI_RC_NOT_CONNECTED);
+  Result status = c.call(HLLAPI_QUERY_SESSION_STATUS, std::string(27, ' '), 27);
+  EXPECT_EQ(status.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(c.text(18, 9), std::string(9, ' ')) << "no LU, no security mark";
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("HLLAPERR: session A: the host connection ended"), std::string::npos)
+      << errors;
 }
 
 TEST_P(SessionTest, DisconnectKeepsTheHostConnection) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "sessions/region.h"
@@ -108,6 +109,42 @@ TEST(Region, AReaderCopiesWhatWasPublished) {
   EXPECT_EQ(state.holders, holders);
   // A rejected key sounds the alarm as the host's do.
   EXPECT_EQ(state.snapshot.alarms, 5u);
+
+  // The status words alone give the same OIA, code page and holders.
+  const std::optional<RegionStatus> status = p.reader.status();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->oia, shot.oia);
+  EXPECT_EQ(status->codePage, shot.codePage);
+  EXPECT_EQ(status->holders, holders);
+}
+
+// Each read copies one publish whole: the header, the status and the text of a copy all change
+// together with the screen, across a change of size too.
+TEST(Region, EveryKindOfReadFollowsTheLatestPublish) {
+  Pair p;
+  for (const auto& [rows, cols, lu] :
+       {std::tuple{24, 80, "LU1"}, std::tuple{27, 132, "LU2"}, std::tuple{24, 80, "LU3"}}) {
+    tn3270::Snapshot shot;
+    shot.screen = tn3270::Screen(std::uint16_t(rows), std::uint16_t(cols));
+    const std::uint16_t last = std::uint16_t(shot.screen.size() - 1);
+    shot.screen.cell(last).setChar(0xC1 + lu[2] - '1');  // A, B, C at the last position
+    shot.screen.setCursor(last);
+    shot.oia.luName = lu;
+    shot.oia.connection = tn3270::ConnectionState::Tn3270eLuLu;
+    p.writer.publish(shot, {0, 0, false, std::uint32_t(lu[2] - '0'), {}, {}, 0, 0});
+
+    RegionState state;
+    ASSERT_TRUE(p.reader.read(&state));
+    EXPECT_EQ(state.snapshot.screen, shot.screen) << lu;
+    char text = '#';
+    const tn3270::ImageHeader h = p.reader.copyText(last, std::span(&text, 1)).value();
+    EXPECT_EQ(text, 'A' + lu[2] - '1') << lu;
+    EXPECT_EQ(h.rows, rows);
+    EXPECT_EQ(h.cursor, last);
+    const RegionStatus status = p.reader.status().value();
+    EXPECT_EQ(status.oia.luName, lu);
+    EXPECT_EQ(status.holders.terminals, std::uint32_t(lu[2] - '0'));
+  }
 }
 
 TEST(Region, TextCopiesFromAnyPositionAndLengthMatchTheScreensText) {
@@ -239,10 +276,13 @@ TEST(Region, AReadWaitsOutAWriteUnderWayAndGivesUpOnceTheWriterHasGone) {
     char out[80];
     return reader.copyText(0, out).has_value();
   });
+  std::future<bool> status =
+      std::async(std::launch::async, [&] { return reader.status().has_value(); });
   link.closeWriterEnd();
   EXPECT_FALSE(read.get());
   EXPECT_FALSE(header.get());
   EXPECT_FALSE(text.get());
+  EXPECT_FALSE(status.get());
   EXPECT_FALSE(reading().get());
   platform::releaseSharedMemory(&memory);
 }

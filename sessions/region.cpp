@@ -158,6 +158,8 @@ RegionWriter::~RegionWriter() {
 bool RegionWriter::create(std::string* error) {
   if (!platform::createSealedMemory(sizeof(RegionLayout), &memory_, error)) return false;
   layout_ = static_cast<RegionLayout*>(memory_.address);
+  const tn3270::ImageHeader none;  // 24 by 80, disconnected, until the first publish
+  std::memcpy(layout_->imageHeader, &none, sizeof none);
   layout_->magic.store(kRegionMagic, kRelaxed);
   layout_->version.store(kRegionVersion, std::memory_order_release);
   return true;
@@ -170,6 +172,16 @@ void RegionWriter::publish(const tn3270::Snapshot& shot, const RegionHolders& ho
   std::atomic_thread_fence(std::memory_order_release);
 
   const tn3270::Screen& screen = shot.screen;
+  tn3270::ImageHeader header;
+  header.screenUpdates = shot.screenUpdates;
+  header.oiaUpdates = shot.oiaUpdates;
+  header.rows = screen.rows();
+  header.cols = screen.cols();
+  header.cursor = screen.cursor();
+  header.connection = shot.oia.connection;
+  header.lock = shot.oia.lock;
+  header.insertMode = shot.oia.insertMode;
+  std::memcpy(l.imageHeader, &header, sizeof header);
   l.screenUpdates.store(shot.screenUpdates, kRelaxed);
   l.oiaUpdates.store(shot.oiaUpdates, kRelaxed);
   l.geometry.store(std::uint64_t(screen.rows()) | std::uint64_t(screen.cols()) << 16 |
@@ -236,17 +248,21 @@ bool RegionReader::attach(int fd, int writerLink, std::string* error) {
   return true;
 }
 
-std::optional<std::uint32_t> RegionReader::waitForWrite(std::uint32_t sequence) const {
+bool RegionReader::waitForWrite(std::uint32_t* settled) const {
+  std::uint32_t sequence = *settled;
   const RegionLayout& l = *layout_;
   const auto spinUntil = std::chrono::steady_clock::now() + kWriteSpin;
   for (;; sequence = l.sequence.load(std::memory_order_acquire)) {
-    if ((sequence & 1) == 0) return sequence;
+    if ((sequence & 1) == 0) {
+      *settled = sequence;
+      return true;
+    }
     if (std::chrono::steady_clock::now() < spinUntil) continue;
     // The writer bumps `changes` after it has ended the write: a wait on the value seen before
     // looking at the sequence again cannot miss it.
     const std::uint32_t seen = l.changes.load(std::memory_order_acquire);
     if (l.sequence.load(std::memory_order_acquire) != sequence) continue;
-    if (platform::peerClosed(writerLink_)) return std::nullopt;
+    if (platform::peerClosed(writerLink_)) return false;
     platform::futexWait(&l.changes, seen, kWriterLookMs);
   }
 }
@@ -254,13 +270,13 @@ std::optional<std::uint32_t> RegionReader::waitForWrite(std::uint32_t sequence) 
 template <typename Copy>
 bool RegionReader::consistent(const Copy& copy) const {
   for (;;) {
-    const std::optional<std::uint32_t> settled = settledSequence();
-    if (!settled) return false;
+    std::uint32_t settled = 0;
+    if (!settledSequence(&settled)) return false;
     copy();
     // The copies are plain loads or relaxed ones: the acquire fence keeps them before the
     // sequence's second look.
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (layout_->sequence.load(kRelaxed) == *settled) return true;
+    if (layout_->sequence.load(kRelaxed) == settled) return true;
   }
 }
 
@@ -311,35 +327,19 @@ std::optional<RegionStatus> RegionReader::status() const {
   return status;
 }
 
-std::optional<tn3270::ImageHeader> RegionReader::header() const {
-  return copyText(0, {});
+bool RegionReader::header(tn3270::ImageHeader* header) const {
+  return consistent([&] { std::memcpy(header, layout_->imageHeader, sizeof *header); });
 }
 
-std::optional<tn3270::ImageHeader> RegionReader::copyText(std::uint16_t from,
-                                                          std::span<char> out) const {
+bool RegionReader::copyText(std::uint16_t from, std::span<char> out,
+                            tn3270::ImageHeader* header) const {
   const RegionLayout& l = *layout_;
-  tn3270::ImageHeader h;
-  std::uint64_t geometry = 0, stateWord = 0;
-  if (!consistent([&] {
-        geometry = l.geometry.load(kRelaxed);
-        stateWord = l.state.load(kRelaxed);
-        h.screenUpdates = l.screenUpdates.load(kRelaxed);
-        h.oiaUpdates = l.oiaUpdates.load(kRelaxed);
-        const std::size_t positions = sizeOf(geometry).positions;
-        if (from < positions && !out.empty())
-          std::memcpy(out.data(), l.image + from,
-                      std::min<std::size_t>(positions - from, out.size()));
-      }))
-    return std::nullopt;
-  const Size size = sizeOf(geometry);
-  h.rows = size.rows;
-  h.cols = size.cols;
-  h.cursor = static_cast<std::uint16_t>(geometry >> 32);
-  const StateWord state(stateWord);
-  h.connection = state.connection();
-  h.lock = state.lock();
-  h.insertMode = state.insertMode();
-  return h;
+  return consistent([&] {
+    std::memcpy(header, l.imageHeader, sizeof *header);
+    const std::size_t positions = header->positions();
+    if (from < positions && !out.empty())
+      std::memcpy(out.data(), l.image + from, std::min<std::size_t>(positions - from, out.size()));
+  });
 }
 
 void RegionReader::waitForChange(std::uint32_t seen, int timeoutMs) const {

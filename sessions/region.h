@@ -12,7 +12,8 @@
 //   if (!reader.read(&state)) ...                // one consistent copy, or the agent has gone
 //   reader.waitForChange(seen, 100);             // sleeps on the futex word
 //
-// Layout: a header of 32- and 64-bit words, then the cells as tn3270::Cell's own bytes, then
+// Layout: a header of 32- and 64-bit words (the text state among them as one copy of
+// tn3270::ImageHeader), then the cells as tn3270::Cell's own bytes, then
 // the screen as text (tn3270::ScreenImage's text) for copies that need nothing else. Every
 // header word is read and written as a relaxed atomic under a sequence lock, and the cells and
 // the text are copied whole (memcpy) under it: the writer makes `sequence` odd, writes, and
@@ -53,6 +54,8 @@ struct RegionLayout {
   std::atomic<std::uint32_t> version;
   std::atomic<std::uint32_t> sequence;  // odd while a write is under way
   std::atomic<std::uint32_t> changes;   // futex word: one more after every publish
+  // The text state as tn3270::ImageHeader's own bytes, copied whole like the cells.
+  alignas(16) unsigned char imageHeader[sizeof(tn3270::ImageHeader)];
   std::atomic<std::uint64_t> screenUpdates;
   std::atomic<std::uint64_t> oiaUpdates;
   std::atomic<std::uint64_t> geometry;    // rows | cols << 16 | cursor << 32 | code page << 48
@@ -71,6 +74,7 @@ struct RegionLayout {
   alignas(8) char image[kRegionCells];
 };
 static_assert(std::is_trivially_copyable_v<tn3270::Cell>);
+static_assert(std::is_trivially_copyable_v<tn3270::ImageHeader>);
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
@@ -147,10 +151,11 @@ class RegionReader {
   // of a write.
   std::optional<RegionStatus> status() const;
   // The screen's text state, and its text from a position (0-based) into out, up to out's size
-  // or the end of the screen: as tn3270::Session::header and copyText. Nothing when a write
+  // or the end of the screen: as tn3270::Session::header and copyText. False when a write
   // stayed under way and the writer has gone.
-  std::optional<tn3270::ImageHeader> header() const;
-  std::optional<tn3270::ImageHeader> copyText(std::uint16_t from, std::span<char> out) const;
+  [[nodiscard]] bool header(tn3270::ImageHeader* header) const;
+  [[nodiscard]] bool copyText(std::uint16_t from, std::span<char> out,
+                              tn3270::ImageHeader* header) const;
   // Sleeps until `changes` differs from seen, or timeoutMs has passed (-1: no limit).
   void waitForChange(std::uint32_t seen, int timeoutMs) const;
   // Wakes this process's threads asleep in waitForChange, as a publish would.
@@ -159,12 +164,14 @@ class RegionReader {
  private:
   // The even sequence word a copy starts from, once no write is under way; nothing when one
   // stays under way and the writer has gone. The usual case, no write under way, is one load.
-  std::optional<std::uint32_t> settledSequence() const {
-    const std::uint32_t sequence = layout_->sequence.load(std::memory_order_acquire);
-    if ((sequence & 1) == 0) return sequence;
-    return waitForWrite(sequence);
+  // (Out-parameters rather than std::optional here and in header and copyText: a value built
+  // in pieces and then copied whole stalls the processor's store forwarding, which is most of
+  // a header read's cost.)
+  [[nodiscard]] bool settledSequence(std::uint32_t* settled) const {
+    *settled = layout_->sequence.load(std::memory_order_acquire);
+    return (*settled & 1) == 0 || waitForWrite(settled);
   }
-  std::optional<std::uint32_t> waitForWrite(std::uint32_t sequence) const;
+  bool waitForWrite(std::uint32_t* sequence) const;
   // Runs copy until it ran with no write under way or in between; false when the writer has
   // gone in the middle of one.
   template <typename Copy>

@@ -79,17 +79,21 @@ tn3270::Snapshot SharedSession::snapshot() const {
 
 // A header of nothing read is a disconnected one.
 tn3270::ImageHeader SharedSession::header() const {
-  if (!agentAlive()) return {};
-  return copyText(0, {});
+  tn3270::ImageHeader h;
+  if (agentAlive() && !region_->header(&h)) {
+    gone_ = true;
+    h = {};
+  }
+  return h;
 }
 
 // The functions copy the text after they have judged the session by its header (or a
 // snapshot): the look at the agent is theirs.
 tn3270::ImageHeader SharedSession::copyText(std::uint16_t from, std::span<char> out) const {
-  if (gone_) return {};
-  std::optional<tn3270::ImageHeader> h = region_->copyText(from, out);
-  gone_ = gone_ || !h;
-  return h.value_or(tn3270::ImageHeader{});
+  tn3270::ImageHeader h;
+  if (!gone_ && !region_->copyText(from, out, &h)) gone_ = true;
+  if (gone_) h = {};
+  return h;
 }
 
 SessionStatus SharedSession::status() const {

@@ -137,7 +137,8 @@ TEST(Region, EveryKindOfReadFollowsTheLatestPublish) {
     ASSERT_TRUE(p.reader.read(&state));
     EXPECT_EQ(state.snapshot.screen, shot.screen) << lu;
     char text = '#';
-    const tn3270::ImageHeader h = p.reader.copyText(last, std::span(&text, 1)).value();
+    tn3270::ImageHeader h;
+    ASSERT_TRUE(p.reader.copyText(last, std::span(&text, 1), &h));
     EXPECT_EQ(text, 'A' + lu[2] - '1') << lu;
     EXPECT_EQ(h.rows, rows);
     EXPECT_EQ(h.cursor, last);
@@ -167,7 +168,8 @@ TEST(Region, TextCopiesFromAnyPositionAndLengthMatchTheScreensText) {
     const auto from = static_cast<std::uint16_t>(at);
     for (std::size_t size : {0, 1, 7, 8, 9, 16, 17, 40, 4096}) {
       std::string out(size, '#');
-      tn3270::ImageHeader h = p.reader.copyText(from, out).value();
+      tn3270::ImageHeader h;
+      ASSERT_TRUE(p.reader.copyText(from, out, &h));
       const std::size_t copied = std::min<std::size_t>(size, 1920 - from);
       EXPECT_EQ(out.substr(0, copied), text.substr(from, copied)) << from << " " << size;
       EXPECT_EQ(out.substr(copied), std::string(size - copied, '#')) << "past the end untouched";
@@ -270,11 +272,14 @@ TEST(Region, AReadWaitsOutAWriteUnderWayAndGivesUpOnceTheWriterHasGone) {
   // wait and those that come later.
   layout->sequence = 3;
   std::future<bool> read = reading();
-  std::future<bool> header =
-      std::async(std::launch::async, [&] { return reader.header().has_value(); });
+  std::future<bool> header = std::async(std::launch::async, [&] {
+    tn3270::ImageHeader h;
+    return reader.header(&h);
+  });
   std::future<bool> text = std::async(std::launch::async, [&] {
     char out[80];
-    return reader.copyText(0, out).has_value();
+    tn3270::ImageHeader h;
+    return reader.copyText(0, out, &h);
   });
   std::future<bool> status =
       std::async(std::launch::async, [&] { return reader.status().has_value(); });

@@ -9,7 +9,9 @@
 //
 // The bytes are those of the connection itself (telnet framing included), so they give the
 // records, their TN3270E headers and the negotiation exactly. Only the first connection is
-// read: a second "Connected to" line ends it. Non-display fields the terminal sent are masked.
+// read: a second "Connected to" line ends it. Of the time-stamped lines, the first of
+// "RCVD disconnect" (the host closed) and "SENT disconnect" (s3270 did) says who closed the
+// connection; with neither it is left unknown. Non-display fields the terminal sent are masked.
 //
 //   Recording r;
 //   RecordingError e;

@@ -13,7 +13,9 @@
 // so the terminal's responses are left out; text is taken in code page 037, an unprintable
 // character that the trace showed as "." is a period; hidden characters are blanks from the
 // host and, from the terminal, a mark; MF keeps none of its pairs; a query reply keeps only
-// the reply codes. Notes are passed over, but a second "connected" ends the session read. A
+// the reply codes. Notes are passed over, but a second "connected" ends the session read, and
+// "disconnected: the host closed the connection" or "disconnected: closed by the application"
+// says who closed it (any other end leaves that unknown). A
 // line whose words cannot be turned back (a hex dump the trace cut short, SSCP-LU data, a
 // file transfer) is refused with its number.
 //

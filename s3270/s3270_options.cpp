@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "s3270/host_name.h"
 #include "s3270/xrm_resources.h"
@@ -46,6 +47,18 @@ struct OptionRow {
   // Sets the value (a switch's is "true" or "false"); an error line, or "" when it took it.
   std::string (*apply)(Building& b, const std::string& value);
 };
+
+// s3270's proxy types and the engine's schemes for them: SOCKS4 is SOCKS4a given an address,
+// and the engine's SOCKS5 hands the proxy the host name, as socks5d does.
+const char* proxyScheme(const std::string& type) {
+  constexpr std::pair<const char*, const char*> kTypes[] = {
+      {"http", "http"},     {"socks4", "socks4a"}, {"socks4a", "socks4a"},
+      {"socks5", "socks5"}, {"socks5d", "socks5"},
+  };
+  for (const auto& [name, scheme] : kTypes)
+    if (type == name) return scheme;
+  return nullptr;
+}
 
 bool on(const std::string& value) {
   return value == "true";
@@ -106,12 +119,14 @@ constexpr OptionRow kOptions[] = {
        b.entry.options.tls.keyPass = v.substr(7);
        return "";
      }},
-    // s3270 writes TYPE:HOST:PORT where a session table writes TYPE://HOST:PORT.
+    // s3270 writes TYPE:HOST:PORT where a session table writes SCHEME://HOST:PORT.
     {"-proxy", "proxy", Takes::Text,
      [](Building& b, const std::string& v) -> std::string {
        size_t colon = v.find(':');
        if (colon == std::string::npos) return "-proxy: expected TYPE:HOST:PORT, not \"" + v + "\"";
-       return sessionOption(b, "-proxy", "proxy", v.substr(0, colon) + "://" + v.substr(colon + 1));
+       const char* scheme = proxyScheme(v.substr(0, colon));
+       if (scheme == nullptr) return "Invalid proxy type '" + v.substr(0, colon) + "'";
+       return sessionOption(b, "-proxy", "proxy", scheme + ("://" + v.substr(colon + 1)));
      }},
     {"-trace", "trace", Takes::Switch,
      [](Building& b, const std::string& v) {

@@ -128,6 +128,7 @@ TEST(S3270Options, RefusesValuesItCannotTake) {
       {{"-connecttimeout", "0"},
        "-connecttimeout: timeout takes seconds from 1 to 3600, not \"0\""},
       {{"-proxy", "nowhere"}, "-proxy: expected TYPE:HOST:PORT, not \"nowhere\""},
+      {{"-proxy", "gopher:proxy.example:70"}, "Invalid proxy type 'gopher'"},
       {{"-cafile"}, "Missing value for '-cafile'"},
       // The value is a password: the error does not show it.
       {{"-keypasswd", "Open Sesame"}, "-keypasswd: expected file:NAME or string:TEXT"},

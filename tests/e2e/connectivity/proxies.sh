@@ -9,63 +9,11 @@ set -euo pipefail
 
 talvor=$1 host_program=$2
 . "$(dirname "$0")/common.sh"
-
-# A free loopback port (bound and let go at once; the proxies are started right after).
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-# Waits until something listens on the port.
-wait_port() {
-  for _ in $(seq 300); do
-    python3 -c "import socket,sys; socket.create_connection(('127.0.0.1',$1),1)" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "nothing listens on port $1"
-}
+. "$(dirname "$0")/start_proxies.sh"
 
 start_host host
 host_port=$port_host
-
-http_port=$(free_port)
-cat >"$work/tinyproxy.conf" <<CONF
-User nobody
-Group nogroup
-Port $http_port
-Listen 127.0.0.1
-Allow 127.0.0.1
-Timeout 60
-BasicAuth me s3cret-http
-CONF
-tinyproxy -d -c "$work/tinyproxy.conf" >"$work/tinyproxy.log" 2>&1 &
-pids+=($!)
-open_http_port=$(free_port)
-sed -e "s/^Port .*/Port $open_http_port/" -e "/^BasicAuth/d" "$work/tinyproxy.conf" \
-  >"$work/tinyproxy-open.conf"
-tinyproxy -d -c "$work/tinyproxy-open.conf" >"$work/tinyproxy-open.log" 2>&1 &
-pids+=($!)
-
-socks_port=$(free_port) socks_auth_port=$(free_port)
-microsocks -i 127.0.0.1 -p "$socks_port" >"$work/microsocks.log" 2>&1 &
-pids+=($!)
-microsocks -i 127.0.0.1 -p "$socks_auth_port" -u me -P s3cret-socks >"$work/microsocks-auth.log" 2>&1 &
-pids+=($!)
-
-dante_port=$(free_port)
-cat >"$work/danted.conf" <<CONF
-logoutput: stderr
-internal: 127.0.0.1 port = $dante_port
-external: 127.0.0.1
-clientmethod: none
-socksmethod: none
-user.privileged: root
-user.unprivileged: nobody
-client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }
-socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 protocol: tcp }
-CONF
-if [ "$(id -u)" -eq 0 ]; then
-  danted -f "$work/danted.conf" -N 1 >"$work/danted.log" 2>&1 &
-  pids+=($!)
-else
-  dante_port=""  # dante wants to be started as root; its cases are left out
-fi
+start_proxies
 
 # Proxies that misbehave: one closes at once, one answers garbage, one never answers, and two
 # answer SOCKS5 with the wrong version (the method answer, the logon answer) and then wait.
@@ -97,9 +45,7 @@ pids+=($!)
 } <"$work/bad-ports" ||
   fail "the misbehaving proxies did not start"
 
-for p in "$http_port" "$open_http_port" "$socks_port" "$socks_auth_port" $dante_port; do
-  wait_port "$p"
-done
+wait_proxies
 
 host="tn3270://127.0.0.1:$host_port"
 cat >"$work/sessions.conf" <<CONF

@@ -93,6 +93,28 @@ constexpr LayoutField kRequestCompletion[] = {
     {12, 20, 2, 4},  // its return code (returned)
 };
 
+// PM_WINDOW_STATUS's set and query: 16 bytes standard, 28 enhanced, where the position and
+// size are signed 32-bit words (the z-order word is 32 bits in both).
+constexpr LayoutField kWindowStatus[] = {
+    {0, 0, 1},                     // PSID
+    {1, 4, 1},                     // the option: X'01' set, X'02' query
+    {2, 6, 2},                     // the state bits
+    {4, 8, 2, 4, Word::Signed},    // x position
+    {6, 12, 2, 4, Word::Signed},   // y position
+    {8, 16, 2, 4, Word::Signed},   // width
+    {10, 20, 2, 4, Word::Signed},  // height
+    {12, 24, 4},                   // z-order placement
+};
+
+// PM_WINDOW_STATUS's extended query: 20 bytes standard, 24 enhanced, its words as wide as in
+// the standard layout after the PSID's and the option's reserved bytes.
+constexpr LayoutField kWindowExtendedStatus[] = {
+    {0, 0, 1},    // PSID
+    {1, 4, 1},    // the option: X'03'
+    {2, 6, 14},   // state bits, font size, offsets, first visible row and column: 16-bit words
+    {16, 20, 4},  // the window handle
+};
+
 constexpr Layout kLayouts[] = {
     {HLLAPI_QUERY_SESSIONS, 12, 16, LengthWord::Sessions, kSessionEntry},
     {HLLAPI_QUERY_SYSTEM, 35, 36, LengthWord::Size, kSystem},
@@ -108,6 +130,10 @@ constexpr Layout kLayouts[] = {
     {HLLAPI_CHANGE_SWITCH_NAME, 63, 68, LengthWord::Size, kWindowName},
     {HLLAPI_CHANGE_WINDOW_NAME, 63, 68, LengthWord::Size, kWindowName},
     {HLLAPI_GET_REQUEST_COMPLETION, 14, 24, LengthWord::Size, kRequestCompletion},
+    {HLLAPI_PM_WINDOW_STATUS, 16, 28, LengthWord::Number, kWindowStatus, OptionByte{4, 0x01}},
+    {HLLAPI_PM_WINDOW_STATUS, 16, 28, LengthWord::Number, kWindowStatus, OptionByte{4, 0x02}},
+    {HLLAPI_PM_WINDOW_STATUS, 20, 24, LengthWord::Number, kWindowExtendedStatus,
+     OptionByte{4, 0x03}},
 };
 
 bool perSession(const Layout& layout) {
@@ -118,11 +144,38 @@ std::size_t entriesIn(const Layout& layout, std::size_t enhancedLength) {
   return perSession(layout) ? enhancedLength / layout.enhancedSize : 1;
 }
 
+// A little-endian binary word of size bytes.
+std::int64_t readWord(const char* at, std::size_t size, Word word) {
+  std::uint64_t value = 0;
+  for (std::size_t i = size; i-- > 0;) value = value << 8 | std::uint8_t(at[i]);
+  const std::uint64_t sign = std::uint64_t(1) << (8 * size - 1);
+  if (word == Word::Signed && (value & sign) != 0)
+    return std::int64_t(value) - std::int64_t(sign << 1);
+  return std::int64_t(value);
+}
+
+void writeWord(char* at, std::size_t size, std::int64_t value) {
+  for (std::size_t i = 0; i < size; ++i) at[i] = char(std::uint64_t(value) >> (8 * i) & 0xFF);
+}
+
+// A wider enhanced word as the standard one: the nearest value the standard width holds.
+void narrow(const LayoutField& field, const char* from, char* to) {
+  const std::int64_t bits = 8 * field.size;
+  const std::int64_t low = field.word == Word::Signed ? -(std::int64_t(1) << (bits - 1)) : 0;
+  const std::int64_t high = field.word == Word::Signed ? (std::int64_t(1) << (bits - 1)) - 1
+                                                       : (std::int64_t(1) << bits) - 1;
+  writeWord(to, field.size, std::clamp(readWord(from, field.enhancedSize, field.word), low, high));
+}
+
 }  // namespace
 
-const Layout* findLayout(std::uint16_t function) {
+const Layout* findLayout(std::uint16_t function, const char* enhanced, std::size_t capacity) {
   for (const Layout& layout : kLayouts) {
-    if (layout.function == function) return &layout;
+    if (layout.function != function) continue;
+    if (!layout.option) return &layout;
+    if (layout.option->enhanced < capacity &&
+        std::uint8_t(enhanced[layout.option->enhanced]) == layout.option->value)
+      return &layout;
   }
   return nullptr;
 }
@@ -147,8 +200,13 @@ void toStandard(const Layout& layout, const char* enhanced, std::size_t enhanced
   if (enhancedLength < layout.enhancedSize) return;
   for (std::size_t i = 0; i < entries; ++i) {
     for (const LayoutField& field : layout.fields) {
-      std::memcpy(standard + i * layout.standardSize + field.standard,
-                  enhanced + i * layout.enhancedSize + field.enhanced, field.size);
+      char* to = standard + i * layout.standardSize + field.standard;
+      const char* from = enhanced + i * layout.enhancedSize + field.enhanced;
+      if (field.enhancedSize > field.size) {
+        narrow(field, from, to);
+      } else {
+        std::memcpy(to, from, field.size);
+      }
     }
   }
   if (!perSession(layout)) {
@@ -165,9 +223,12 @@ void toEnhanced(const Layout& layout, const char* standard, std::size_t standard
     if ((i + 1) * layout.standardSize > standardLength) return;
     for (const LayoutField& field : layout.fields) {
       char* to = enhanced + i * layout.enhancedSize + field.enhanced;
-      std::memcpy(to, standard + i * layout.standardSize + field.standard, field.size);
-      if (field.widenedTo > field.size)
-        std::memset(to + field.size, 0, field.widenedTo - field.size);
+      const char* from = standard + i * layout.standardSize + field.standard;
+      if (field.enhancedSize > field.size) {
+        writeWord(to, field.enhancedSize, readWord(from, field.size, field.word));
+      } else {
+        std::memcpy(to, from, field.size);
+      }
     }
   }
   if (!perSession(layout) && entries == 1) {

@@ -8,17 +8,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace ehllapi {
 
+// How a binary word that is wider in the enhanced layout reads: an unsigned one widens with
+// zero upper bytes, a signed one with copies of its sign; either comes back to the standard
+// width as the nearest value that fits.
+enum class Word : std::uint8_t { Unsigned, Signed };
+
 struct LayoutField {
   std::uint8_t standard;  // offset in the standard layout
   std::uint8_t enhanced;  // offset in the enhanced layout
-  std::uint8_t size;
+  std::uint8_t size;      // in the standard layout
   // A binary word the enhanced layout makes wider (a 16-bit word there 32 bits): its size
-  // there, its upper bytes zero; 0 when the field has the same size in both.
-  std::uint8_t widenedTo = 0;
+  // there; 0 when the field has the same size in both.
+  std::uint8_t enhancedSize = 0;
+  Word word = Word::Unsigned;
 };
 
 // What the length word of a function with a layout of its own holds.
@@ -33,16 +40,26 @@ enum class LengthWord : std::uint8_t {
   Number,
 };
 
+// A function whose data string takes a shape of its own for each request option has one row
+// per shape, told apart by the option byte at its offset in the enhanced string.
+struct OptionByte {
+  std::uint8_t enhanced;  // the byte's offset in the enhanced layout
+  std::uint8_t value;
+};
+
 struct Layout {
   std::uint16_t function;
   std::uint8_t standardSize;
   std::uint8_t enhancedSize;
   LengthWord length;
   std::span<const LayoutField> fields;
+  std::optional<OptionByte> option = std::nullopt;  // none: the function's only shape
 };
 
-// The row of a function whose enhanced layout differs, or null.
-const Layout* findLayout(std::uint16_t function);
+// The row of a function whose enhanced layout differs, for the enhanced string of capacity
+// bytes the caller gives; null when there is none, or none for its option byte (the function
+// then sees the string as it came and refuses the option).
+const Layout* findLayout(std::uint16_t function, const char* enhanced, std::size_t capacity);
 
 // How many bytes of the data string the standard form of enhancedLength has: whole entries
 // for a per-session layout; for one entry given by size, 0 (a length the function refuses)

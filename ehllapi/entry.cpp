@@ -146,7 +146,7 @@ std::uint16_t toWord(int value) {
 void runEnhanced(std::uint16_t function, char* data, std::size_t capacity, int* length,
                  std::uint16_t* position) {
   std::uint16_t word = toWord(*length);
-  const ehllapi::Layout* layout = ehllapi::findLayout(function);
+  const ehllapi::Layout* layout = ehllapi::findLayout(function, data, capacity);
   if (layout == nullptr) {
     run(function, data, capacity, &word, position);
     if (word != toWord(*length)) *length = word;

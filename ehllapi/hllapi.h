@@ -24,8 +24,10 @@
  * hllapi takes unsigned short words and the data strings have the layouts of HLLAPI (it is
  * hllapiStandard). The enhanced layouts differ for QUERY_SESSIONS (16 bytes a session),
  * QUERY_SYSTEM (36 bytes), QUERY_SESSION_STATUS (20 bytes), START_HOST_NOTIFY,
- * START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS, START_COMM_NOTIFY, CONVERT_POS_ROW_COL and
- * QUERY_WINDOW_COORDS: a PSID followed by three reserved bytes, binary words on even offsets.
+ * START_KEY_INTERCEPT, GET_KEY, POST_INTERCEPT_STATUS, START_COMM_NOTIFY, CONVERT_POS_ROW_COL,
+ * QUERY_WINDOW_COORDS and PM_WINDOW_STATUS (28 bytes, signed 32-bit position and size words;
+ * 24 for the extended query): a PSID followed by three reserved bytes, binary words on even
+ * offsets.
  * libehllapi(3) has the table of both.
  *
  * The sessions are the lines of the session table: the file $TALVOR_SESSIONS names, else

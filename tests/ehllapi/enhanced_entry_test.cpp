@@ -151,6 +151,66 @@ TEST_F(EnhancedEntryTest, WindowNamesFollowThreeReservedBytes) {
   }
 }
 
+// PM_WINDOW_STATUS: set and query have signed 32-bit position and size words in the
+// enhanced layout (28 bytes), the extended query its standard words after the PSID's and the
+// option's reserved bytes (24 bytes); the standard form keeps 16-bit words.
+TEST_F(EnhancedEntryTest, WindowStatusHasSignedWordsOfItsOwnWidth) {
+  auto put32 = [this](std::size_t at, std::int32_t value) { std::memcpy(data_ + at, &value, 4); };
+  auto get32 = [this](std::size_t at) {
+    std::int32_t value = 0;
+    std::memcpy(&value, data_ + at, 4);
+    return value;
+  };
+  auto get16 = [this](std::size_t at) {
+    return std::uint16_t(std::uint8_t(data_[at]) | std::uint8_t(data_[at + 1]) << 8);
+  };
+  ASSERT_EQ(call(HLLAPI_CONNECT_PM_SRVCS, "A", 4).rc, HLLAPI_RC_OK);
+  struct Set {
+    std::int32_t x, y, width, height;  // as given
+    std::int32_t gotX, gotY;           // as queried back: the standard word's range
+  };
+  for (const Set& k :
+       {Set{-40, -8, 1024, 700, -40, -8}, Set{100000, -100000, 800, 600, 32767, -32768}}) {
+    std::memset(data_, 0, sizeof data_);
+    data_[0] = 'A';
+    data_[4] = 0x01;
+    data_[6] = 0x03;  // size and move
+    put32(8, k.x);
+    put32(12, k.y);
+    put32(16, k.width);
+    put32(20, k.height);
+    int fn = HLLAPI_PM_WINDOW_STATUS, length = 28, rc = -1;
+    EXPECT_EQ(hllapi(&fn, data_, &length, &rc), HLLAPI_RC_OK) << k.x;
+    Answer a = call(HLLAPI_PM_WINDOW_STATUS, std::string("A\0\0\0\x02", 5), 28);
+    ASSERT_EQ(a.rc, HLLAPI_RC_OK) << k.x;
+    EXPECT_EQ(get32(8), k.gotX);
+    EXPECT_EQ(get32(12), k.gotY);
+    EXPECT_EQ(get32(16), k.width);
+    EXPECT_EQ(get32(20), k.height);
+    EXPECT_EQ(get32(24), 3) << "in front";
+    EXPECT_EQ(text(1, 3), std::string(3, '\0')) << "reserved bytes keep what they held";
+  }
+  Answer a = call(HLLAPI_PM_WINDOW_STATUS, std::string("A...\x03", 5), 24);
+  ASSERT_EQ(a.rc, HLLAPI_RC_OK);
+  EXPECT_EQ(get16(8), 8u) << "font width";
+  EXPECT_EQ(get16(10), 16u) << "font height";
+  EXPECT_EQ(get16(16), 1u) << "first visible row";
+  EXPECT_EQ(get16(18), 1u) << "first visible column";
+  EXPECT_EQ(text(24, 4), "    ") << "nothing past the 24 bytes";
+  // The standard convention: the same window in 16-bit words at bytes 5-12.
+  std::memset(data_, 0, sizeof data_);
+  data_[0] = 'A';
+  data_[1] = 0x02;
+  std::uint16_t fn = HLLAPI_PM_WINDOW_STATUS, length = 16, position = 0;
+  EXPECT_EQ(hllapiStandard(&fn, data_, &length, &position), HLLAPI_RC_OK);
+  EXPECT_EQ(get16(4), std::uint16_t(32767));
+  EXPECT_EQ(get16(6), std::uint16_t(-32768));
+  EXPECT_EQ(get16(8), 800u);
+  // An option the reference does not give.
+  EXPECT_EQ(call(HLLAPI_PM_WINDOW_STATUS, std::string("A...\x07", 5), 28).rc,
+            HLLAPI_RC_BAD_PARAMETER);
+}
+
 TEST_F(EnhancedEntryTest, OtherFunctionsTakeIntWords) {
   // The length word comes back as an int where the function sets it, and keeps a value past
   // the 16-bit range where it does not.

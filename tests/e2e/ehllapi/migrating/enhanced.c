@@ -170,6 +170,38 @@ int main(void) {
   if (!check("window: 640 by 480", coordinates.right - coordinates.left == 640 &&
                                        coordinates.top - coordinates.bottom == 480))
     return 1;
+
+  /* The window's status: signed 32-bit position and size words after the option's byte. */
+  struct WindowStatus { /* 28 bytes */
+    char shortName;
+    char reserved[3];
+    char option;
+    char reserved2;
+    unsigned short flags;
+    int x, y, width, height;
+    unsigned int zOrder;
+  } window;
+  memset(&window, 0, sizeof window);
+  window.shortName = 'A';
+  window.option = 1;
+  window.flags = 0x0003; /* size and move */
+  window.x = -40;
+  window.y = -8;
+  window.width = 1024;
+  window.height = 700;
+  function = 104, length = sizeof window, rc = -1;
+  if (!check("sizeof(struct WindowStatus) is 28", sizeof window == 28)) return 1;
+  hllapi(&function, (char*)&window, &length, &rc);
+  if (!check("PM_WINDOW_STATUS set answers 0", rc == 0)) return 1;
+  memset(&window, 0, sizeof window);
+  window.shortName = 'A';
+  window.option = 2;
+  function = 104, length = sizeof window, rc = -1;
+  hllapi(&function, (char*)&window, &length, &rc);
+  if (!check("PM_WINDOW_STATUS query answers 0", rc == 0)) return 1;
+  if (!check("window status: at -40,-8", window.x == -40 && window.y == -8)) return 1;
+  if (!check("window status: 1024 by 700", window.width == 1024 && window.height == 700)) return 1;
+  if (!check("window status: in front", window.zOrder == 3)) return 1;
   call(102, "A", 4);
 
   if (!transfers()) return 1;

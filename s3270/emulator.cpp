@@ -43,6 +43,8 @@ std::unique_ptr<HostLink> Emulator::open(const HostName& name, tn3270::SessionOp
   }
   *used = options_;
   used->tn3270e = name.tn3270e;
+  if (!name.extended) used->model.extended = false;
+  if (!name.startTls) used->startTls = tn3270::StartTls::Refuse;
   if (!name.lu.empty()) used->lu = name.lu;
   *shown = name.host;
   sessions::HostConnection connection;
@@ -76,6 +78,9 @@ bool Emulator::connect(const HostName& name, std::string* error) {
   host_ = shown;
   port_ = name.port;
   model_ = used.model;
+  terminalName_ = used.model.terminalType();
+  // S: changes what the host is told, not the model s3270 names.
+  if (!name.extended) model_.extended = true;
   outputSeen = 0;
   newConnection_ = true;
   connectedAt_ = std::chrono::steady_clock::now();

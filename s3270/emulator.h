@@ -37,6 +37,10 @@ class Emulator {
   // program's before the first.
   const tn3270::Model& model() const { return model_; }
   uint8_t modelShown() const { return model_.number; }
+  // The terminal type the host was told, or the model's before any connection.
+  std::string terminalName() const {
+    return terminalName_.empty() ? model_.terminalType() : terminalName_;
+  }
   // When the session last opened came up.
   std::chrono::steady_clock::time_point connectedAt() const { return connectedAt_; }
   // True once after each connection that came up (for the login macro).
@@ -68,6 +72,7 @@ class Emulator {
   std::string host_;
   uint16_t port_ = 0;
   tn3270::Model model_ = options_.model;
+  std::string terminalName_;
   bool newConnection_ = false;
   std::chrono::steady_clock::time_point connectedAt_;
 };

@@ -36,7 +36,11 @@ std::optional<HostName> parseHostName(std::string_view text, uint16_t defaultPor
       name.tls = true;
     } else if (prefix == 'N') {
       name.tn3270e = false;
-    } else {
+    } else if (prefix == 'S') {
+      name.extended = false;
+    } else if (prefix == 'Y') {
+      name.startTls = false;
+    } else if (prefix != 'B') {
       *error = std::string("Unsupported host prefix '") + text[0] + ":'";
       return std::nullopt;
     }

@@ -1,7 +1,9 @@
 // The host names Connect and the command line take, as s3270 writes them:
-// [L:][N:][LU@]host[:port], an IPv6 address in brackets, and demo: for the built-in demo
-// host. L: asks for TLS, N: for classic TN3270 (no TN3270E). A capital letter alone names a
-// session of the session table. No I/O.
+// [L:][N:][S:][Y:][B:][LU@]host[:port], an IPv6 address in brackets, and demo: for the built-in
+// demo host. L: asks for TLS, N: for classic TN3270 (no TN3270E), S: for a terminal type
+// without the extended data stream, Y: for no START_TLS; B: (a BIND's screen size is kept) is
+// what this engine always does. A capital letter alone names a session of the session table.
+// No I/O.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@ struct HostName {
   bool demo = false;
   bool tls = false;
   bool tn3270e = true;
+  bool extended = true;  // the terminal type the host is told ends in -E
+  bool startTls = true;  // upgrade when the host offers START_TLS
   std::string lu;
   std::string host;  // as the status line's connection field shows it
   uint16_t port = 23;

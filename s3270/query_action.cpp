@@ -90,9 +90,10 @@ std::string actions(const Emulator&) {
   for (const std::string& name : actionNames()) out += (out.empty() ? "" : " ") + name + "()";
   return out;
 }
-// The host name prefixes this program takes: L (TLS) and N (no TN3270E).
+// The host name prefixes this program takes, in s3270's order: L (TLS), N (no TN3270E),
+// S (no extended data stream), B (a BIND's screen size), Y (no START_TLS).
 std::string prefixes(const Emulator&) {
-  return "LN";
+  return "LNSBY";
 }
 std::string screenSizeMax(const Emulator& em) {
   const tn3270::Model& model = em.model();
@@ -180,7 +181,7 @@ constexpr Keyword kKeywords[] = {
     {"ScreenCurSize", screenCurSize, Keyword::No},
     {"ScreenSizeCurrent", screenSizeCurrent, Keyword::Yes},
     {"ScreenSizeMax", screenSizeMax, Keyword::Yes},
-    {"TerminalName", model, Keyword::Yes},
+    {"TerminalName", [](const Emulator& em) { return em.terminalName(); }, Keyword::Yes},
     {"Tls", tls, Keyword::Yes},
     {"TraceFile", traceFile, Keyword::Yes},
     {"Version", version, Keyword::Yes},

@@ -93,6 +93,10 @@ constexpr OptionRow kOptions[] = {
      [](Building& b, const std::string& v) {
        return sessionOption(b, "-noverifycert", "verify", on(v) ? "no" : "yes");
      }},
+    {"-verifycert", nullptr, Takes::Switch,
+     [](Building& b, const std::string& v) {
+       return sessionOption(b, "-verifycert", "verify", on(v) ? "yes" : "no");
+     }},
     {nullptr, "verifyHostCert", Takes::Switch,
      [](Building& b, const std::string& v) {
        return sessionOption(b, "verifyHostCert", "verify", on(v) ? "yes" : "no");

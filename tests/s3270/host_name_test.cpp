@@ -4,13 +4,15 @@
 
 namespace {
 
-// "demo tls tn3270e lu host port" of a parsed name, or "!" and the error.
+// "demo tls tn3270e lu host port" of a parsed name, and S without the extended data stream,
+// Y without START_TLS; or "!" and the error.
 std::string describe(std::string_view text) {
   std::string error;
   std::optional<s3270::HostName> n = s3270::parseHostName(text, 23, &error);
   if (!n) return "!" + error;
   return std::to_string(n->demo) + " " + std::to_string(n->tls) + " " + std::to_string(n->tn3270e) +
-         " " + (n->lu.empty() ? "-" : n->lu) + " " + n->host + " " + std::to_string(n->port);
+         " " + (n->lu.empty() ? "-" : n->lu) + " " + n->host + " " + std::to_string(n->port) +
+         (n->extended ? "" : " S") + (n->startTls ? "" : " Y");
 }
 
 TEST(HostName, TakesS3270sForms) {
@@ -24,6 +26,10 @@ TEST(HostName, TakesS3270sForms) {
       {"N:LU01@[::1]:3270", "0 0 0 LU01 ::1 3270"},
       {"[::1]", "0 0 1 - ::1 23"},
       {"demo:", "1 0 1 - demo 23"},
+      {"S:host", "0 0 1 - host 23 S"},
+      {"y:host", "0 0 1 - host 23 Y"},
+      {"B:N:host", "0 0 0 - host 23"},  // B: keeps a BIND's screen size, as this engine does
+      {"Y:S:L:host:992", "0 1 1 - host 992 S Y"},
       {"host:0", "!Invalid port '0'"},
       {"host:x", "!Invalid port 'x'"},
       {"host:", "!Invalid port ''"},

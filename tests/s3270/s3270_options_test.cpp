@@ -93,6 +93,17 @@ TEST(S3270Options, MapOptionsAndResourcesOntoTheSession) {
   EXPECT_TRUE(o->warnings.empty()) << joined(o->warnings);
 }
 
+// The last of -noverifycert and -verifycert counts, as in s3270.
+TEST(S3270Options, VerifyCertTurnsTheCheckBackOn) {
+  std::vector<std::string> errors;
+  std::optional<s3270::Options> o = parse({"-noverifycert", "-verifycert"}, &errors);
+  ASSERT_TRUE(o) << joined(errors);
+  EXPECT_TRUE(o->session.tls.verify);
+  o = parse({"-verifycert", "-noverifycert"}, &errors);
+  ASSERT_TRUE(o) << joined(errors);
+  EXPECT_FALSE(o->session.tls.verify);
+}
+
 // Resources it cannot use are reported, as s3270 words it, and the program goes on.
 TEST(S3270Options, ReportsResourcesItCannotUse) {
   const std::pair<const char*, const char*> cases[] = {

@@ -41,7 +41,7 @@ KNOWN_DIFFERENCES = {
         "standard output", "s3270 lists keywords of its own (its build options, TLS "
         "library, proxies, statistics, trace files) and gives its own version and host name "
         "prefixes; talvor-s3270 lists the keywords it answers, with its version and the "
-        "prefixes L and N"),
+        "prefixes L, N, S, B and Y (not s3270's NVT and printer ones, A, C, P and T)"),
     "a transfer the host refuses": (
         ("standard output", "files written"), "s3270 answers ok to a transfer the host ended "
         "with an error (TRANS17 here), leaving an empty local file, and a script must read the "

@@ -40,6 +40,11 @@ std::string sessionOption(Building& b, const char* option, const std::string& na
   return problem.empty() ? "" : std::string(option) + ": " + problem;
 }
 
+std::string codePage(Building& b, const char* option, const std::string& name) {
+  if (tn3270::findCodePage(name) == nullptr) return "Cannot find code page \"" + name + "\"";
+  return sessionOption(b, option, "codepage", name);
+}
+
 struct OptionRow {
   const char* option;    // nullptr: a resource only
   const char* resource;  // nullptr: an option only
@@ -81,10 +86,10 @@ constexpr OptionRow kOptions[] = {
        return "";
      }},
     {"-codepage", "codePage", Takes::Text,
-     [](Building& b, const std::string& v) -> std::string {
-       if (tn3270::findCodePage(v) == nullptr) return "Cannot find code page \"" + v + "\"";
-       return sessionOption(b, "-codepage", "codepage", v);
-     }},
+     [](Building& b, const std::string& v) { return codePage(b, "-codepage", v); }},
+    // The code page's older name, which s3270 still takes.
+    {"-charset", "charset", Takes::Text,
+     [](Building& b, const std::string& v) { return codePage(b, "-charset", v); }},
     {"-connecttimeout", "connectTimeout", Takes::Number,
      [](Building& b, const std::string& v) {
        return sessionOption(b, "-connecttimeout", "timeout", v);

@@ -4,6 +4,7 @@
 
 #include "platform/program_feed.h"
 #include "platform/program_start.h"
+#include "platform/utf8.h"
 
 namespace ehllapi {
 namespace {
@@ -30,48 +31,16 @@ std::vector<std::string> pathFolders() {
   return folders;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // The next character of UTF-8 text, or nothing for a byte that does not begin a well-formed
 // one (which is then skipped alone).
 std::optional<char32_t> nextCharacter(std::string_view& text) {
-  const unsigned char first = static_cast<unsigned char>(text[0]);
-  std::size_t size = first < 0x80                    ? 1
-                     : first >= 0xF0 && first < 0xF5 ? 4
-                     : first >= 0xE0                 ? 3
-                     : first >= 0xC2 && first < 0xE0 ? 2
-                                                     : 0;
-  if (size == 0 || size > text.size()) {
+  const platform::Utf8Char next = platform::nextUtf8(text);
+  if (next.status != platform::Utf8Status::Whole) {
     text.remove_prefix(1);
     return std::nullopt;
   }
-  char32_t c = size == 1 ? first : first & (0x7F >> size);
-  for (std::size_t i = 1; i < size; ++i) {
-    const unsigned char next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) {
-      text.remove_prefix(1);
-      return std::nullopt;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  text.remove_prefix(size);
-  return c;
+  text.remove_prefix(next.length);
+  return next.character;
 }
 
 }  // namespace
@@ -150,7 +119,7 @@ std::string utf8FromLocal(std::string_view local, const tn3270::CodePage& page) 
   std::string out;
   for (char byte : local) {
     const std::optional<char32_t> c = page.character(static_cast<std::uint8_t>(byte));
-    appendUtf8(out, c && *c >= 0x20 ? *c : U' ');
+    platform::appendUtf8(out, c && *c >= 0x20 ? *c : U' ');
   }
   return out;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace s3270 {
 
 namespace {
@@ -44,27 +46,6 @@ std::string fieldToken(const tn3270::Cell& cell) {
   return out + ")";
 }
 
-void appendUtf8Hex(char32_t c, std::string& out) {
-  unsigned char bytes[4];
-  size_t n = 0;
-  if (c < 0x80) {
-    bytes[n++] = static_cast<unsigned char>(c);
-  } else if (c < 0x800) {
-    bytes[n++] = static_cast<unsigned char>(0xC0 | (c >> 6));
-    bytes[n++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    bytes[n++] = static_cast<unsigned char>(0xE0 | (c >> 12));
-    bytes[n++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[n++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  } else {
-    bytes[n++] = static_cast<unsigned char>(0xF0 | (c >> 18));
-    bytes[n++] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[n++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[n++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  }
-  for (size_t i = 0; i < n; ++i) out += hex2(bytes[i]);
-}
-
 std::string characterToken(const tn3270::Snapshot& shot, uint8_t ebcdic, BufferCoding coding) {
   if (coding == BufferCoding::Ebcdic) return hex2(ebcdic);
   char32_t c = 0;
@@ -77,8 +58,9 @@ std::string characterToken(const tn3270::Snapshot& shot, uint8_t ebcdic, BufferC
     std::snprintf(out, sizeof out, "%04x", static_cast<unsigned>(c));
     return out;
   }
-  std::string out;
-  appendUtf8Hex(c, out);
+  std::string bytes, out;
+  platform::appendUtf8(bytes, c);
+  for (char b : bytes) out += hex2(static_cast<uint8_t>(b));
   return out;
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace s3270 {
 
 namespace {
@@ -10,24 +12,6 @@ namespace {
 using tn3270::Cell;
 using tn3270::ExtendedAttributes;
 using tn3270::Screen;
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // Each position's character as shown: a blank for nulls, attributes and non-display fields.
 std::vector<char32_t> shownCharacters(const tn3270::Snapshot& shot) {
@@ -133,7 +117,7 @@ void appendEscaped(char32_t c, std::string& out) {
   if (c == U'&') return void(out += "&amp;");
   if (c == U'<') return void(out += "&lt;");
   if (c == U'>') return void(out += "&gt;");
-  appendUtf8(c, out);
+  platform::appendUtf8(out, c);
 }
 
 }  // namespace
@@ -142,7 +126,7 @@ std::string screenText(const tn3270::Snapshot& shot) {
   std::vector<char32_t> shown = shownCharacters(shot);
   std::string out;
   for (size_t a = 0; a < shown.size(); ++a) {
-    appendUtf8(shown[a], out);
+    platform::appendUtf8(out, shown[a]);
     if ((a + 1) % shot.screen.cols() == 0) out.push_back('\n');
   }
   return out;

@@ -1,39 +1,11 @@
 #include "s3270/utf8_text_file.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/utf8.h"
 
 namespace s3270 {
-
-namespace {
-
-void appendUtf8(char32_t c, std::vector<uint8_t>& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<uint8_t>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<uint8_t>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<uint8_t>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-  }
-}
-
-// The length of the sequence a byte starts: 1 for ASCII, 0 for one that starts none.
-size_t sequenceLength(uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead < 0xE0) return 2;
-  if (lead >= 0xE0 && lead < 0xF0) return 3;
-  if (lead >= 0xF0 && lead < 0xF5) return 4;
-  return 0;
-}
-
-}  // namespace
 
 std::optional<size_t> Utf8TextFile::read(std::span<uint8_t> buffer) {
   // Decoding may give nothing for what one read brought (a cut character, bytes that are not
@@ -49,23 +21,16 @@ std::optional<size_t> Utf8TextFile::read(std::span<uint8_t> buffer) {
     carry_.insert(carry_.end(), bytes.begin(), bytes.end());
     size_t at = 0;
     while (at < carry_.size()) {
-      size_t length = sequenceLength(carry_[at]);
-      if (length == 0) {
+      const std::string_view rest(reinterpret_cast<const char*>(carry_.data()) + at,
+                                  carry_.size() - at);
+      const platform::Utf8Char next = platform::nextUtf8(rest);
+      if (next.status == platform::Utf8Status::Cut) break;  // the rest comes with the next read
+      if (next.status == platform::Utf8Status::Broken) {
         ++at;
         continue;
       }
-      if (at + length > carry_.size()) break;  // the rest comes with the next read
-      char32_t c = length == 1 ? carry_[at] : carry_[at] & (0x7F >> length);
-      bool valid = true;
-      for (size_t k = 1; k < length; ++k) {
-        valid = valid && (carry_[at + k] & 0xC0) == 0x80;
-        c = (c << 6) | (carry_[at + k] & 0x3F);
-      }
-      if (!valid) {
-        ++at;
-        continue;
-      }
-      at += length;
+      at += next.length;
+      const char32_t c = next.character;
       decoded_.push_back(c < 0x80 ? static_cast<uint8_t>(c) : page_.localOf(c).value_or('?'));
     }
     carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -78,16 +43,16 @@ std::optional<size_t> Utf8TextFile::read(std::span<uint8_t> buffer) {
 }
 
 bool Utf8TextFile::write(std::span<const uint8_t> data) {
-  std::vector<uint8_t> out;
+  std::string out;
   out.reserve(data.size());
   for (uint8_t b : data) {
     if (b < 0x80) {
-      out.push_back(b);
+      out += static_cast<char>(b);
       continue;
     }
-    appendUtf8(page_.character(b).value_or(U'?'), out);
+    platform::appendUtf8(out, page_.character(b).value_or(U'?'));
   }
-  return file_.write(out);
+  return file_.write({reinterpret_cast<const uint8_t*>(out.data()), out.size()});
 }
 
 bool Utf8TextFile::mustWait(Need need, size_t bytes) const {

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "platform/utf8.h"
+
 namespace term {
 
 namespace {
@@ -62,39 +64,13 @@ int smallNumber(std::string_view text) {
   return n;
 }
 
-std::string utf8(uint32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 // The one character of a UTF-8 text; nothing when it holds more or less than one.
 std::optional<uint32_t> oneCharacter(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || text.size() != length) return std::nullopt;
-  uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  return c;
+  platform::Utf8Char first = platform::nextUtf8(text);
+  if (first.status != platform::Utf8Status::Whole || first.length != text.size())
+    return std::nullopt;
+  return first.character;
 }
 
 }  // namespace
@@ -113,7 +89,9 @@ std::string keyLabel(KeyInput input) {
   if (input.code >= 1 && input.code <= 26)
     return std::string("^") + static_cast<char>('a' + input.code - 1);
   if (input.code < 0x20) return std::string("^") + static_cast<char>('@' + input.code);
-  return utf8(input.code);
+  std::string label;
+  platform::appendUtf8(label, input.code);
+  return label;
 }
 
 std::vector<KeyInput> keyNamed(std::string_view name) {

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "term/screen_text.h"
+#include "platform/utf8.h"
 
 namespace term {
 
@@ -46,7 +46,7 @@ PromptOutcome LinePrompt::key(KeyInput input) {
 }
 
 void LinePrompt::paste(char32_t c) {
-  if (!yesNo_ && typable(c)) appendUtf8(answer_, c);
+  if (!yesNo_ && typable(c)) platform::appendUtf8(answer_, c);
 }
 
 std::string LinePrompt::shown() const {

@@ -10,8 +10,4 @@ namespace term {
 
 std::string screenText(const DrawnScreen& image);
 
-// Appends a character in UTF-8 (a screen's glyphs are all of the Basic Multilingual Plane; a
-// name typed may have any); nothing for a value past U+10FFFF.
-void appendUtf8(std::string& out, char32_t glyph);
-
 }  // namespace term

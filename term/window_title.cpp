@@ -1,6 +1,6 @@
 #include "term/window_title.h"
 
-#include "term/screen_text.h"
+#include "platform/utf8.h"
 
 namespace term {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::string_view kTitledTerminals[] = {
 std::string shownName(std::string_view local, const tn3270::CodePage& page) {
   std::string text;
   for (char c : local) {
-    appendUtf8(text, page.character(static_cast<uint8_t>(c)).value_or(U'?'));
+    platform::appendUtf8(text, page.character(static_cast<uint8_t>(c)).value_or(U'?'));
   }
   return text;
 }

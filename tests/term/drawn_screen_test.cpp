@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/utf8.h"
 #include "term/screen_text.h"
 
 namespace term {
@@ -18,7 +19,7 @@ class DrawnScreenTest : public ::testing::Test {
   DrawnScreen image(bool colour = true) { return drawScreen(screen, page, colour); }
   std::string row(const DrawnScreen& i, uint16_t r) {
     std::string out;
-    for (uint16_t c = 0; c < i.cols; ++c) appendUtf8(out, i.at(r, c).glyph);
+    for (uint16_t c = 0; c < i.cols; ++c) platform::appendUtf8(out, i.at(r, c).glyph);
     return out;
   }
 

@@ -139,8 +139,10 @@ void connectAction(Emulator& em, const Action& a, Reply& reply) {
   if (!argCount(a, 1, reply)) return;
   if (em.connected()) return fail(reply, "Already connected");
   std::string error;
-  std::optional<HostName> name = parseHostName(a.args[0], em.defaultPort(), &error);
+  bool syntax = false;
+  std::optional<HostName> name = parseHostName(a.args[0], em.defaultPort(), &error, &syntax);
   if (name && em.connect(*name, &error)) return;
+  if (syntax) return fail(reply, error);
   fail(reply, "Connection failed:");
   reply.data.push_back(error);
 }

@@ -16,7 +16,14 @@ std::optional<uint16_t> parsePort(std::string_view text) {
 }
 
 std::optional<HostName> parseHostName(std::string_view text, uint16_t defaultPort,
-                                      std::string* error) {
+                                      std::string* error, bool* syntax) {
+  const std::string whole(text);
+  auto syntaxError = [&](const char* reason) -> std::optional<HostName> {
+    *error = "Hostname syntax error in '" + whole + "': " + reason;
+    if (syntax != nullptr) *syntax = true;
+    return std::nullopt;
+  };
+  if (whole.find_first_of(" \t") != std::string::npos) return syntaxError("contains whitespace");
   HostName name;
   name.port = defaultPort;
   if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z') {
@@ -53,10 +60,7 @@ std::optional<HostName> parseHostName(std::string_view text, uint16_t defaultPor
   std::string_view port;
   if (!text.empty() && text[0] == '[') {
     size_t close = text.find(']');
-    if (close == std::string_view::npos) {
-      *error = "Missing ']' in host name";
-      return std::nullopt;
-    }
+    if (close == std::string_view::npos) return syntaxError("missing ']'");
     name.host = std::string(text.substr(1, close - 1));
     std::string_view rest = text.substr(close + 1);
     if (!rest.empty()) {
@@ -72,11 +76,9 @@ std::optional<HostName> parseHostName(std::string_view text, uint16_t defaultPor
   } else {
     name.host = std::string(text);
   }
-  if (name.host.empty()) {
-    *error = "Missing host name";
-    return std::nullopt;
-  }
-  if (!port.empty() || (text.size() > 0 && text.back() == ':')) {
+  if (name.host.empty()) return syntaxError("empty hostname");
+  if (!text.empty() && text.back() == ':') return syntaxError("empty port");
+  if (!port.empty()) {
     std::optional<uint16_t> number = parsePort(port);
     if (!number) {
       *error = "Invalid port '" + std::string(port) + "'";

@@ -25,9 +25,12 @@ struct HostName {
   uint16_t port = 23;
 };
 
-// defaultPort serves a name without one. On failure nothing, and the reason in *error.
+// defaultPort serves a name without one. On failure nothing, and the reason in *error; a name
+// s3270 calls a syntax error (no host, no port after the colon, no closing bracket, a blank
+// inside) has s3270's whole line there instead ("Hostname syntax error in 'LU@': empty
+// hostname"), and *syntax set when given.
 std::optional<HostName> parseHostName(std::string_view text, uint16_t defaultPort,
-                                      std::string* error);
+                                      std::string* error, bool* syntax = nullptr);
 
 // A port number 1 to 65535; nothing otherwise.
 std::optional<uint16_t> parsePort(std::string_view text);

@@ -75,10 +75,11 @@ int main(int argc, char** argv) {
   s3270::Emulator emulator(sessionOptions, options->port);
   if (options->host) {
     std::string error;
+    bool syntax = false;
     std::optional<s3270::HostName> name =
-        s3270::parseHostName(*options->host, options->port, &error);
+        s3270::parseHostName(*options->host, options->port, &error, &syntax);
     if (!name || !emulator.connect(*name, &error)) {
-      std::cerr << "Connection failed:\n" << error << '\n';
+      std::cerr << (syntax ? "" : "Connection failed:\n") << error << '\n';
       return 1;
     }
   }

@@ -32,10 +32,12 @@ TEST(HostName, TakesS3270sForms) {
       {"Y:S:L:host:992", "0 1 1 - host 992 S Y"},
       {"host:0", "!Invalid port '0'"},
       {"host:x", "!Invalid port 'x'"},
-      {"host:", "!Invalid port ''"},
-      {"", "!Missing host name"},
-      {"LU@", "!Missing host name"},
-      {"[::1", "!Missing ']' in host name"},
+      {"host:", "!Hostname syntax error in 'host:': empty port"},
+      {"", "!Hostname syntax error in '': empty hostname"},
+      {"LU@", "!Hostname syntax error in 'LU@': empty hostname"},
+      {":23", "!Hostname syntax error in ':23': empty hostname"},
+      {"[::1", "!Hostname syntax error in '[::1': missing ']'"},
+      {"host 23", "!Hostname syntax error in 'host 23': contains whitespace"},
       {"Z:host", "!Unsupported host prefix 'Z:'"},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(describe(text), want) << text;

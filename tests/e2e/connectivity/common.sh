@@ -5,31 +5,8 @@
 #   . common.sh            # after setting talvor and host_program
 #   start_host plain       # sets port_plain; its log is $work/plain.log
 #   logs_on A; fails B "text" ...
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log "$work"/*.trc; do
-    [ -e "$log" ] && { echo "--- $log:" >&2; cat "$log" >&2; }
-  done
-  exit 1
-}
-
-start_host() {  # start_host NAME ARGS...: talvor-host on a free port; sets port_NAME
-  local name=$1 line
-  shift
-  mkfifo "$work/$name.listening"
-  "$host_program" --listen 127.0.0.1:0 "$@" >"$work/$name.listening" 2>"$work/$name.log" &
-  pids+=($!)
-  read -r -t 30 line <"$work/$name.listening" || fail "talvor-host $name did not start"
-  printf -v "port_$name" '%s' "${line##*:}"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/host_scratch.sh"
+fail_shows=("*.log" "*.trc")
 
 run() {  # run SESSION: logs on through it with $work/sessions.conf; $out and $err
   printf -- '-A\r\n1 %s\r\n3 DEMO@TDEMO@E\r\n6 READY\r\n' "$1" >"$work/cmds.tal"

@@ -7,34 +7,9 @@
 set -euo pipefail
 
 host_program=$1 talvor=$2
-work=$(mktemp -d)
-pids=()
+source "$(dirname "$0")/../../support/host_scratch.sh"
 source "$(dirname "$0")/../../support/s3270_driver.sh"
-cleanup() {
-  [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- last screen:" >&2; printf '%s\n' "$screen" >&2
-  for f in "$work"/*.log "$work"/*.rec; do
-    [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }
-  done
-  exit 1
-}
-
-start_host() {  # start_host NAME ARGS...: talvor-host on a free port; sets port_NAME
-  local name=$1 line
-  shift
-  mkfifo "$work/$name.listening"
-  "$host_program" --listen 127.0.0.1:0 "$@" >"$work/$name.listening" 2>"$work/$name.log" &
-  pids+=($!)
-  read -r -t 30 line <"$work/$name.listening" || fail "talvor-host $name did not start"
-  printf -v "port_$name" '%s' "${line##*:}"
-}
+fail_shows=("*.log" "*.rec")
 # Waits until the relay's log says the client's recording is complete.
 recorded() {  # recorded LOG FILE
   for _ in $(seq 300); do

@@ -39,5 +39,7 @@ start_host() {  # start_host NAME ARGS...: talvor-host on a free port; sets port
   "$host_program" --listen 127.0.0.1:0 "$@" >"$work/$name.listening" 2>"$work/$name.log" &
   pids+=($!)
   read -r -t 30 line <"$work/$name.listening" || fail "talvor-host $name did not start"
-  printf -v "port_$name" '%s' "${line##*:}"
+  [[ "$line" =~ ^listening\ on\ 127\.0\.0\.1:([0-9]+)$ ]] ||
+    fail "talvor-host $name said first: $line"
+  printf -v "port_$name" '%s' "${BASH_REMATCH[1]}"
 }

@@ -7,22 +7,8 @@
 set -euo pipefail
 
 host_program=$1 page=$2 greeting=$3 help=$4 text=$5
-work=$(mktemp -d)
-host_pid=""
+source "$(dirname "$0")/../../support/host_scratch.sh"
 source "$(dirname "$0")/../../support/s3270_driver.sh"
-cleanup() {
-  [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && wait "$host_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- last screen:" >&2; printf '%s\n' "$screen" >&2
-  echo "--- host log:" >&2; cat "$work/host.err" >&2 || true
-  exit 1
-}
 # A row of the screen that holds exactly this text, character for character. The screen shows
 # SO and SI as blanks, and each text here has a blank wherever it changes between single-byte
 # and double-byte characters: runs of blanks count as one, and those at either end as none.
@@ -36,12 +22,8 @@ has_row() {
   fail "no row reads \"$1\""
 }
 
-mkfifo "$work/listening"
-"$host_program" --listen 127.0.0.1:0 --codepage "$page" >"$work/listening" 2>"$work/host.err" &
-host_pid=$!
-read -r -t 30 line <"$work/listening" || { screen=""; fail "talvor-host did not start"; }
-[[ "$line" =~ ^listening\ on\ 127\.0\.0\.1:([0-9]+)$ ]] || { screen=""; fail "odd first line: $line"; }
-port=${BASH_REMATCH[1]}
+start_host host --codepage "$page"
+port=$port_host
 
 s3270_start -utf8 -codepage "cp$page" -model 3279-2
 must "Connect(127.0.0.1:$port)"

@@ -7,24 +7,10 @@
 set -euo pipefail
 
 host_program=$1 protocol=$2 model=$3 security=$4 delay=${5:-0}
-work=$(mktemp -d)
-host_pid=""
+source "$(dirname "$0")/../../support/host_scratch.sh"
 source "$(dirname "$0")/../../support/s3270_driver.sh"
-cleanup() {
-  [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && wait "$host_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- last screen:" >&2; printf '%s\n' "$screen" >&2
-  echo "--- host log:" >&2; cat "$work/host.err" >&2 || true
-  exit 1
-}
 
-host_args=(--listen 127.0.0.1:0 --delay "$delay")
+host_args=(--delay "$delay")
 prefix=""
 if [ "$security" = tls ]; then
   # A certificate for 127.0.0.1 made for this run only; s3270 verifies it against itself.
@@ -36,12 +22,8 @@ if [ "$security" = tls ]; then
 fi
 [ "$protocol" = classic ] && prefix="N:$prefix"
 
-mkfifo "$work/listening"
-"$host_program" "${host_args[@]}" >"$work/listening" 2>"$work/host.err" &
-host_pid=$!
-read -r -t 30 line <"$work/listening" || { screen=""; fail "talvor-host did not start"; }
-[[ "$line" =~ ^listening\ on\ 127\.0\.0\.1:([0-9]+)$ ]] || { screen=""; fail "odd first line: $line"; }
-port=${BASH_REMATCH[1]}
+start_host host "${host_args[@]}"
+port=$port_host
 
 s3270_args=(-model "3279-$model")
 [ "$security" = tls ] && s3270_args+=(-cafile "$work/cert.pem")

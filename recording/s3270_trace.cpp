@@ -4,24 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "recording/trace_digits.h"
 #include "recording/wire_capture.h"
 
 namespace recording {
 
 namespace {
-
-bool digits(std::string_view s, size_t from, size_t count) {
-  if (s.size() < from + count) return false;
-  for (size_t i = from; i < from + count; ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
-int number(std::string_view s, size_t from, size_t count) {
-  int n = 0;
-  for (size_t i = from; i < from + count; ++i) n = n * 10 + (s[i] - '0');
-  return n;
-}
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
 int64_t daysFromCivil(int64_t y, int m, int d) {

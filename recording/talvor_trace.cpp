@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recording/screen_follower.h"
+#include "recording/trace_digits.h"
 #include "recording/wire_capture.h"
 #include "tn3270/buffer_address.h"
 #include "tn3270/datastream_codes.h"
@@ -32,19 +33,6 @@ struct TraceLine {
   char direction;
   std::string_view words;
 };
-
-bool digits(std::string_view s, size_t from, size_t count) {
-  if (s.size() < from + count) return false;
-  for (size_t i = from; i < from + count; ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
-int number(std::string_view s, size_t from, size_t count) {
-  int n = 0;
-  for (size_t i = from; i < from + count; ++i) n = n * 10 + (s[i] - '0');
-  return n;
-}
 
 // "18:59:01.845 < words".
 std::optional<TraceLine> traceLine(std::string_view line) {

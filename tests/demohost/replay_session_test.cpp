@@ -26,6 +26,14 @@ ReplaySource source(const std::string& name, const std::string& lu, const std::s
   return s;
 }
 
+// One Enter recorded: the first screen, the terminal's Enter with 'A' at 1,5, the second
+// screen, then `end` (how the session ended, or nothing).
+std::vector<ReplaySource> oneEnter(const std::string& end = "") {
+  return {source("walk.rec", "",
+                 std::string("host +0.000 ") + kOne +
+                     "\nclient +1.000 7D4044 114044 C1\nhost +1.100 " + kTwo + "\n" + end)};
+}
+
 // A classic TN3270 terminal talking to the session: negotiation, then records both ways.
 class Terminal {
  public:
@@ -81,11 +89,7 @@ class Terminal {
 using Records = std::vector<std::vector<uint8_t>>;
 
 TEST(ReplaySession, SendsTheHostsRecordsAndAnswersWhatWasRecorded) {
-  std::vector<ReplaySource> sources{source("walk.rec", "",
-                                           std::string("host +0.000 ") + kOne +
-                                               "\nclient +1.000 7D4044 114044 C1\n"
-                                               "host +1.100 " +
-                                               kTwo + "\nended host\n")};
+  std::vector<ReplaySource> sources = oneEnter("ended host\n");
   Terminal t(sources);
   t.negotiate("IBM-3278-2");
   EXPECT_EQ(t.records(), Records{hex(kOne)});
@@ -101,10 +105,7 @@ TEST(ReplaySession, SendsTheHostsRecordsAndAnswersWhatWasRecorded) {
 // what the terminal sends then is a departure, and the idle limit ends it if nothing comes.
 TEST(ReplaySession, StaysAfterTheLastRecordUnlessTheHostClosedIt) {
   for (const char* ended : {"", "ended terminal\n"}) {
-    std::vector<ReplaySource> sources{source("walk.rec", "",
-                                             std::string("host +0.000 ") + kOne +
-                                                 "\nclient +1.000 7D4044 114044 C1\nhost +1.100 " +
-                                                 kTwo + "\n" + ended)};
+    std::vector<ReplaySource> sources = oneEnter(ended);
     for (bool sends : {true, false}) {
       Terminal t(sources, ReplaySettings{recording::MatchRule::Loose, false, 60000});
       t.negotiate("IBM-3278-2");
@@ -150,11 +151,7 @@ TEST(ReplaySession, TheFirstInputThatMatchesPicksAmongRecordings) {
 }
 
 TEST(ReplaySession, ADepartureIsShownLoggedAndEndsTheSession) {
-  std::vector<ReplaySource> sources{source("walk.rec", "",
-                                           std::string("host +0.000 ") + kOne +
-                                               "\nclient +1.000 7D4044 114044 C1\n"
-                                               "host +1.100 " +
-                                               kTwo + "\n")};
+  std::vector<ReplaySource> sources = oneEnter();
   Terminal t(sources);
   t.negotiate("IBM-3278-2");
   t.records();

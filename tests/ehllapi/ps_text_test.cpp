@@ -12,13 +12,27 @@ namespace {
 
 using tn3270::Screen;
 
+// A screen on a code page, and what copyPositions gives of it.
+class ScreenCopyTest : public testing::Test {
+ protected:
+  ScreenCopyTest(std::uint16_t rows, std::uint16_t cols, const tn3270::CodePage& page)
+      : screen(rows, cols), page(page) {}
+  std::string copy(const CopyRules& rules, std::uint16_t at, std::uint16_t count) {
+    std::string out(count * rules.bytesPerPosition(), '?');
+    out.resize(copyPositions(screen, page, at, count, rules, out.data(), out.size()));
+    return out;
+  }
+  Screen screen;
+  const tn3270::CodePage& page;
+};
+
 // One 10x4 screen: a protected label, an input field holding "ab" and a null, a
 // non-display field holding "pw", and a last field holding a DUP control character.
 //   0: attr prot   1-4 "Name"   5: attr input  6-8 "ab\0"   9: attr nondisplay 10-11 "pw"
 //  12: attr input  13 DUP 14-39 nulls
-class PsTextTest : public testing::Test {
+class PsTextTest : public ScreenCopyTest {
  protected:
-  PsTextTest() : screen(4, 10), page(tn3270::defaultCodePage()) {
+  PsTextTest() : ScreenCopyTest(4, 10, tn3270::defaultCodePage()) {
     screen.cell(0).setAttribute(tn3270::ds::kAttrProtected);
     put(1, "Name");
     screen.cell(5).setAttribute(0);
@@ -31,13 +45,6 @@ class PsTextTest : public testing::Test {
   void put(std::uint16_t at, std::string_view text) {
     for (char c : text) screen.cell(at++).setChar(page.host(std::uint8_t(c)));
   }
-  std::string copy(const CopyRules& rules, std::uint16_t at, std::uint16_t count) {
-    std::string out(count * rules.bytesPerPosition(), '?');
-    out.resize(copyPositions(screen, page, at, count, rules, out.data(), out.size()));
-    return out;
-  }
-  Screen screen;
-  const tn3270::CodePage& page;
 };
 
 TEST_F(PsTextTest, DefaultsShowAttributesNullsAndControlsAsBlanks) {
@@ -188,9 +195,9 @@ namespace {
 // non-display fields hold as on other pages, and the default copy is the session's image.
 //   0: attr input  1 A  2 SO  3-4 日  5-6 本  7 SI  8 B  9: attr non-display  10 SO  11-12 日
 //  13 SI  14-19 nulls
-class DoubleBytePsTextTest : public testing::Test {
+class DoubleBytePsTextTest : public ScreenCopyTest {
  protected:
-  DoubleBytePsTextTest() : screen(2, 10), page(*tn3270::findCodePage("930")) {
+  DoubleBytePsTextTest() : ScreenCopyTest(2, 10, *tn3270::findCodePage("930")) {
     screen.cell(0).setAttribute(0);
     const std::uint8_t first[] = {0xC1, 0x0E, 0x45, 0x62, 0x45, 0x66, 0x0F, 0xC2};
     for (std::uint16_t i = 0; i < sizeof first; ++i) screen.cell(1 + i).setChar(first[i]);
@@ -198,13 +205,6 @@ class DoubleBytePsTextTest : public testing::Test {
     const std::uint8_t hidden[] = {0x0E, 0x45, 0x62, 0x0F};
     for (std::uint16_t i = 0; i < sizeof hidden; ++i) screen.cell(10 + i).setChar(hidden[i]);
   }
-  std::string copy(const CopyRules& rules, std::uint16_t at, std::uint16_t count) {
-    std::string out(count * rules.bytesPerPosition(), '?');
-    out.resize(copyPositions(screen, page, at, count, rules, out.data(), out.size()));
-    return out;
-  }
-  Screen screen;
-  const tn3270::CodePage& page;
 };
 
 TEST_F(DoubleBytePsTextTest, PositionsCountAsOnTheScreen) {

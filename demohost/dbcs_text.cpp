@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/utf8.h"
 #include "tn3270/datastream_codes.h"
 #include "tn3270/dbcs_set.h"
 
@@ -13,17 +14,9 @@ constexpr char kShiftIn = char(tn3270::ds::kShiftIn);
 
 // The next character of UTF-8 text, moving `at` past it; U+FFFD for a broken sequence.
 char32_t nextCodePoint(std::string_view s, size_t& at) {
-  auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-  uint8_t lead = byte(at++);
-  if (lead < 0x80) return lead;
-  size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (more == 0 || at + more > s.size()) return U'\uFFFD';
-  char32_t c = lead & (0x3F >> more);
-  for (size_t k = 0; k < more; ++k) {
-    if ((byte(at) & 0xC0) != 0x80) return U'\uFFFD';
-    c = c << 6 | (byte(at++) & 0x3F);
-  }
-  return c;
+  const platform::Utf8Char next = platform::nextUtf8(s.substr(at));
+  at += next.length;
+  return next.status == platform::Utf8Status::Whole ? next.character : U'\uFFFD';
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/s3270/bracketed_lines.h"
+
 namespace {
 
 using s3270::BufferCoding;
@@ -31,13 +33,6 @@ tn3270::Snapshot sample() {
   shot.screen.cell(6).ext.foreground = 0xF4;
   shot.screen.setCursor(4);
   return shot;
-}
-
-std::string joined(const std::optional<std::vector<std::string>>& lines) {
-  if (!lines) return "none";
-  std::string out;
-  for (const std::string& l : *lines) out += "[" + l + "]";
-  return out;
 }
 
 TEST(BufferText, FieldsCharacterAttributesAndCodings) {

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "tests/s3270/bracketed_lines.h"
+
 namespace {
 
 // A 24x80 screen: "HELLO" at the end of row 0 and the start of row 1 (76..80), a
@@ -19,13 +21,6 @@ tn3270::Snapshot sample() {
   put(161, "SECRET");
   shot.screen.cell(167).setAttribute(0x60);
   return shot;
-}
-
-std::string joined(const std::optional<std::vector<std::string>>& lines) {
-  if (!lines) return "none";
-  std::string out;
-  for (const std::string& l : *lines) out += "[" + l + "]";
-  return out;
 }
 
 TEST(ScreenText, SpansAndRegionsStayOnTheScreen) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/poll_wait.h"
 #include "platform/socket_io.h"
@@ -46,6 +47,22 @@ Joined attach(std::unique_ptr<AgentClient> client, const SessionEntry& entry,
 }
 
 }  // namespace
+
+std::unique_ptr<SharedSession> attachTerminal(const agent::Attach& request, std::string* error) {
+  agent::Hello hello;
+  hello.role = agent::Role::Terminal;
+  hello.program = "talvor-term";
+  std::unique_ptr<AgentClient> client = AgentClient::connect(hello, agent::Start::IfNone, error);
+  if (!client) return nullptr;
+  AgentAttachment attached;
+  Reply r = attachSession(std::move(client), request, &attached);
+  if (!r.ok()) {
+    *error = r.heard == Heard::Other ? "the agent gave no answer to the attach" : r.reason;
+    return nullptr;
+  }
+  return std::make_unique<SharedSession>(std::move(attached), request, kHandBackLimit,
+                                         RefusedInput::AnswersAtOnce);
+}
 
 Joined joinShared(const SessionEntry& entry, const agent::Hello& hello, agent::Sharing sharing,
                   const std::string& key) {
@@ -190,6 +207,12 @@ Answered<T> SharedSession::write(const std::function<Answered<T>()>& send) {
 InputStatus SharedSession::input(const agent::Message& request) {
   // A program that only reads sends nothing.
   if (readOnly_) return InputStatus::Inhibited;
+  if (refused_ == RefusedInput::AnswersAtOnce) {
+    Answered<InputStatus> answer = client_->input(request);
+    if (answer.value) return *answer.value;
+    return answer.reply.heard == Heard::Nothing ? InputStatus::NotConnected
+                                                : InputStatus::Inhibited;
+  }
   Answered<InputStatus> answer = write<InputStatus>([&] { return client_->input(request); });
   if (answer.value) return *answer.value;
   // Still taken over when the limit passed: the keyboard was busy all along; so it is while
@@ -244,6 +267,102 @@ Reply SharedSession::reclaim(agent::Sharing sharing, const std::string& key) {
 
 std::optional<std::uint32_t> SharedSession::terminals() const {
   return holders().terminals;
+}
+
+SharedSession::~SharedSession() {
+  // The watcher sleeps on the region's futex word with no time limit: it is woken until it
+  // has seen that it should stop (a wake just before its sleep would be lost).
+  stopping_ = true;
+  while (watching_) {
+    region_->wakeWaiters();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (watcher_.joinable()) watcher_.join();
+}
+
+int SharedSession::changeFd() {
+  if (!changed_) {
+    changed_ = std::make_unique<platform::Waker>();
+    watching_ = true;
+    watcher_ = std::thread([this] { watch(); });
+  }
+  return changed_->fd();
+}
+
+// The agent's end wakes the loop through the link's hang-up (hangUpFd), not through here.
+void SharedSession::watch() {
+  std::uint32_t seen = region_->changes();
+  changed_->ring();
+  while (!stopping_) {
+    region_->waitForChange(seen, -1);
+    const std::uint32_t now = region_->changes();
+    if (now != seen) {
+      seen = now;
+      changed_->ring();
+    }
+  }
+  watching_ = false;
+}
+
+agent::RegionState SharedSession::view() {
+  // Once the agent has gone (its link closed, or it died in the middle of a publish), or this
+  // client has detached, the last image stays.
+  if (!ended_ && (!region_->read(&last_) || !client_->alive())) showEnded(client_->goneReason());
+  return last_;
+}
+
+void SharedSession::showEnded(const std::string& reason) {
+  ended_ = true;
+  tn3270::Oia& oia = last_.snapshot.oia;
+  oia.connection = tn3270::ConnectionState::Disconnected;
+  oia.lock = tn3270::Lock::NotConnected;
+  oia.disconnectReason = reason;
+}
+
+void SharedSession::leave() {
+  if (left_) return;
+  view();
+  left_ = true;
+  client_->detach();
+  if (!ended_) showEnded("detached: the session stays open");
+}
+
+bool SharedSession::closeSession(std::string* why) {
+  Reply r = client_->close(attached_.session);
+  if (!r.ok()) {
+    *why = r.heard == Heard::Other ? "no answer" : r.reason;
+    return false;
+  }
+  left_ = true;
+  return true;
+}
+
+bool SharedSession::takeOver(bool held, std::string* why) {
+  Reply r = client_->takeOver(held);
+  if (!r.ok()) {
+    *why = r.heard == Heard::Other ? "no answer" : r.reason;
+    return false;
+  }
+  takenHere_ = held;
+  return true;
+}
+
+bool SharedSession::endedOnPurpose() {
+  view();
+  // A close names its closer ("closed by the person at talvor-term[4321]", "closed by
+  // talvor-agent --close"); the host's end and a lost connection say otherwise.
+  return left_ || !client_->alive() ||
+         last_.snapshot.oia.disconnectReason.starts_with("closed by ");
+}
+
+const agent::Listing* SharedSession::listing() {
+  if (ended_) return nullptr;
+  if (listedAt_ == last_.holders.clientChanges) return &listing_;
+  Answered<agent::Listing> fresh = client_->list();
+  if (!fresh.value) return nullptr;
+  listing_ = std::move(*fresh.value);
+  listedAt_ = last_.holders.clientChanges;
+  return &listing_;
 }
 
 agent::RegionHolders SharedSession::holders() const {

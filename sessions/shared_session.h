@@ -8,9 +8,11 @@
 // and without share=yes this costs one failed connect.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "sessions/agent_client.h"
 #include "sessions/host_session.h"
@@ -21,16 +23,24 @@ namespace sessions {
 // How long a write waits for a person who has taken the session over to hand back.
 inline constexpr std::chrono::milliseconds kHandBackLimit = agent::kHandBackWait;
 
+// How input the agent refuses (a person has taken the session over, a program holds RESERVE)
+// is answered: a program's waits for the hand-back, then answers as a busy keyboard; a
+// terminal's answers at once as inhibited, for the person to see why.
+enum class RefusedInput : std::uint8_t { WaitsForHandBack, AnswersAtOnce };
+
 class SharedSession final : public HostSession {
  public:
   // session: attached by the request attached.
   SharedSession(sessions::AgentAttachment session, agent::Attach attached,
-                std::chrono::milliseconds handBackLimit = kHandBackLimit)
+                std::chrono::milliseconds handBackLimit = kHandBackLimit,
+                RefusedInput refused = RefusedInput::WaitsForHandBack)
       : client_(std::move(session.client)),
         region_(std::move(session.region)),
         attached_(std::move(attached)),
         readOnly_(!agent::sharingWrites(attached_.sharing)),
-        handBackLimit_(handBackLimit) {}
+        handBackLimit_(handBackLimit),
+        refused_(refused) {}
+  ~SharedSession() override;
   agent::RegionReader& region() { return *region_; }
   // The request that attached the session, with the claim in force.
   const agent::Attach& attached() const { return attached_; }
@@ -81,6 +91,30 @@ class SharedSession final : public HostSession {
   agent::RegionHolders holders() const;
   bool takenOver() const override;
 
+  // The terminal's side: the last image read (kept once the agent has gone or this client has
+  // detached), a watch of the region's futex word, the take-over and the close.
+  agent::RegionState view() override;
+  int changeFd() override;
+  void drainChanges() override {
+    if (changed_) changed_->drain();
+  }
+  // The link to the agent, until the session has ended here.
+  int hangUpFd() const override { return ended_ ? -1 : client_->fd(); }
+  bool readOnly() const override { return readOnly_ || attached_.readOnly; }
+  // Detaches; the last image stays, saying so.
+  void leave() override;
+  bool closeSession(std::string* why) override;
+  bool takeOver(bool held, std::string* why) override;
+  bool endedOnPurpose() override;
+  // This client has detached or closed the session.
+  bool left() const { return left_; }
+  // This client holds the take-over.
+  bool takenHere() const { return takenHere_ && last_.holders.takenOver; }
+  // The agent's listing as of the image last viewed, asked for again only when the region
+  // says the session's clients have changed since; nullptr once the session has ended here or
+  // the agent cannot be asked.
+  const agent::Listing* listing();
+
  private:
   tn3270::InputStatus input(const agent::Message& request);
   // Sends a write; while a person has taken the session over the agent refuses it, and it
@@ -104,15 +138,31 @@ class SharedSession final : public HostSession {
   agent::RegionStatus regionStatus() const;
   // The state of a session whose agent has gone: disconnected, with the reason.
   tn3270::Snapshot lost() const;
+  // The image kept from here on: disconnected, with the reason.
+  void showEnded(const std::string& reason);
+  // Rings changed_ at every publish of the agent until stopping_.
+  void watch();
 
   std::unique_ptr<sessions::AgentClient> client_;
   std::unique_ptr<agent::RegionReader> region_;
   agent::Attach attached_;  // with the claim in force
   bool readOnly_;
   std::chrono::milliseconds handBackLimit_;
+  RefusedInput refused_;
   // The calls are serialised by the program: plain words do.
   mutable bool gone_ = false;
   mutable std::int64_t lookedAt_ = -1;  // coarseMonotonicMs at the last look at the link
+  // The terminal's side, from one thread (the watcher aside).
+  agent::RegionState last_;
+  bool ended_ = false;  // the session has ended here: last_ stays as it is
+  bool left_ = false;   // detached or closed from here
+  bool takenHere_ = false;
+  agent::Listing listing_;
+  std::optional<std::uint32_t> listedAt_;     // the region's client changes the listing is of
+  std::unique_ptr<platform::Waker> changed_;  // from the first changeFd()
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> watching_{false};
+  std::thread watcher_;
 };
 
 // How a join ended: joined (session set), left in the process (neither set), refused by the
@@ -127,5 +177,10 @@ struct Joined {
 // and KEY$ key given.
 Joined joinShared(const SessionEntry& entry, const agent::Hello& hello, agent::Sharing sharing,
                   const std::string& key);
+
+// Attaches a terminal to request's session, starting the agent when none runs (the agent opens
+// the session when it does not hold it); its refused keys answer at once. Nothing, with a
+// reason, on failure.
+std::unique_ptr<SharedSession> attachTerminal(const agent::Attach& request, std::string* error);
 
 }  // namespace sessions

@@ -15,32 +15,33 @@ bool takenWhileLocked(const TypedKey& key) {
          (key.key == Key::Reset || key.key == Key::Attn || key.key == Key::SysReq);
 }
 
-InputStatus deliver(SessionPort& port, const TypedKey& key) {
+InputStatus deliver(sessions::HostSession& session, const TypedKey& key) {
   if (key.isCharacter && key.doubleByte) {
-    return port.type(std::string{static_cast<char>(key.character), static_cast<char>(key.trail)});
+    return session.type(
+        std::string{static_cast<char>(key.character), static_cast<char>(key.trail)});
   }
-  if (key.isCharacter) return port.type(std::string(1, static_cast<char>(key.character)));
-  return port.press(key.key);
+  if (key.isCharacter) return session.type(std::string(1, static_cast<char>(key.character)));
+  return session.press(key.key);
 }
 
 }  // namespace
 
-SendResult KeySender::send(SessionPort& port, const TypedKey& key) {
+SendResult KeySender::send(sessions::HostSession& session, const TypedKey& key) {
   if (!typeahead_ || takenWhileLocked(key)) {
     if (!key.isCharacter && key.key == Key::Reset) queue_.clear();
-    return {SendOutcome::Sent, deliver(port, key)};
+    return {SendOutcome::Sent, deliver(session, key)};
   }
   if (queue_.empty()) {
-    const InputStatus status = deliver(port, key);
+    const InputStatus status = deliver(session, key);
     if (status != InputStatus::Busy) return {SendOutcome::Sent, status};
   }
   if (!queue_.push(key)) return {SendOutcome::Dropped, InputStatus::Busy};
   return {SendOutcome::Queued, InputStatus::Busy};
 }
 
-std::optional<InputStatus> KeySender::flush(SessionPort& port) {
+std::optional<InputStatus> KeySender::flush(sessions::HostSession& session) {
   while (!queue_.empty()) {
-    const InputStatus status = deliver(port, queue_.front());
+    const InputStatus status = deliver(session, queue_.front());
     switch (status) {
       case InputStatus::Busy:
         return std::nullopt;

@@ -6,15 +6,15 @@
 // off every key goes at once, and a busy keyboard refuses it.
 //
 //   KeySender sender(true);
-//   sender.send(port, TypedKey::host(tn3270::Key::Enter));  // Sent, Ok: the keyboard locks
-//   sender.send(port, TypedKey::of(0x81));                  // Queued
-//   sender.flush(port);                                     // after the host's answer: sent
+//   sender.send(session, TypedKey::host(tn3270::Key::Enter));  // Sent, Ok: the keyboard locks
+//   sender.send(session, TypedKey::of(0x81));                  // Queued
+//   sender.flush(session);                                     // after the host's answer: sent
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
-#include "term/session_port.h"
+#include "sessions/host_session.h"
 #include "term/typeahead_queue.h"
 
 namespace term {
@@ -36,11 +36,11 @@ class KeySender {
  public:
   explicit KeySender(bool typeahead) : typeahead_(typeahead) {}
 
-  SendResult send(SessionPort& port, const TypedKey& key);
+  SendResult send(sessions::HostSession& session, const TypedKey& key);
   // Sends the waiting keys while the session takes them. A key refused for anything but a
   // locked keyboard (an operator error, RESERVE, the connection gone) empties the queue, as
   // what follows it was typed for a screen that will not come; its status is returned.
-  std::optional<tn3270::InputStatus> flush(SessionPort& port);
+  std::optional<tn3270::InputStatus> flush(sessions::HostSession& session);
   void clear() { queue_.clear(); }
   size_t waiting() const { return queue_.size(); }
 

@@ -11,7 +11,7 @@ std::optional<std::string> Reconnector::observe(const tn3270::Oia& oia, int64_t 
   }
   if (lost_) return std::nullopt;
   lost_ = true;
-  if (!port_.endedOnPurpose()) plan_.lost(nowMs);
+  if (!port_.session().endedOnPurpose()) plan_.lost(nowMs);
   const std::string why =
       oia.disconnectReason.empty() ? std::string("not connected") : oia.disconnectReason;
   return why + " " + whatNext();

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "term/reconnect_plan.h"
-#include "term/session_port.h"
+#include "term/term_session.h"
 #include "tn3270/oia.h"
 
 namespace term {
@@ -21,7 +21,7 @@ namespace term {
 class Reconnector {
  public:
   // keyLabel names the reconnect key in messages ("^a o").
-  Reconnector(SessionPort& port, bool automatic, std::string keyLabel)
+  Reconnector(TermSession& port, bool automatic, std::string keyLabel)
       : port_(port), plan_(automatic), automatic_(automatic), keyLabel_(std::move(keyLabel)) {}
 
   // The state just read. When the connection has just ended: why, and what comes next.
@@ -36,7 +36,7 @@ class Reconnector {
   std::string whatNext() const;
 
  private:
-  SessionPort& port_;
+  TermSession& port_;
   ReconnectPlan plan_;
   bool automatic_;
   std::string keyLabel_;

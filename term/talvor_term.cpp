@@ -8,18 +8,18 @@
 #include "platform/terminal_modes.h"
 #include "platform/terminal_signals.h"
 #include "sessions/session_table.h"
-#include "term/agent_port.h"
+#include "sessions/shared_session.h"
 #include "term/curses_display.h"
-#include "term/local_port.h"
 #include "term/term_conf_file.h"
 #include "term/term_options.h"
+#include "term/term_session.h"
 #include "term/terminal_app.h"
 #include "tn3270/session.h"
 
 namespace {
 
 // The session of the table, attached in the agent; nothing, with a reason, when it cannot be.
-std::unique_ptr<term::SessionPort> attachShared(const term::TermOptions& options, bool* colour,
+std::unique_ptr<term::TermSession> attachShared(const term::TermOptions& options, bool* colour,
                                                 std::string* error) {
   sessions::SessionTable table = sessions::loadSessionTable();
   if (!table.errors.empty()) {
@@ -33,9 +33,27 @@ std::unique_ptr<term::SessionPort> attachShared(const term::TermOptions& options
     return nullptr;
   }
   *colour = entry->options.model.color;
-  term::AttachRequest request{options.shared, entry->longName, entry->definition, entry->directory,
-                              options.readOnly};
-  return term::AgentPort::attach(request, error);
+  agent::Attach request;
+  request.session = options.shared;
+  request.tableLine = entry->definition;
+  request.directory = entry->directory;
+  request.readOnly = options.readOnly;
+  std::unique_ptr<sessions::HostSession> session = sessions::attachTerminal(request, error);
+  if (!session) return nullptr;
+  return std::make_unique<term::TermSession>(
+      std::move(session), term::SessionNaming{options.shared, entry->longName, options.where},
+      [request](std::string* why) -> std::unique_ptr<sessions::HostSession> {
+        return sessions::attachTerminal(request, why);
+      });
+}
+
+// A host session of the terminal's own; nothing, with a reason, when it cannot be opened.
+std::unique_ptr<sessions::HostSession> openOwn(const term::TermOptions& options,
+                                               std::string* error) {
+  sessions::HostConnection connection;
+  connection.session = tn3270::Session::open(options.target, options.session, error);
+  if (!connection.session) return nullptr;
+  return std::make_unique<sessions::LocalSession>(std::move(connection));
 }
 
 }  // namespace
@@ -80,14 +98,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "talvor-term: connecting to %s ...\n", options.where.c_str());
-  std::unique_ptr<term::SessionPort> port;
+  std::unique_ptr<term::TermSession> port;
   bool colour = options.session.model.color;
   if (options.shared != 0) {
     port = attachShared(options, &colour, &error);
-  } else if (std::unique_ptr<tn3270::Session> s =
-                 tn3270::Session::open(options.target, options.session, &error)) {
-    port = std::make_unique<term::LocalPort>(std::move(s), options.where, options.target,
-                                             options.session);
+  } else if (std::unique_ptr<sessions::HostSession> s = openOwn(options, &error)) {
+    port = std::make_unique<term::TermSession>(
+        std::move(s), term::SessionNaming{0, {}, options.where},
+        [options](std::string* why) { return openOwn(options, why); });
   }
   if (!port) {
     std::fprintf(stderr, "talvor-term: cannot connect to %s: %s\n", options.where.c_str(),

@@ -38,14 +38,14 @@ constexpr int kEmptyReadsOfAHangUp = 8;
 
 // Who keeps this terminal's keys from the host: another terminal that has taken the session
 // over, or a program holding RESERVE.
-Hold holdOf(const PortState& state) {
+Hold holdOf(const TermState& state) {
   if (state.takenOver && !state.takenHere) return Hold::Taken;
   return state.reservePid != 0 ? Hold::Reserved : Hold::None;
 }
 
 class TerminalApp {
  public:
-  TerminalApp(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect)
+  TerminalApp(TermSession& port, bool colourModel, const TermSettings& settings, bool reconnect)
       : port_(port),
         colourModel_(colourModel),
         settings_(settings),
@@ -55,7 +55,7 @@ class TerminalApp {
 
   void draw(CursesDisplay& display) {
     const Notice::Clock::time_point now = Notice::Clock::now();
-    PortState state = port_.state();
+    TermState state = port_.state();
     const tn3270::Snapshot& shot = state.snapshot;
     shownPage_ = shot.codePage;
     hold_ = holdOf(state);
@@ -106,7 +106,7 @@ class TerminalApp {
     facts.cursorCol = image.cursorCol;
     facts.status =
         StatusInfo{port_.describe(),        shownMessage(shot.oia),     keys_.prefixPending(),
-                   state.takenHere,         port_.readOnly(),           prefixKey(settings_.keys),
+                   state.takenHere,         port_.session().readOnly(), prefixKey(settings_.keys),
                    keyOf(ActionKind::Help), keyOf(ActionKind::HandBack)};
     facts.statusWanted = keys_.prefixPending() || prompt_.has_value() || now < statusUntil_;
     facts.scrolled = scrollBack_.steps();
@@ -167,13 +167,13 @@ class TerminalApp {
         display.redrawAll();
         return true;
       case ActionKind::Quit:
-        port_.leave();
+        port_.session().leave();
         return false;
       case ActionKind::Close: {
         // A terminal that only watches sends nothing: its close key detaches it, and the
         // session stays open for the others.
-        if (port_.readOnly()) {
-          port_.leave();
+        if (port_.session().readOnly()) {
+          port_.session().leave();
           // The detach ends the connection shown here: this says why, not the reason drawn.
           reconnector_.observe(port_.state().snapshot.oia, platform::monotonicMs());
           message_ = std::string("read-only: detached, the session stays open (") +
@@ -223,7 +223,7 @@ class TerminalApp {
       display.bell();
       return true;
     }
-    if (port_.readOnly()) {
+    if (port_.session().readOnly()) {
       message_ = "read-only: key not sent";
       display.bell();
       return true;
@@ -247,7 +247,7 @@ class TerminalApp {
       }
       typed = local ? TypedKey::of(*local) : TypedKey::pair((*pair)[0], (*pair)[1]);
     }
-    const SendResult sent = sender_.send(port_, typed);
+    const SendResult sent = sender_.send(port_.session(), typed);
     switch (sent.outcome) {
       case SendOutcome::Sent:
         explain(display, sent.status);
@@ -272,7 +272,7 @@ class TerminalApp {
 
   // Sends the keys typed ahead that the keyboard takes now.
   void sendTypeahead(CursesDisplay& display) {
-    if (std::optional<tn3270::InputStatus> refused = sender_.flush(port_)) {
+    if (std::optional<tn3270::InputStatus> refused = sender_.flush(port_.session())) {
       explain(display, *refused);
       message_ += message_.empty() ? "the keys typed ahead are dropped"
                                    : "; the keys typed ahead are dropped";
@@ -341,7 +341,7 @@ class TerminalApp {
   // False once the session is closed, which ends the terminal.
   bool close(CursesDisplay& display) {
     std::string why;
-    if (port_.closeSession(&why)) return false;
+    if (port_.session().closeSession(&why)) return false;
     message_ = "the session stays open: " + why;
     display.bell();
     return true;
@@ -381,9 +381,9 @@ class TerminalApp {
 
   void takeOver(CursesDisplay& display, bool held) {
     std::string why;
-    if (port_.readOnly()) {
+    if (port_.session().readOnly()) {
       message_ = "read-only: the keyboard cannot be taken over";
-    } else if (port_.takeOver(held, &why)) {
+    } else if (port_.session().takeOver(held, &why)) {
       // The status line says it from now on, with the hand-back key.
       message_ = held ? "" : "handed back to the programs";
       return;
@@ -452,7 +452,7 @@ class TerminalApp {
     display.bell();
   }
 
-  SessionPort& port_;
+  TermSession& port_;
   bool colourModel_;
   const TermSettings& settings_;
   Hold hold_ = Hold::None;
@@ -483,7 +483,7 @@ void resizeToTerminal(CursesDisplay& display) {
 
 }  // namespace
 
-int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect,
+int runTerminal(TermSession& port, bool colourModel, const TermSettings& settings, bool reconnect,
                 const std::string& firstMessage, int signalFd) {
   CursesDisplay display;
   std::string error;
@@ -506,9 +506,9 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
       terminal.draw(display);
       // The session's holder going away shows as a hang-up of its descriptor.
       platform::PollEntry entries[4] = {{kStandardInput, true, false},
-                                        {port.changeFd(), true, false},
+                                        {port.session().changeFd(), true, false},
                                         {signalFd, true, false},
-                                        {port.hangUpFd(), false, false}};
+                                        {port.session().hangUpFd(), false, false}};
       platform::pollWait(entries, terminal.redrawInMs(terminal.msUntilReconnect()));
       if (entries[2].readable) {
         int signalNumber = platform::takeSignal(signalFd);
@@ -519,7 +519,7 @@ int runTerminal(SessionPort& port, bool colourModel, const TermSettings& setting
           break;
         }
       }
-      if (entries[1].readable) port.drainChanges();
+      if (entries[1].readable) port.session().drainChanges();
       if (entries[0].readable || entries[0].hangup) {
         bool any = false;
         inputs.clear();

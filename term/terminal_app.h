@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "term/session_port.h"
+#include "term/term_session.h"
 #include "term/term_settings.h"
 
 namespace term {
@@ -14,7 +14,7 @@ namespace term {
 // terminal that went away). `colourModel` is false for a 3278; `reconnect` opens the session
 // again on its own after the host has closed it (term/reconnect_plan.h); `firstMessage` is
 // the status line's first news (empty for none).
-int runTerminal(SessionPort& port, bool colourModel, const TermSettings& settings, bool reconnect,
+int runTerminal(TermSession& port, bool colourModel, const TermSettings& settings, bool reconnect,
                 const std::string& firstMessage, int signalFd);
 
 }  // namespace term

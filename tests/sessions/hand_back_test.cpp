@@ -111,5 +111,37 @@ TEST_F(HandBack, AWaitingWriteGoesOnceThePersonHandsBackOrTheirTerminalGoes) {
   }
 }
 
+TEST_F(HandBack, ATerminalsRefusedKeyAnswersAtOnceAndItKeepsTheLastScreenOnceTheAgentGoes) {
+  std::string error;
+  std::unique_ptr<SharedSession> here = attachTerminal(kAttach, &error);
+  ASSERT_NE(here, nullptr) << error;
+  int fd = -1;
+  auto other = attached(agent::Role::Terminal, &fd);
+  ::close(fd);
+  takeOver(*other, true);
+  // Not after the program's minute, as busy: inhibited, for the person to see who holds it.
+  EXPECT_EQ(here->press(tn3270::Key::Tab), InputStatus::Inhibited);
+  takeOver(*other, false);
+  EXPECT_EQ(here->press(tn3270::Key::Tab), InputStatus::Ok);
+
+  const std::uint16_t rows = here->view().snapshot.screen.rows();
+  ASSERT_NE(rows, 0);
+  auto control = agent::Link::connect({agent::kProtocolVersion, agent::Role::Control, "test"},
+                                      agent::Start::Never, &error);
+  ASSERT_NE(control, nullptr) << error;
+  control->request(agent::Stop{}, &error);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  agent::RegionState last = here->view();
+  while (last.snapshot.oia.connection != tn3270::ConnectionState::Disconnected &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    last = here->view();
+  }
+  EXPECT_EQ(last.snapshot.oia.connection, tn3270::ConnectionState::Disconnected);
+  EXPECT_EQ(last.snapshot.screen.rows(), rows);
+  EXPECT_FALSE(last.snapshot.oia.disconnectReason.empty());
+  EXPECT_EQ(here->hangUpFd(), -1);
+}
+
 }  // namespace
 }  // namespace sessions

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/term/fake_port.h"
+#include "tests/term/fake_session.h"
 #include "tn3270/keys.h"
 
 namespace term {
@@ -16,7 +16,7 @@ using tn3270::Key;
 
 // A session whose keyboard locks at every AID key until the test unlocks it, as the host's
 // answer would; it records what reached it, characters as themselves and keys as "<n>".
-class LockingPort : public FakePort {
+class LockingPort : public FakeSession {
  public:
   InputStatus press(Key key) override {
     if (refuse != InputStatus::Ok) return refuse;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/term/fake_port.h"
+#include "tests/term/fake_session.h"
 
 namespace term {
 namespace {
@@ -67,9 +67,9 @@ TEST(Reconnector, SaysWhyTheConnectionEndedAndWhatComesNext) {
       {"closed on purpose", true, true, "the host closed the connection (^a o opens it again)"},
   };
   for (const Case& c : cases) {
-    FakePort port;
-    port.onPurpose = c.onPurpose;
-    Reconnector again(port, c.automatic, "^a o");
+    FakeTermSession port;
+    port.fake->onPurpose = c.onPurpose;
+    Reconnector again(port.term, c.automatic, "^a o");
     EXPECT_EQ(again.observe(connected(), 0), std::nullopt) << c.name;
     EXPECT_EQ(again.observe(ended("the host closed the connection"), 0), c.expected) << c.name;
     // Said once, when it ends.
@@ -79,8 +79,8 @@ TEST(Reconnector, SaysWhyTheConnectionEndedAndWhatComesNext) {
 }
 
 TEST(Reconnector, OpensAgainOnlyAfterAnEndAndSaysHowItWent) {
-  FakePort port;
-  Reconnector again(port, true, "^a o");
+  FakeTermSession port;
+  Reconnector again(port.term, true, "^a o");
   std::string message;
   again.observe(connected(), 0);
   EXPECT_FALSE(again.attempt(0, &message));
@@ -102,8 +102,8 @@ TEST(Reconnector, OpensAgainOnlyAfterAnEndAndSaysHowItWent) {
 }
 
 TEST(Reconnector, AConnectionMadeAgainElsewhereEndsThePlan) {
-  FakePort port;
-  Reconnector again(port, true, "^a o");
+  FakeTermSession port;
+  Reconnector again(port.term, true, "^a o");
   again.observe(connected(), 0);
   again.observe(ended("the host closed the connection"), 0);
   again.observe(connected(), 1);

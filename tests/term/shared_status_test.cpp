@@ -1,4 +1,4 @@
-#include "term/agent_port.h"
+#include "term/shared_status.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 
 #include "platform/poll_wait.h"
 #include "platform/socket_io.h"
-#include "s3270/action_line.h"
 #include "s3270/actions.h"
 #include "s3270/script_text.h"
 #include "s3270/status_line.h"
@@ -75,23 +74,6 @@ const tn3270::CodePage& pageOf(const Emulator& em) {
   return shot ? *shot->codePage : *em.options().codePage;
 }
 
-// Runs the actions of one line, up to the first that fails.
-Reply runLine(Emulator& em, const std::string& line) {
-  Reply reply;
-  size_t pos = 0;
-  while (reply.ok && !reply.quit) {
-    ParseStep step = parseNextAction(line, pos);
-    if (step.kind == ParseStep::End) break;
-    if (step.kind == ParseStep::Error) {
-      reply.data.push_back(step.error);
-      reply.ok = false;
-      break;
-    }
-    runAction(em, step.action, reply);
-  }
-  return reply;
-}
-
 std::string answer(const Emulator& em, const Reply& reply, double seconds, bool utf8) {
   std::string text;
   for (const std::string& line : reply.data) {
@@ -116,10 +98,14 @@ ScriptEnd runScript(Emulator& em, ScriptStream& stream, const ScriptSettings& se
   std::string line;
   for (;;) {
     // The login macro runs once the connection is up, its answer seen by nobody.
-    if (em.takeNewConnection() && !settings.loginMacro.empty()) runLine(em, settings.loginMacro);
+    if (em.takeNewConnection() && !settings.loginMacro.empty()) {
+      Reply unseen;
+      runActionLine(em, settings.loginMacro, unseen);
+    }
     if (!stream.readLine(&line)) return ScriptEnd::EndOfInput;
     auto start = std::chrono::steady_clock::now();
-    Reply reply = runLine(em, settings.utf8 ? localFromUtf8(line, pageOf(em)) : line);
+    Reply reply;
+    runActionLine(em, settings.utf8 ? localFromUtf8(line, pageOf(em)) : line, reply);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!stream.write(answer(em, reply, took.count(), settings.utf8))) return ScriptEnd::EndOfInput;
     if (reply.quit) return ScriptEnd::Quit;

@@ -22,11 +22,14 @@ using namespace tn3270e;
 
 namespace {
 
-// Hands the wire tap what a call appended to `out`, on every way out of the call.
+// Counts what a call appended to `out` and hands it to the wire tap, on every way out of the
+// call.
 class TapOut {
  public:
-  TapOut(WireTap* tap, const std::vector<uint8_t>& out) : tap_(tap), out_(out), mark_(out.size()) {}
+  TapOut(WireTap* tap, const std::vector<uint8_t>& out, uint64_t& sent)
+      : tap_(tap), out_(out), mark_(out.size()), sent_(sent) {}
   ~TapOut() {
+    sent_ += out_.size() - mark_;
     if (tap_ && out_.size() > mark_) tap_->toHost(std::span(out_).subspan(mark_));
   }
 
@@ -34,6 +37,7 @@ class TapOut {
   WireTap* tap_;
   const std::vector<uint8_t>& out_;
   size_t mark_;
+  uint64_t& sent_;
 };
 
 }  // namespace
@@ -84,6 +88,7 @@ void ClientProtocol::connected(bool tls) {
   sscp_ = false;
   sawText_ = false;
   sendSequence_ = 0;
+  traffic_ = {};
   oia_.connection = ConnectionState::Negotiating;
   oia_.tls = tls;
   oia_.tlsAbandoned = false;
@@ -115,7 +120,7 @@ void ClientProtocol::disconnected(const std::string& reason) {
 }
 
 void ClientProtocol::keepAlive(std::vector<uint8_t>& out) {
-  TapOut tapped(tap_, out);
+  TapOut tapped(tap_, out, traffic_.bytesOut);
   size_t mark = out.size();
   appendCommand(out, kNop);
   if (trace_) traceTelnetToHost(*trace_, std::span(out).subspan(mark));
@@ -194,7 +199,8 @@ void ClientProtocol::updateMode() {
 
 void ClientProtocol::receive(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
   if (tap_) tap_->fromHost(bytes);
-  TapOut tapped(tap_, out);
+  traffic_.bytesIn += bytes.size();
+  TapOut tapped(tap_, out, traffic_.bytesOut);
   if (oia_.connection == ConnectionState::Disconnected) return;
   if (oia_.firstBytes.empty() && !bytes.empty())
     oia_.firstBytes.assign(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 64));
@@ -244,6 +250,7 @@ void ClientProtocol::handle(const Event& e, std::vector<uint8_t>& out) {
 }
 
 void ClientProtocol::onRecord(std::span<const uint8_t> record, std::vector<uint8_t>& out) {
+  ++traffic_.recordsIn;
   if (mode_ == NegotiatedMode::Tn3270e) {
     onTn3270eRecord(record, out);
   } else if (mode_ == NegotiatedMode::Tn3270) {
@@ -360,11 +367,12 @@ void ClientProtocol::sendRecord(std::span<const uint8_t> payload, std::vector<ui
     appendEscaped(out, encodeHeader({dataType, 0, 0, sendSequence_++}));
   }
   appendRecord(out, payload);
+  ++traffic_.recordsOut;  // a TN3270E response counts in the bytes only
 }
 
 void ClientProtocol::sendTransferAnswer(std::span<const uint8_t> answer,
                                         std::vector<uint8_t>& out) {
-  TapOut tapped(tap_, out);
+  TapOut tapped(tap_, out, traffic_.bytesOut);
   sendRecord(answer, out);
 }
 
@@ -407,7 +415,7 @@ InputStatus ClientProtocol::pressOnSscpLu(Key key, std::vector<uint8_t>& out) {
 }
 
 InputStatus ClientProtocol::press(Key key, std::vector<uint8_t>& out) {
-  TapOut tapped(tap_, out);
+  TapOut tapped(tap_, out, traffic_.bytesOut);
   if (sscp_ && mode_ == NegotiatedMode::Tn3270e && aidOf(key) && oia_.lock != Lock::NotConnected) {
     return pressOnSscpLu(key, out);
   }
@@ -507,6 +515,15 @@ void ClientProtocol::fillSnapshot(Snapshot& s) const {
   s.alternateCols = terminal_.alternateCols;
   s.codePage = terminal_.codePage;
   s.dftBufferSize = terminal_.dftBufferSize;
+  s.traffic = traffic_;
+  for (unsigned option = 0; option < 256; ++option) {
+    s.telnet.local[option] = negotiator_.optionOn(telnet::OptionSide::Local, uint8_t(option));
+    s.telnet.host[option] = negotiator_.optionOn(telnet::OptionSide::Peer, uint8_t(option));
+  }
+  s.telnet.functions = 0;
+  if (mode_ == NegotiatedMode::Tn3270e)
+    for (unsigned f = 0; f < 32; ++f)
+      if (negotiator_.functionAgreed(uint8_t(f))) s.telnet.functions |= 1u << f;
 }
 
 }  // namespace tn3270

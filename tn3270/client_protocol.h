@@ -23,6 +23,7 @@
 #include "tn3270/negotiator.h"
 #include "tn3270/oia.h"
 #include "tn3270/session_options.h"
+#include "tn3270/snapshot.h"
 #include "tn3270/sscp_lu.h"
 #include "tn3270/telnet_parser.h"
 #include "tn3270/terminal.h"
@@ -30,8 +31,6 @@
 #include "tn3270/wire_tap.h"
 
 namespace tn3270 {
-
-struct Snapshot;
 
 class ClientProtocol {
  public:
@@ -123,6 +122,7 @@ class ClientProtocol {
   uint64_t screenUpdates_ = 0;
   uint64_t alarms_ = 0;
   uint64_t oiaUpdates_ = 0;
+  Traffic traffic_;
   std::vector<telnet::Event> events_;
 };
 

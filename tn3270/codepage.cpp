@@ -98,6 +98,17 @@ const CodePage& defaultCodePage() {
   return kPages[0];
 }
 
+std::span<const CodePage> allCodePages() {
+  return kPages;
+}
+
+std::vector<std::string_view> codePageAliases(uint16_t number) {
+  std::vector<std::string_view> names;
+  for (const Alias& alias : kAliases)
+    if (alias.number == number) names.push_back(alias.name);
+  return names;
+}
+
 const CodePage* findCodePage(std::string_view name) {
   for (const Alias& alias : kAliases) {
     if (equalsIgnoringCase(alias.name, name)) return byNumber(alias.number);

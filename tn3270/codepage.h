@@ -15,7 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace tn3270 {
 
@@ -58,5 +60,10 @@ const CodePage& defaultCodePage();
 // leading zeros or a "cp" prefix ("037", "37", "cp1047", "cp930"), or a national alias
 // ("german", "uk-euro", "greek", "japanese-kana"). Returns nullptr for an unknown name.
 const CodePage* findCodePage(std::string_view name);
+
+// Every page there is, in no particular order, and the national aliases findCodePage takes
+// for one of them.
+std::span<const CodePage> allCodePages();
+std::vector<std::string_view> codePageAliases(uint16_t number);
 
 }  // namespace tn3270

@@ -68,6 +68,7 @@ class Negotiator {
 
   NegotiatedMode mode() const;
   bool functionAgreed(uint8_t function) const;
+  bool optionOn(telnet::OptionSide side, uint8_t option) const { return options_.on(side, option); }
   const std::string& deviceType() const { return agreedType_; }
   const std::string& luName() const { return luName_; }
   // The LU of the list asked for last (empty before any, or without a list), and the index

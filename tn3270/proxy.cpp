@@ -12,19 +12,14 @@ namespace {
 constexpr std::size_t kMaxHttpAnswer = 16384;
 constexpr std::string_view kHeadersEnd = "\r\n\r\n";
 
-struct Scheme {
-  std::string_view name;
-  ProxyKind kind;
-  uint16_t defaultPort;
-};
-constexpr Scheme kSchemes[] = {
+constexpr ProxyScheme kSchemes[] = {
     {"http", ProxyKind::Http, 3128},
     {"socks4a", ProxyKind::Socks4a, 1080},
     {"socks5", ProxyKind::Socks5, 1080},
 };
 
 std::string_view schemeName(ProxyKind kind) {
-  for (const Scheme& s : kSchemes)
+  for (const ProxyScheme& s : kSchemes)
     if (s.kind == kind) return s.name;
   return "";
 }
@@ -102,9 +97,9 @@ std::string socks4Reason(uint8_t code) {
 std::optional<ProxySettings> parseProxy(std::string_view url, std::string* error) {
   ProxySettings proxy;
   std::size_t colon = url.find("://");
-  const Scheme* scheme = nullptr;
+  const ProxyScheme* scheme = nullptr;
   if (colon != std::string_view::npos) {
-    for (const Scheme& s : kSchemes)
+    for (const ProxyScheme& s : kSchemes)
       if (url.substr(0, colon) == s.name) scheme = &s;
   }
   if (scheme == nullptr) {
@@ -175,6 +170,10 @@ std::optional<ProxySettings> parseProxy(std::string_view url, std::string* error
     proxy.port = uint16_t(value);
   }
   return proxy;
+}
+
+std::span<const ProxyScheme> proxySchemes() {
+  return kSchemes;
 }
 
 std::string describeProxy(const ProxySettings& proxy) {

@@ -33,6 +33,14 @@ struct ProxySettings {
   std::string password;  // never shown: see describeProxy
 };
 
+// The kinds of proxy, by the names their URLs begin with, and the port each has by default.
+struct ProxyScheme {
+  std::string_view name;
+  ProxyKind kind;
+  uint16_t defaultPort;
+};
+std::span<const ProxyScheme> proxySchemes();
+
 // "http://[user:pass@]host:port", "socks4a://[user@]host:port",
 // "socks5://[user:pass@]host:port"; IPv6 literals in brackets. nullopt and the reason
 // (which never repeats the password) for anything else.

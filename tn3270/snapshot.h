@@ -2,6 +2,7 @@
 // the protocol core fills in.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "tn3270/codepage.h"
@@ -10,6 +11,19 @@
 #include "tn3270/screen.h"
 
 namespace tn3270 {
+
+// What went over the connection since it opened: bytes as read and written (inside TLS), and
+// the host's records and the terminal's own (each ended by EOR; TN3270E responses aside).
+struct Traffic {
+  uint64_t bytesIn = 0, recordsIn = 0;
+  uint64_t bytesOut = 0, recordsOut = 0;
+};
+
+// The Telnet options on, on each side, and the TN3270E functions agreed (bit n: function n).
+struct TelnetOptions {
+  std::bitset<256> local, host;
+  uint32_t functions = 0;
+};
 
 struct Snapshot {
   Screen screen;  // current size, cells, cursor; fields through screen.fields()
@@ -29,6 +43,9 @@ struct Snapshot {
   // The DDM buffer the terminal reported: what a file transfer on the session sizes its
   // records by.
   uint16_t dftBufferSize = dft::kDefaultBufferSize;
+  // Of the connection last opened; kept once it has ended.
+  Traffic traffic;
+  TelnetOptions telnet;
 };
 
 }  // namespace tn3270

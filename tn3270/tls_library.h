@@ -55,7 +55,8 @@ namespace tn3270 {
   X(ERR_get_error)                          \
   X(ERR_peek_error)                         \
   X(ERR_clear_error)                        \
-  X(ERR_error_string_n)
+  X(ERR_error_string_n)                     \
+  X(OpenSSL_version)
 
 struct TlsLibrary {
 #define TALVOR_TLS_MEMBER(name) decltype(&::name) name;

@@ -38,10 +38,20 @@ KNOWN_DIFFERENCES = {
                "its own in SSCP-LU mode; talvor-s3270 sends it and shows what the host sends "
                "back (talvor-host answers nothing on the logon screen)"),
     "the list of keywords": (
-        "standard output", "s3270 lists keywords of its own (its build options, TLS "
-        "library, proxies, statistics, trace files) and gives its own version and host name "
-        "prefixes; talvor-s3270 lists the keywords it answers, with its version and the "
-        "prefixes L, N, S, B and Y (not s3270's NVT and printer ones, A, C, P and T)"),
+        "standard output", "s3270 lists keywords talvor-s3270 does not answer (BindPluName, "
+        "TlsCertInfo, TlsSessionInfo, TlsSubjectNames) and gives its own build options, "
+        "version and host name prefixes; talvor-s3270 gives none, its version and the prefixes "
+        "L, N, S, B and Y (not s3270's NVT and printer ones, A, C, P and T)"),
+    "what the terminal sent": (
+        "standard output", "the records sent are counted alike, but talvor-s3270's query "
+        "reply (its answer to the host's Read Partition query) is shorter than s3270's, so "
+        "the bytes sent differ by as much"),
+    "keywords about the program itself": (
+        "standard output", "each program names its own code pages (talvor-s3270 those of "
+        "this project's one table, with the double-byte pages 933, 1364, 1390 and 1399 that "
+        "s3270 lacks, and without s3270's 275, 803, 1160 and bracket), copyright, build "
+        "options (talvor-s3270 is built one way only: none), kinds of proxy (talvor-s3270 has "
+        "HTTP, SOCKS4a and SOCKS5) and running tasks (talvor-s3270 names the action)"),
     "a transfer the host refuses": (
         ("standard output", "files written"), "s3270 answers ok to a transfer the host ended "
         "with an error (TRANS17 here), leaving an empty local file, and a script must read the "

@@ -1,5 +1,8 @@
 // The far ends of the channels an interpreter test talks through: a message pipe whose
 // messages can be read one by one, a byte stream, and standard output captured for a while.
+// The platform keeps what kind each descriptor number is until it is closed through it; a
+// descriptor the test closes or redirects itself is forgotten there too, so that the next test
+// that gets the same number (a terminal, say) is not taken for the old kind.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle_kinds.h"
 #include "platform/handles.h"
 
 namespace testing_support {
@@ -28,6 +32,7 @@ class ReplyChannel {
     ::fcntl(far_, F_SETFL, O_NONBLOCK);
   }
   ~ReplyChannel() {
+    platform::forgetHandleKind(near_);
     ::close(near_);
     ::close(far_);
   }
@@ -68,6 +73,7 @@ class StandardOutputCapture {
     file_ = std::tmpfile();
     saved_ = ::dup(STDOUT_FILENO);
     ::dup2(::fileno(file_), STDOUT_FILENO);
+    platform::forgetHandleKind(STDOUT_FILENO);
   }
   ~StandardOutputCapture() {
     restore();
@@ -92,6 +98,7 @@ class StandardOutputCapture {
     if (saved_ < 0) return;
     std::fflush(stdout);
     ::dup2(saved_, STDOUT_FILENO);
+    platform::forgetHandleKind(STDOUT_FILENO);
     ::close(saved_);
     saved_ = -1;
   }

@@ -59,11 +59,13 @@ TEST_F(HelpScreens, TheKeyboardChannelPausesForOneCharacterOfStandardInput) {
   ASSERT_EQ(::write(fds[1], "xy", 2), 2);
   const int saved = ::dup(STDIN_FILENO);
   ::dup2(fds[0], STDIN_FILENO);
+  platform::forgetHandleKind(STDIN_FILENO);
   testing_support::ReplyChannel out(SOCK_SEQPACKET);
   interpreter::showHelp(0, out.handle());
   char rest[4] = {};
   const ssize_t n = ::read(STDIN_FILENO, rest, sizeof rest);
   ::dup2(saved, STDIN_FILENO);
+  platform::forgetHandleKind(STDIN_FILENO);
   ::close(saved);
   ::close(fds[0]);
   ::close(fds[1]);

@@ -18,6 +18,7 @@ class ProtectedParameter : public testing_support::InterpreterTest {
     ::close(fds[1]);
     const int saved = ::dup(STDIN_FILENO);
     ::dup2(fds[0], STDIN_FILENO);
+    platform::forgetHandleKind(STDIN_FILENO);
     interpreter::promptProtectedParameter(value_, out_.handle());
     std::string rest;
     char buffer[512];
@@ -25,6 +26,7 @@ class ProtectedParameter : public testing_support::InterpreterTest {
     while ((n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
       rest.append(buffer, static_cast<std::size_t>(n));
     ::dup2(saved, STDIN_FILENO);
+    platform::forgetHandleKind(STDIN_FILENO);
     ::close(saved);
     ::close(fds[0]);
     return rest;

@@ -284,6 +284,14 @@ AppReply DemoApplication::command(std::string line) {
   say(line);
   size_t space = line.find(' ');
   std::string verb = upperCase(line.substr(0, space));
+  // The program's name holds the byte 5B, '$' on the Latin pages; a page that has another
+  // character there (the yen sign on the Japanese ones) shows it so, and emulators send it so.
+  const tn3270::CodePage& page = *settings_.codePage;
+  std::string nationalName = "IND" + std::string(1, char(page.local(0x5B))) + "FILE";
+  if (verb == nationalName && nationalName != "IND$FILE") {
+    verb = "IND$FILE";
+    line.replace(0, verb.size(), verb);
+  }
   std::string argument = space == std::string::npos ? std::string() : trim(line.substr(space));
   if (verb == "TIME") {
     std::time_t now = clock_();

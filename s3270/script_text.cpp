@@ -44,9 +44,7 @@ std::string utf8FromLocal(std::string_view text, const tn3270::CodePage& page) {
   for (size_t i = 0; i < text.size(); ++i) {
     char byte = text[i];
     auto b = static_cast<uint8_t>(byte);
-    std::optional<uint16_t> code;
-    if (set != nullptr && i + 1 < text.size())
-      code = tn3270::doubleByteOfPc(*set, b, static_cast<uint8_t>(text[i + 1]));
+    std::optional<uint16_t> code = tn3270::pcPairAt(page, text, i);
     if (code) {
       for (char32_t c : set->characters(*code)) platform::appendUtf8(out, c);
       ++i;

@@ -392,13 +392,9 @@ InputStatus ClientProtocol::gate(bool allowBusy) const {
 }
 
 InputStatus ClientProtocol::type(std::string_view text) {
-  const DoubleByteSet* set = terminal_.codePage->doubleByteSet();
   for (size_t i = 0; i < text.size(); ++i) {
     // On a double-byte page two bytes of its PC encoding make one double-byte character.
-    std::optional<uint16_t> pair;
-    if (set != nullptr && i + 1 < text.size()) {
-      pair = doubleByteOfPc(*set, static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i + 1]));
-    }
+    std::optional<uint16_t> pair = pcPairAt(*terminal_.codePage, text, i);
     KeyOutcome k = pair ? typeDoubleByte(terminal_, oia_, *pair)
                         : typeChar(terminal_, oia_, static_cast<uint8_t>(text[i]));
     if (k.status != InputStatus::Ok) return k.status;
@@ -445,14 +441,10 @@ InputStatus ClientProtocol::moveCursor(uint16_t address) {
 }
 
 std::vector<uint8_t> ClientProtocol::hostBytes(std::string_view text) const {
-  const DoubleByteSet* set = terminal_.codePage->doubleByteSet();
   std::vector<uint8_t> out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    std::optional<uint16_t> pair;
-    if (set != nullptr && i + 1 < text.size()) {
-      pair = doubleByteOfPc(*set, static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i + 1]));
-    }
+    std::optional<uint16_t> pair = pcPairAt(*terminal_.codePage, text, i);
     if (pair) {
       out.push_back(static_cast<uint8_t>(*pair >> 8));
       out.push_back(static_cast<uint8_t>(*pair));

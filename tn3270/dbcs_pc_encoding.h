@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tn3270/codepage.h"
 #include "tn3270/dbcs_set.h"
 #include "tn3270/screen.h"
 #include "tn3270/screen_image.h"
@@ -24,6 +25,12 @@ std::optional<std::array<uint8_t, 2>> pcBytesOf(const DoubleByteSet& set, uint16
 
 // The double byte two PC bytes stand for; nothing when they are no character the page has.
 std::optional<uint16_t> doubleByteOfPc(const DoubleByteSet& set, uint8_t lead, uint8_t trail);
+
+// The double byte that local text holds at `at` on a double-byte page: two bytes of the PC
+// encoding, the first of which stands for no single-byte character of the page (the few host
+// characters the PC encoding's single bytes lack, such as the yen sign on 930, take bytes
+// that are lead bytes there). Nothing on a single-byte page or at the text's last byte.
+std::optional<uint16_t> pcPairAt(const CodePage& page, std::string_view text, size_t at);
 
 // Writes the double-byte characters of the screen into the image's text after renderText:
 // their two PC bytes on their two positions (two blanks where the PC encoding lacks one); SO

@@ -76,6 +76,16 @@ uint8_t indFileEbcdic(uint8_t ascii) {
 
 void TextToHost::convert(std::span<const uint8_t> local, std::vector<uint8_t>& out) {
   const FixedTable& t = table();
+  if (page_.doubleByte) {
+    std::vector<uint8_t> wire;
+    doubleBytes_.convert(local, wire);
+    for (uint8_t c : wire) {
+      if (crlf_ && c == kLineFeed && !lastCr_) out.push_back(kCarriageReturn);
+      lastCr_ = c == kCarriageReturn;
+      out.push_back(c);
+    }
+    return;
+  }
   for (uint8_t c : local) {
     if (crlf_ && c == kLineFeed && !lastCr_) out.push_back(kCarriageReturn);
     lastCr_ = c == kCarriageReturn;
@@ -83,10 +93,14 @@ void TextToHost::convert(std::span<const uint8_t> local, std::vector<uint8_t>& o
   }
 }
 
-void TextFromHost::convert(std::span<const uint8_t> wire, std::vector<uint8_t>& out) const {
+void TextFromHost::convert(std::span<const uint8_t> wire, std::vector<uint8_t>& out) {
   const FixedTable& t = table();
   for (uint8_t c : wire) {
     if (crlf_ && (c == kCarriageReturn || c == kEndOfFileMark)) continue;
+    if (page_.doubleByte) {
+      doubleBytes_.convert(std::span<const uint8_t>(&c, 1), out);
+      continue;
+    }
     out.push_back(c < kFirstGraphic ? c : page_.local(t.toEbcdic[c]));
   }
 }

@@ -179,5 +179,18 @@ TEST(CodePageTables, DoubleBytesAsThePcEncodingHasThem) {
   EXPECT_EQ(doubleByteOfPc(*findCodePage("930")->doubleByteSet(), 'A', 'B'), std::nullopt);
 }
 
+// In local text a byte that stands for a single-byte character of the page starts no pair,
+// though the PC encoding has it as a lead byte: the yen sign of 930 (host 5B) before F stays
+// the yen sign, as in the name IND$FILE.
+TEST(CodePageTables, SingleByteCharactersStartNoPair) {
+  const CodePage& page = *findCodePage("930");
+  std::string yenF = {char(page.local(0x5B)), 'F'};
+  ASSERT_EQ(page.character(page.local(0x5B)), U'\u00A5');
+  EXPECT_EQ(pcPairAt(page, yenF, 0), std::nullopt);
+  EXPECT_EQ(pcPairAt(page, "\x93\xfa", 0), 0x4562);
+  EXPECT_EQ(pcPairAt(page, "\x93", 0), std::nullopt);
+  EXPECT_EQ(pcPairAt(defaultCodePage(), "\x93\xfa", 0), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tn3270

@@ -92,3 +92,39 @@ TEST(TextTranslation, FollowsTheSessionPage) {
 
 }  // namespace
 }  // namespace tn3270
+
+namespace tn3270 {
+namespace {
+
+// On a double-byte page the local file is UTF-8 and the host's records hold SO ... SI runs:
+// the records here are what s3270 4.1 stores with -codepage cp930 for the same file. A file
+// cut into chunks at any byte gives the same.
+TEST(DoubleByteTransferText, Utf8FileAndShiftedRecordsAsS3270HasThem) {
+  const CodePage& page = *findCodePage("930");
+  const std::string file =
+      "ABC \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\n";
+  const std::vector<uint8_t> records = {0xC1, 0xC2, 0xC3, 0x40, 0x0E, 0x45, 0x62, 0x45, 0x66, 0x48,
+                                        0xE7, 0x0F, 0x0E, 0x43, 0x94, 0x43, 0x8E, 0x43, 0x95, 0x0F};
+  for (size_t cut = 1; cut <= file.size(); ++cut) {
+    TextToHost up(page, true);
+    std::vector<uint8_t> wire;
+    for (size_t at = 0; at < file.size(); at += cut) {
+      std::string part = file.substr(at, cut);
+      up.convert(std::span(reinterpret_cast<const uint8_t*>(part.data()), part.size()), wire);
+    }
+    std::vector<uint8_t> host;
+    for (uint8_t w : wire) {
+      if (w != '\r' && w != '\n') host.push_back(indFileEbcdic(w));
+    }
+    ASSERT_EQ(host, records) << "cut every " << cut;
+    TextFromHost down(page, true);
+    std::vector<uint8_t> local;
+    for (size_t at = 0; at < wire.size(); at += cut) {
+      down.convert(std::span(wire).subspan(at, std::min(cut, wire.size() - at)), local);
+    }
+    ASSERT_EQ(std::string(local.begin(), local.end()), file) << "cut every " << cut;
+  }
+}
+
+}  // namespace
+}  // namespace tn3270

@@ -84,9 +84,7 @@ std::optional<uint16_t> doubleByteOfPc(const DoubleByteSet& set, uint8_t lead, u
 std::optional<uint16_t> pcPairAt(const CodePage& page, std::string_view text, size_t at) {
   const DoubleByteSet* set = page.doubleByteSet();
   if (set == nullptr || at + 1 >= text.size()) return std::nullopt;
-  uint8_t lead = static_cast<uint8_t>(text[at]);
-  if (page.character(lead)) return std::nullopt;
-  return doubleByteOfPc(*set, lead, static_cast<uint8_t>(text[at + 1]));
+  return doubleByteOfPc(*set, static_cast<uint8_t>(text[at]), static_cast<uint8_t>(text[at + 1]));
 }
 
 void renderDoubleBytes(const Screen& screen, const DoubleByteSet& set, ScreenImage& image) {

@@ -27,9 +27,11 @@ std::optional<std::array<uint8_t, 2>> pcBytesOf(const DoubleByteSet& set, uint16
 std::optional<uint16_t> doubleByteOfPc(const DoubleByteSet& set, uint8_t lead, uint8_t trail);
 
 // The double byte that local text holds at `at` on a double-byte page: two bytes of the PC
-// encoding, the first of which stands for no single-byte character of the page (the few host
-// characters the PC encoding's single bytes lack, such as the yen sign on 930, take bytes
-// that are lead bytes there). Nothing on a single-byte page or at the text's last byte.
+// encoding that stand for a character of the page. The host's single-byte characters that
+// the PC encoding's single bytes lack (the yen sign on 930) take bytes that start no pair
+// where the encoding has enough of them: on the Japanese pages and 937 always; on 935, 1388
+// and the Korean pages a few of them start pairs and are read as such before another byte.
+// Nothing on a single-byte page or at the text's last byte.
 std::optional<uint16_t> pcPairAt(const CodePage& page, std::string_view text, size_t at);
 
 // Writes the double-byte characters of the screen into the image's text after renderText:

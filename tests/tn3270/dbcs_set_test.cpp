@@ -179,9 +179,10 @@ TEST(CodePageTables, DoubleBytesAsThePcEncodingHasThem) {
   EXPECT_EQ(doubleByteOfPc(*findCodePage("930")->doubleByteSet(), 'A', 'B'), std::nullopt);
 }
 
-// In local text a byte that stands for a single-byte character of the page starts no pair,
-// though the PC encoding has it as a lead byte: the yen sign of 930 (host 5B) before F stays
-// the yen sign, as in the name IND$FILE.
+// The host's single-byte characters that the PC encoding's single bytes lack take local bytes
+// that start no pair, where the encoding has enough of those: on 930 the yen sign (host 5B)
+// before F stays the yen sign, as in the name IND$FILE, and every graphic character of the
+// Japanese pages and 937 is read as itself before any byte.
 TEST(CodePageTables, SingleByteCharactersStartNoPair) {
   const CodePage& page = *findCodePage("930");
   std::string yenF = {char(page.local(0x5B)), 'F'};
@@ -190,6 +191,16 @@ TEST(CodePageTables, SingleByteCharactersStartNoPair) {
   EXPECT_EQ(pcPairAt(page, "\x93\xfa", 0), 0x4562);
   EXPECT_EQ(pcPairAt(page, "\x93", 0), std::nullopt);
   EXPECT_EQ(pcPairAt(defaultCodePage(), "\x93\xfa", 0), std::nullopt);
+  for (const char* name : {"930", "939", "1390", "1399", "937"}) {
+    const CodePage& p = *findCodePage(name);
+    for (int b = 0x80; b < 0x100; ++b) {
+      if (!p.character(uint8_t(b))) continue;
+      for (int t = 0x40; t < 0x100; ++t) {
+        std::string two = {char(b), char(t)};
+        ASSERT_EQ(pcPairAt(p, two, 0), std::nullopt) << name << " " << b << " " << t;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -156,22 +156,48 @@ void quitAction(Emulator&, const Action&, Reply& reply) {
   reply.quit = true;
 }
 
-void stringAction(Emulator& em, const Action& a, Reply& reply) {
+// Types the String's text and keys; true when one of them was an AID key.
+bool typeString(Emulator& em, const Action& a, Reply& reply) {
   HostLink* s = em.session();
+  bool sent = false;
   for (const std::string& arg : a.args) {
     StringSteps parsed = parseStringText(arg);
     for (const StringStep& step : parsed.steps) {
-      if (s == nullptr || !em.connected()) return fail(reply, "Canceled");
+      if (s == nullptr || !em.connected()) {
+        fail(reply, "Canceled");
+        return sent;
+      }
       if (step.isKey) {
+        sent = sent || tn3270::aidOf(step.key);
         press(em, step.key, reply);
-        if (!reply.ok) return;
+        if (!reply.ok) return sent;
         continue;
       }
       typeText(*s, step.text, reply);
-      if (!reply.ok) return;
+      if (!reply.ok) return sent;
     }
-    if (!parsed.error.empty()) return fail(reply, parsed.error);
+    if (!parsed.error.empty()) {
+      fail(reply, parsed.error);
+      return sent;
+    }
   }
+  return sent;
+}
+
+// As in s3270, a String leaves the cursor no further left than the column it began in, on the
+// row where its typing ended, whatever wrapped it there (autoskip, a Tab, a Backspace), and
+// whether it ended well or not; unless it sent the screen with an AID key.
+void stringAction(Emulator& em, const Action& a, Reply& reply) {
+  std::optional<tn3270::Snapshot> before = em.snapshot();
+  bool sent = typeString(em, a, reply);
+  std::optional<tn3270::Snapshot> after = em.snapshot();
+  if (sent || !before || !after || !em.connected()) return;
+  const tn3270::Screen& screen = after->screen;
+  if (screen.cols() != before->screen.cols() || screen.cols() == 0) return;
+  unsigned startCol = before->screen.cursor() % screen.cols();
+  unsigned cursor = screen.cursor();
+  if (cursor % screen.cols() < startCol)
+    em.session()->moveCursor(static_cast<uint16_t>(cursor - cursor % screen.cols() + startCol));
 }
 
 // MoveCursor counts rows and columns from 0, MoveCursor1 from 1; a lone offset counts from 0

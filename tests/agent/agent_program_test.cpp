@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/poll_wait.h"
 #include "sessions/link.h"
 #include "sessions/region.h"
+#include "tests/support/private_agent.h"
 
 namespace agent {
 namespace {
@@ -34,13 +36,14 @@ class AgentProgram : public ::testing::Test {
     char pattern[] = "/tmp/talvor-agent-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
+    place_ = std::make_unique<testsupport::PrivateAgentPlace>(dir_);
     ::setenv("TALVOR_AGENT", AGENT_PROGRAM, 1);
     std::string error;
     ASSERT_TRUE(agentPaths(&paths_, &error)) << error;
   }
   void TearDown() override {
     run("--stop");
+    place_.reset();
     std::system(("rm -rf " + dir_).c_str());
   }
 
@@ -80,6 +83,7 @@ class AgentProgram : public ::testing::Test {
   }
 
   std::string dir_;
+  std::unique_ptr<testsupport::PrivateAgentPlace> place_;
   AgentPaths paths_;
 };
 

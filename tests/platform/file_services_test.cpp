@@ -14,6 +14,7 @@
 
 #include "platform/pipe_names.h"
 #include "platform/signals.h"
+#include "tests/support/private_agent.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -77,6 +78,7 @@ TEST_F(FileServices, RefusesWhatCannotBeReadAsAFileAndCreatesNothing) {
 
 TEST_F(FileServices, APipeNameIsNeverOpenedAsAFile) {
   // A file of that very name in the current directory must not be what the open finds.
+  const testsupport::PrivateAgentPlace place(dir_.string());  // the pipe is looked for there
   fs::path cwd = fs::current_path();
   fs::current_path(dir_);
   write("\\pipe\\demo", "1 A\r\n");

@@ -1,14 +1,18 @@
 // A fresh directory per test, removed afterwards, with small helpers for the files in it; and
-// the same with the directory as the private pipe directory ($TALVOR_PIPE_DIR), for the tests
-// of named pipes and the programs that open them.
+// the same with the directory as the private pipe directory ($TALVOR_PIPE_DIR), and the place
+// of any agent started (private_agent.h), for the tests of named pipes and the programs that
+// open them.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "tests/support/private_agent.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -48,12 +52,15 @@ class PrivatePipeDirectory : public testsupport::ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();
-    ::setenv("TALVOR_PIPE_DIR", dir_.c_str(), 1);
+    place_ = std::make_unique<PrivateAgentPlace>(dir_);
   }
   void TearDown() override {
-    ::unsetenv("TALVOR_PIPE_DIR");
+    place_.reset();
     ScratchDir::TearDown();
   }
+
+ private:
+  std::unique_ptr<PrivateAgentPlace> place_;
 };
 
 }  // namespace testsupport

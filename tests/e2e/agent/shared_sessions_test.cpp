@@ -17,6 +17,7 @@
 
 #include "sessions/link.h"
 #include "tests/ehllapi/scripted_host.h"
+#include "tests/support/private_agent.h"
 #include "tests/support/program_run.h"
 #include "tests/support/trace_records.h"
 
@@ -62,7 +63,7 @@ class SharedSessions : public testing::Test {
   std::vector<std::string> environment(std::vector<std::string> extra = {}) const {
     extra.push_back("HOME=" + (dir_ / "home").string());
     extra.push_back("XDG_CONFIG_HOME=");
-    extra.push_back("TALVOR_PIPE_DIR=" + (dir_ / "pipes").string());
+    extra = testsupport::privateAgentEnvironment((dir_ / "pipes").string(), std::move(extra));
     extra.push_back("TALVOR_AGENT=" + std::string(AGENT_PROGRAM));
     extra.push_back("TALVOR_SHARE=");
     bool named = false;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/private_agent.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -41,7 +42,7 @@ class TalvorSessions : public testing::Test {
     std::filesystem::create_directories(dir_ / "home");
     env.push_back("HOME=" + (dir_ / "home").string());
     env.push_back("XDG_CONFIG_HOME=");
-    env.push_back("TALVOR_PIPE_DIR=" + (dir_ / "pipes").string());
+    env = testsupport::privateAgentEnvironment((dir_ / "pipes").string(), std::move(env));
     e2e::RunOptions options;
     options.program = TALVOR_PROGRAM;
     options.args = {write("commands.tal", commands)};

@@ -48,7 +48,7 @@ class TalvorTransfer : public testsupport::ScratchDir {
     write("commands.tal", commands);
     env.push_back("HOME=" + path("home"));
     env.push_back("XDG_CONFIG_HOME=");
-    env.push_back("TALVOR_PIPE_DIR=" + path("pipes"));
+    env = testsupport::privateAgentEnvironment(path("pipes"), std::move(env));
     e2e::RunOptions options;
     options.program = TALVOR_PROGRAM;
     options.args = {path("commands.tal")};

@@ -15,7 +15,7 @@ class CommandFile : public testsupport::ScratchDir {
   RunResult talvor(std::vector<std::string> args, const std::string& stdinFile = "",
                    const char* program = kScriptedTalvor, std::vector<std::string> env = {}) {
     env.push_back("TALVOR_TEST_TRACE=" + path("trace"));
-    env.push_back("TALVOR_PIPE_DIR=" + path("pipes"));
+    env = testsupport::privateAgentEnvironment(path("pipes"), std::move(env));
     return runProgram({.program = program,
                        .args = std::move(args),
                        .standardInputFile = stdinFile,

@@ -4,6 +4,7 @@
 #
 #   source "$(dirname "$0")/term_common.sh" "$@"   # TALVOR_TERM TALVOR_HOST CASE [TALVOR_AGENT TALVOR]
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/private_agent.sh"
 
 term_program=$1 host_program=$2 case_name=$3 agent_program=${4:-} talvor_program=${5:-}
 work=$(mktemp -d)
@@ -84,7 +85,8 @@ RUN
 # Session A of a table of this run's own, held by an agent of this run's own.
 shared_setup() {
   mkdir -p "$work/home"
-  export TALVOR_PIPE_DIR="$work/pipes" TALVOR_AGENT="$agent_program" HOME="$work/home"
+  private_agent_place "$work"
+  export TALVOR_AGENT="$agent_program" HOME="$work/home"
   export TALVOR_SESSIONS="$work/sessions.conf" XDG_CONFIG_HOME="" TALVOR_SHARE=""
   printf 'A DEMO tn3270://127.0.0.1:%s\n' "$port" >"$work/sessions.conf"
   agent_used=1

@@ -13,6 +13,7 @@
 
 #include "tests/ehllapi/demo_hosts.h"
 #include "tests/ehllapi/hllapi_call.h"
+#include "tests/support/private_agent.h"
 #include "tests/support/program_run.h"
 
 namespace ehllapi::testing_support {
@@ -42,7 +43,9 @@ class SessionFixture : public testing::Test {
   void TearDown() override {
     c.call(HLLAPI_RESET_SYSTEM, "");
     unsetenv("TALVOR_SESSIONS");
-    if (!agentDir_.empty()) stopAgent();
+    if (agentStarted_) stopAgent();
+    agentPlace_.reset();
+    if (!agentDir_.empty()) std::filesystem::remove_all(agentDir_);
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
@@ -64,6 +67,7 @@ class SessionFixture : public testing::Test {
   }
 
   void useTable(const std::string& text) {
+    if (agentDir_.empty()) placeAgent();
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& ch : name) ch = ch == '/' ? '_' : ch;
     dir_ = std::filesystem::temp_directory_path() /
@@ -112,16 +116,18 @@ class SessionFixture : public testing::Test {
   std::unique_ptr<TcpDemoHost> tcpHost;
 
  private:
-  // An agent of the test's own: the library starts it in a private pipe directory, where it
-  // also keeps its log.
-  void useAgent() {
+  // A private pipe directory for every transport, so that no session meets an agent of the
+  // user's; a shared one starts the test's own agent there, which also keeps its log there.
+  void placeAgent() {
     char tmpl[] = "/tmp/talvor-tst-XXXXXX";  // short: the agent's socket is named in it
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     agentDir_ = tmpl;
-    setenv("TALVOR_PIPE_DIR", agentDir_.c_str(), 1);
-    setenv("XDG_STATE_HOME", agentDir_.c_str(), 1);
+    agentPlace_ = std::make_unique<testsupport::PrivateAgentPlace>(agentDir_.string());
+  }
+  void useAgent() {
     setenv("TALVOR_AGENT", AGENT_PROGRAM, 1);
     unsetenv("TALVOR_SHARE");
+    agentStarted_ = true;
   }
 
   // Fails the test when no agent ran: the session was not shared after all.
@@ -131,14 +137,13 @@ class SessionFixture : public testing::Test {
     options.args = {"--stop"};
     e2e::RunResult stopped = e2e::runProgram(options);
     EXPECT_EQ(stopped.exitCode, 0) << "no agent held the session: " << stopped.standardError;
-    unsetenv("TALVOR_PIPE_DIR");
-    unsetenv("XDG_STATE_HOME");
     unsetenv("TALVOR_AGENT");
-    std::filesystem::remove_all(agentDir_);
   }
 
   std::filesystem::path dir_;
   std::filesystem::path agentDir_;
+  std::unique_ptr<testsupport::PrivateAgentPlace> agentPlace_;
+  bool agentStarted_ = false;
 };
 
 class SessionTest : public SessionFixture, public testing::WithParamInterface<Transport> {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "agent/protocol_names.h"
 #include "platform/log_file.h"
 #include "platform/printable_text.h"
 #include "platform/process_info.h"

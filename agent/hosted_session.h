@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "agent/protocol_names.h"
 #include "platform/poll_wait.h"
 #include "sessions/host_connection.h"
 #include "sessions/protocol.h"

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "agent/protocol_names.h"
 #include "sessions/protocol.h"
 
 namespace agent {

@@ -59,9 +59,9 @@ int runAgent() {
   ::unsetenv("TALVOR_TRACE");
   agent::openLog();
   std::string error = passed.error;
-  agent::AgentPaths paths;
+  sessions::agent::AgentPaths paths;
   agent::Server server;
-  if (!error.empty() || !agent::agentPaths(&paths, &error) ||
+  if (!error.empty() || !sessions::agent::agentPaths(&paths, &error) ||
       !server.start(paths, &error, passed.fd)) {
     agent::log(agent::LogPriority::Error, "did not start: " + error);
     return 1;
@@ -96,8 +96,8 @@ int showLog() {
 
 // How the messages name the agent meant: "talvor-agent", or "talvor-agent -L farm".
 std::string agentLabel() {
-  const std::string name = agent::agentName();
-  return name == agent::kDefaultAgentName ? "talvor-agent" : "talvor-agent -L " + name;
+  const std::string name = sessions::agent::agentName();
+  return name == sessions::agent::kDefaultAgentName ? "talvor-agent" : "talvor-agent -L " + name;
 }
 
 // What talvor-agent --list, --stop and --close ask the running agent.
@@ -107,7 +107,7 @@ enum class Control { List, Stop, Close };
 int answered(const sessions::Reply& r) {
   if (r.heard == sessions::Heard::Nothing) return fail(r.reason);
   if (r.heard == sessions::Heard::Other) return fail("unexpected answer");
-  if (r.status != agent::Status::Ok) return fail(r.reason);
+  if (r.status != sessions::agent::Status::Ok) return fail(r.reason);
   return 0;
 }
 
@@ -115,8 +115,8 @@ int control(Control request, char session = 0) {
   std::string error;
   bool none = false;
   auto client = sessions::AgentClient::connect(
-      {agent::kProtocolVersion, agent::Role::Control, "talvor-agent"}, agent::Start::Never, &error,
-      &none);
+      {sessions::agent::kProtocolVersion, sessions::agent::Role::Control, "talvor-agent"},
+      sessions::agent::Start::Never, &error, &none);
   if (!client) {
     if (none && request == Control::List) {
       std::printf("%s is not running\n", agentLabel().c_str());
@@ -126,9 +126,9 @@ int control(Control request, char session = 0) {
   }
   switch (request) {
     case Control::List: {
-      sessions::Answered<agent::Listing> listing = client->list();
+      sessions::Answered<sessions::agent::Listing> listing = client->list();
       if (!listing.value) return answered(listing.reply);
-      std::fputs(agent::formatListing(*listing.value).c_str(), stdout);
+      std::fputs(sessions::agent::formatListing(*listing.value).c_str(), stdout);
       return 0;
     }
     case Control::Close:
@@ -136,7 +136,7 @@ int control(Control request, char session = 0) {
     case Control::Stop:
       if (const int status = answered(client->stop()); status != 0) return status;
       // Back once the agent has closed everything and gone.
-      std::vector<std::uint8_t> buffer(agent::kMaxMessage);
+      std::vector<std::uint8_t> buffer(sessions::agent::kMaxMessage);
       platform::receivePacket(client->fd(), buffer, 10000);
       return 0;
   }
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   // -L NAME chooses the agent for this process and for the sessions it starts, as the
   // environment does.
   if (argc >= 3 && std::strcmp(argv[1], "-L") == 0) {
-    if (const std::string problem = agent::agentNameProblem(argv[2]); !problem.empty())
+    if (const std::string problem = sessions::agent::agentNameProblem(argv[2]); !problem.empty())
       return refuseName("-L", argv[2], problem);
     ::setenv("TALVOR_AGENT_NAME", argv[2], 1);
     argv += 2;
@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
   }
   const std::string option = argc > 1 ? argv[1] : "";
   if (option != "--help" && option != "-h" && option != "--version") {
-    const std::string name = agent::agentName();
-    if (const std::string problem = agent::agentNameProblem(name); !problem.empty())
+    const std::string name = sessions::agent::agentName();
+    if (const std::string problem = sessions::agent::agentNameProblem(name); !problem.empty())
       return refuseName("TALVOR_AGENT_NAME", name, problem);
   }
   if (argc == 1) return runAgent();

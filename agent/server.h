@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agent/hosted_session.h"
+#include "agent/protocol_names.h"
 #include "agent/session_state.h"
 #include "platform/descriptor_limit.h"
 #include "sessions/link.h"

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "agent/key_queue.h"
+#include "agent/protocol_names.h"
 #include "agent/window_names.h"
 #include "sessions/protocol.h"
 #include "sessions/region.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/protocol_names.h"
 #include "sessions/protocol.h"
 
 namespace agent {

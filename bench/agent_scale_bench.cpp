@@ -60,19 +60,23 @@ bool openSessions(const std::string& agentName, int count) {
 std::uint32_t agentPid(const std::string& agentName) {
   useAgent(agentName);
   std::string error;
-  auto link = agent::Link::connect({agent::kProtocolVersion, agent::Role::Control, "bench"},
-                                   agent::Start::Never, &error);
+  auto link = sessions::agent::Link::connect(
+      {sessions::agent::kProtocolVersion, sessions::agent::Role::Control, "bench"},
+      sessions::agent::Start::Never, &error);
   return link ? link->agentPid() : 0;
 }
 
 void stopAgent(const std::string& agentName) {
   useAgent(agentName);
   std::string error;
-  auto link = agent::Link::connect({agent::kProtocolVersion, agent::Role::Control, "bench"},
-                                   agent::Start::Never, &error);
-  agent::AgentPaths paths;
-  if (!link || !link->request(agent::Stop{}, &error) || !agent::agentPaths(&paths, &error)) return;
-  std::vector<std::uint8_t> buffer(agent::kMaxMessage);
+  auto link = sessions::agent::Link::connect(
+      {sessions::agent::kProtocolVersion, sessions::agent::Role::Control, "bench"},
+      sessions::agent::Start::Never, &error);
+  sessions::agent::AgentPaths paths;
+  if (!link || !link->request(sessions::agent::Stop{}, &error) ||
+      !sessions::agent::agentPaths(&paths, &error))
+    return;
+  std::vector<std::uint8_t> buffer(sessions::agent::kMaxMessage);
   platform::receivePacket(link->fd(), buffer, 10000);
   // Gone once its socket file is: it closes its clients first.
   for (int look = 0; look < 1000 && ::access(paths.socket.c_str(), F_OK) == 0; ++look)

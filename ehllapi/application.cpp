@@ -28,9 +28,9 @@ std::string notInTable(char shortName, const sessions::SessionTable& table) {
 // joins the session.
 void showWindowNames(HostSession& session, const WindowRecord& record) {
   if (!record.windowName.empty())
-    nameWindow(session, {agent::WindowNameKind::Window, false, record.windowName});
+    nameWindow(session, {sessions::agent::WindowNameKind::Window, false, record.windowName});
   if (!record.switchName.empty())
-    nameWindow(session, {agent::WindowNameKind::Switch, false, record.switchName});
+    nameWindow(session, {sessions::agent::WindowNameKind::Switch, false, record.switchName});
 }
 
 // A host that offered START_TLS and went on in the clear without it: the program is told once,

@@ -56,13 +56,13 @@ ReturnCode setSessionParms(Application& app, Call& call) {
 ReturnCode reserve(Application& app, Call&) {
   ReturnCode rc = kRcOk;
   HostSession* session = app.connectedSession(&rc);
-  return session == nullptr ? rc : claim(*session, agent::ClaimKind::Reserve, true);
+  return session == nullptr ? rc : claim(*session, sessions::agent::ClaimKind::Reserve, true);
 }
 
 ReturnCode release(Application& app, Call&) {
   ReturnCode rc = kRcOk;
   HostSession* session = app.connectedSession(&rc);
-  return session == nullptr ? rc : claim(*session, agent::ClaimKind::Reserve, false);
+  return session == nullptr ? rc : claim(*session, sessions::agent::ClaimKind::Reserve, false);
 }
 
 ReturnCode resetSystem(Application& app, Call&) {

@@ -206,10 +206,11 @@ ReturnCode resultOf(sessions::TransferEnding ending, const tn3270::TransferOutco
 ReturnCode sharedTransfer(Application& app, SharedSession& host, LocalFile& file,
                           const tn3270::TransferOptions& o, bool upload, const std::string& command,
                           const char* name, const RunningTransfer& running) {
-  agent::Transfer request{
+  sessions::agent::Transfer request{
       upload, o.ascii, o.crlf, command, app.parms.transferTimeout, app.parms.autoReset};
   std::string error;
-  std::optional<agent::TransferDone> done = host.remoteTransfer(request, file.descriptor(), &error);
+  std::optional<sessions::agent::TransferDone> done =
+      host.remoteTransfer(request, file.descriptor(), &error);
   // Cancelled is cancelled: nothing is committed and nothing answers success.
   if (running.cancelled()) return kRcCancelled;
   if (!done) {

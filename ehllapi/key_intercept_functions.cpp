@@ -21,14 +21,15 @@ constexpr std::chrono::milliseconds kKeyCheck{200};
 
 // The next key, waiting as the wait mode says: TWAIT up to 60 s, LWAIT up to the hard limit
 // (said on standard error), NWAIT not at all. Nothing when the agent or the session has gone.
-std::optional<agent::InterceptedKey> waitForKey(SharedSession& session, WaitMode mode) {
+std::optional<sessions::agent::InterceptedKey> waitForKey(SharedSession& session, WaitMode mode) {
   const std::chrono::milliseconds limit = mode == WaitMode::Long ? kLongWait : kTimedWait;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     // The change count before the question: a key queued after it wakes the wait at once.
     const std::uint32_t seen = session.region().changes();
-    std::optional<agent::InterceptedKey> key = session.nextKey();
-    if (!key || key->result != agent::KeyResult::Empty || mode == WaitMode::None) return key;
+    std::optional<sessions::agent::InterceptedKey> key = session.nextKey();
+    if (!key || key->result != sessions::agent::KeyResult::Empty || mode == WaitMode::None)
+      return key;
     if (session.header().connection == tn3270::ConnectionState::Disconnected) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -49,7 +50,7 @@ ReturnCode startKeyIntercept(Application& app, Call& call) {
   char option = call.byte(1);
   if (option != 'D' && option != 'L') return kRcBadParameter;
   // The length word is the queue the program grants, three bytes a key.
-  if (call.length < agent::kMinKeyQueueBytes) return kRcBadParameter;
+  if (call.length < sessions::agent::kMinKeyQueueBytes) return kRcBadParameter;
   KeyIntercept intercept;
   if (SharedSession* session = app.agentSession(*psid)) {
     sessions::Reply r = session->interceptKeys(option == 'L', call.length);
@@ -73,23 +74,23 @@ ReturnCode getKey(Application& app, Call& call) {
   if (!found->second.inAgent) return kRcNoKeys;
   SharedSession* session = app.agentSession(*psid);
   if (session == nullptr) return kRcNotConnected;
-  std::optional<agent::InterceptedKey> key = waitForKey(*session, app.parms.wait);
+  std::optional<sessions::agent::InterceptedKey> key = waitForKey(*session, app.parms.wait);
   if (!key) {
     app.live(*psid);  // reports a lost connection
     return kRcSystemError;
   }
   switch (key->result) {
-    case agent::KeyResult::Empty:
+    case sessions::agent::KeyResult::Empty:
       return kRcNoKeys;
-    case agent::KeyResult::NotIntercepting:
+    case sessions::agent::KeyResult::NotIntercepting:
       app.keyIntercept.erase(found);
       return kRcNoPriorStart;
-    case agent::KeyResult::Overflowed:
-    case agent::KeyResult::Key:
+    case sessions::agent::KeyResult::Overflowed:
+    case sessions::agent::KeyResult::Key:
       break;
   }
   std::optional<KeyText> text;
-  if (key->result == agent::KeyResult::Overflowed) {
+  if (key->result == sessions::agent::KeyResult::Overflowed) {
     // OS/2's EHLLAPI names the lost keys with the overrun mnemonic.
     text = KeyText{'M', {app.parms.escape, '/'}};
   } else {
@@ -102,7 +103,7 @@ ReturnCode getKey(Application& app, Call& call) {
   call.data[0] = *psid;
   call.data[1] = text->type;
   std::memcpy(call.data + 2, text->text.data(), std::min<std::size_t>(text->text.size(), 6));
-  return key->result == agent::KeyResult::Overflowed ? kRcQueueOverflow : kRcOk;
+  return key->result == sessions::agent::KeyResult::Overflowed ? kRcQueueOverflow : kRcOk;
 }
 
 ReturnCode postInterceptStatus(Application& app, Call& call) {
@@ -126,7 +127,7 @@ ReturnCode stopKeyIntercept(Application& app, Call& call) {
   const bool inAgent = found->second.inAgent;
   app.keyIntercept.erase(found);
   if (SharedSession* session = inAgent ? app.agentSession(*psid) : nullptr) {
-    session->claim(agent::ClaimKind::KeyIntercept, false);
+    session->claim(sessions::agent::ClaimKind::KeyIntercept, false);
   }
   return kRcOk;
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint16_t kLockLength = 3;
 // A queued lock waits this long for the holder to unlock, as a write waits for a person's
 // hand-back; then it answers as a refused one does.
-constexpr std::chrono::seconds kQueueLimit = agent::kHandBackWait;
+constexpr std::chrono::seconds kQueueLimit = sessions::agent::kHandBackWait;
 constexpr std::chrono::milliseconds kQueueLook{100};
 
 }  // namespace
@@ -32,14 +32,14 @@ ReturnCode lockPsApi(Application& app, Call& call) {
   const char operation = call.byte(1), contention = call.byte(2);
   if (operation == 'U') {
     if (app.psLocks.erase(*psid) == 0) return kRcApiLocked;
-    claim(*session, agent::ClaimKind::PsLock, false);
+    claim(*session, sessions::agent::ClaimKind::PsLock, false);
     return kRcOk;
   }
   if (operation != 'L' || (contention != 'R' && contention != 'Q')) return kRcBadParameter;
   if (app.psLocks.contains(*psid)) return kRcOk;
   const auto deadline = std::chrono::steady_clock::now() + kQueueLimit;
   for (;;) {
-    const ReturnCode rc = claim(*session, agent::ClaimKind::PsLock, true);
+    const ReturnCode rc = claim(*session, sessions::agent::ClaimKind::PsLock, true);
     if (rc == kRcOk) {
       app.psLocks.insert(*psid);
       return kRcOk;

@@ -125,7 +125,7 @@ Word applyOne(SessionParms& parms, std::string_view text) {
     parms.sharingKey = std::string(word.substr(4));
     return {length, true};
   }
-  for (const agent::SharingName& row : agent::kSharingNames) {
+  for (const sessions::agent::SharingName& row : sessions::agent::kSharingNames) {
     if (sameWord(word, row.name)) {
       parms.sharing = row.sharing;
       return {length, true};

@@ -44,7 +44,7 @@ struct SessionParms {
   TraceMode trace = TraceMode::AsConfigured;
   // How this program shares a session the agent holds with other programs; both take effect
   // at the next CONNECT_PS.
-  agent::Sharing sharing = agent::kDefaultSharing;
+  sessions::agent::Sharing sharing = sessions::agent::kDefaultSharing;
   std::string sharingKey;  // KEY$nnnnnnnn, empty for NOKEY
 
   bool operator==(const SessionParms&) const = default;

@@ -15,9 +15,9 @@ std::string programName() {
 ReturnCode joinShared(const sessions::SessionEntry& entry, const SessionParms& parms,
                       std::unique_ptr<HostSession>* joined) {
   joined->reset();
-  sessions::Joined j =
-      sessions::joinShared(entry, {agent::kProtocolVersion, agent::Role::Program, programName()},
-                           parms.sharing, parms.sharingKey);
+  sessions::Joined j = sessions::joinShared(
+      entry, {sessions::agent::kProtocolVersion, sessions::agent::Role::Program, programName()},
+      parms.sharing, parms.sharingKey);
   if (j.refused) return kRcUnavailable;
   if (!j.failure.empty()) {
     sessions::reportProblem(std::string("session ") + entry.shortName + ": " + j.failure);
@@ -31,10 +31,10 @@ ReturnCode reclaim(SharedSession& session, const SessionParms& parms) {
   sessions::Reply r = session.reclaim(parms.sharing, parms.sharingKey);
   if (r.ok()) return kRcOk;
   sessions::reportProblem(std::string("session ") + session.attached().session + ": " + r.reason);
-  return r.refused(agent::Status::Refused) ? kRcUnavailable : kRcSystemError;
+  return r.refused(sessions::agent::Status::Refused) ? kRcUnavailable : kRcSystemError;
 }
 
-ReturnCode claim(HostSession& session, agent::ClaimKind kind, bool held) {
+ReturnCode claim(HostSession& session, sessions::agent::ClaimKind kind, bool held) {
   SharedSession* shared = session.agentSession();
   if (shared == nullptr) return kRcOk;
   sessions::Reply r = shared->claim(kind, held);
@@ -42,7 +42,7 @@ ReturnCode claim(HostSession& session, agent::ClaimKind kind, bool held) {
   return r.ok() ? kRcOk : kRcInhibited;
 }
 
-ReturnCode nameWindow(HostSession& session, const agent::WindowName& name) {
+ReturnCode nameWindow(HostSession& session, const sessions::agent::WindowName& name) {
   SharedSession* shared = session.agentSession();
   if (shared == nullptr) return kRcOk;
   return shared->nameWindow(name).ok() ? kRcOk : kRcSystemError;

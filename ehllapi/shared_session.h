@@ -29,11 +29,11 @@ ReturnCode reclaim(SharedSession& session, const SessionParms& parms);
 
 // RESERVE and the key intercept. In the process nobody else can hold them; in the agent one
 // program at a time does (kRcInhibited while another holds it).
-ReturnCode claim(HostSession& session, agent::ClaimKind kind, bool held);
+ReturnCode claim(HostSession& session, sessions::agent::ClaimKind kind, bool held);
 
 // A name the program gives the session's window (or its reset), shown by the terminals
 // attached to a shared session; kRcSystemError when the agent cannot be told.
-ReturnCode nameWindow(HostSession& session, const agent::WindowName& name);
+ReturnCode nameWindow(HostSession& session, const sessions::agent::WindowName& name);
 
 // An answer of the agent to the key or close intercept: kRcOk, kRcNoPriorStart when the agent
 // refused, kRcSystemError when it did not answer.

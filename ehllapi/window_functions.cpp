@@ -80,14 +80,14 @@ std::uint16_t stateFlags(const WindowRecord& w, std::optional<std::uint32_t> ter
 
 // The name goes to the session's terminals when this program uses it in the agent; else it
 // is kept for when it joins it.
-ReturnCode showName(Application& app, char psid, agent::WindowNameKind kind,
+ReturnCode showName(Application& app, char psid, sessions::agent::WindowNameKind kind,
                     const std::string& name) {
   HostSession* session = app.live(psid);
   if (session == nullptr) return kRcOk;
   return nameWindow(*session, {kind, name.empty(), name});
 }
 
-ReturnCode changeName(Application& app, Call& call, agent::WindowNameKind kind) {
+ReturnCode changeName(Application& app, Call& call, sessions::agent::WindowNameKind kind) {
   ReturnCode rc = kRcOk;
   WindowRecord* w = window(app, call, &rc);
   if (w == nullptr) return rc;
@@ -104,7 +104,8 @@ ReturnCode changeName(Application& app, Call& call, agent::WindowNameKind kind) 
     default:
       return kRcBadParameter;
   }
-  std::string& kept = kind == agent::WindowNameKind::Window ? w->windowName : w->switchName;
+  std::string& kept =
+      kind == sessions::agent::WindowNameKind::Window ? w->windowName : w->switchName;
   kept = std::move(name);
   return showName(app, *app.psid(call.byte(0)), kind, kept);
 }
@@ -124,8 +125,8 @@ ReturnCode disconnectPmServices(Application& app, Call& call) {
   if (w == nullptr) return rc;
   // The names end with the window services.
   const char psid = *app.psid(call.byte(0));
-  if (!w->windowName.empty()) showName(app, psid, agent::WindowNameKind::Window, "");
-  if (!w->switchName.empty()) showName(app, psid, agent::WindowNameKind::Switch, "");
+  if (!w->windowName.empty()) showName(app, psid, sessions::agent::WindowNameKind::Window, "");
+  if (!w->switchName.empty()) showName(app, psid, sessions::agent::WindowNameKind::Switch, "");
   app.windows.erase(psid);
   return kRcOk;
 }
@@ -173,11 +174,11 @@ ReturnCode pmWindowStatus(Application& app, Call& call) {
 }
 
 ReturnCode changeSwitchName(Application& app, Call& call) {
-  return changeName(app, call, agent::WindowNameKind::Switch);
+  return changeName(app, call, sessions::agent::WindowNameKind::Switch);
 }
 
 ReturnCode changeWindowName(Application& app, Call& call) {
-  return changeName(app, call, agent::WindowNameKind::Window);
+  return changeName(app, call, sessions::agent::WindowNameKind::Window);
 }
 
 }  // namespace ehllapi

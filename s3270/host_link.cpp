@@ -14,8 +14,10 @@ void HostLink::close() {
 }
 
 std::unique_ptr<HostLink> joinAgent(const sessions::SessionEntry& entry, std::string* error) {
-  agent::Hello hello{agent::kProtocolVersion, agent::Role::Program, "talvor-s3270"};
-  sessions::Joined joined = sessions::joinShared(entry, hello, agent::kDefaultSharing, "");
+  sessions::agent::Hello hello{sessions::agent::kProtocolVersion, sessions::agent::Role::Program,
+                               "talvor-s3270"};
+  sessions::Joined joined =
+      sessions::joinShared(entry, hello, sessions::agent::kDefaultSharing, "");
   if (joined.refused) {
     *error = std::string("The sharing options of session ") + entry.shortName +
              " refuse another program";

@@ -119,8 +119,9 @@ Ran runInAgent(sessions::SharedSession& shared, const TransferRequest& request,
                const std::string& command, const LocalFile& file, std::string* error) {
   Ran ran;
   const tn3270::TransferOptions& o = request.options;
-  agent::Transfer asked{o.upload, o.ascii, o.crlf, command, '0', true};
-  std::optional<agent::TransferDone> done = shared.remoteTransfer(asked, file.descriptor(), error);
+  sessions::agent::Transfer asked{o.upload, o.ascii, o.crlf, command, '0', true};
+  std::optional<sessions::agent::TransferDone> done =
+      shared.remoteTransfer(asked, file.descriptor(), error);
   if (!done) return ran;
   ran.ending = done->end;
   ran.outcome.messageReceived = done->messageReceived;

@@ -6,7 +6,7 @@
 
 #include "sessions/protocol.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 // The enums of tn3270 that messages carry, and their last members.
@@ -381,4 +381,4 @@ const char* statusName(Status status) {
   return "?";
 }
 
-}  // namespace agent
+}  // namespace sessions::agent

@@ -14,7 +14,7 @@
 #include "platform/printable_text.h"
 #include "platform/program_start.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 constexpr int kStartLockWaitMs = 15000;
@@ -195,4 +195,4 @@ std::optional<Message> Link::request(const Message& message, std::string* error,
   return answer;
 }
 
-}  // namespace agent
+}  // namespace sessions::agent

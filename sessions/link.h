@@ -14,7 +14,7 @@
 
 #include "sessions/protocol.h"
 
-namespace agent {
+namespace sessions::agent {
 
 // Which of the user's agents a client means: $TALVOR_AGENT_NAME, or the default name when it
 // is unset or empty. Each name is an agent of its own (its socket, its sessions, its listing);
@@ -76,4 +76,4 @@ class Link {
 // calling program or its library, else on PATH.
 std::string agentProgram();
 
-}  // namespace agent
+}  // namespace sessions::agent

@@ -2,7 +2,7 @@
 
 #include "platform/printable_text.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 // A name a program gave, quoted, with its control characters shown as '?'.
@@ -39,4 +39,4 @@ std::string formatListing(const Listing& listing) {
   return text;
 }
 
-}  // namespace agent
+}  // namespace sessions::agent

@@ -8,8 +8,8 @@
 
 #include "sessions/protocol.h"
 
-namespace agent {
+namespace sessions::agent {
 
 std::string formatListing(const Listing& listing);
 
-}  // namespace agent
+}  // namespace sessions::agent

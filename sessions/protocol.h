@@ -80,7 +80,7 @@
 #include "tn3270/keys.h"
 #include "tn3270/oia.h"
 
-namespace agent {
+namespace sessions::agent {
 
 inline constexpr std::uint16_t kProtocolVersion = 7;
 // How long a program waits for a person's hand-back before its held write answers busy.
@@ -379,4 +379,4 @@ std::optional<Message> decode(std::span<const std::uint8_t> bytes, std::string* 
 
 const char* statusName(Status status);
 
-}  // namespace agent
+}  // namespace sessions::agent

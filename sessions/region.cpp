@@ -10,7 +10,7 @@
 #include "platform/socket_io.h"
 #include "tn3270/dbcs_pc_encoding.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
@@ -351,4 +351,4 @@ void RegionReader::wakeWaiters() const {
   platform::futexWakeAll(const_cast<std::atomic<std::uint32_t>*>(&layout_->changes));
 }
 
-}  // namespace agent
+}  // namespace sessions::agent

@@ -40,7 +40,7 @@
 #include "tn3270/screen_image.h"
 #include "tn3270/session.h"
 
-namespace agent {
+namespace sessions::agent {
 
 inline constexpr std::uint32_t kRegionMagic = 0x544C5653;  // "SVLT"
 inline constexpr std::uint32_t kRegionVersion = 4;
@@ -182,4 +182,4 @@ class RegionReader {
   int writerLink_ = -1;
 };
 
-}  // namespace agent
+}  // namespace sessions::agent

@@ -1,6 +1,6 @@
 #include "sessions/sharing.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 // Rows: the calling program's option; columns: the connected program's, in enum order.
@@ -37,4 +37,4 @@ bool sharingAllowed(Sharing calling, std::string_view callingKey, Sharing connec
   return callingKey == connectedKey && sharingAllowed(calling, connected);
 }
 
-}  // namespace agent
+}  // namespace sessions::agent

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace agent {
+namespace sessions::agent {
 
 enum class Sharing : std::uint8_t {
   SuperWrite,
@@ -58,4 +58,4 @@ inline bool sharingWrites(Sharing sharing) {
   return sharing != Sharing::ReadWrite;
 }
 
-}  // namespace agent
+}  // namespace sessions::agent

@@ -4,26 +4,26 @@
 
 namespace term {
 
-std::string describeShared(char session, const std::string& name, const agent::Listing& listing,
-                           uint32_t ownPid) {
+std::string describeShared(char session, const std::string& name,
+                           const sessions::agent::Listing& listing, uint32_t ownPid) {
   std::string text = ownName(session, name);
   int terminals = 0;
-  for (const agent::ListedSession& s : listing.sessions) {
+  for (const sessions::agent::ListedSession& s : listing.sessions) {
     if (s.session != session) continue;
-    for (const agent::ClientEntry& c : s.clients) {
-      if (c.role == agent::Role::Terminal && c.takeOver) {
+    for (const sessions::agent::ClientEntry& c : s.clients) {
+      if (c.role == sessions::agent::Role::Terminal && c.takeOver) {
         text += c.pid == ownPid
                     ? std::string(" | TAKEN OVER here")
                     : " | TAKEN OVER by " + c.program + "[" + std::to_string(c.pid) + "]";
       }
     }
-    for (const agent::ClientEntry& c : s.clients) {
-      if (c.role == agent::Role::Terminal) {
+    for (const sessions::agent::ClientEntry& c : s.clients) {
+      if (c.role == sessions::agent::Role::Terminal) {
         ++terminals;
         continue;
       }
       text += " | " + (c.program.empty() ? std::string("?") : c.program) + "[" +
-              std::to_string(c.pid) + "] " + std::string(agent::sharingName(c.sharing));
+              std::to_string(c.pid) + "] " + std::string(sessions::agent::sharingName(c.sharing));
       if (c.readOnly) text += " read-only";
       if (c.reserve) text += " RESERVE";
       if (c.intercept) text += " INTERCEPT";
@@ -35,12 +35,12 @@ std::string describeShared(char session, const std::string& name, const agent::L
   return text;
 }
 
-std::string programsOn(char session, const agent::Listing& listing) {
+std::string programsOn(char session, const sessions::agent::Listing& listing) {
   std::string text;
-  for (const agent::ListedSession& s : listing.sessions) {
+  for (const sessions::agent::ListedSession& s : listing.sessions) {
     if (s.session != session) continue;
-    for (const agent::ClientEntry& c : s.clients) {
-      if (c.role != agent::Role::Program) continue;
+    for (const sessions::agent::ClientEntry& c : s.clients) {
+      if (c.role != sessions::agent::Role::Program) continue;
       text += (text.empty() ? "" : ", ") + (c.program.empty() ? std::string("?") : c.program) +
               "[" + std::to_string(c.pid) + "]";
     }

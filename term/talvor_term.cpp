@@ -33,7 +33,7 @@ std::unique_ptr<term::TermSession> attachShared(const term::TermOptions& options
     return nullptr;
   }
   *colour = entry->options.model.color;
-  agent::Attach request;
+  sessions::agent::Attach request;
   request.session = options.shared;
   request.tableLine = entry->definition;
   request.directory = entry->directory;

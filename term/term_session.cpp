@@ -34,8 +34,8 @@ bool TermSession::reopen(std::string* why) {
 }
 
 TermState TermSession::state() {
-  agent::RegionState view = session_->view();
-  const agent::RegionHolders& h = view.holders;
+  sessions::agent::RegionState view = session_->view();
+  const sessions::agent::RegionHolders& h = view.holders;
   shownHolders_ = h;
   shownPage_ = view.snapshot.codePage;
   sessions::SharedSession* shared = session_->agentSession();
@@ -55,7 +55,7 @@ std::string TermSession::describe() {
   if (shared == nullptr) return naming_.where;
   if (shared->left()) return ownName(naming_.shared, naming_.longName);
   // The listing as of the state last read.
-  const agent::Listing* programs = shared->listing();
+  const sessions::agent::Listing* programs = shared->listing();
   if (programs == nullptr) return std::string(1, naming_.shared) + " (the agent has gone)";
   const std::string& named = shownHolders_.switchName;
   return describeShared(naming_.shared,
@@ -67,7 +67,7 @@ std::string TermSession::programsUsing() {
   sessions::SharedSession* shared = session_->agentSession();
   if (shared == nullptr) return {};
   shared->view();
-  const agent::Listing* programs = shared->listing();
+  const sessions::agent::Listing* programs = shared->listing();
   return programs != nullptr ? programsOn(naming_.shared, *programs) : std::string();
 }
 

@@ -63,7 +63,7 @@ class TermSession {
   Opener reopen_;
   uint64_t alarmsAtOpen_ = 0;
   // Who held what, and the code page, in the state last read.
-  agent::RegionHolders shownHolders_;
+  sessions::agent::RegionHolders shownHolders_;
   const tn3270::CodePage* shownPage_ = &tn3270::defaultCodePage();
 };
 

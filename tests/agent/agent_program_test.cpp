@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "agent/protocol_names.h"
 #include "platform/local_socket.h"
 #include "platform/poll_wait.h"
 #include "sessions/link.h"

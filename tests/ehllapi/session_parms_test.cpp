@@ -68,10 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"tron", [](const SessionParms& p) { return p.trace == TraceMode::On; }},
         OptionCase{"TRON,TROFF", [](const SessionParms& p) { return p.trace == TraceMode::Off; }},
         // The sharing options: the last one given counts; the key is kept as written.
-        OptionCase{"read_write",
-                   [](const SessionParms& p) { return p.sharing == agent::Sharing::ReadWrite; }},
-        OptionCase{"SUPER_WRITE,WRITE_NONE",
-                   [](const SessionParms& p) { return p.sharing == agent::Sharing::WriteNone; }},
+        OptionCase{
+            "read_write",
+            [](const SessionParms& p) { return p.sharing == sessions::agent::Sharing::ReadWrite; }},
+        OptionCase{
+            "SUPER_WRITE,WRITE_NONE",
+            [](const SessionParms& p) { return p.sharing == sessions::agent::Sharing::WriteNone; }},
         OptionCase{"KEY$AbCd1234",
                    [](const SessionParms& p) { return p.sharingKey == "AbCd1234"; }},
         OptionCase{"KEY$AbCd1234 NOKEY",

@@ -7,7 +7,7 @@
 
 #include "sessions/protocol.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -194,4 +194,4 @@ TEST(AgentCodec, AListingTooLongForOneMessageKeepsWhatFits) {
 }
 
 }  // namespace
-}  // namespace agent
+}  // namespace sessions::agent

@@ -28,49 +28,53 @@ class HandBack : public testsupport::PrivatePipeDirectory {
   }
   void TearDown() override {
     std::string error;
-    if (auto l = agent::Link::connect({agent::kProtocolVersion, agent::Role::Control, "test"},
-                                      agent::Start::Never, &error)) {
-      l->request(agent::Stop{}, &error);
+    if (auto l = sessions::agent::Link::connect(
+            {sessions::agent::kProtocolVersion, sessions::agent::Role::Control, "test"},
+            sessions::agent::Start::Never, &error)) {
+      l->request(sessions::agent::Stop{}, &error);
     }
     PrivatePipeDirectory::TearDown();
   }
 
-  const agent::Attach kAttach{'A', "A DEMO demo:", "", agent::Sharing::SuperWrite, "", false};
+  const sessions::agent::Attach kAttach{
+      'A', "A DEMO demo:", "", sessions::agent::Sharing::SuperWrite, "", false};
 
   // A link attached to session A of the demo host; its region descriptor in *fd.
-  std::unique_ptr<agent::Link> attached(agent::Role role, int* fd) {
+  std::unique_ptr<sessions::agent::Link> attached(sessions::agent::Role role, int* fd) {
     std::string error;
-    auto l = agent::Link::connect({agent::kProtocolVersion, role, "hand-back-test"},
-                                  agent::Start::IfNone, &error);
+    auto l =
+        sessions::agent::Link::connect({sessions::agent::kProtocolVersion, role, "hand-back-test"},
+                                       sessions::agent::Start::IfNone, &error);
     EXPECT_NE(l, nullptr) << error;
     if (!l) return l;
-    std::optional<agent::Message> a = l->request(kAttach, &error, fd);
+    std::optional<sessions::agent::Message> a = l->request(kAttach, &error, fd);
     EXPECT_TRUE(a.has_value()) << error;
     return l;
   }
   std::unique_ptr<SharedSession> program(std::chrono::milliseconds limit) {
     std::string error;
-    auto client =
-        AgentClient::connect({agent::kProtocolVersion, agent::Role::Program, "hand-back-test"},
-                             agent::Start::IfNone, &error);
+    auto client = AgentClient::connect(
+        {sessions::agent::kProtocolVersion, sessions::agent::Role::Program, "hand-back-test"},
+        sessions::agent::Start::IfNone, &error);
     EXPECT_NE(client, nullptr) << error;
     AgentAttachment attachment;
     Reply r = attachSession(std::move(client), kAttach, &attachment);
     EXPECT_TRUE(r.ok()) << r.reason;
     return std::make_unique<SharedSession>(std::move(attachment), kAttach, limit);
   }
-  void takeOver(agent::Link& terminal, bool held) {
+  void takeOver(sessions::agent::Link& terminal, bool held) {
     std::string error;
-    std::optional<agent::Message> a = terminal.request(agent::TakeOver{held}, &error);
+    std::optional<sessions::agent::Message> a =
+        terminal.request(sessions::agent::TakeOver{held}, &error);
     ASSERT_TRUE(a.has_value()) << error;
-    ASSERT_EQ(std::get<agent::Answer>(*a).status, agent::Status::Ok);
+    ASSERT_EQ(std::get<sessions::agent::Answer>(*a).status, sessions::agent::Status::Ok);
   }
 };
 
 TEST_F(HandBack, WritesAnswerBusyWhenTheLimitPassesWhileTakenOver) {
   auto session = program(std::chrono::milliseconds(20));
   int fd = -1;
-  auto terminal = attached(agent::Role::Terminal, &fd);
+  auto terminal = attached(sessions::agent::Role::Terminal, &fd);
   ::close(fd);
   takeOver(*terminal, true);
   EXPECT_TRUE(session->takenOver());
@@ -94,7 +98,7 @@ TEST_F(HandBack, WritesAnswerBusyWhenTheLimitPassesWhileTakenOver) {
 TEST_F(HandBack, AWaitingWriteGoesOnceThePersonHandsBackOrTheirTerminalGoes) {
   auto session = program(kHandBackLimit);
   int fd = -1;
-  auto terminal = attached(agent::Role::Terminal, &fd);
+  auto terminal = attached(sessions::agent::Role::Terminal, &fd);
   ::close(fd);
   for (bool vanish : {false, true}) {
     takeOver(*terminal, true);
@@ -116,7 +120,7 @@ TEST_F(HandBack, ATerminalsRefusedKeyAnswersAtOnceAndItKeepsTheLastScreenOnceThe
   std::unique_ptr<SharedSession> here = attachTerminal(kAttach, &error);
   ASSERT_NE(here, nullptr) << error;
   int fd = -1;
-  auto other = attached(agent::Role::Terminal, &fd);
+  auto other = attached(sessions::agent::Role::Terminal, &fd);
   ::close(fd);
   takeOver(*other, true);
   // Not after the program's minute, as busy: inhibited, for the person to see who holds it.
@@ -126,12 +130,13 @@ TEST_F(HandBack, ATerminalsRefusedKeyAnswersAtOnceAndItKeepsTheLastScreenOnceThe
 
   const std::uint16_t rows = here->view().snapshot.screen.rows();
   ASSERT_NE(rows, 0);
-  auto control = agent::Link::connect({agent::kProtocolVersion, agent::Role::Control, "test"},
-                                      agent::Start::Never, &error);
+  auto control = sessions::agent::Link::connect(
+      {sessions::agent::kProtocolVersion, sessions::agent::Role::Control, "test"},
+      sessions::agent::Start::Never, &error);
   ASSERT_NE(control, nullptr) << error;
-  control->request(agent::Stop{}, &error);
+  control->request(sessions::agent::Stop{}, &error);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  agent::RegionState last = here->view();
+  sessions::agent::RegionState last = here->view();
   while (last.snapshot.oia.connection != tn3270::ConnectionState::Disconnected &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

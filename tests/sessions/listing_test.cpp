@@ -3,7 +3,7 @@
 
 #include "sessions/listing.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 TEST(Listing, SessionsWithTheirClientsAndClaims) {
@@ -50,4 +50,4 @@ TEST(Listing, ShowsControlCharactersOfNamesAndLinesAsQuestionMarks) {
 }
 
 }  // namespace
-}  // namespace agent
+}  // namespace sessions::agent

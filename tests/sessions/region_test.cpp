@@ -16,7 +16,7 @@
 
 #include "sessions/region.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 tn3270::Snapshot numbered(std::uint64_t k) {
@@ -330,4 +330,4 @@ TEST(Region, AReaderRefusesAnUnsealedFile) {
 }
 
 }  // namespace
-}  // namespace agent
+}  // namespace sessions::agent

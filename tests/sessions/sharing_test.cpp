@@ -5,7 +5,7 @@
 
 #include "sessions/sharing.h"
 
-namespace agent {
+namespace sessions::agent {
 namespace {
 
 using enum Sharing;
@@ -58,4 +58,4 @@ TEST(SharingTable, NamesAndBytes) {
 }
 
 }  // namespace
-}  // namespace agent
+}  // namespace sessions::agent

@@ -33,7 +33,7 @@ class FakeSession : public sessions::HostSession {
   bool shared() const override { return false; }
   std::optional<std::uint32_t> terminals() const override { return std::nullopt; }
   bool takenOver() const override { return false; }
-  agent::RegionState view() override { return {}; }
+  sessions::agent::RegionState view() override { return {}; }
   int changeFd() override { return -1; }
   void drainChanges() override {}
   int hangUpFd() const override { return -1; }

@@ -151,18 +151,18 @@ class SharedSessions : public testing::Test {
   }
 
   // A link to the running agent, as the test's own client: a terminal, or a control one.
-  std::unique_ptr<agent::Link> link(agent::Role role) {
+  std::unique_ptr<sessions::agent::Link> link(sessions::agent::Role role) {
     ::setenv("TALVOR_PIPE_DIR", (dir_ / "pipes").c_str(), 1);
     std::string error;
-    auto l =
-        agent::Link::connect({agent::kProtocolVersion, role, "test"}, agent::Start::Never, &error);
+    auto l = sessions::agent::Link::connect({sessions::agent::kProtocolVersion, role, "test"},
+                                            sessions::agent::Start::Never, &error);
     EXPECT_NE(l, nullptr) << error;
     return l;
   }
   // Kills the agent and waits until it has gone (its socket refuses).
   void killAgent() {
     std::uint32_t pid = 0;
-    if (auto l = link(agent::Role::Control)) pid = l->agentPid();
+    if (auto l = link(sessions::agent::Role::Control)) pid = l->agentPid();
     ASSERT_NE(pid, 0u);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     agentPid_ = pid;
@@ -529,19 +529,20 @@ TEST_F(SharedSessions, AWriteWaitingForTheHandBackAnswers1WhenTheAgentDies) {
   Driver driver = startDriver();
   send(driver, kLogon);
   awaitOutput(driver, "EHLLAPI returned length data: 82");
-  auto terminal = link(agent::Role::Terminal);
+  auto terminal = link(sessions::agent::Role::Terminal);
   ASSERT_NE(terminal, nullptr);
   std::string error;
   int region = -1;
-  std::optional<agent::Message> attached =
-      terminal->request(agent::Attach{'A', "A DEMO demo: share=yes", dir_.string(),
-                                      agent::kDefaultSharing, "", false},
+  std::optional<sessions::agent::Message> attached =
+      terminal->request(sessions::agent::Attach{'A', "A DEMO demo: share=yes", dir_.string(),
+                                                sessions::agent::kDefaultSharing, "", false},
                         &error, &region);
   ASSERT_TRUE(attached.has_value()) << error;
   ::close(region);
-  ASSERT_EQ(std::get<agent::Answer>(*attached).status, agent::Status::Ok)
-      << std::get<agent::Answer>(*attached).reason;
-  ASSERT_EQ(terminal->request(agent::TakeOver{true}, &error), agent::Message{agent::Answer{}});
+  ASSERT_EQ(std::get<sessions::agent::Answer>(*attached).status, sessions::agent::Status::Ok)
+      << std::get<sessions::agent::Answer>(*attached).reason;
+  ASSERT_EQ(terminal->request(sessions::agent::TakeOver{true}, &error),
+            sessions::agent::Message{sessions::agent::Answer{}});
   send(driver, "3 x\r\n");
   awaitListing("WAITING FOR THE HAND-BACK", true);
   killAgent();

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs a REXX procedure with an agent of its own in a fresh pipe directory, then stops it.
+# Runs a REXX procedure with an agent of its own in a fresh folder (its pipes, its runtime files
+# and its log), then stops it.
 #   shared_rexx.sh AGENT REGINA PROCEDURE
 # A sanitizer preload is for the procedure's interpreter only, not for the tools used here.
 agent=$1
@@ -8,8 +9,8 @@ procedure=$3
 preload=${LD_PRELOAD:-}
 unset LD_PRELOAD
 dir=$(mktemp -d /tmp/talvor-shared-rexx-XXXXXX) || exit 1
-TALVOR_PIPE_DIR=$dir
-export TALVOR_PIPE_DIR
+. "$(dirname "$0")/../../support/private_agent.sh"
+private_agent_place "$dir"
 LD_PRELOAD=$preload "$regina" "$procedure"
 rc=$?
 "$agent" --stop

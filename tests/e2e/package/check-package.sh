@@ -13,9 +13,10 @@ examples_runner=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Every program of the check keeps its pipes (and any agent it starts) in a folder of its own,
-# so that an agent another test runs on the user's usual folder is never joined.
-export TALVOR_PIPE_DIR="$work/pipes"
+# Every program of the check keeps its pipes (and any agent it starts its log) in a folder of
+# its own, so that an agent another test runs on the user's usual folder is never joined.
+source "$(dirname "$0")/../../support/private_agent.sh"
+private_agent_place "$work/agent"
 
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }

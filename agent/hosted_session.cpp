@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/socket_io.h"
 #include "sessions/background_file.h"
 #include "sessions/transfer_wait.h"
 
 namespace agent {
+namespace {
+
+// The session whose turn the loop's thread takes now: its changes wait for the turn's end.
+thread_local const HostedSession* turnUnderWay = nullptr;
+
+}  // namespace
 
 HostedSession::HostedSession(char name, std::string tableLine, std::string directory,
                              platform::Waker* done)
@@ -79,7 +86,10 @@ bool HostedSession::driveUntilUnlocked(tn3270::Session& session,
 
 void HostedSession::service() {
   if (!driven_ || !connection_.session) return;
+  turnUnderWay = this;
   const tn3270::Session::Service due = connection_.session->service();
+  turnUnderWay = nullptr;
+  if (std::exchange(changedInTurn_, false)) publish();
   driven_ = due.driven;
   serviceDueMs_ = due.driven && due.timeoutMs >= 0 ? platform::monotonicMs() + due.timeoutMs : 0;
 }
@@ -114,6 +124,14 @@ bool HostedSession::finishOpen(std::string* error) {
   service();  // what came meanwhile, and when it is due again
   publish();
   return true;
+}
+
+void HostedSession::sessionChanged() {
+  if (turnUnderWay == this) {
+    changedInTurn_ = true;
+    return;
+  }
+  publish();
 }
 
 void HostedSession::publish() {

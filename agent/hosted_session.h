@@ -50,8 +50,9 @@ class HostedSession final : public tn3270::ChangeListener {
   void service();
 
   // Publishes the current state: after every change of the session, and with new holders.
+  // The changes of one turn of the loop's are published once, at its end.
   void publish();
-  void sessionChanged() override { publish(); }
+  void sessionChanged() override;
   void setHolders(const RegionHolders& holders);
   int shareRegion() const { return region_.shareDescriptor(); }
 
@@ -95,6 +96,7 @@ class HostedSession final : public tn3270::ChangeListener {
   bool openedDriven_ = false;  // the opened session is still the loop's to drive
   bool driven_ = false;
   std::int64_t serviceDueMs_ = 0;
+  bool changedInTurn_ = false;  // the session changed during the loop's turn under way
   sessions::HostConnection opened_;
   std::string openError_;
   // Whether a person has taken the session over, for a transfer about to type its command.

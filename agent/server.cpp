@@ -132,7 +132,15 @@ int Server::run() {
       log(LogPriority::Notice, "ends on " + platform::takeStopSignal(stopFd_));
       break;
     }
-    // The sessions' work first: what the host sent is on the screens before the requests.
+    // The clients that were polled first: a session whose host floods its connection is due
+    // again at once, and keeps none of them waiting. Accepted ones join the next round.
+    for (std::size_t i = clients_.size(); i-- > 0;) {
+      const platform::PollEntry& e = entries[firstClient + i];
+      if ((e.readable || e.hangup) && !serve(clients_[i])) drop(i);
+      if (stopping_) break;
+    }
+    if (stopping_) break;
+    // Then the sessions' work, one bounded turn each.
     const std::int64_t now = platform::monotonicMs();
     for (std::size_t i = 0; i < driven.size(); ++i) {
       auto found = sessions_.find(driven[i]);
@@ -145,12 +153,6 @@ int Server::run() {
       done_.drain();
       answerOpens();
       answerTransfers();
-    }
-    // Serve the clients that were polled; accepted ones join the next round.
-    for (std::size_t i = clients_.size(); i-- > 0;) {
-      const platform::PollEntry& e = entries[firstClient + i];
-      if ((e.readable || e.hangup) && !serve(clients_[i])) drop(i);
-      if (stopping_) break;
     }
     if (entries[0].readable) accept();
     expireWaits();

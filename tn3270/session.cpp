@@ -580,7 +580,8 @@ class Session::Impl {
     std::lock_guard<std::mutex> lock(mutex_);
     if (std::optional<Read> back = turns_.takeHandBack()) return std::move(*back);
     if (turns_.reader() != nullptr) return {};
-    const std::span<uint8_t> buffer = readBufferLocked();
+    std::span<uint8_t> buffer = readBufferLocked();
+    if (!ownThread_) buffer = buffer.first(std::min(buffer.size(), kDrivenReadBytes));
     platform::IoResult r = connection_->read(buffer);
     if (r.status == platform::IoStatus::Done) return applyLocked(buffer.first(r.count), outgoing_);
     Read got;
@@ -714,7 +715,10 @@ class Session::Impl {
 
  private:
   static constexpr size_t kRecordBytes = 16384;
-  static constexpr int kReadsPerTurn = 4;
+  // A driven session's turn reads at most this much from the host, so that one that floods
+  // its connection keeps the loop's clients waiting no longer than it takes to apply a screen.
+  static constexpr int kReadsPerTurn = 1;
+  static constexpr size_t kDrivenReadBytes = 4096;
   // A transfer record's Telnet framing: the TN3270E header, IAC EOR and a share of doubled IACs.
   static constexpr size_t kFramingBytes = 512;
   // A reading caller's longest sleep on the socket at once; a longer wait sleeps again.

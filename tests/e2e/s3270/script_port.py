@@ -85,14 +85,14 @@ def ended(process):
         return None
 
 
-def transcript(program, spec, address, port):
-    process = start(program, ["-model", "2", "-scriptport", spec])
+def transcript(program, listen_on, address, port):
+    process = start(program, ["-model", "2", "-scriptport", listen_on])
     try:
         with dial(address) as s:
             text = "".join(ask(s, line.format(port=port)) for line in SCRIPT)
             ask(s, "Quit()")
         if ended(process) != 0:
-            fail(f"{program} -scriptport {spec}: did not end with status 0 after Quit")
+            fail(f"{program} -scriptport {listen_on}: did not end with status 0 after Quit")
         return normalised(text)
     finally:
         if process.poll() is None:

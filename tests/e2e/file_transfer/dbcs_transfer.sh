@@ -7,28 +7,12 @@
 #   dbcs_transfer.sh TALVOR_HOST S3270 TALVOR
 set -uo pipefail
 host_program=$1 s3270=$2 talvor=$3
-work=$(mktemp -d)
-host_pid=""
 S3270_PROGRAM=$s3270
+source "$(dirname "$0")/../../support/host_scratch.sh"
 source "$(dirname "$0")/../../support/s3270_driver.sh"
-cleanup() {
-  [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- host log:" >&2; cat "$work/host.err" >&2
-  exit 1
-}
 
-mkfifo "$work/listening"
-"$host_program" --listen=127.0.0.1:0 --codepage 930 >"$work/listening" 2>"$work/host.err" &
-host_pid=$!
-read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
-port=${line##*:}
+start_host host --codepage 930
+port=$port_host
 printf 'A ASIA tn3270://127.0.0.1:%s codepage=930\n' "$port" >"$work/sessions.conf"
 mkdir -p "$work/home"
 

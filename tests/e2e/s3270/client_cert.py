@@ -15,6 +15,8 @@ import sys
 import tempfile
 import threading
 
+from tls_judge import judge
+
 PASSPHRASE = "Open-Sesame-42"
 CASES = [
     # (options, whether the connection comes up)
@@ -117,18 +119,10 @@ def main():
             args = [a.format(dir=d) for a in options]
             theirs, their_text = came_up(shutil.which("s3270"), args, port, d)
             ours, our_text = came_up(talvor_s3270, args, port, d)
-            if theirs != wanted:
-                failures += 1
-                print(f"FAIL {options}: s3270 came up: {theirs}; the case needs mending\n"
-                      + their_text)
-            if ours != wanted:
-                failures += 1
-                print(f"FAIL {options}: talvor-s3270 came up: {ours}, not {wanted}\n" + our_text)
+            failures += judge(options, wanted, theirs, their_text, ours, our_text)
             if PASSPHRASE in our_text:
                 failures += 1
                 print(f"FAIL {options}: talvor-s3270 shows the passphrase\n" + our_text)
-            if theirs == ours == wanted:
-                print(f"same: {options}: {'up' if wanted else 'refused'}")
     finally:
         host.terminate()
         host.wait()

@@ -11,6 +11,8 @@ import subprocess
 import sys
 import tempfile
 
+from tls_judge import judge
+
 CASES = [
     # (options, whether the connection comes up)
     ([], False),  # a certificate nobody vouches for
@@ -50,15 +52,7 @@ def main():
             args = [a.format(cert=cert) for a in options]
             theirs, their_text = came_up(shutil.which("s3270"), args, port)
             ours, our_text = came_up(talvor_s3270, args, port)
-            if theirs != wanted:
-                failures += 1
-                print(f"FAIL {options}: s3270 came up: {theirs}; the case needs mending\n"
-                      + their_text)
-            if ours != wanted:
-                failures += 1
-                print(f"FAIL {options}: talvor-s3270 came up: {ours}, not {wanted}\n" + our_text)
-            if theirs == ours == wanted:
-                print(f"same: {options}: {'up' if wanted else 'refused'}")
+            failures += judge(options, wanted, theirs, their_text, ours, our_text)
     finally:
         host.terminate()
         host.wait()

@@ -17,21 +17,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- talvor-agent --log:" >&2
-  "$agent" --log >&2
-  exit 1
-}
-# Runs a check every tenth of a second until it holds, for 60 s at most.
-eventually() {
-  for _ in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-logged() { "$agent" --log | grep -qF -- "$1"; }
+source "$(dirname "$0")/../../support/agent_log.sh"
 wait_logged() { eventually logged "$1" || fail "the log never said \"$1\""; }
 agent_gone() { "$agent" --list | grep -qx "talvor-agent is not running"; }
 wait_agent_gone() { eventually agent_gone || fail "the agent did not end"; }

@@ -10,20 +10,7 @@ set -uo pipefail
 talvor=$1 agent=$2 activate=$3
 work=$(mktemp -d)
 trap '"$agent" --stop >/dev/null 2>&1; rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- talvor-agent --log:" >&2
-  "$agent" --log >&2
-  exit 1
-}
-eventually() {
-  for _ in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-logged() { "$agent" --log | grep -qF -- "$1"; }
+source "$(dirname "$0")/../../support/agent_log.sh"
 
 mkdir -m 0700 "$work/pipes" "$work/home"
 export HOME="$work/home" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="" TALVOR_SHARE=""

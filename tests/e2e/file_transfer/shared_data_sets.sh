@@ -6,28 +6,12 @@
 #   shared_data_sets.sh TALVOR_HOST S3270
 set -uo pipefail
 host_program=$1 s3270=$2
-work=$(mktemp -d)
-host_pid=""
 S3270_PROGRAM=$s3270
+source "$(dirname "$0")/../../support/host_scratch.sh"
 source "$(dirname "$0")/../../support/s3270_driver.sh"
-cleanup() {
-  [ -n "$s3270_pid" ] && kill "$s3270_pid" 2>/dev/null
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- host log:" >&2; cat "$work/host.err" >&2
-  exit 1
-}
 
-mkfifo "$work/listening"
-"$host_program" --listen=127.0.0.1:0 >"$work/listening" 2>"$work/host.err" &
-host_pid=$!
-read -r -t 30 line <"$work/listening" || fail "talvor-host did not start"
-port=${line##*:}
+start_host host
+port=$port_host
 
 printf 'from the first connection\n' >"$work/first.txt"
 printf 'from the second connection\n' >"$work/second.txt"
